@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The one way the system shows a message box. Tests replace the presenter to read
+// the text and give the answer, so no dialog ever blocks a test.
+namespace MessageBox {
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Request {
+    QString text;
+    QString title;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+};
+
+using Presenter = std::function<Answer(const Request&)>;
+
+// An empty title means the program's title.
+Answer show(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+            const QString& title = QString());
+
+// Installs a presenter and gives back the one it replaces; an empty one restores the dialog.
+Presenter setPresenter(Presenter presenter);
+
+} // namespace MessageBox

@@ -1,0 +1,80 @@
+#include "RegistryStore.h"
+
+#include "DataRoot.h"
+#include "IniFile.h"
+#include "PrivateProfile.h"
+
+RegistryStore::RegistryStore(Root root) : m_root(root) {}
+
+RegistryStore& RegistryStore::machine() {
+    static RegistryStore store(Root::LocalMachine);
+    return store;
+}
+
+RegistryStore& RegistryStore::user() {
+    static RegistryStore store(Root::CurrentUser);
+    return store;
+}
+
+QString RegistryStore::filePath() const {
+    const QString name = m_root == Root::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE.ini")
+                                                      : QStringLiteral("HKEY_CURRENT_USER.ini");
+    return DataRoot::registryFolder() + QLatin1Char('/') + name;
+}
+
+QString RegistryStore::normalisedKeyPath(const QString& keyPath) {
+    QString path = keyPath.trimmed();
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    while (path.startsWith(QLatin1Char('\\')))
+        path.remove(0, 1);
+    return path;
+}
+
+QString RegistryStore::readString(const QString& keyPath, const QString& valueName,
+                                  const QString& defaultValue) const {
+    return PrivateProfile::readString(normalisedKeyPath(keyPath), valueName, defaultValue,
+                                      filePath());
+}
+
+int RegistryStore::readInt(const QString& keyPath, const QString& valueName,
+                           int defaultValue) const {
+    return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue,
+                                   filePath());
+}
+
+bool RegistryStore::hasValue(const QString& keyPath, const QString& valueName) const {
+    IniFile ini(filePath());
+    return ini.load() && ini.hasKey(normalisedKeyPath(keyPath), valueName);
+}
+
+bool RegistryStore::writeString(const QString& keyPath, const QString& valueName,
+                                const QString& value) {
+    return PrivateProfile::writeString(normalisedKeyPath(keyPath), valueName, value, filePath());
+}
+
+bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, int value) {
+    return writeString(keyPath, valueName, QString::number(value));
+}
+
+bool RegistryStore::deleteValue(const QString& keyPath, const QString& valueName) {
+    return PrivateProfile::deleteKey(normalisedKeyPath(keyPath), valueName, filePath());
+}
+
+bool RegistryStore::deleteKey(const QString& keyPath) {
+    IniFile ini(filePath());
+    if (!ini.load())
+        return false;
+    const QString key = normalisedKeyPath(keyPath);
+    const QString below = key + QLatin1Char('\\');
+    bool changed = false;
+    for (const QString& section : ini.sectionNames()) {
+        if (section.compare(key, Qt::CaseInsensitive) == 0 ||
+            section.startsWith(below, Qt::CaseInsensitive)) {
+            ini.deleteSection(section);
+            changed = true;
+        }
+    }
+    return !changed || ini.save();
+}

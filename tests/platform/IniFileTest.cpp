@@ -1,0 +1,153 @@
+#include "IniFile.h"
+#include "PrivateProfile.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QString& name, const QByteArray& content) {
+    const QString path = TestEnvironment::dataRoot() + QLatin1Char('/') + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+const QByteArray kSample = "; comment line\r\n"
+                           "[General]\r\n"
+                           "Name = First \r\n"
+                           "name=Second\r\n"
+                           "Quoted=\"  padded value  \"\r\n"
+                           "Single='x'\r\n"
+                           "Mute=-1\r\n"
+                           "Stretch=-40ms\r\n"
+                           "Plus=+7\r\n"
+                           "Word=abc\r\n"
+                           "Empty=\r\n"
+                           "\r\n"
+                           "[general]\r\n"
+                           "Later=shadowed\r\n"
+                           "[Audio]\r\n"
+                           "Players=12\r\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+class IniReadString : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadString, ReadsAsStoredFilesExpect) {
+    const ReadCase& c = GetParam();
+    IniFile ini(writeFile("read.ini", kSample));
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString(c.section, c.key, "<default>"), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniReadString,
+    testing::Values(ReadCase{"General", "Name", "First"},        // trimmed, first match wins
+                    ReadCase{"GENERAL", "NAME", "First"},        // names ignore case
+                    ReadCase{"General", "Quoted", "  padded value  "},
+                    ReadCase{"General", "Single", "x"},
+                    ReadCase{"General", "Empty", ""},
+                    ReadCase{"General", "Later", "<default>"},   // only the first section counts
+                    ReadCase{"General", "Missing", "<default>"},
+                    ReadCase{"Missing", "Name", "<default>"},
+                    ReadCase{"audio", "players", "12"}));
+
+struct IntCase {
+    const char* key;
+    int defaultValue;
+    int expected;
+};
+
+class IniReadInt : public testing::TestWithParam<IntCase> {};
+
+TEST_P(IniReadInt, KeepsTheSignOfTheLeadingNumber) {
+    const IntCase& c = GetParam();
+    IniFile ini(writeFile("int.ini", kSample));
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readInt("General", c.key, c.defaultValue), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniReadInt,
+                         testing::Values(IntCase{"Mute", 0, -1}, IntCase{"Stretch", 0, -40},
+                                         IntCase{"Plus", 0, 7}, IntCase{"Word", 5, 0},
+                                         IntCase{"Missing", 5, 5}));
+
+struct WriteCase {
+    const char* name;
+    std::function<void(IniFile&)> change;
+    QByteArray expected;
+};
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, KeepsEveryOtherLineInPlace) {
+    const WriteCase& c = GetParam();
+    const QString path = writeFile("write.ini", "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    c.change(ini);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readFile(path), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWrite,
+    testing::Values(
+        WriteCase{"ReplaceKeepsPosition", [](IniFile& i) { i.writeString("a", "X", "9"); },
+                  "; keep me\r\n[A]\r\nX=9\r\n\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"NewKeyBeforeBlankLine", [](IniFile& i) { i.writeString("A", "z", "3"); },
+                  "; keep me\r\n[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"NewSectionAtEnd", [](IniFile& i) { i.writeString("C", "k", "v"); },
+                  "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[C]\r\nk=v\r\n"},
+        WriteCase{"DeleteKey", [](IniFile& i) { i.deleteKey("B", "Y"); },
+                  "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\n"},
+        WriteCase{"DeleteSection", [](IniFile& i) { i.deleteSection("a"); },
+                  "; keep me\r\n[B]\r\ny=2\r\n"},
+        WriteCase{"DeleteMissingChangesNothing", [](IniFile& i) { i.deleteKey("A", "nope"); },
+                  "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    const QString path = writeFile("atomic.ini", "[A]\nx=1\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    ini.writeString("A", "x", "2");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readFile(path), "[A]\nx=2\n"); // the file's own line ending is kept
+    EXPECT_EQ(QDir(TestEnvironment::dataRoot()).entryList(QDir::Files), QStringList{"atomic.ini"});
+}
+
+TEST(IniFile, SaveIntoAFolderThatCannotBeCreatedFailsAndKeepsNothing) {
+    const QString blocker = writeFile("blocker", "not a folder");
+    IniFile ini(blocker + "/sub/file.ini");
+    ini.writeString("A", "x", "1");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(readFile(blocker), "not a folder");
+}
+
+TEST(PrivateProfile, OneCallWritesCreateTheFileAndDeletesOfMissingKeysDoNot) {
+    const QString path = TestEnvironment::dataRoot() + "/sub/profile.ini";
+    EXPECT_TRUE(PrivateProfile::deleteKey("A", "x", path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(PrivateProfile::writeString("A", "x", "-5", path));
+    EXPECT_EQ(PrivateProfile::readInt("a", "X", 0, path), -5);
+    EXPECT_TRUE(PrivateProfile::deleteSection("A", path));
+    EXPECT_EQ(PrivateProfile::readString("A", "x", "gone", path), "gone");
+}
+
+} // namespace
