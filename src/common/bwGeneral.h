@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SDDateTime.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class QObject;
+
+// The shared helper module of both programs: debug log, error reports, named values in
+// command lines and protocol lines, INI writes that drop defaults, ISO date-time texts,
+// temporary files and the update-information date.
+namespace bwGeneral {
+
+enum IndentMode { bwNone = 0, bwIndent = 1, bwOutdent = 2, bwResetIndent = 3 };
+inline constexpr int dbmNormal = -1; // counts as level 5
+
+// Debug log
+void WriteDebugLog(const QString& text, int level = dbmNormal, IndentMode mode = bwNone);
+void InitialiseDebugSettings();
+void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage);
+// The program's command line as one text, as the parameter readers expect it: switches
+// separated by blanks, a value holding a blank between double quotes.
+QString CommandLine();
+// The debug log file that a line written now would go to (empty while logging is off).
+QString CurrentDebugLogFile();
+
+// Error reports: "There was a problem <action>" [" and the error's description was reported as : " ...]
+QString ReportError(const QString& action, int errorNumber = 0, bool silent = false);
+QString ShowErrorMessage(const QString& action, const QString& description, bool silent = false);
+
+// Named values
+QString GetParameterValue(const QString& text, const QString& name,
+                          const QString& assignment = QStringLiteral("="), bool decode = false,
+                          const QString& separator = QStringLiteral(" "));
+QString GetParameterValueEx(const QString& text, const QString& name,
+                            const QString& assignment = QStringLiteral("="), bool decode = false,
+                            const QString& separator = QStringLiteral(" "), bool wholeName = true);
+
+// Texts
+QString FormatISODateTime(const SDDateTime& moment);
+QString ExpandHexEscapes(const QString& text);
+QString ProperCase(const QString& text);
+QString ExpandCallByNameTags(QObject* object, const QString& text, const QString& prefix);
+// Fills every byte of the array: the text's single-byte codes, then zeros. False when a
+// character has no single-byte code (the array is then left as it was).
+bool StringToByteArray(QByteArray& bytes, const QString& text);
+
+// Files
+int WriteIniValue(const QString& section, const QString& key, const QString& value,
+                  const QString& file, const QString& defaultValue);
+QString GetTempFile(const QString& folder = QString(), const QString& extension = QString());
+QString ReadLineFromFile(QIODevice& file);
+bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey);
+void StoreUpdateInformationDate(const QString& filePath, const QString& applicationKey);
+
+} // namespace bwGeneral
