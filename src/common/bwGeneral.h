@@ -25,8 +25,11 @@ void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage);
 QString CommandLine();
 // The debug log file that a line written now would go to (empty while logging is off).
 QString CurrentDebugLogFile();
+// Back to the state of a new run: no indentation, registry not yet asked, no folder warned about.
+void ResetDebugLogState();
 
-// Error reports: "There was a problem <action>" [" and the error's description was reported as : " ...]
+// Error reports: "There was a problem <action>" [" and the error's description was reported as : "
+// ...]
 QString ReportError(const QString& action, int errorNumber = 0, bool silent = false);
 QString ShowErrorMessage(const QString& action, const QString& description, bool silent = false);
 

@@ -63,4 +63,6 @@ void Clock::useSystemTime() {
     instance().m_manual = false;
 }
 
-bool Clock::isManual() { return instance().m_manual; }
+bool Clock::isManual() {
+    return instance().m_manual;
+}

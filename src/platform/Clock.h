@@ -11,7 +11,7 @@ class Clock : public QObject {
 public:
     static Clock& instance();
 
-    static QDateTime now();    // local wall time
+    static QDateTime now();      // local wall time
     static qint64 monotonicMs(); // milliseconds since an arbitrary start
 
     // Manual mode: time stands still until advance() or setNow().

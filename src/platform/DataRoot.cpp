@@ -31,17 +31,27 @@ void setRoot(const QString& path) {
     overriddenRoot() = path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-QString commonApplicationData() { return underRoot(QStringLiteral("ProgramData")); }
-QString windowsFolder() { return underRoot(QStringLiteral("Windows")); }
-QString registryFolder() { return underRoot(QStringLiteral("Registry")); }
-QString programFolder() { return underRoot(QStringLiteral("Program")); }
-QString tempFolder() { return underRoot(QStringLiteral("Temp")); }
+QString commonApplicationData() {
+    return underRoot(QStringLiteral("ProgramData"));
+}
+QString windowsFolder() {
+    return underRoot(QStringLiteral("Windows"));
+}
+QString registryFolder() {
+    return underRoot(QStringLiteral("Registry"));
+}
+QString programFolder() {
+    return underRoot(QStringLiteral("Program"));
+}
+QString tempFolder() {
+    return underRoot(QStringLiteral("Temp"));
+}
 
 QString toLocalPath(const QString& windowsPath) {
     QString path = windowsPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool hasDriveLetter = path.size() >= 2 && path.at(1) == QLatin1Char(':') &&
-                                path.at(0).isLetter();
+    const bool hasDriveLetter =
+        path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter();
     if (hasDriveLetter)
         path = root() + QStringLiteral("/Drives/") + path.at(0).toUpper() + path.mid(2);
     return path;

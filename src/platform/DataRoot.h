@@ -14,7 +14,7 @@ QString root();
 void setRoot(const QString& path);
 
 QString commonApplicationData(); // shared by all users, no trailing separator
-QString windowsFolder();         // stands in for the system folder whose drive the debug fallback uses
+QString windowsFolder(); // stands in for the system folder whose drive the debug fallback uses
 QString registryFolder();
 QString programFolder(); // optional files beside the program (updates, language files, profiles)
 QString tempFolder();

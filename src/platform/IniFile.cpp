@@ -107,13 +107,16 @@ int IniFile::findKey(int headerLine, const QString& key) const {
     const int end = sectionEnd(headerLine);
     QString name;
     for (int i = headerLine + 1; i < end; ++i) {
-        if (isKeyLine(m_lines.at(i), &name) && name.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+        if (isKeyLine(m_lines.at(i), &name) &&
+            name.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
     const int header = findSection(section);
@@ -135,7 +138,8 @@ int IniFile::leadingInteger(const QString& text) {
     const QString trimmed = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
-    if (i < trimmed.size() && (trimmed.at(i) == QLatin1Char('-') || trimmed.at(i) == QLatin1Char('+'))) {
+    if (i < trimmed.size() &&
+        (trimmed.at(i) == QLatin1Char('-') || trimmed.at(i) == QLatin1Char('+'))) {
         negative = trimmed.at(i) == QLatin1Char('-');
         ++i;
     }

@@ -34,8 +34,8 @@ public:
     static int leadingInteger(const QString& text);
 
 private:
-    int findSection(const QString& section) const;       // line index of the header, -1 when none
-    int sectionEnd(int headerLine) const;                // line index after the section's last line
+    int findSection(const QString& section) const; // line index of the header, -1 when none
+    int sectionEnd(int headerLine) const;          // line index after the section's last line
     int findKey(int headerLine, const QString& key) const; // -1 when none
     static bool isSectionHeader(const QString& line, QString* name = nullptr);
     static bool isKeyLine(const QString& line, QString* key = nullptr, QString* value = nullptr);

@@ -5,8 +5,7 @@
 namespace PrivateProfile {
 namespace {
 
-template <typename Change>
-bool change(const QString& file, Change&& apply) {
+template <typename Change> bool change(const QString& file, Change&& apply) {
     IniFile ini(file);
     if (!ini.load())
         return false;

@@ -40,8 +40,7 @@ QString RegistryStore::readString(const QString& keyPath, const QString& valueNa
 
 int RegistryStore::readInt(const QString& keyPath, const QString& valueName,
                            int defaultValue) const {
-    return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue,
-                                   filePath());
+    return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue, filePath());
 }
 
 bool RegistryStore::hasValue(const QString& keyPath, const QString& valueName) const {

@@ -44,7 +44,8 @@ TEST_P(LocalPath, BackslashesAndDrivesMapIntoTheRoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalPath,
-                         testing::Values(PathCase{"C:\\DebugFiles\\", "yes", "/Drives/C/DebugFiles/"},
+                         testing::Values(PathCase{"C:\\DebugFiles\\", "yes",
+                                                  "/Drives/C/DebugFiles/"},
                                          PathCase{"d:\\Logs\\a.log", "yes", "/Drives/D/Logs/a.log"},
                                          PathCase{"/var/log/x", "", "/var/log/x"},
                                          PathCase{"Logs\\day.txt", "", "Logs/day.txt"}));

@@ -57,15 +57,13 @@ TEST_P(IniReadString, ReadsAsStoredFilesExpect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniReadString,
-    testing::Values(ReadCase{"General", "Name", "First"},        // trimmed, first match wins
-                    ReadCase{"GENERAL", "NAME", "First"},        // names ignore case
+    testing::Values(ReadCase{"General", "Name", "First"}, // trimmed, first match wins
+                    ReadCase{"GENERAL", "NAME", "First"}, // names ignore case
                     ReadCase{"General", "Quoted", "  padded value  "},
-                    ReadCase{"General", "Single", "x"},
-                    ReadCase{"General", "Empty", ""},
-                    ReadCase{"General", "Later", "<default>"},   // only the first section counts
+                    ReadCase{"General", "Single", "x"}, ReadCase{"General", "Empty", ""},
+                    ReadCase{"General", "Later", "<default>"}, // only the first section counts
                     ReadCase{"General", "Missing", "<default>"},
-                    ReadCase{"Missing", "Name", "<default>"},
-                    ReadCase{"audio", "players", "12"}));
+                    ReadCase{"Missing", "Name", "<default>"}, ReadCase{"audio", "players", "12"}));
 
 struct IntCase {
     const char* key;

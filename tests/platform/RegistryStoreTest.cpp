@@ -1,5 +1,5 @@
-#include "DataRoot.h"
 #include "RegistryStore.h"
+#include "DataRoot.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -15,9 +15,9 @@ TEST(RegistryStore, StoresLiveUnderTheDataRootAndApart) {
     EXPECT_TRUE(RegistryStore::machine().filePath().startsWith(DataRoot::root()));
     EXPECT_EQ(RegistryStore::machine().readInt("software\\brackwell\\", "debugmode", 0), -1);
     EXPECT_EQ(RegistryStore::user().readInt("SOFTWARE\\Brackwell", "DebugMode", 7), 7);
-    EXPECT_EQ(RegistryStore::user().readString("Software/Brackwell/Tavrin Network v3",
-                                               "LastProfile"),
-              "Main");
+    EXPECT_EQ(
+        RegistryStore::user().readString("Software/Brackwell/Tavrin Network v3", "LastProfile"),
+        "Main");
 }
 
 TEST(RegistryStore, DeleteKeyRemovesTheKeyAndEveryKeyBelowItOnly) {

@@ -60,12 +60,20 @@ class PerTestSetUp : public testing::EmptyTestEventListener {
 
 } // namespace
 
-QString dataRoot() { return DataRoot::root(); }
+QString dataRoot() {
+    return DataRoot::root();
+}
 
-const QList<MessageBox::Request>& shownMessages() { return state().messages; }
+const QList<MessageBox::Request>& shownMessages() {
+    return state().messages;
+}
 
-void answerMessagesWith(MessageBox::Answer answer) { state().answer = answer; }
+void answerMessagesWith(MessageBox::Answer answer) {
+    state().answer = answer;
+}
 
-void install() { testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetUp); }
+void install() {
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetUp);
+}
 
 } // namespace TestEnvironment

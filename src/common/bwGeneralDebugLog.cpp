@@ -1,0 +1,181 @@
+// The daily debug log: one file per program and day, one line per entry.
+#include "bwGeneral.h"
+
+#include "Clock.h"
+#include "DataRoot.h"
+#include "IFileUtility.h"
+#include "IGeneralUtility.h"
+#include "ISystemInfo.h"
+#include "MessageBox.h"
+#include "RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSet>
+
+namespace bwGeneral {
+namespace {
+
+const QString kDebugKey = QStringLiteral("SOFTWARE\\Brackwell");
+constexpr int kNormalLevel = 5;
+constexpr int kMemoryLevel = 10;
+
+struct DebugLogState {
+    int indent = 0;
+    bool registryConsulted = false;
+    QSet<QString> foldersWarnedAbout;
+};
+
+DebugLogState& state() {
+    static DebugLogState s;
+    return s;
+}
+
+QString withTrailingSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString fallbackFolder() {
+    return DataRoot::root() + QStringLiteral("/DebugFiles/");
+}
+
+QString configuredFolder() {
+    if (IGeneralUtility::DebugPath().isEmpty() && !state().registryConsulted) {
+        state().registryConsulted = true;
+        const QString fromRegistry =
+            RegistryStore::machine().readString(kDebugKey, QStringLiteral("DebugPath"));
+        if (!fromRegistry.trimmed().isEmpty())
+            IGeneralUtility::SetDebugPath(
+                withTrailingSlash(DataRoot::toLocalPath(fromRegistry.trimmed())));
+    }
+    const QString folder = IGeneralUtility::DebugPath();
+    return folder.isEmpty() ? fallbackFolder() : folder;
+}
+
+// A folder that cannot be created is reported once; its lines then go to the fallback
+// folder, so a timer that logs ten times a second never opens a box ten times a second.
+QString usableFolder() {
+    const QString folder = configuredFolder();
+    if (IFileUtility::CreateFolder(folder))
+        return folder;
+    if (!state().foldersWarnedAbout.contains(folder)) {
+        state().foldersWarnedAbout.insert(folder);
+        MessageBox::show(QStringLiteral("The Debug Files folder could not be created in '") +
+                             folder + QStringLiteral("'!"),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    }
+    if (folder != fallbackFolder() && IFileUtility::CreateFolder(fallbackFolder()))
+        return fallbackFolder();
+    return QString();
+}
+
+QString programFileName() {
+    const QString exeName = IGeneralUtility::GetApplication().exeName;
+    return exeName.isEmpty() ? QCoreApplication::applicationName() : exeName;
+}
+
+QString logFileIn(const QString& folder, const QDate& date) {
+    return folder + programFileName() + QLatin1Char('.') +
+           date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+}
+
+QString memoryFigures() {
+    qint64 workingSet = 0;
+    qint64 pageFile = 0;
+    GetProcessMemoryUsage(workingSet, pageFile);
+    return QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(workingSet), 10) +
+           QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(pageFile), 10);
+}
+
+int levelFromSwitch(const QString& value) {
+    if (value == QLatin1String("NORMAL") || value == QLatin1String("MEDIUM"))
+        return kNormalLevel;
+    if (value == QLatin1String("NONE") || value == QLatin1String("OFF"))
+        return 0;
+    return kMemoryLevel; // MAX, a bare switch, or anything else
+}
+
+} // namespace
+
+void WriteDebugLog(const QString& text, int level, IndentMode mode) {
+    const int configured = IGeneralUtility::DebugLevel();
+    if (configured == 0)
+        return;
+    if (configured != -1 && (level == dbmNormal ? kNormalLevel : level) > configured)
+        return;
+
+    DebugLogState& s = state();
+    if (mode == bwOutdent)
+        s.indent = std::max(0, s.indent - 1);
+    else if (mode == bwResetIndent)
+        s.indent = 0;
+
+    const QString folder = usableFolder();
+    if (folder.isEmpty())
+        return;
+
+    const QDateTime now = Clock::now();
+    QString line = now.toString(QStringLiteral("HH:mm:ss"));
+    if (configured >= kMemoryLevel)
+        line += memoryFigures();
+    line +=
+        QString(s.indent * 4, QLatin1Char(' ')) + QLatin1Char(' ') + text + QStringLiteral("\r\n");
+
+    QFile file(logFileIn(folder, now.date()));
+    if (file.open(QIODevice::Append | QIODevice::WriteOnly))
+        file.write(line.toUtf8()); // a failed write loses the line and nothing else
+
+    if (mode == bwIndent)
+        ++s.indent;
+}
+
+void ResetDebugLogState() {
+    state() = DebugLogState();
+}
+
+QString CurrentDebugLogFile() {
+    if (IGeneralUtility::DebugLevel() == 0)
+        return QString();
+    return logFileIn(configuredFolder(), Clock::now().date());
+}
+
+QString CommandLine() {
+    QStringList parts;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (!argument.contains(QLatin1Char(' '))) {
+            parts << argument;
+            continue;
+        }
+        // The shell took the quotes away: put them back round the value.
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        parts << (equals < 0 ? QLatin1Char('"') + argument + QLatin1Char('"')
+                             : argument.left(equals + 1) + QLatin1Char('"') +
+                                   argument.mid(equals + 1) + QLatin1Char('"'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void InitialiseDebugSettings() {
+    IGeneralUtility::SetApplication({QGuiApplication::applicationDisplayName(),
+                                     DataRoot::programFolder(),
+                                     QCoreApplication::applicationName()});
+    if (IGeneralUtility::DebugLevel() != 0)
+        return;
+    const QString commandLine = CommandLine();
+    int level = 0;
+    if (commandLine.contains(QLatin1String("/DEBUG"), Qt::CaseInsensitive)) {
+        level = levelFromSwitch(
+            GetParameterValue(commandLine.trimmed().toUpper(), QStringLiteral("/DEBUG")).toUpper());
+    } else {
+        level = RegistryStore::machine().readInt(kDebugKey, QStringLiteral("DebugMode"), 0);
+    }
+    IGeneralUtility::SetDebugLevel(level);
+}
+
+void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage) {
+    ISystemInfo::ProcessMemory(workingSet, pageFileUsage);
+}
+
+} // namespace bwGeneral

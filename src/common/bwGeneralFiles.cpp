@@ -1,0 +1,128 @@
+// INI writes that drop defaults, temporary files, line reading and the update-information date.
+#include "bwGeneral.h"
+
+#include "DataRoot.h"
+#include "IDateTimeUtility.h"
+#include "IGeneralUtility.h"
+#include "MessageBox.h"
+#include "PrivateProfile.h"
+#include "RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cmath>
+
+namespace bwGeneral {
+namespace {
+
+const QString kUpdateValue = QStringLiteral("UpdateInformationFileDateUTC");
+constexpr int kTempNameAttempts = 200;
+
+QString tempPrefix() {
+    QString title = IGeneralUtility::GetApplication().title.toUpper();
+    title.remove(QLatin1Char(' '));
+    return title.left(3);
+}
+
+// The file's modification time in UTC, to the whole second that its stored text keeps.
+QDateTime storedPrecisionUTC(const QString& filePath) {
+    const QDateTime modified = IDateTimeUtility::FileModifiedUTC(filePath);
+    return QDateTime(modified.date(), QTime(0, 0), Qt::UTC)
+        .addSecs(std::llround(modified.time().msecsSinceStartOfDay() / 1000.0));
+}
+
+QDateTime readStoredUTC(const QString& text) {
+    SDDateTime moment;
+    if (IDateTimeUtility::ParseISODateTime(text, moment)) {
+        QDateTime stored = moment.toDateTime();
+        stored.setTimeSpec(Qt::UTC);
+        return stored;
+    }
+    QDateTime other = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    if (!other.isValid())
+        other = QDateTime::fromString(text.trimmed(), Qt::RFC2822Date);
+    if (other.isValid() && other.timeSpec() == Qt::LocalTime)
+        other.setTimeSpec(Qt::UTC);
+    return other;
+}
+
+} // namespace
+
+int WriteIniValue(const QString& section, const QString& key, const QString& value,
+                  const QString& file, const QString& defaultValue) {
+    const bool ok = value != defaultValue ? PrivateProfile::writeString(section, key, value, file)
+                                          : PrivateProfile::deleteKey(section, key, file);
+    return ok ? 1 : 0;
+}
+
+QString GetTempFile(const QString& folder, const QString& extension) {
+    WriteDebugLog(QStringLiteral("Start GetTempFile"), 5, bwIndent);
+    QString directory = folder.trimmed();
+    if (directory.isEmpty()) {
+        WriteDebugLog(QStringLiteral("Get the user's temp path"), -1);
+        directory = DataRoot::tempFolder();
+        if (!QDir().mkpath(directory)) {
+            MessageBox::show(QStringLiteral("Error getting a temporary file name :") +
+                                 QString::number(errno),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
+            return QString();
+        }
+    }
+    const QString suffix = extension.isEmpty() ? QStringLiteral("tmp") : extension;
+    const QString prefix = tempPrefix();
+
+    // Each name is created exclusively, so two calls never get the same one.
+    QString name;
+    for (int attempt = 0; attempt < kTempNameAttempts && name.isEmpty(); ++attempt) {
+        const QString candidate = QDir(directory).filePath(
+            prefix +
+            IGeneralUtility::NumberToHex(QRandomGenerator::global()->bounded(1, 0x10000), 1) +
+            QLatin1Char('.') + suffix);
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            name = candidate;
+    }
+    WriteDebugLog(QStringLiteral("End GetTempFile"), 5, bwOutdent);
+    return name;
+}
+
+QString ReadLineFromFile(QIODevice& file) {
+    if (!file.isOpen() || file.atEnd())
+        return QString();
+    QByteArray line;
+    char c = 0;
+    while (!file.atEnd()) {
+        if (!file.getChar(&c))
+            return QString();
+        if (c == '\n')
+            break;
+        if (c != '\r')
+            line += c;
+    }
+    return QString::fromUtf8(line);
+}
+
+bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey) {
+    if (!QFileInfo(filePath).isFile())
+        return false;
+    const QString stored = RegistryStore::user().readString(applicationKey, kUpdateValue);
+    if (stored.trimmed().isEmpty())
+        return true;
+    const QDateTime storedUTC = readStoredUTC(stored);
+    return !storedUTC.isValid() || storedPrecisionUTC(filePath) > storedUTC;
+}
+
+void StoreUpdateInformationDate(const QString& filePath, const QString& applicationKey) {
+    if (!QFileInfo(filePath).isFile())
+        return;
+    const QDateTime modified = IDateTimeUtility::FileModifiedUTC(filePath);
+    const SDDateTime moment = SDDateTime::fromDateTime(
+        QDateTime(modified.date(), modified.time(), Qt::LocalTime)); // the record carries no zone
+    RegistryStore::user().writeString(applicationKey, kUpdateValue, FormatISODateTime(moment));
+}
+
+} // namespace bwGeneral
