@@ -19,6 +19,8 @@ inline constexpr int dbmNormal = -1; // counts as level 5
 // Debug log
 void WriteDebugLog(const QString& text, int level = dbmNormal, IndentMode mode = bwNone);
 void InitialiseDebugSettings();
+// The same, from a given command line rather than the program's own.
+void InitialiseDebugSettingsFrom(const QString& commandLine);
 void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage);
 // The program's command line as one text, as the parameter readers expect it: switches
 // separated by blanks, a value holding a blank between double quotes.

@@ -158,12 +158,15 @@ QString CommandLine() {
 }
 
 void InitialiseDebugSettings() {
+    InitialiseDebugSettingsFrom(CommandLine());
+}
+
+void InitialiseDebugSettingsFrom(const QString& commandLine) {
     IGeneralUtility::SetApplication({QGuiApplication::applicationDisplayName(),
                                      DataRoot::programFolder(),
                                      QCoreApplication::applicationName()});
     if (IGeneralUtility::DebugLevel() != 0)
         return;
-    const QString commandLine = CommandLine();
     int level = 0;
     if (commandLine.contains(QLatin1String("/DEBUG"), Qt::CaseInsensitive)) {
         level = levelFromSwitch(
