@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// The one place that knows the layout of an advert log line. Lines arrive in the current
+// layout or in one of three older ones; every reader normalises before it cuts out its field,
+// so all readers accept all layouts. Nothing here keeps state.
+//
+// Current layout (columns from 1, "|" between fields):
+//   1-8 time HH:MM:SS | 10-13 chain code | 15-22 cart (right-aligned) | 24-53 title |
+//   55-58 length in whole seconds (right-aligned) | 60- scheduler reference [ | 101- notes ]
+namespace AdvertLog_FN {
+
+QString NormaliseAdLogLine(const QString& line);
+
+// Readers: an empty line (no characters at all) gives the empty value noted.
+float GetAdLogLineTime(const QString& line);                 // seconds since midnight; -1
+float GetAdLogLineLength(const QString& line);               // seconds; -1
+QString GetAdLogLineSchedulerRef(const QString& line);       // columns 60-99 as they stand
+QString GetAdLogLineNotes(const QString& line);              // decoded
+QString GetAdLogLineTitle(const QString& line);              // trimmed
+QString GetAdLogLineCart(const QString& line, int hdOffset); // "0" for an empty line
+QString GetAdLogLineChainCode(const QString& line);          // trimmed, upper case
+
+QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,
+                      const QString& title, const QString& schedulerRef, float length,
+                      bool shortLayout = false, const QString& notes = QString());
+QString MakeAdLogLineFromSeconds(float timeSeconds, const QString& chainCode, const QString& cart,
+                                 const QString& title, const QString& schedulerRef, float length,
+                                 bool shortLayout = false, const QString& notes = QString());
+
+// "+" becomes a blank, then every "%" and two hexadecimal digits the character of that code.
+// A malformed escape leaves the text as it was given (blanks not restored) and clears *ok.
+QString DecodeAdLogNotes(const QString& text, bool* ok = nullptr);
+// The inverse: one line without "|", "%", "+" or line breaks that DecodeAdLogNotes restores.
+QString EncodeAdLogNotes(const QString& text);
+
+// The leading number of a text: blanks skipped, reading stops at the first character that
+// cannot continue the number, no number gives 0.
+double Value(const QString& text);
+
+} // namespace AdvertLog_FN
