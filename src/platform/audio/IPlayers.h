@@ -1,0 +1,53 @@
+#pragma once
+
+#include "IAudioSettings.h"
+#include "IPlayer.h"
+#include "IRecorder.h"
+
+#include <QObject>
+#include <QString>
+
+// The engine's players collection. Players are numbered 1 to Count. Every event reaches its
+// listeners on the main thread; a listener may call back into the players.
+class IPlayers : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int Count() const = 0;
+    // Nothing outside 1..Count.
+    virtual IPlayer* Player(int number) const = 0;
+    IPlayer* Item(int number) const { return Player(number); }
+    virtual IRecorder* Recorder() const = 0;
+
+    // The audio settings are the host's; the collection only reads them.
+    virtual IAudioSettings* AudioSettings() const = 0;
+    virtual void SetAudioSettings(IAudioSettings* settings) = 0;
+
+    // The number of the first player after startAfter that holds an item with that
+    // reference; 0 when none.
+    virtual int FindPlayerWithItem(const QString& reference, int startAfter) const = 0;
+    // The number of the first player in firstPlayer..lastPlayer (-1: no bound) after
+    // startAfter whose status is status; 0 when none.
+    virtual int FindPlayerByStatus(int status, int firstPlayer, int lastPlayer,
+                                   int startAfter) const = 0;
+    virtual bool IsItemInPlayer(const QString& reference, int startAfter) const = 0;
+
+    // Whether engine errors are also shown to the user (they are always logged).
+    virtual bool ShowErrors() const = 0;
+    virtual void SetShowErrors(bool show) = 0;
+
+    // A key command for a player (18: eject); CheckPlayerKeyCommand may refuse it.
+    virtual bool KeyCommand(int player, int command) = 0;
+
+    // Stops everything; no events follow.
+    virtual void Close() = 0;
+
+signals:
+    void PlayerEvent(int PlayerReference, int EventReference, const QString& HDReference,
+                     float sValue1, float sValue2, const QString& strValue1,
+                     const QString& strValue2);
+    void CheckPlayerKeyCommand(int PlayerReference, int KeyCommand, bool& AllowCommand);
+    void RecorderEvent(int EventReference, const QString& HDReference, float sValue1, float sValue2,
+                       const QString& strValue1, const QString& strValue2);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "IAudioSettings.h"
+#include "ICartWall.h"
+#include "IHDItem.h"
+
+#include <QString>
+
+class QWidget;
+
+// The play-out system's audio item store: carts named by reference texts (leading zeros
+// kept: "0042" and "42" are two carts), each one audio file with what the store knows of it.
+// References are numbers within the store's range; "TSTRETCH" and unknown carts have no item.
+class IPlayoutAudio {
+public:
+    virtual ~IPlayoutAudio() = default;
+
+    static constexpr int kOptionNumericReferences = 4096;
+
+    // A fresh item for the cart; nothing when the store has none.
+    virtual HDItemPtr GetItem(const QString& reference, int mode = 3) const = 0;
+    virtual bool IsValidCart(const QString& reference) const = 0;
+    virtual bool IsCartInRange(const QString& reference, const QString& rangeStart,
+                               const QString& rangeEnd) const = 0;
+    virtual QString LowestCart() const = 0;
+    virtual QString HighestCart() const = 0;
+    virtual int OptionFlags() const = 0;
+    // The first cart at or after start that holds no item; empty when none.
+    virtual QString FindFreeCart(const QString& start) const = 0;
+    // The first cart after reference that holds no item; empty when none.
+    virtual QString NextEmptyCart(const QString& reference) const = 0;
+    // The cart after reference, in the reference's width; empty past the highest cart.
+    virtual QString NextCart(const QString& reference) const = 0;
+
+    // Stores the item's texts, points and actions under a cart (its file stays where it is).
+    virtual bool StoreItem(const QString& reference, const IHDItem& item) = 0;
+    virtual bool DeleteCart(const QString& reference) = 0;
+    virtual bool CopyCart(const QString& source, const QString& destination) = 0;
+    virtual bool MoveCart(const QString& source, const QString& destination) = 0;
+    // Copies an audio file into the store as the cart's audio; the title comes from the
+    // file's name when the cart is new.
+    virtual bool ImportFile(const QString& reference, const QString& file) = 0;
+    virtual bool ExportFile(const QString& reference, const QString& file) const = 0;
+    // A package holds the cart's audio and its catalogue entry in one zip file.
+    virtual bool ImportPackage(const QString& reference, const QString& file) = 0;
+    virtual bool ExportPackage(const QString& reference, const QString& file) const = 0;
+    // The audio file a cart uses (or would use); empty for an invalid reference.
+    virtual QString CartFileName(const QString& reference) const = 0;
+    virtual QString AudioFolder() const = 0;
+
+    virtual IAudioSettings* AudioSettings() const = 0;
+    virtual void SetAudioSettings(IAudioSettings* settings) = 0;
+    virtual ICartWall* CartWall() const = 0; // may be absent
+};
