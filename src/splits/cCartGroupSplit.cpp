@@ -23,11 +23,11 @@ void cCartGroupSplit::ResetRandomSequence() {
 }
 
 void cCartGroupSplit::SetLastGroupItemPlayed(std::int16_t lastItemPlayed) {
-    LastItemPlayed = lastItemPlayed;
+    SetLastItemPlayed(lastItemPlayed);
 }
 
 std::int16_t cCartGroupSplit::GetNextToCue(std::int32_t selectionMode) {
-    if (HDReferences.isEmpty())
+    if (m_hdReferences.isEmpty())
         return 0;
     if (selectionMode != 0) {
         m_nextRandomItem = drawRandom();
@@ -37,26 +37,26 @@ std::int16_t cCartGroupSplit::GetNextToCue(std::int32_t selectionMode) {
 }
 
 std::int16_t cCartGroupSplit::GetNextToPlay(std::int32_t selectionMode) {
-    if (HDReferences.isEmpty())
+    if (m_hdReferences.isEmpty())
         return 0;
     if (selectionMode != 0) {
         // A pick left over from before the list was edited no longer names a cart: draw again.
         const std::int16_t pick = m_nextRandomItem;
         m_nextRandomItem = 0;
-        return pick > 0 && pick <= HDReferences.size() ? pick : drawRandom();
+        return pick > 0 && pick <= m_hdReferences.size() ? pick : drawRandom();
     }
     return nextInOrder();
 }
 
 std::int16_t cCartGroupSplit::drawRandom() const {
-    const auto count = static_cast<float>(HDReferences.size());
+    const auto count = static_cast<float>(m_hdReferences.size());
     const auto pick = static_cast<std::int16_t>(std::floor(nextUniform() * count + 1.0f));
     // Single precision can round r * n up to n itself.
-    return std::min<std::int16_t>(pick, static_cast<std::int16_t>(HDReferences.size()));
+    return std::min<std::int16_t>(pick, static_cast<std::int16_t>(m_hdReferences.size()));
 }
 
 std::int16_t cCartGroupSplit::nextInOrder() const {
-    const int next = LastItemPlayed + 1;
+    const int next = m_lastItemPlayed + 1;
     // A position read from an edited file may lie outside the list: start again at the top.
-    return next < 1 || next > HDReferences.size() ? 1 : static_cast<std::int16_t>(next);
+    return next < 1 || next > m_hdReferences.size() ? 1 : static_cast<std::int16_t>(next);
 }

@@ -9,9 +9,13 @@
 // (1-based, 0 = none); it never touches a player.
 class cCartGroupSplit {
 public:
-    QStringList HDReferences;
-    std::int16_t LastItemPlayed = 0;
+    // The carts in play order; the editor puts a whole new list in place.
+    const QStringList& HDReferences() const { return m_hdReferences; }
+    void SetHDReferences(QStringList references) { m_hdReferences = std::move(references); }
+    std::int16_t LastItemPlayed() const { return m_lastItemPlayed; }
+    void SetLastItemPlayed(std::int16_t position) { m_lastItemPlayed = position; }
 
+    // Called after a successful play.
     void SetLastGroupItemPlayed(std::int16_t lastItemPlayed);
     // SelectionMode 0 walks the list in order; any other value picks at random.
     std::int16_t GetNextToCue(std::int32_t selectionMode);
@@ -25,5 +29,7 @@ private:
     std::int16_t drawRandom() const;
     std::int16_t nextInOrder() const;
 
+    QStringList m_hdReferences;
+    std::int16_t m_lastItemPlayed = 0;
     std::int16_t m_nextRandomItem = 0;
 };

@@ -9,11 +9,13 @@ namespace {
 constexpr int kInOrder = 0;
 constexpr int kRandom = 1;
 
-cCartGroupSplit groupOf(int carts, int lastPlayed = 0) {
+cCartGroupSplit groupOf(int count, int lastPlayed = 0) {
     cCartGroupSplit group;
-    for (int i = 1; i <= carts; ++i)
-        group.HDReferences.append(QString::number(100 * i));
-    group.LastItemPlayed = static_cast<std::int16_t>(lastPlayed);
+    QStringList carts;
+    for (int i = 1; i <= count; ++i)
+        carts.append(QString::number(100 * i));
+    group.SetHDReferences(carts);
+    group.SetLastItemPlayed(static_cast<std::int16_t>(lastPlayed));
     return group;
 }
 
@@ -50,13 +52,13 @@ TEST_F(CartGroupSplit, EmptyListGivesNothingAndKeepsAPendingPick) {
     cCartGroupSplit group = groupOf(5);
     const std::int16_t pick = group.GetNextToCue(kRandom);
     ASSERT_GE(pick, 1);
-    const QStringList carts = group.HDReferences;
-    group.HDReferences.clear();
+    const QStringList carts = group.HDReferences();
+    group.SetHDReferences({});
     for (const int mode : {kInOrder, kRandom}) {
         EXPECT_EQ(group.GetNextToCue(mode), 0);
         EXPECT_EQ(group.GetNextToPlay(mode), 0);
     }
-    group.HDReferences = carts;
+    group.SetHDReferences(carts);
     EXPECT_EQ(group.GetNextToPlay(kRandom), pick);
 }
 
@@ -107,7 +109,7 @@ TEST_F(CartGroupSplit, StalePickAfterTheListShrankIsDrawnAgain) {
     std::int16_t pick = 0;
     while (pick <= 2)
         pick = group.GetNextToCue(kRandom);
-    group.HDReferences = QStringList{"1", "2"};
+    group.SetHDReferences({"1", "2"});
     const std::int16_t played = group.GetNextToPlay(kRandom);
     EXPECT_GE(played, 1);
     EXPECT_LE(played, 2);
