@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+// The strip along the bottom of the main window with the time of day at its right end.
+// Windows lay out their own controls beside the clock: ClockWidth is the room it takes.
+class uClockStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit uClockStrip(QWidget* parent = nullptr);
+
+    // Width in twips of the clock at the strip's right end.
+    int ClockWidth() const;
+    // The time shown, from the program's clock.
+    QString TimeText() const;
+
+signals:
+    void Resize();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int ClockWidthPixels() const;
+
+    QTimer m_tick;
+};
