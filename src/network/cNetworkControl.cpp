@@ -1,0 +1,455 @@
+#include "cNetworkControl.h"
+
+#include "DataRoot.h"
+#include "IFileUtility.h"
+#include "IHardwareLineTable.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+#include "bwGeneral.h"
+#include "cQVTFileSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kNetwork = QStringLiteral("Network");
+const QString kQVT = QStringLiteral("QVT");
+const QString kSerial = QStringLiteral("Serial");
+
+// Limits on what a serial control profile may hold; beyond them the file is malformed.
+constexpr qint64 kMaxProfileBytes = 1024 * 1024;
+constexpr int kMaxIgnoreSections = 255;
+constexpr int kMaxIncomingCodesChars = 30000;
+
+QString presetKey(const char* name, int index) {
+    return QLatin1String(name) + QString::number(index);
+}
+
+bool readFlag(const IniFile& ini, const QString& section, const QString& key, bool defaultValue) {
+    return ini.readInt(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// "+" is a blank and "%XX" the character of that code; nothing for a malformed escape.
+std::optional<QString> urlDecode(const QString& text) {
+    QString work = text;
+    work.replace(QLatin1Char('+'), QLatin1Char(' '));
+    QString result;
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        if (work.at(i) != QLatin1Char('%')) {
+            result += work.at(i);
+            continue;
+        }
+        const QString digits = work.mid(i + 1, 2);
+        int code = 0;
+        for (const QChar c : digits) {
+            const int value = hexValue(c);
+            if (value < 0)
+                return std::nullopt;
+            code = code * 16 + value;
+        }
+        if (digits.isEmpty())
+            return std::nullopt;
+        result += QChar(code);
+        i += digits.size();
+    }
+    return result;
+}
+
+// What an incoming code's action is stored as: GROUP n, CART n, BREAK, KILL and TEST get
+// their short codes.
+QString actionCode(const QString& action) {
+    const QString head = action.left(4).toUpper();
+    const auto withNumber = [&](const char* code, qsizetype skip) {
+        return QLatin1String(code) +
+               ProfileIni::DecimalText(ProfileIni::LeadingNumber(action.mid(skip)));
+    };
+    if (head == QLatin1String("GROU"))
+        return withNumber("GR", 5);
+    if (head == QLatin1String("CART"))
+        return withNumber("CA", 4);
+    if (head == QLatin1String("BREA"))
+        return QStringLiteral("BR");
+    if (head == QLatin1String("KILL"))
+        return QStringLiteral("KI");
+    if (head == QLatin1String("TEST"))
+        return QStringLiteral("TE");
+    return action;
+}
+
+void logProfileProblem(const QString& fileName, const QString& problem) {
+    bwGeneral::WriteDebugLog(QStringLiteral("Serial profile ") + fileName + QStringLiteral(": ") +
+                             problem);
+}
+
+} // namespace
+
+cNetworkControl::cNetworkControl() : m_qvtFileSource(std::make_unique<cQVTFileSource>()) {}
+
+cNetworkControl::~cNetworkControl() = default;
+
+bool cNetworkControl::ReadSettings(const QString& profileName) {
+    if (profileName.isEmpty())
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("Start cNetworkControl.ReadSettings"), 5,
+                             bwGeneral::bwIndent);
+    m_lastProfileName = profileName;
+    m_iniFile = ProfileIni::SettingsFile(profileName);
+    const QString profileFolder = ProfileIni::ProfileFolder(profileName);
+    IFileUtility::CreateFolder(profileFolder);
+
+    ::IniFile ini(m_iniFile);
+    const bool loaded = ini.load();
+    if (loaded) {
+        readKeys(ini);
+        copyProgramSerialProfiles(profileFolder);
+        m_serialProfileName = ini.readString(kSerial, QStringLiteral("ProfileName"));
+        if (!m_serialProfileName.isEmpty())
+            ReadSerialProfile(profileFolder + QLatin1Char('/') + m_serialProfileName);
+    }
+    bwGeneral::WriteDebugLog(QStringLiteral("Finish cNetworkControl.ReadSettings"), 5,
+                             bwGeneral::bwOutdent);
+    return loaded;
+}
+
+void cNetworkControl::readKeys(const ::IniFile& ini) {
+    m_allowSlaveConnections =
+        readFlag(ini, kNetwork, QStringLiteral("AllowSlaveConnections"), false);
+    m_allowTCPControl = readFlag(ini, kNetwork, QStringLiteral("AllowTCPControl"), false);
+    m_respondLogPlayCommands =
+        readFlag(ini, kNetwork, QStringLiteral("RespondLogPlayCommands"), true);
+    m_respondLogOtherCommands =
+        readFlag(ini, kNetwork, QStringLiteral("RespondLogOtherCommands"), true);
+    m_sendPlayFromHardware = readFlag(ini, kNetwork, QStringLiteral("SendPlayFromHardware"), false);
+    for (int n = 1; n <= kNumberPresets; ++n) {
+        Preset& preset = m_presets[n - 1];
+        preset.Address = ini.readString(kNetwork, presetKey("MasterHWBCDAddress", n));
+        preset.Mode = ini.readInt(kNetwork, presetKey("MasterHWBCDMode", n), nmNone);
+        preset.QVTSource = ini.readString(kNetwork, presetKey("MasterHWBCDQVTSource", n));
+    }
+    m_masterAddress = ini.readString(kNetwork, QStringLiteral("MasterAddress"));
+    m_masterTavrinControlPort =
+        ini.readInt(kNetwork, QStringLiteral("MasterTavrinControlPort"), 6969);
+    m_masterMode = ini.readInt(kNetwork, QStringLiteral("MasterMode"), nmNone);
+
+    m_qvtOnAirShowAdvertsNow = readFlag(ini, kQVT, QStringLiteral("OnAirShowAdvertsNow"), true);
+    m_qvtOnAirShowGroupsNow = readFlag(ini, kQVT, QStringLiteral("OnAirShowGroupsNow"), false);
+
+    m_serialEnabled = readFlag(ini, kSerial, QStringLiteral("Enabled"), false);
+    m_serialMode = ini.readInt(kSerial, QStringLiteral("Mode"), smTCPClient);
+    m_serialRemoteAddress = ini.readString(kSerial, QStringLiteral("RemoteAddress"));
+    m_qvtFileSource->SetSourceLocation(ini.readString(kSerial, QStringLiteral("QVTSource")));
+    m_serialPortNumber = ini.readInt(kSerial, QStringLiteral("PortNumber"), 0);
+    m_serialCommHandshaking =
+        ProfileIni::ClampToInt16(ini.readInt(kSerial, QStringLiteral("CommHandshaking"), 0));
+    m_serialCommSettings =
+        ini.readString(kSerial, QStringLiteral("CommSettings"), QStringLiteral("9600,n,8,1"));
+}
+
+// The profiles that come with the program reach the profile folder when they are missing
+// there or the program's copy is newer.
+void cNetworkControl::copyProgramSerialProfiles(const QString& profileFolder) const {
+    const QDir programFolder(DataRoot::programFolder());
+    const QFileInfoList sources =
+        programFolder.entryInfoList({QStringLiteral("*.ns3")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& source : sources) {
+        const QFileInfo target(profileFolder + QLatin1Char('/') + source.fileName());
+        if (target.exists() && source.lastModified() <= target.lastModified())
+            continue;
+        bwGeneral::WriteDebugLog(QStringLiteral("Copying Serial Profiles: ") + source.fileName());
+        QFile input(source.filePath());
+        QSaveFile output(target.filePath());
+        const bool copied = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly) &&
+                            output.write(input.readAll()) >= 0 && output.commit();
+        if (!copied) {
+            bwGeneral::WriteDebugLog(QStringLiteral("Failed to copy ") + source.filePath());
+            continue;
+        }
+        // As a file copy does, the copy keeps the original's time.
+        QFile written(target.filePath());
+        if (written.open(QIODevice::ReadWrite))
+            written.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+    }
+}
+
+bool cNetworkControl::WriteSettings(QString& profileName) {
+    if (profileName.isEmpty())
+        profileName = m_lastProfileName;
+    if (profileName.isEmpty())
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("Start cNetworkControl.WriteSettings"), 5,
+                             bwGeneral::bwIndent);
+    m_iniFile = ProfileIni::SettingsFile(profileName);
+    bool written = IFileUtility::CreateFolder(ProfileIni::ProfileFolder(profileName));
+    if (written) {
+        ::IniFile ini(m_iniFile);
+        written = ini.load();
+        if (written) {
+            WriteKeys(ini);
+            written = ini.save();
+        }
+    }
+    bwGeneral::WriteDebugLog(QStringLiteral("Finish cNetworkControl.WriteSettings"), 5,
+                             bwGeneral::bwOutdent);
+    return written;
+}
+
+void cNetworkControl::WriteKeys(::IniFile& ini) const {
+    for (int n = 1; n <= kNumberPresets; ++n) {
+        const Preset& preset = m_presets[n - 1];
+        ProfileIni::WriteValue(ini, kNetwork, presetKey("MasterHWBCDAddress", n), preset.Address,
+                               QString());
+        ProfileIni::WriteValue(ini, kNetwork, presetKey("MasterHWBCDMode", n),
+                               QString::number(preset.Mode), QStringLiteral("0"));
+        ProfileIni::WriteValue(ini, kNetwork, presetKey("MasterHWBCDQVTSource", n),
+                               preset.QVTSource, QString());
+    }
+    const auto write = [&ini](const QString& section, const char* key, const QString& value) {
+        ini.writeString(section, QLatin1String(key), value);
+    };
+    write(kNetwork, "MasterAddress", m_masterAddress);
+    write(kNetwork, "MasterTavrinControlPort", QString::number(m_masterTavrinControlPort));
+    write(kNetwork, "MasterMode", QString::number(m_masterMode));
+    write(kNetwork, "AllowSlaveConnections", ProfileIni::FlagText(m_allowSlaveConnections));
+    write(kNetwork, "AllowTCPControl", ProfileIni::FlagText(m_allowTCPControl));
+    write(kNetwork, "RespondLogPlayCommands", ProfileIni::FlagText(m_respondLogPlayCommands));
+    write(kNetwork, "RespondLogOtherCommands", ProfileIni::FlagText(m_respondLogOtherCommands));
+    write(kNetwork, "SendPlayFromHardware", ProfileIni::FlagText(m_sendPlayFromHardware));
+    write(kQVT, "OnAirShowAdvertsNow", ProfileIni::FlagText(m_qvtOnAirShowAdvertsNow));
+    write(kQVT, "OnAirShowGroupsNow", ProfileIni::FlagText(m_qvtOnAirShowGroupsNow));
+    write(kSerial, "Enabled", ProfileIni::FlagText(m_serialEnabled));
+    write(kSerial, "Mode", QString::number(m_serialMode));
+    write(kSerial, "RemoteAddress", m_serialRemoteAddress);
+    write(kSerial, "QVTSource", m_qvtFileSource->SourceLocation());
+    write(kSerial, "PortNumber", QString::number(m_serialPortNumber));
+    write(kSerial, "CommHandshaking", QString::number(m_serialCommHandshaking));
+    write(kSerial, "CommSettings", m_serialCommSettings);
+    write(kSerial, "ProfileName", m_serialProfileName);
+}
+
+QString cNetworkControl::SerialProcessString(const QString& message) {
+    QString result = message;
+    for (std::size_t i = 1; i < m_ignoreFields.size(); ++i) {
+        cTextField& field = m_ignoreFields[i];
+        if (!field.HasSettings())
+            continue;
+        const QString cut = field.GetField(result, QString());
+        if (!cut.isEmpty())
+            result.remove(field.Prefix() + cut + field.Suffix(), Qt::CaseSensitive);
+    }
+    return result;
+}
+
+bool cNetworkControl::ReadSerialProfile(const QString& profileFileName) {
+    const double length = IFileUtility::FileLength(profileFileName);
+    if (length <= 0)
+        return false;
+    if (length > kMaxProfileBytes) {
+        logProfileProblem(profileFileName, QStringLiteral("the file is larger than ") +
+                                               QString::number(kMaxProfileBytes) +
+                                               QStringLiteral(" bytes and is not read"));
+        return false;
+    }
+    ::IniFile profile(profileFileName);
+    if (!profile.load())
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("Start ReadSerialProfile ") + profileFileName, 5,
+                             bwGeneral::bwIndent);
+    const QString general = QStringLiteral("General");
+    m_serialProfileMode = profile.readInt(general, QStringLiteral("ProfileMode"), spmPacket);
+    m_serialMonitorPort = profile.readInt(general, QStringLiteral("MonitorPort"), 0);
+    if (m_serialMonitorPort < 0 || m_serialMonitorPort > 65535) {
+        logProfileProblem(profileFileName, QStringLiteral("MonitorPort ") +
+                                               QString::number(m_serialMonitorPort) +
+                                               QStringLiteral(" is not a port; none is used"));
+        m_serialMonitorPort = 0;
+    }
+    readIgnoreFields(profile, profileFileName);
+    m_qvtFileSource->ReadFromConfigFile(profileFileName);
+    readCommandCodes(profile, profileFileName);
+    readIncomingCodes(profile, profileFileName);
+    bwGeneral::WriteDebugLog(QStringLiteral("Finish ReadSerialProfile"), 5, bwGeneral::bwOutdent);
+    return true;
+}
+
+void cNetworkControl::readIgnoreFields(const ::IniFile& profile, const QString& fileName) {
+    const QString logging = QStringLiteral("Logging");
+    int count = profile.readInt(logging, QStringLiteral("IgnoreSectionCount"), 0);
+    if (count < 0 || count > kMaxIgnoreSections) {
+        logProfileProblem(fileName, QStringLiteral("IgnoreSectionCount ") + QString::number(count) +
+                                        QStringLiteral(" is out of range; no text is ignored"));
+        count = 0;
+    }
+    std::vector<cTextField> fields(static_cast<std::size_t>(count) + 1);
+    for (int i = 1; i <= count; ++i)
+        fields[i].ReadFrom(profile, logging, QStringLiteral("IgnoreSection") + QString::number(i));
+    m_ignoreFields = std::move(fields);
+}
+
+void cNetworkControl::readCommandCodes(const ::IniFile& profile, const QString& fileName) {
+    const QString section = QStringLiteral("CommandCodes");
+    const auto decodedCode = [&](const char* key) {
+        const QString raw = profile.readString(section, QLatin1String(key));
+        const std::optional<QString> decoded = urlDecode(raw);
+        if (decoded)
+            return *decoded;
+        logProfileProblem(fileName, QLatin1String(key) + QStringLiteral(" \"") + raw +
+                                        QStringLiteral("\" holds a malformed % escape; it is "
+                                                       "left empty"));
+        return QString();
+    };
+    m_serialStartCode = decodedCode("StartCode");
+    m_serialEndCode = decodedCode("EndCode");
+    const int packetLength = profile.readInt(section, QStringLiteral("PacketLength"), 0);
+    m_serialPacketLength = ProfileIni::ClampToInt16(packetLength);
+    if (m_serialPacketLength != packetLength) {
+        logProfileProblem(fileName, QStringLiteral("PacketLength ") +
+                                        QString::number(packetLength) +
+                                        QStringLiteral(" is out of range; 0 is used"));
+        m_serialPacketLength = 0;
+    }
+}
+
+// The section is taken as the list of its "code=action" lines, each ended by a character 0,
+// of which only the first 30000 characters count.
+void cNetworkControl::readIncomingCodes(const ::IniFile& profile, const QString& fileName) {
+    QString controlString;
+    int used = 0;
+    const auto lines = profile.keyValues(QStringLiteral("IncomingSerialCodes"));
+    for (const auto& [key, action] : lines) {
+        used += static_cast<int>(key.size() + 1 + action.size()) + 1;
+        if (used > kMaxIncomingCodesChars) {
+            logProfileProblem(fileName, QStringLiteral("[IncomingSerialCodes] is longer than ") +
+                                            QString::number(kMaxIncomingCodesChars) +
+                                            QStringLiteral(" characters; the rest is ignored"));
+            break;
+        }
+        if (!key.isEmpty()) {
+            const std::optional<QString> code = urlDecode(key);
+            if (code)
+                controlString += *code + QLatin1Char('=') + actionCode(action) + QLatin1Char(' ');
+            else
+                logProfileProblem(fileName, QStringLiteral("the code \"") + key +
+                                                QStringLiteral("\" holds a malformed % escape "
+                                                               "and is skipped"));
+        }
+        if (kMaxIncomingCodesChars - used < 2)
+            break;
+    }
+    m_serialControlString = controlString;
+}
+
+QString cNetworkControl::MasterHWBCDAddress(std::int16_t bcdIndex) const {
+    return validIndex(bcdIndex) ? m_presets[bcdIndex - 1].Address : QString();
+}
+
+void cNetworkControl::SetMasterHWBCDAddress(std::int16_t bcdIndex, const QString& address) {
+    if (validIndex(bcdIndex))
+        m_presets[bcdIndex - 1].Address = address;
+}
+
+std::int32_t cNetworkControl::MasterHWBCDMode(std::int16_t bcdIndex) const {
+    return validIndex(bcdIndex) ? m_presets[bcdIndex - 1].Mode : nmNone;
+}
+
+void cNetworkControl::SetMasterHWBCDMode(std::int16_t bcdIndex, std::int32_t mode) {
+    if (validIndex(bcdIndex))
+        m_presets[bcdIndex - 1].Mode = mode;
+}
+
+QString cNetworkControl::MasterHWBCDQVTSource(std::int16_t bcdIndex) const {
+    return validIndex(bcdIndex) ? m_presets[bcdIndex - 1].QVTSource : QString();
+}
+
+void cNetworkControl::SetMasterHWBCDQVTSource(std::int16_t bcdIndex, const QString& location) {
+    if (validIndex(bcdIndex))
+        m_presets[bcdIndex - 1].QVTSource = location;
+}
+
+bool cNetworkControl::CheckHardwareNMBCD() {
+    if (!m_hardwareLines)
+        return false;
+    constexpr int kCard = 1;
+    int number = 0;
+    int bit = 0;
+    bool tooLarge = false;
+    const int lines = m_hardwareLines->NumberLines(kCard);
+    for (int line = 1; line <= lines; ++line) {
+        const IHardwareLineTable::Line info = m_hardwareLines->GetLine(kCard, line);
+        if (info.LineType != IHardwareLineTable::kLineTypeInput ||
+            info.Action != IHardwareLineTable::kActionSelectMasterBCD)
+            continue;
+        if (info.State) {
+            if (bit < 8)
+                number |= 1 << bit;
+            else
+                tooLarge = true;
+        }
+        ++bit;
+    }
+    if (bit == 0 || number == 0 || tooLarge)
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("CheckHardwareNMBCD selects preset ") +
+                             QString::number(number));
+    applyPreset(number, true);
+    return true;
+}
+
+bool cNetworkControl::SetMasterByName(const QString& masterName) {
+    const QString wanted = masterName.toLower();
+    for (int n = 1; n <= kNumberPresets; ++n) {
+        const Preset& preset = m_presets[n - 1];
+        if (preset.Mode > nmNone && preset.Address.toLower() == wanted) {
+            bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
+                                     QString::number(n));
+            applyPreset(n, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
+    const Preset preset = m_presets[index - 1];
+    m_masterMode = preset.Mode;
+    if (clearWhenUnused && preset.Mode < 1) {
+        m_masterMode = nmNone;
+        m_masterAddress.clear();
+    }
+    if (preset.Mode == nmTavrinNetwork)
+        m_masterAddress = preset.Address;
+    if (preset.Mode == nmSerial) {
+        if (preset.Address.contains(QLatin1Char(':'))) {
+            m_serialMode = smTCPClient;
+            m_serialRemoteAddress = preset.Address;
+        } else {
+            const double port = ProfileIni::LeadingNumber(preset.Address);
+            m_serialMode = port >= 16 ? smTCPListen : smCOMPort;
+            m_serialPortNumber = static_cast<std::int32_t>(std::clamp(
+                std::nearbyint(port), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+        }
+        m_qvtFileSource->SetSourceLocation(preset.QVTSource);
+    }
+    QString profileName = m_lastProfileName;
+    WriteSettings(profileName);
+    emit ConfigurationChanged();
+}

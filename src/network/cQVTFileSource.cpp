@@ -1,0 +1,156 @@
+#include "cQVTFileSource.h"
+
+#include "DataRoot.h"
+#include "IFileUtility.h"
+#include "IGeneralUtility.h"
+#include "IniFile.h"
+#include "bwGeneral.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr qint64 kMaxProfileBytes = 1024 * 1024;
+// QVTItem.Next01 to QVTItem.Next999 at most.
+constexpr int kMaxDefinitions = 1000;
+
+const std::array<QString, 6> kFieldPrefixes = {
+    QStringLiteral("Title"),  QStringLiteral("Artist"),      QStringLiteral("Type"),
+    QStringLiteral("Status"), QStringLiteral("HDReference"), QStringLiteral("Length")};
+
+QString definitionSection(int index) {
+    if (index == 1)
+        return QStringLiteral("QVTItem.Current");
+    return QStringLiteral("QVTItem.Next") + QString::number(index - 1).rightJustified(2, u'0');
+}
+
+// Drive paths and network paths name files; so do absolute paths of this system.
+bool isFilePath(const QString& location) {
+    return location.startsWith(QLatin1String("\\\\")) ||
+           (location.size() >= 2 && location.at(1) == QLatin1Char(':')) ||
+           location.startsWith(QLatin1Char('/'));
+}
+
+QString decodeText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+void logProblem(const QString& text) {
+    bwGeneral::WriteDebugLog(QStringLiteral("QVT source: ") + text);
+}
+
+} // namespace
+
+cQVTFileSource::cQVTFileSource() : m_logItems(ILogItems::Create()) {}
+
+bool cQVTFileSource::ReadFromConfigFile(const QString& fileName) {
+    const double length = IFileUtility::FileLength(fileName);
+    if (length <= 0)
+        return false;
+    if (length > kMaxProfileBytes) {
+        logProblem(fileName + QStringLiteral(" is larger than ") +
+                   QString::number(kMaxProfileBytes) + QStringLiteral(" bytes and is not read"));
+        return false;
+    }
+    IniFile profile(fileName);
+    if (!profile.load())
+        return false;
+    m_linePerItem =
+        profile.readInt(QStringLiteral("QVTSourceSettings"), QStringLiteral("LinePerItem"), 1) != 0;
+    for (int index = 1; index <= kMaxDefinitions; ++index) {
+        const QString section = definitionSection(index);
+        if (profile.keyValues(section).isEmpty())
+            break;
+        if (static_cast<int>(m_definitions.size()) < index)
+            m_definitions.emplace_back();
+        QVTItemDefinition& definition = m_definitions[index - 1];
+        for (int field = 0; field < kFieldCount; ++field)
+            definition[field].ReadFrom(profile, section, kFieldPrefixes[field]);
+        if (m_linePerItem)
+            break;
+    }
+    return true;
+}
+
+bool cQVTFileSource::readSourceText(bool previewMode, QString& text) {
+    if (!isFilePath(m_sourceLocation))
+        return false;
+    const QString path = DataRoot::toLocalPath(m_sourceLocation);
+    if (!IFileUtility::FileExists(path))
+        return false;
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (!previewMode) {
+        if (modified == m_sourceLastModified)
+            return false;
+        m_sourceLastModified = modified;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logProblem(m_sourceLocation + QStringLiteral(" could not be opened"));
+        return false;
+    }
+    if (file.size() > kMaxSourceBytes)
+        logProblem(m_sourceLocation + QStringLiteral(" is larger than ") +
+                   QString::number(kMaxSourceBytes) +
+                   QStringLiteral(" bytes; the rest is not read"));
+    text = decodeText(file.read(kMaxSourceBytes));
+    return true;
+}
+
+QStringList cQVTFileSource::itemTexts(const QString& fileText) const {
+    if (!m_linePerItem)
+        return QStringList(m_definitions.size(), fileText);
+    QString text = fileText.isEmpty() ? QStringLiteral(" ") : fileText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QStringList lines = text.split(QLatin1Char('\r'));
+    if (lines.size() > kMaxItems) {
+        logProblem(m_sourceLocation + QStringLiteral(" holds more than ") +
+                   QString::number(kMaxItems) + QStringLiteral(" lines; the rest are ignored"));
+        lines.resize(kMaxItems);
+    }
+    return lines;
+}
+
+bool cQVTFileSource::CheckSource(bool previewMode) {
+    if (m_sourceLocation.isEmpty())
+        return false;
+    QString fileText;
+    if (!readSourceText(previewMode, fileText))
+        return false;
+    const QStringList texts = itemTexts(fileText);
+    m_logItems->Clear();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QVTItemDefinition& definition = m_definitions[m_linePerItem ? 0 : i];
+        addItem(definition, texts.at(i), i == 0);
+    }
+    return true;
+}
+
+void cQVTFileSource::addItem(QVTItemDefinition& definition, const QString& text, bool first) {
+    const auto value = [&](Field field) { return definition[field].GetField(text, QString()); };
+    QString status;
+    if (definition[Status].HasSettings())
+        status = value(Status).trimmed().toUpper();
+
+    const LogItemPtr item = ILogItem::Create();
+    item->SetItemType(value(Type).trimmed());
+    item->SetTitle(value(Title).trimmed());
+    item->SetArtist(value(Artist).trimmed());
+    item->SetCartReference(value(HDReference).trimmed());
+    const QString length = value(Length);
+    if (!length.isEmpty()) {
+        const auto seconds = static_cast<float>(
+            IGeneralUtility::TextToSeconds(IGeneralUtility::PadLeft(length, 8, u'0'), 2));
+        item->SetAudioLength(seconds);
+        item->SetLength(seconds);
+    }
+    // A first item marked "C" goes behind an empty current item, as the first next item.
+    if (first && status == QLatin1String("C"))
+        m_logItems->Add(ILogItem::Create());
+    m_logItems->Add(item);
+}

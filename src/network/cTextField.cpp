@@ -1,0 +1,239 @@
+#include "cTextField.h"
+
+#include "IniFile.h"
+#include "ProfileIni.h"
+#include "bwGeneral.h"
+
+#include <QTextDocument>
+
+namespace {
+
+const QString kLineNumberKey = QStringLiteral(".LineNumber");
+const QString kStartKey = QStringLiteral(".Start");
+const QString kLengthKey = QStringLiteral(".Length");
+const QString kCorrectCaseKey = QStringLiteral(".CorrectCase");
+const QString kHTMLCellNumberKey = QStringLiteral(".HTMLCellNumber");
+const QString kPrefixKey = QStringLiteral(".Prefix");
+const QString kSuffixKey = QStringLiteral(".Suffix");
+const QString kReplaceWithSpacesKey = QStringLiteral(".ReplaceWithSpaces");
+
+// A number of 1 or more replaces the member; 0, less or nothing leaves it as it was.
+void readPositive(const IniFile& ini, const QString& section, const QString& key,
+                  std::int32_t& member) {
+    const int value = ini.readInt(section, key, 0);
+    if (value >= 1)
+        member = value;
+}
+
+QString readBoundedText(const IniFile& ini, const QString& section, const QString& key) {
+    return ini.readString(section, key).left(cTextField::kMaxStoredText);
+}
+
+void writeNumber(IniFile& ini, const QString& section, const QString& key, std::int32_t value) {
+    if (value != 0)
+        ini.writeString(section, key, QString::number(value));
+    else
+        ini.deleteKey(section, key);
+}
+
+void writeText(IniFile& ini, const QString& section, const QString& key, const QString& value) {
+    ProfileIni::WriteValue(ini, section, key, value, QString());
+}
+
+QString htmlToPlainText(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+} // namespace
+
+void cTextField::SetRawPrefix(const QString& rawPrefix) {
+    m_rawPrefix = rawPrefix;
+    m_prefix = bwGeneral::ExpandHexEscapes(rawPrefix);
+}
+
+void cTextField::SetRawSuffix(const QString& rawSuffix) {
+    m_rawSuffix = rawSuffix;
+    m_suffix = bwGeneral::ExpandHexEscapes(rawSuffix);
+}
+
+bool cTextField::HasSettings() const {
+    return !m_prefix.isEmpty() || !m_suffix.isEmpty() || m_start >= 1 || m_length >= 1 ||
+           m_htmlCellNumber >= 1 || m_lineNumber >= 1;
+}
+
+bool cTextField::takeHTMLCell(QString& text) {
+    qsizetype tag = -1;
+    for (int cell = 0; cell < m_htmlCellNumber; ++cell) {
+        tag = text.indexOf(QLatin1String("<td"), tag + 1, Qt::CaseInsensitive);
+        if (tag < 0)
+            break;
+    }
+    const qsizetype tagEnd = tag < 0 ? -1 : text.indexOf(QLatin1Char('>'), tag);
+    const qsizetype close =
+        tagEnd < 0 ? -1 : text.indexOf(QLatin1String("</td"), tagEnd + 1, Qt::CaseInsensitive);
+    if (close < 0 || close == tagEnd + 1) {
+        m_lastStartPosition = 0;
+        return false;
+    }
+    text = text.mid(tagEnd + 1, close - tagEnd - 1);
+    m_lastStartPosition += static_cast<std::int32_t>(tagEnd + 2);
+    return true;
+}
+
+bool cTextField::takeLine(QString& text) {
+    qsizetype lineStart = 0;
+    for (int line = 1; line < m_lineNumber; ++line) {
+        const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineFeed < 0) {
+            m_lastStartPosition = 0;
+            return false;
+        }
+        lineStart = lineFeed + 1;
+    }
+    if (lineStart >= text.size())
+        return false;
+    text = text.mid(lineStart);
+    m_lastStartPosition += static_cast<std::int32_t>(lineStart + 1);
+    return true;
+}
+
+bool cTextField::takeStart(QString& text) {
+    if (m_start > text.size())
+        return false;
+    text = text.mid(m_start - 1);
+    m_lastStartPosition += m_start;
+    return true;
+}
+
+bool cTextField::takePrefix(QString& text) {
+    const qsizetype at = text.indexOf(m_prefix, 0, Qt::CaseInsensitive);
+    if (at < 0 || at + m_prefix.size() >= text.size())
+        return false;
+    text = text.mid(at + m_prefix.size());
+    m_lastStartPosition += static_cast<std::int32_t>(at + m_prefix.size() + 1);
+    return true;
+}
+
+QString cTextField::GetField(const QString& source, const QString& defaultValue) {
+    m_lastStartPosition = 0;
+    m_lastEndPosition = 0;
+    if (source.isEmpty())
+        return defaultValue;
+
+    QString text = source;
+    bool found = false;
+    if (m_htmlCellNumber >= 1) {
+        if (!takeHTMLCell(text))
+            return defaultValue;
+        found = true;
+    }
+    if (m_lineNumber >= 1) {
+        if (!takeLine(text))
+            return defaultValue;
+        found = true;
+    }
+    if (m_start >= 1) {
+        if (!takeStart(text))
+            return defaultValue;
+        found = true;
+    }
+    if (!m_prefix.isEmpty()) {
+        if (!takePrefix(text))
+            return defaultValue;
+        found = true;
+    }
+    if (!found)
+        return defaultValue;
+
+    if (m_length >= 1)
+        text.truncate(m_length);
+    if (!m_suffix.isEmpty()) {
+        const qsizetype at = text.indexOf(m_suffix, 0, Qt::CaseInsensitive);
+        if (at <= 0)
+            return defaultValue;
+        text.truncate(at);
+    }
+    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(text.size());
+    return cleanUp(text);
+}
+
+QString cTextField::cleanUp(QString text) const {
+    if (m_replaceWithSpaces) {
+        for (const QString& item : *m_replaceWithSpaces) {
+            const QString expanded = bwGeneral::ExpandHexEscapes(item);
+            // An empty item would put a blank between every two characters.
+            if (!expanded.isEmpty())
+                text.replace(expanded, QStringLiteral(" "), Qt::CaseInsensitive);
+        }
+    }
+    if (text.contains(QLatin1String("</")))
+        text = htmlToPlainText(text);
+    switch (m_correctCase) {
+    case 1:
+        return text.toUpper();
+    case 2:
+        return text.toLower();
+    case 3:
+        return bwGeneral::ProperCase(text);
+    default:
+        return text;
+    }
+}
+
+void cTextField::ReadFromConfigFile(const QString& configFileName, const QString& iniSection,
+                                    const QString& iniValuePrefix) {
+    if (configFileName.isEmpty() || iniSection.isEmpty() || iniValuePrefix.isEmpty())
+        return;
+    IniFile ini(configFileName);
+    if (ini.load())
+        ReadFrom(ini, iniSection, iniValuePrefix);
+}
+
+void cTextField::WriteToConfigFile(const QString& configFileName, const QString& iniSection,
+                                   const QString& iniValuePrefix) const {
+    if (configFileName.isEmpty() || iniSection.isEmpty() || iniValuePrefix.isEmpty())
+        return;
+    IniFile ini(configFileName);
+    if (!ini.load())
+        return;
+    WriteTo(ini, iniSection, iniValuePrefix);
+    ini.save();
+}
+
+void cTextField::ReadFrom(const IniFile& ini, const QString& iniSection,
+                          const QString& iniValuePrefix) {
+    if (iniSection.isEmpty() || iniValuePrefix.isEmpty())
+        return;
+    readPositive(ini, iniSection, iniValuePrefix + kLineNumberKey, m_lineNumber);
+    readPositive(ini, iniSection, iniValuePrefix + kStartKey, m_start);
+    readPositive(ini, iniSection, iniValuePrefix + kLengthKey, m_length);
+    readPositive(ini, iniSection, iniValuePrefix + kCorrectCaseKey, m_correctCase);
+    readPositive(ini, iniSection, iniValuePrefix + kHTMLCellNumberKey, m_htmlCellNumber);
+    const QString prefix = readBoundedText(ini, iniSection, iniValuePrefix + kPrefixKey);
+    if (!prefix.isEmpty())
+        SetRawPrefix(prefix);
+    const QString suffix = readBoundedText(ini, iniSection, iniValuePrefix + kSuffixKey);
+    if (!suffix.isEmpty())
+        SetRawSuffix(suffix);
+    const QString replace =
+        readBoundedText(ini, iniSection, iniValuePrefix + kReplaceWithSpacesKey);
+    if (!replace.isEmpty())
+        m_replaceWithSpaces = replace.split(QLatin1Char(','));
+}
+
+void cTextField::WriteTo(IniFile& ini, const QString& iniSection,
+                         const QString& iniValuePrefix) const {
+    if (iniSection.isEmpty() || iniValuePrefix.isEmpty())
+        return;
+    writeNumber(ini, iniSection, iniValuePrefix + kLineNumberKey, m_lineNumber);
+    writeNumber(ini, iniSection, iniValuePrefix + kStartKey, m_start);
+    writeNumber(ini, iniSection, iniValuePrefix + kLengthKey, m_length);
+    writeNumber(ini, iniSection, iniValuePrefix + kCorrectCaseKey, m_correctCase);
+    writeText(ini, iniSection, iniValuePrefix + kReplaceWithSpacesKey,
+              m_replaceWithSpaces ? m_replaceWithSpaces->join(QLatin1Char(',')) : QString());
+    writeNumber(ini, iniSection, iniValuePrefix + kHTMLCellNumberKey, m_htmlCellNumber);
+    writeText(ini, iniSection, iniValuePrefix + kPrefixKey, m_rawPrefix);
+    writeText(ini, iniSection, iniValuePrefix + kSuffixKey, m_rawSuffix);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class IniFile;
+
+// Where one field sits in a text or HTML document (table cell, line, start, prefix, length,
+// suffix), and how it is cleaned up once cut out. Stored in an INI file under a key prefix.
+class cTextField {
+public:
+    // Stored prefix and suffix texts are cut to this length when read.
+    static constexpr int kMaxStoredText = 255;
+
+    std::int32_t Start() const { return m_start; }
+    void SetStart(std::int32_t start) { m_start = start; }
+    std::int32_t Length() const { return m_length; }
+    void SetLength(std::int32_t length) { m_length = length; }
+    std::int32_t LineNumber() const { return m_lineNumber; }
+    void SetLineNumber(std::int32_t lineNumber) { m_lineNumber = lineNumber; }
+    std::int32_t HTMLCellNumber() const { return m_htmlCellNumber; }
+    void SetHTMLCellNumber(std::int32_t cellNumber) { m_htmlCellNumber = cellNumber; }
+    // 1 upper case, 2 lower case, 3 each word capitalised; anything else leaves the case.
+    std::int32_t CorrectCase() const { return m_correctCase; }
+    void SetCorrectCase(std::int32_t correctCase) { m_correctCase = correctCase; }
+
+    // The stored texts may hold {XX} escapes; Prefix and Suffix are the expanded forms.
+    const QString& Prefix() const { return m_prefix; }
+    const QString& Suffix() const { return m_suffix; }
+    const QString& RawPrefix() const { return m_rawPrefix; }
+    void SetRawPrefix(const QString& rawPrefix);
+    const QString& RawSuffix() const { return m_rawSuffix; }
+    void SetRawSuffix(const QString& rawSuffix);
+
+    // The field cut out of source, or defaultValue when it cannot be found.
+    QString GetField(const QString& source, const QString& defaultValue);
+    bool HasSettings() const;
+
+    std::int32_t LastStartPosition() const { return m_lastStartPosition; }
+    std::int32_t LastEndPosition() const { return m_lastEndPosition; }
+
+    void ReadFromConfigFile(const QString& configFileName, const QString& iniSection,
+                            const QString& iniValuePrefix);
+    void WriteToConfigFile(const QString& configFileName, const QString& iniSection,
+                           const QString& iniValuePrefix) const;
+    // The same on a document already loaded, for readers of many fields from one file.
+    void ReadFrom(const IniFile& ini, const QString& iniSection, const QString& iniValuePrefix);
+    void WriteTo(IniFile& ini, const QString& iniSection, const QString& iniValuePrefix) const;
+
+private:
+    // Each step narrows the working text; false when the field is not there.
+    bool takeHTMLCell(QString& text);
+    bool takeLine(QString& text);
+    bool takeStart(QString& text);
+    bool takePrefix(QString& text);
+    QString cleanUp(QString text) const;
+
+    std::int32_t m_start = 0;
+    std::int32_t m_length = 0;
+    std::int32_t m_lineNumber = 0;
+    std::int32_t m_htmlCellNumber = 0;
+    std::int32_t m_correctCase = 0;
+    QString m_prefix;
+    QString m_suffix;
+    QString m_rawPrefix;
+    QString m_rawSuffix;
+    std::optional<QStringList> m_replaceWithSpaces; // unset until read; items unexpanded
+    std::int32_t m_lastStartPosition = 0;
+    std::int32_t m_lastEndPosition = 0;
+};
