@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class IAudioSettings;
 class cNetworkControl;
 class IniFile;
 
@@ -92,6 +93,10 @@ public:
     // The network-link settings, created with this object and kept for its whole life.
     cNetworkControl& NetworkControl() const { return *m_networkControl; }
 
+    // The audio engine's settings, whose players ReadSettings checks against the splits;
+    // not owned. Without them the check is skipped.
+    void SetAudioSettings(IAudioSettings* audioSettings) { m_audioSettings = audioSettings; }
+
     bool ReadSettings(const QString& profileName);
     // An empty name means the profile of the last ReadSettings; the name used is given back.
     bool WriteSettings(QString& profileName);
@@ -120,9 +125,12 @@ private:
     bool readCartGroups();
     void writeCartGroups(IniFile& ini) const;
     bool checkPlayerCount() const;
+    void readLogFileKeys(const IniFile& ini);
+    void writeLogFileKeys(IniFile& ini) const;
     void setProfilePaths(const QString& profileName);
 
     std::unique_ptr<cNetworkControl> m_networkControl;
+    IAudioSettings* m_audioSettings = nullptr;
     QString m_lastProfileName;
 
     QString m_iniFileGeneral;
