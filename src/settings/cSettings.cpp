@@ -184,22 +184,18 @@ bool cSettings::WriteSettings(QString& profileName) {
     bwGeneral::WriteDebugLog(QStringLiteral("Start cSettings.WriteSettings"), 5,
                              bwGeneral::bwIndent);
     setProfilePaths(profileName);
-    bool written = IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral));
+    // Both files are changed in memory and each is replaced whole, so a failure never leaves
+    // a file half-written; when either cannot be read, neither is touched.
+    IniFile general(m_iniFileGeneral);
+    IniFile cartGroups(m_iniFileCG);
+    bool written = IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral)) &&
+                   general.load() && cartGroups.load();
     if (written) {
-        // Each file is changed in memory and replaced whole, so a failure leaves it as it was.
-        IniFile general(m_iniFileGeneral);
-        written = general.load();
-        if (written) {
-            writeGeneralKeys(general);
-            m_networkControl->SetIniFile(m_iniFileGeneral);
-            m_networkControl->WriteKeys(general);
-            written = general.save();
-        }
-        IniFile cartGroups(m_iniFileCG);
-        if (written && (written = cartGroups.load())) {
-            writeCartGroups(cartGroups);
-            written = cartGroups.save();
-        }
+        writeGeneralKeys(general);
+        m_networkControl->SetIniFile(m_iniFileGeneral);
+        m_networkControl->WriteKeys(general);
+        writeCartGroups(cartGroups);
+        written = general.save() && cartGroups.save();
     }
     if (!written)
         bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
