@@ -1,0 +1,17 @@
+#pragma once
+
+class cSplit;
+
+// The split settings dialog as the split model uses it: modal; on OK it has stored the edited
+// values into the split and answers true, on Cancel it changes nothing and answers false.
+class ISplitSettingsDialog {
+public:
+    virtual ~ISplitSettingsDialog() = default;
+
+    virtual bool DisplaySettings(cSplit& split) = 0;
+
+    // The dialog in use, registered by the program at start-up. With none, every request
+    // counts as cancelled.
+    static ISplitSettingsDialog* Current();
+    static void SetCurrent(ISplitSettingsDialog* dialog);
+};

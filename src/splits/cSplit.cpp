@@ -1,0 +1,250 @@
+// The split itself: creation and release, Split<n>.ini and the cart-group states.
+#include "cSplit.h"
+
+#include "AdvertLog_FN.h"
+#include "DataRoot.h"
+#include "IAudioSettings.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "IPlayers.h"
+#include "ISplitSettingsDialog.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+#include "bwGeneral.h"
+#include "cSplits.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+const QString kLogFiles = QStringLiteral("LogFiles");
+const QString kAudio = QStringLiteral("Audio");
+const QString kQVT = QStringLiteral("QVT");
+const QString kAudioSettings = QStringLiteral("AudioSettings");
+const QString kDefaultProfile = QStringLiteral("Profile1");
+
+QString cartGroupSection(int group) {
+    return QStringLiteral("CartGroup") + QString::number(group);
+}
+
+std::int16_t toInt16(int value) {
+    return static_cast<std::int16_t>(std::clamp<int>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+// Raises a value below the lower bound, then lowers one above the upper bound; with no upper
+// bound (no audio settings yet) only the lower one applies.
+std::int16_t limited(int value, int upper) {
+    if (upper > 0)
+        value = std::min(value, upper);
+    return toInt16(std::max(value, 1));
+}
+
+// The busy pointer while the cart groups are written.
+class BusyCursor {
+public:
+    BusyCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor() {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+} // namespace
+
+cSplit::cSplit(cSplits& owner) : m_owner(owner), m_currentBreak(ILogItems::Create()) {
+    for (auto& group : m_cartGroups)
+        group = std::make_shared<cCartGroupSplit>();
+}
+
+cSplit::~cSplit() {
+    if (!m_cartGroupFile.isEmpty() && !m_logSourceDirectory.isEmpty())
+        WriteCartGroups();
+}
+
+void cSplit::debugLine(const QString& text) const {
+    bwGeneral::WriteDebugLog(QStringLiteral("(%1) ").arg(m_splitNumber) + text,
+                             bwGeneral::dbmNormal);
+}
+
+QString cSplit::profileFolder() const {
+    return ProfileIni::ProfileFolder(m_profileName);
+}
+
+QString cSplit::splitIniFile() const {
+    return profileFolder() + QStringLiteral("/Split%1.ini").arg(m_splitNumber);
+}
+
+bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) {
+    m_profileName = profileName.isEmpty() ? kDefaultProfile : profileName;
+    if (splitNumber <= 0)
+        return false;
+    m_splitNumber = splitNumber;
+    const QString path = splitIniFile();
+    IFileUtility::CreateFolder(IFileUtility::GetFolderPart(path));
+    IniFile ini(path);
+    ini.load(); // a missing file reads as defaults
+
+    const int n = splitNumber;
+    m_splitName = ini.readString(kGeneral, QStringLiteral("SplitName"),
+                                 QStringLiteral("Split ") + QString::number(n));
+    m_logTXChainCode = ini.readString(kGeneral, QStringLiteral("TXChainCode"));
+    m_logSourceDirectory = ini.readString(kLogFiles, QStringLiteral("SourceDirectory"));
+    m_logDestinationDirectory =
+        ini.readString(kLogFiles, QStringLiteral("DestinationDirectory"),
+                       profileFolder() + QStringLiteral("/Split %1 LogFiles").arg(n));
+    if (!m_logDestinationDirectory.isEmpty())
+        IFileUtility::CreateFolder(DataRoot::toLocalPath(m_logDestinationDirectory));
+    m_logFileExtension =
+        ini.readString(kLogFiles, QStringLiteral("Extension"), QStringLiteral("log"));
+    m_logFileRecExtension =
+        ini.readString(kLogFiles, QStringLiteral("ReconcileExtension"), QStringLiteral("rec"));
+    m_logFileDateFormat =
+        ini.readString(kLogFiles, QStringLiteral("DateFormat"), QStringLiteral("yymmdd"));
+    m_logFilePrefix = ini.readString(kLogFiles, QStringLiteral("Prefix"));
+    m_logFileSuffix = ini.readString(kLogFiles, QStringLiteral("Suffix"));
+    m_audioHDOffset = ini.readInt(kAudio, QStringLiteral("HDOffset"), 0);
+    m_qvtServerName = ini.readString(kQVT, QStringLiteral("ServerName"));
+    const int controlPort = ini.readInt(kQVT, QStringLiteral("ControlPort"), 1);
+    if (controlPort != toInt16(controlPort))
+        debugLine(QStringLiteral("ControlPort %1 out of range, using 1").arg(controlPort));
+    m_qvtControlPort = controlPort == toInt16(controlPort) ? toInt16(controlPort) : 1;
+
+    const IAudioSettings* audioSettings = m_owner.Engine().AudioSettings;
+    const int cartPlayers = audioSettings ? audioSettings->NumberCartPlayers() : 0;
+    m_logPlayer =
+        limited(ini.readInt(kAudioSettings, QStringLiteral("LogPlayer"), 3 * n - 2), cartPlayers);
+    m_cartGroupPrimaryPlayer =
+        limited(ini.readInt(kAudioSettings, QStringLiteral("CartGroupPrimaryPlayer"), 3 * n - 1),
+                audioSettings ? std::max(cartPlayers - 1, 1) : 0);
+
+    ReadCartGroups();
+    const bool configured = !m_logSourceDirectory.isEmpty();
+    UpdateSettings(false);
+    return configured;
+}
+
+bool cSplit::WriteSettings(const QString& profileName, std::int16_t splitNumber) {
+    m_profileName = profileName.isEmpty() ? kDefaultProfile : profileName;
+    if (splitNumber <= 0)
+        return false;
+    m_splitNumber = splitNumber;
+    IniFile ini(splitIniFile());
+    if (!ini.load())
+        return false;
+    ini.writeString(kGeneral, QStringLiteral("SplitName"), m_splitName);
+    ini.writeString(kGeneral, QStringLiteral("TXChainCode"), m_logTXChainCode);
+    ini.writeString(kLogFiles, QStringLiteral("SourceDirectory"), m_logSourceDirectory);
+    ini.writeString(kLogFiles, QStringLiteral("DestinationDirectory"), m_logDestinationDirectory);
+    ini.writeString(kLogFiles, QStringLiteral("Extension"), m_logFileExtension);
+    ini.writeString(kLogFiles, QStringLiteral("ReconcileExtension"), m_logFileRecExtension);
+    ini.writeString(kLogFiles, QStringLiteral("DateFormat"), m_logFileDateFormat);
+    ini.writeString(kLogFiles, QStringLiteral("Prefix"), m_logFilePrefix);
+    ini.writeString(kLogFiles, QStringLiteral("Suffix"), m_logFileSuffix);
+    ini.writeString(kAudio, QStringLiteral("HDOffset"), QString::number(m_audioHDOffset));
+    ini.writeString(kAudioSettings, QStringLiteral("LogPlayer"), QString::number(m_logPlayer));
+    ini.writeString(kAudioSettings, QStringLiteral("CartGroupPrimaryPlayer"),
+                    QString::number(m_cartGroupPrimaryPlayer));
+    ini.writeString(kQVT, QStringLiteral("ServerName"), m_qvtServerName);
+    ini.writeString(kQVT, QStringLiteral("ControlPort"), QString::number(m_qvtControlPort));
+    return ini.save();
+}
+
+void cSplit::UpdateSettings(bool openLogFile) {
+    if (openLogFile)
+        OpenLogFileByDate(IDateTimeUtility::NowSD().Day);
+    emit SettingsChanged();
+}
+
+bool cSplit::DisplaySettings() {
+    SDDateTime cueAt = GetCurrentBreakDate();
+    if (cueAt.Seconds < 0.0f)
+        cueAt = m_owner.GetCurrentBreakDate();
+    if (cueAt.Seconds < 0.0f)
+        cueAt = IDateTimeUtility::NowSD();
+
+    ISplitSettingsDialog* dialog = ISplitSettingsDialog::Current();
+    if (!dialog || !dialog->DisplaySettings(*this))
+        return false;
+    const bool written = WriteSettings(m_profileName, m_splitNumber);
+    UpdateSettings(true);
+    emit BreakCueRequested(cueAt, false, true);
+    emit UpdateDisplay(true);
+    return written;
+}
+
+bool cSplit::ReadCartGroups() {
+    m_cartGroupFile = profileFolder() + QStringLiteral("/SplitCartGroups%1.ini").arg(m_splitNumber);
+    // Older profiles kept the groups in Split<n>.ini.
+    IniFile ini(IFileUtility::FileLength(m_cartGroupFile) > 0 ? m_cartGroupFile : splitIniFile());
+    ini.load();
+    for (int g = 1; g <= kNumberCartGroups; ++g) {
+        const QString section = cartGroupSection(g);
+        auto state = std::make_shared<cCartGroupSplit>();
+        state->SetLastItemPlayed(
+            toInt16(ini.readInt(section, QStringLiteral("LastItemPlayed"), 0)));
+        QStringList carts;
+        for (int j = 1;; ++j) {
+            const QString cart = ini.readString(section, QStringLiteral("HDReference%1").arg(j));
+            if (AdvertLog_FN::Value(cart) <= 0.0)
+                break;
+            carts.append(cart);
+        }
+        state->SetHDReferences(carts);
+        m_cartGroups[g - 1] = std::move(state);
+    }
+    return true;
+}
+
+void cSplit::WriteCartGroups() {
+    BusyCursor busy;
+    IniFile ini(m_cartGroupFile);
+    if (!ini.load()) {
+        debugLine(QStringLiteral("WriteCartGroups: cannot read ") + m_cartGroupFile);
+        return;
+    }
+    ini.writeString(kGeneral, QStringLiteral("ReloadNeeded"), QStringLiteral("0"));
+    for (int g = 1; g <= kNumberCartGroups; ++g) {
+        const QString section = cartGroupSection(g);
+        const cCartGroupSplit& state = *m_cartGroups[g - 1];
+        ini.deleteSection(section);
+        if (state.LastItemPlayed() > 0)
+            ini.writeString(section, QStringLiteral("LastItemPlayed"),
+                            QString::number(state.LastItemPlayed()));
+        const QStringList& carts = state.HDReferences();
+        for (int j = 1; j <= carts.size(); ++j)
+            ini.writeString(section, QStringLiteral("HDReference%1").arg(j), carts[j - 1]);
+    }
+    // The whole file is replaced at once, so a crash leaves either the old or the new groups.
+    if (!ini.save())
+        debugLine(QStringLiteral("WriteCartGroups: cannot write ") + m_cartGroupFile);
+}
+
+std::shared_ptr<cCartGroupSplit> cSplit::GetCartGroupSplit(int groupNumber) const {
+    return groupNumber >= 1 && groupNumber <= kNumberCartGroups ? m_cartGroups[groupNumber - 1]
+                                                                : nullptr;
+}
+
+bool cSplit::IsPlayerAssigned(int player) const {
+    return player == m_logPlayer || player == m_cartGroupPrimaryPlayer ||
+           player == m_cartGroupPrimaryPlayer + 1;
+}
+
+std::int32_t cSplit::LogStatus() const {
+    const IPlayers* players = m_owner.Engine().Players;
+    const IPlayer* player = players ? players->Player(m_logPlayer) : nullptr;
+    return player ? player->Status() : 0;
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "ILogItems.h"
+#include "IPlayLogEntry.h"
+#include "SDDateTime.h"
+#include "cBreakList.h"
+#include "cCartGroupSplit.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QIODevice;
+class cSplits;
+
+// One regional variant of the station's advert log: its settings (Split<n>.ini), its cart-group
+// states (SplitCartGroups<n>.ini), its log files (a local copy of each day's source log, the
+// reconcile file and the error log) and one day of breaks read from the local copy.
+//
+// The members are implemented by area: settings and cart groups in cSplit.cpp, log files in
+// cSplit_LogFiles.cpp, the day's breaks and the file readers in cSplit_Breaks.cpp.
+class cSplit : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kNumberCartGroups = 400;
+
+    explicit cSplit(cSplits& owner);
+    ~cSplit() override;
+
+    // Settings kept in Split<n>.ini
+    const QString& SplitName() const { return m_splitName; }
+    void SetSplitName(const QString& name) { m_splitName = name; }
+    // Empty: the split is not configured.
+    const QString& LogSourceDirectory() const { return m_logSourceDirectory; }
+    void SetLogSourceDirectory(const QString& folder) { m_logSourceDirectory = folder; }
+    const QString& LogDestinationDirectory() const { return m_logDestinationDirectory; }
+    void SetLogDestinationDirectory(const QString& folder) { m_logDestinationDirectory = folder; }
+    const QString& LogFileExtension() const { return m_logFileExtension; }
+    void SetLogFileExtension(const QString& extension) { m_logFileExtension = extension; }
+    const QString& LogFileDateFormat() const { return m_logFileDateFormat; }
+    void SetLogFileDateFormat(const QString& format) { m_logFileDateFormat = format; }
+    const QString& LogFileSuffix() const { return m_logFileSuffix; }
+    void SetLogFileSuffix(const QString& suffix) { m_logFileSuffix = suffix; }
+    const QString& LogFilePrefix() const { return m_logFilePrefix; }
+    void SetLogFilePrefix(const QString& prefix) { m_logFilePrefix = prefix; }
+    const QString& LogFileRecExtension() const { return m_logFileRecExtension; }
+    void SetLogFileRecExtension(const QString& extension) { m_logFileRecExtension = extension; }
+    // Empty: every line of the log belongs to the split.
+    const QString& LogTXChainCode() const { return m_logTXChainCode; }
+    void SetLogTXChainCode(const QString& chainCode) { m_logTXChainCode = chainCode; }
+    // Added to numeric carts read from the log; may be negative.
+    std::int32_t AudioHDOffset() const { return m_audioHDOffset; }
+    void SetAudioHDOffset(std::int32_t offset) { m_audioHDOffset = offset; }
+    const QString& QVTServerName() const { return m_qvtServerName; }
+    void SetQVTServerName(const QString& name) { m_qvtServerName = name; }
+    std::int16_t QVTControlPort() const { return m_qvtControlPort; }
+    void SetQVTControlPort(std::int16_t port) { m_qvtControlPort = port; }
+    std::int16_t LogPlayer() const { return m_logPlayer; }
+    void SetLogPlayer(std::int16_t player) { m_logPlayer = player; }
+    // The second cart-group player is the one after it.
+    std::int16_t CartGroupPrimaryPlayer() const { return m_cartGroupPrimaryPlayer; }
+    void SetCartGroupPrimaryPlayer(std::int16_t player) { m_cartGroupPrimaryPlayer = player; }
+
+    // Play-out state shared with the collection
+    const QString& CurrentLogFileName() const { return m_currentLogFileName; }
+    void SetCurrentLogFileName(const QString& fileName) { m_currentLogFileName = fileName; }
+    std::int16_t CurrentAdvert() const { return m_currentAdvert; }
+    void SetCurrentAdvert(std::int16_t advert) { m_currentAdvert = advert; }
+    bool CorrectBreak() const { return m_correctBreak; }
+    void SetCorrectBreak(bool value) { m_correctBreak = value; }
+    bool NearEnd() const { return m_nearEnd; }
+    void SetNearEnd(bool value) { m_nearEnd = value; }
+    bool ReachedExtro() const { return m_reachedExtro; }
+    void SetReachedExtro(bool value) { m_reachedExtro = value; }
+    bool AudioCompleted() const { return m_audioCompleted; }
+    void SetAudioCompleted(bool value) { m_audioCompleted = value; }
+    // True while a log copy runs; the log check, the main tick and break saves hold back.
+    bool LogCopyInProgress() const { return m_logCopyInProgress; }
+    void SetLogCopyInProgress(bool value) { m_logCopyInProgress = value; }
+    bool SetBreakInProgress() const { return m_setBreakInProgress; }
+    void SetSetBreakInProgress(bool value) { m_setBreakInProgress = value; }
+
+    // Split<n>.ini
+    bool ReadSettings(const QString& profileName, std::int16_t splitNumber);
+    bool WriteSettings(const QString& profileName, std::int16_t splitNumber);
+    void UpdateSettings(bool openLogFile);
+    bool DisplaySettings();
+    std::int16_t SplitNumber() const { return m_splitNumber; }
+
+    // SplitCartGroups<n>.ini and the 400 cart-group states
+    void WriteCartGroups();
+    // The live state of group 1 to 400; nothing for any other number.
+    std::shared_ptr<cCartGroupSplit> GetCartGroupSplit(int groupNumber) const;
+    // The player is this split's log player or one of its two cart-group players.
+    bool IsPlayerAssigned(int player) const;
+
+    // Log file names, the update check and the copy
+    QString GetLogFileName(std::int32_t logDate, bool reconciliation) const;
+    QString GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const;
+    QString GetDestLogFileName(std::int32_t logDate, bool reconciliation) const;
+    bool CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay);
+
+    // Reconcile file and error log
+    bool AppendToReconcile(const PlayLogEntryPtr& playLog);
+    void WriteToErrorLog(const QString& errorDesc);
+
+    // The day's breaks
+    bool OpenLogFileByDate(std::int32_t logDate);
+    bool HasLogItems() const;
+    std::int16_t GetBreakIndexByTime(float breakTime) const;
+    // Both write the found break's time back.
+    std::int16_t GetFirstBreakIndexByTime(float& earliestTime) const;
+    std::int16_t GetLastBreakIndexByTime(float& latestTime) const;
+    void AddBreak(const LogItemsPtr& logItems);
+    // readHDItems 0 attaches no audio items, -1 looks every one up again, any other value only
+    // missing ones and those older than 5 seconds. The original is the stored break itself.
+    LogItemsPtr GetBreak(std::int16_t index, std::int32_t readHDItems, bool returnOriginalItems);
+    float GetBreakTime(std::int16_t index) const;
+    float GetBreakLength(float breakTime);
+
+    // Reading breaks straight from a log file. File positions count from 1.
+    qint64 GetFirstBreakFromFileNo(QIODevice& logFile, float& adBreakTime) const;
+    LogItemsPtr GetFirstBreakFromFile(std::int32_t breakDate, float& breakTime);
+    // returnEndFilePos receives where the next break begins; it stays 0 when the read failed.
+    LogItemsPtr ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, qint64 filePos,
+                                  qint64& returnEndFilePos, bool readHDItem) const;
+    LogItemPtr GetLogItemFromLogLine(const QString& line, bool readHDItem) const;
+    float GetBreakLengthFromFile(const SDDateTime& sdBreakDate) const;
+    LogItemsPtr GetBreakFromFile(const SDDateTime& sdBreakDate) const;
+
+    const LogItemsPtr& CurrentBreak() const { return m_currentBreak; }
+    SDDateTime GetCurrentBreakDate() const { return m_currentBreakDate; }
+    std::int16_t GetCurrentBreakIndex() const { return m_currentBreakIndex; }
+
+    // The log player's status; 0 while the engine has no players.
+    std::int32_t LogStatus() const;
+
+signals:
+    void CurrentBreakChanged();
+    void CurrentBreakItemChanged();
+    void UpdateDisplay(bool jumpToCurrentBreak);
+    void ImportingLogFileStart();
+    void ImportingLogFileProgress(int progress);
+    void ImportingLogFileFinish();
+    void SettingsChanged();
+    // The split asks for a break to be cued again, forced: after its settings were confirmed
+    // (the first break at or after that time) and after a newer log was read in (exactly).
+    void BreakCueRequested(const SDDateTime& breakDate, bool exactTime, bool updateDisplay);
+    // The loaded day was read again from a newer source log, and its break cued again.
+    void BreaksReloaded();
+
+private:
+    enum class ReadResult { Read, NoFile, Failed };
+
+    QString profileFolder() const;
+    QString splitIniFile() const;
+    bool ReadCartGroups();
+    void debugLine(const QString& text) const;
+
+    bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
+    bool copyLines(QIODevice& source, QIODevice& destination, qint64 length);
+    QString reconcileFileName() const;
+    QString readLogFolder(const QString& folder) const;
+
+    // One line of a log file; false when the device failed instead of giving a line.
+    static bool readNextLine(QIODevice& file, QString& line);
+    bool LoadLogFile();
+    ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
+    bool isOwnLine(const QString& line) const;
+    void attachAudioItem(ILogItem& item) const;
+    QString existingLogOfDay(std::int32_t day) const;
+
+    cSplits& m_owner;
+
+    QString m_splitName;
+    QString m_logSourceDirectory;
+    QString m_logDestinationDirectory;
+    QString m_logFileExtension;
+    QString m_logFileDateFormat;
+    QString m_logFileSuffix;
+    QString m_logFilePrefix;
+    QString m_logFileRecExtension;
+    QString m_logTXChainCode;
+    std::int32_t m_audioHDOffset = 0;
+    QString m_qvtServerName;
+    std::int16_t m_qvtControlPort = 1;
+    std::int16_t m_logPlayer = 0;
+    std::int16_t m_cartGroupPrimaryPlayer = 0;
+
+    QString m_currentLogFileName;
+    std::int16_t m_currentAdvert = 0;
+    bool m_correctBreak = false;
+    bool m_nearEnd = false;
+    bool m_reachedExtro = false;
+    bool m_audioCompleted = false;
+    bool m_logCopyInProgress = false;
+    bool m_setBreakInProgress = false;
+
+    QString m_profileName;
+    std::int16_t m_splitNumber = 0;
+    QString m_cartGroupFile;
+    std::array<std::shared_ptr<cCartGroupSplit>, kNumberCartGroups> m_cartGroups;
+
+    cBreakList m_breaks;
+    SDDateTime m_currentBreakDate{0, 0.0f};
+    std::int16_t m_currentBreakIndex = 0;
+    LogItemsPtr m_currentBreak;
+};

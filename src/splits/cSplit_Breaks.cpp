@@ -1,0 +1,368 @@
+// The split's day of breaks, and the readers that turn log lines into log items and breaks.
+#include "cSplit.h"
+
+#include "AdvertLog_FN.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "IPlayoutAudio.h"
+#include "bwGeneral.h"
+#include "cSplits.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <cerrno>
+
+using namespace AdvertLog_FN;
+
+namespace {
+
+const QString kTimeStretch = QStringLiteral("TSTRETCH");
+constexpr int kLookupMode = 3;
+// Audio items older than this are looked up again.
+constexpr double kAudioItemLifeSeconds = 5.0;
+constexpr std::int16_t kAdvertCode1 = 2;
+constexpr std::int16_t kAdvertCode2 = 4;
+constexpr int kFurtherValue = 50;
+
+float breakTimeOf(const LogItemsPtr& items) {
+    return items ? cBreakList::BreakTime(*items) : -1.0f;
+}
+
+} // namespace
+
+bool cSplit::readNextLine(QIODevice& file, QString& line) {
+    const qint64 before = file.pos();
+    line = bwGeneral::ReadLineFromFile(file);
+    const auto* onDisk = qobject_cast<const QFileDevice*>(&file);
+    if (onDisk && onDisk->error() != QFileDevice::NoError)
+        return false;
+    // A read that fails gives an empty line without moving on.
+    return file.pos() > before;
+}
+
+bool cSplit::isOwnLine(const QString& line) const {
+    // The log's chain codes read in capitals, so the setting is compared in capitals too.
+    return m_logTXChainCode.isEmpty() ||
+           GetAdLogLineChainCode(line) == m_logTXChainCode.trimmed().toUpper();
+}
+
+void cSplit::attachAudioItem(ILogItem& item) const {
+    const IPlayoutAudio* store = m_owner.Engine().PlayoutAudio;
+    const HDItemPtr audio = store ? store->GetItem(item.CartReference(), kLookupMode) : nullptr;
+    item.SetHDItem(audio);
+    if (audio)
+        item.SetAudioLength(audio->GetLength());
+}
+
+// The local copy of a day when it holds something, else the source log; empty when neither.
+QString cSplit::existingLogOfDay(std::int32_t day) const {
+    const QString local = GetDestLogFileName(day, false);
+    if (IFileUtility::FileLength(local) > 0)
+        return local;
+    const QString source = GetSourceLogFileName(day, false);
+    return IFileUtility::FileLength(source) > 0 ? source : QString();
+}
+
+bool cSplit::OpenLogFileByDate(std::int32_t logDate) {
+    m_breaks.Clear();
+    m_currentLogFileName = GetDestLogFileName(logDate, false);
+    m_currentBreakDate = {logDate, -1.0f};
+    CheckForUpdatedLogFile(false, true);
+    return LoadLogFile();
+}
+
+bool cSplit::LoadLogFile() {
+    cBreakList breaks;
+    switch (ReadLogFile(m_currentLogFileName, breaks)) {
+    case ReadResult::NoFile:
+        m_breaks.Clear();
+        return false;
+    case ReadResult::Failed:
+        // Better the breaks we had than part of a day.
+        WriteToErrorLog(QStringLiteral("Kept the %1 breaks loaded before, as the log file could "
+                                       "not be read (%2)")
+                            .arg(m_breaks.Count())
+                            .arg(m_currentLogFileName));
+        return false;
+    case ReadResult::Read:
+        break;
+    }
+    m_breaks = std::move(breaks);
+    if (!m_breaks.IsEmpty()) {
+        m_currentBreakDate.Seconds = GetBreakTime(1);
+        m_currentBreakIndex = 1;
+    }
+    return true;
+}
+
+cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& breaks) {
+    if (fileName.isEmpty() || IFileUtility::FileLength(fileName) <= 0)
+        return ReadResult::NoFile;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        WriteToErrorLog(QStringLiteral("[Code:E%1]Opening the log file during ReadLogFile (%2)")
+                            .arg(errno != 0 ? errno : EIO)
+                            .arg(fileName));
+        return ReadResult::Failed;
+    }
+    qint64 position = 1;
+    while (!file.atEnd() && position != 0) {
+        if (LogItemsPtr items =
+                ReadBreakFromFile(m_currentBreakDate.Day, file, position, position, false))
+            breaks.Append(items);
+    }
+    if (position == 0) {
+        WriteToErrorLog(QStringLiteral("[Code:E%1]Reading the log file during ReadLogFile (%2)")
+                            .arg(errno != 0 ? errno : EIO)
+                            .arg(fileName));
+        return ReadResult::Failed;
+    }
+    return ReadResult::Read;
+}
+
+bool cSplit::HasLogItems() const {
+    return !m_breaks.IsEmpty();
+}
+
+std::int16_t cSplit::GetBreakIndexByTime(float breakTime) const {
+    for (int i = 1; i <= m_breaks.Count(); ++i) {
+        const float time = breakTimeOf(m_breaks.Item(i));
+        if (time > breakTime)
+            return 0;
+        if (time == breakTime)
+            return static_cast<std::int16_t>(i);
+    }
+    return 0;
+}
+
+std::int16_t cSplit::GetFirstBreakIndexByTime(float& earliestTime) const {
+    for (int i = 1; i <= m_breaks.Count(); ++i) {
+        const float time = breakTimeOf(m_breaks.Item(i));
+        if (time >= earliestTime) {
+            earliestTime = time;
+            return static_cast<std::int16_t>(i);
+        }
+    }
+    return 0;
+}
+
+std::int16_t cSplit::GetLastBreakIndexByTime(float& latestTime) const {
+    for (int i = m_breaks.Count(); i >= 1; --i) {
+        const float time = breakTimeOf(m_breaks.Item(i));
+        if (time <= latestTime) {
+            latestTime = time;
+            return static_cast<std::int16_t>(i);
+        }
+    }
+    return 0;
+}
+
+void cSplit::AddBreak(const LogItemsPtr& logItems) {
+    if (!logItems || logItems->Count() == 0)
+        return;
+    const float time = cBreakList::BreakTime(*logItems);
+    // A break with the time of an existing one goes after it.
+    float later = time + 0.01f;
+    const std::int16_t index = GetFirstBreakIndexByTime(later);
+    if (index > 0)
+        m_breaks.Insert(logItems, index);
+    else
+        m_breaks.Append(logItems);
+    if (m_breaks.Count() == 1) {
+        m_currentBreakDate.Seconds = time;
+        m_currentBreakIndex = 1;
+    }
+}
+
+LogItemsPtr cSplit::GetBreak(std::int16_t index, std::int32_t readHDItems,
+                             bool returnOriginalItems) {
+    const LogItemsPtr stored = m_breaks.Item(index);
+    if (!stored)
+        return nullptr;
+    LogItemsPtr result = stored;
+    if (!returnOriginalItems) {
+        result = ILogItems::Create();
+        for (int i = 1; i <= stored->Count(); ++i) {
+            const LogItemPtr copy = ILogItem::Create();
+            copy->Deserialise(stored->Item(i)->Serialise());
+            result->Add(copy);
+        }
+    }
+    if (readHDItems == 0)
+        return result;
+    for (int i = 1; i <= result->Count(); ++i) {
+        ILogItem& item = *result->Item(i);
+        if (item.CartReference() == kTimeStretch)
+            continue;
+        const HDItemPtr audio = item.HDItem();
+        if (readHDItems == -1 || !audio ||
+            IDateTimeUtility::SecondsSince(audio->TimeStamp()) > kAudioItemLifeSeconds)
+            attachAudioItem(item);
+        else
+            item.SetAudioLength(audio->GetLength());
+    }
+    return result;
+}
+
+float cSplit::GetBreakTime(std::int16_t index) const {
+    return breakTimeOf(m_breaks.Item(index));
+}
+
+float cSplit::GetBreakLength(float breakTime) {
+    float time = breakTime;
+    const std::int16_t index = GetFirstBreakIndexByTime(time);
+    if (index <= 0 || time != breakTime)
+        return 0.0f;
+    const LogItemsPtr items = GetBreak(index, 1, true);
+    return items && items->Count() > 0 ? items->TotalLength(true) : 0.0f;
+}
+
+LogItemsPtr cSplit::ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, qint64 filePos,
+                                      qint64& returnEndFilePos, bool readHDItem) const {
+    if (filePos <= 0 || filePos > file.size())
+        return nullptr;
+    returnEndFilePos = 0;
+    if (!file.seek(filePos - 1))
+        return nullptr;
+    float breakTime = -1.0f;
+    const LogItemsPtr items = ILogItems::Create();
+    qint64 position = filePos;
+    QString line;
+    while (!file.atEnd()) {
+        position = file.pos() + 1;
+        if (!readNextLine(file, line))
+            return nullptr;
+        if (line.isEmpty())
+            continue;
+        const QString current = NormaliseAdLogLine(line);
+        const float time = GetAdLogLineTime(current);
+        if (breakTime < 0.0f) {
+            breakTime = time;
+        } else if (time != breakTime) {
+            // The first line of the next break is read again by the next call.
+            if (!file.seek(position - 1))
+                return nullptr;
+            break;
+        }
+        if (!isOwnLine(current))
+            continue;
+        if (const LogItemPtr item = GetLogItemFromLogLine(current, readHDItem)) {
+            item->SetFilePosition(position);
+            item->SetBreakDate(breakDate);
+            items->Add(item);
+        }
+    }
+    if (file.atEnd())
+        position = file.size() + 1;
+    returnEndFilePos = position;
+    return items->Count() > 0 ? items : nullptr;
+}
+
+LogItemPtr cSplit::GetLogItemFromLogLine(const QString& line, bool readHDItem) const {
+    if (line.trimmed().isEmpty())
+        return nullptr;
+    const QString current = NormaliseAdLogLine(line);
+    const LogItemPtr item = ILogItem::Create();
+    item->SetScheduledTime(GetAdLogLineTime(current));
+    item->SetSchedulerReference(GetAdLogLineSchedulerRef(current));
+    item->SetEngineCode(1, kAdvertCode1);
+    item->SetEngineCode(2, kAdvertCode2);
+    item->SetTitle(GetAdLogLineTitle(current));
+    item->SetCartReference(GetAdLogLineCart(current, m_audioHDOffset));
+    item->SetAudioLength(0.0f);
+    if (item->CartReference() == kTimeStretch) {
+        // Carries the break's required length, not audio.
+        item->SetLength(0.0f);
+        item->SetTimeStretchLength(GetAdLogLineLength(current));
+    } else {
+        item->SetLength(GetAdLogLineLength(current));
+    }
+    if (readHDItem)
+        attachAudioItem(*item);
+    item->SetNotes(GetAdLogLineNotes(current));
+    item->SetEngineValue(1, kFurtherValue);
+    item->SetEngineValue(2, kFurtherValue);
+    return item;
+}
+
+qint64 cSplit::GetFirstBreakFromFileNo(QIODevice& logFile, float& adBreakTime) const {
+    if (!logFile.isOpen() || !logFile.seek(0))
+        return 0;
+    QString line;
+    for (;;) {
+        const qint64 position = logFile.pos() + 1;
+        if (!readNextLine(logFile, line))
+            return 0;
+        if (!line.trimmed().isEmpty() && isOwnLine(line)) {
+            const float time = GetAdLogLineTime(line);
+            if (time >= adBreakTime) {
+                adBreakTime = time;
+                return position;
+            }
+        }
+        if (logFile.atEnd())
+            return 0;
+    }
+}
+
+LogItemsPtr cSplit::GetFirstBreakFromFile(std::int32_t breakDate, float& breakTime) {
+    if (breakDate <= 0)
+        return nullptr;
+    QString fileName = GetDestLogFileName(breakDate, false);
+    if (IFileUtility::FileLength(fileName) < 0)
+        fileName = GetSourceLogFileName(breakDate, false);
+    if (IFileUtility::FileLength(fileName) <= 0)
+        return nullptr;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 position = GetFirstBreakFromFileNo(file, breakTime);
+    qint64 end = 0;
+    return position != 0 ? ReadBreakFromFile(breakDate, file, position, end, false) : nullptr;
+}
+
+float cSplit::GetBreakLengthFromFile(const SDDateTime& sdBreakDate) const {
+    const QString fileName = existingLogOfDay(sdBreakDate.Day);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return 0.0f;
+    float time = sdBreakDate.Seconds;
+    const qint64 position = GetFirstBreakFromFileNo(file, time);
+    const IPlayoutAudio* store = m_owner.Engine().PlayoutAudio;
+    float total = 0.0f;
+    if (position <= 0 || !store || !file.seek(position - 1))
+        return total;
+    // Only a break at exactly that time is summed; an empty line ends it here.
+    QString line;
+    while (!file.atEnd() && readNextLine(file, line)) {
+        line = line.trimmed();
+        if (line.isEmpty() || GetAdLogLineTime(line) > sdBreakDate.Seconds)
+            break;
+        if (!isOwnLine(line))
+            continue;
+        const HDItemPtr audio =
+            store->GetItem(GetAdLogLineCart(line, m_audioHDOffset), kLookupMode);
+        if (audio && audio->AudioLength() > 0.0f)
+            total += audio->GetLength();
+    }
+    return total;
+}
+
+LogItemsPtr cSplit::GetBreakFromFile(const SDDateTime& sdBreakDate) const {
+    const QString fileName = existingLogOfDay(sdBreakDate.Day);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    qint64 position = 1;
+    while (!file.atEnd() && position != 0) {
+        const LogItemsPtr items =
+            ReadBreakFromFile(sdBreakDate.Day, file, position, position, false);
+        if (items && cBreakList::BreakTime(*items) == sdBreakDate.Seconds) {
+            for (int i = 1; i <= items->Count(); ++i)
+                attachAudioItem(*items->Item(i));
+            return items;
+        }
+    }
+    return nullptr;
+}

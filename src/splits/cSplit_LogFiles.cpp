@@ -1,0 +1,304 @@
+// The split's log files: names, the check for newer source logs, the copy into the local
+// folder, the reconcile file and the error log.
+#include "cSplit.h"
+
+#include "AdvertLog_FN.h"
+#include "Clock.h"
+#include "DataRoot.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "IPlayoutAudio.h"
+#include "MessageBox.h"
+#include "bwGeneral.h"
+#include "cSettings.h"
+#include "cSplits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr int kLastNotPlayingStatus = 9;
+// A source log touched this recently is taken to be still in the writing.
+constexpr qint64 kStillWritingMs = 2000;
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+int lastErrorNumber() {
+    return errno != 0 ? errno : EIO;
+}
+
+// The date part of a log file name: yyyy/yy, mmmm/mmm/mm/m and dddd/ddd/dd/d in any case;
+// any other character stands for itself.
+QString formatLogDate(const QDate& date, const QString& pattern) {
+    const QLocale names = QLocale::c();
+    QString text;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar letter = pattern.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run).toLower() == letter)
+            ++run;
+        if (letter == QLatin1Char('y') && run >= 4) {
+            text += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+            run = 4;
+        } else if (letter == QLatin1Char('y') && run >= 2) {
+            text += QString::number(date.year() % 100).rightJustified(2, QLatin1Char('0'));
+            run = 2;
+        } else if (letter == QLatin1Char('m')) {
+            run = std::min<qsizetype>(run, 4);
+            text += run == 4 ? names.monthName(date.month())
+                    : run == 3
+                        ? names.monthName(date.month(), QLocale::ShortFormat)
+                        : QString::number(date.month()).rightJustified(run, QLatin1Char('0'));
+        } else if (letter == QLatin1Char('d')) {
+            run = std::min<qsizetype>(run, 4);
+            text += run == 4   ? names.dayName(date.dayOfWeek())
+                    : run == 3 ? names.dayName(date.dayOfWeek(), QLocale::ShortFormat)
+                               : QString::number(date.day()).rightJustified(run, QLatin1Char('0'));
+        } else {
+            text += pattern.mid(i, run);
+        }
+        i += run;
+    }
+    return text;
+}
+
+// A folder from the settings joined with a file name; no folder gives no file, so that an
+// unset folder never points at the top of the file system.
+QString inFolder(const QString& folder, const QString& fileName) {
+    if (folder.trimmed().isEmpty())
+        return QString();
+    return QDir::cleanPath(DataRoot::toLocalPath(folder) + QLatin1Char('/') + fileName);
+}
+
+bool isBeingWritten(const QFileInfo& source) {
+    return std::llabs(source.lastModified().msecsTo(Clock::now())) < kStillWritingMs;
+}
+
+bool appendLine(const QString& fileName, const QString& line) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    file.write(line.toUtf8() + kLineEnd);
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+QString cSplit::GetLogFileName(std::int32_t logDate, bool reconciliation) const {
+    return m_logFilePrefix + formatLogDate(SDDateTime{logDate, 0.0f}.date(), m_logFileDateFormat) +
+           m_logFileSuffix + QLatin1Char('.') +
+           (reconciliation ? m_logFileRecExtension : m_logFileExtension);
+}
+
+QString cSplit::GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const {
+    return inFolder(m_logSourceDirectory, GetLogFileName(logDate, reconciliation));
+}
+
+QString cSplit::GetDestLogFileName(std::int32_t logDate, bool reconciliation) const {
+    return inFolder(m_logDestinationDirectory, GetLogFileName(logDate, reconciliation));
+}
+
+bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
+    if (LogStatus() <= kLastNotPlayingStatus || m_logCopyInProgress ||
+        m_currentLogFileName.isEmpty())
+        return false;
+    const SDDateTime kept = m_currentBreakDate;
+
+    struct Pass {
+        QString source;
+        QString destination;
+    };
+    QList<Pass> passes{
+        {inFolder(m_logSourceDirectory, IFileUtility::GetFileName(m_currentLogFileName)),
+         m_currentLogFileName}};
+    if (kept.Day > 0)
+        passes.append(
+            {GetSourceLogFileName(kept.Day + 1, false), GetDestLogFileName(kept.Day + 1, false)});
+
+    bool result = false;
+    for (qsizetype pass = 0; pass < passes.size(); ++pass) {
+        const QString& source = passes[pass].source;
+        const QString& destination = passes[pass].destination;
+        if (IFileUtility::FileLength(source) <= 0)
+            continue;
+        const QDateTime destinationTime = QFileInfo(destination).lastModified();
+        const QDateTime sourceTime = QFileInfo(source).lastModified();
+        if (!sourceTime.isValid()) {
+            WriteToErrorLog(QStringLiteral("[Code:E%1]Problem checking File Date/Time Stamp during "
+                                           "CheckForNewLogFile")
+                                .arg(lastErrorNumber()));
+            continue;
+        }
+        if (destinationTime.isValid() && sourceTime <= destinationTime)
+            continue;
+        if (!CopyNewLogFile(source, destination))
+            return result;
+        if (pass > 0)
+            continue;
+        result = true;
+        if (importAndRead && LoadLogFile()) {
+            SDDateTime cueAt = kept;
+            if (cueAt.Seconds < 0.0f) {
+                float timeOfDay = IDateTimeUtility::NowSD().Seconds;
+                cueAt.Seconds = GetBreakTime(GetFirstBreakIndexByTime(timeOfDay));
+            }
+            m_currentBreakIndex = 0;
+            emit BreakCueRequested(cueAt, true, updateDisplay);
+            emit BreaksReloaded();
+        }
+    }
+    return result;
+}
+
+bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFileName) {
+    debugLine(QStringLiteral("CopyNewLogFile:SourceFileName:") + sourceFileName.trimmed() +
+              QLatin1Char(',') + destFileName);
+    if (sourceFileName.isEmpty() || destFileName.isEmpty()) {
+        debugLine(QStringLiteral("Exit as no Source/Destination supplied"));
+        return false;
+    }
+    const QFileInfo before(sourceFileName);
+    const qint64 length = before.isFile() ? before.size() : -1;
+    debugLine(QStringLiteral("Source file length:") + QString::number(length));
+    if (length <= 0)
+        return false;
+
+    m_logCopyInProgress = true;
+    emit ImportingLogFileStart();
+    bool failed = true;
+    QString tempName;
+
+    debugLine(QStringLiteral("Open SourceFile"));
+    QFile source(sourceFileName);
+    if (isBeingWritten(before)) {
+        debugLine(QStringLiteral("Failed:Locked for Writing"));
+    } else if (!source.open(QIODevice::ReadOnly)) {
+        debugLine(QStringLiteral("Failed: Error- ") + source.errorString());
+        MessageBox::show(QStringLiteral("There was a problem opening the log file to store "
+                                        "locally\nThe error was: ") +
+                             source.errorString(),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    } else {
+        debugLine(QStringLiteral("OK"));
+        debugLine(QStringLiteral("Open DestFile"));
+        tempName = bwGeneral::GetTempFile(IFileUtility::GetFolderPart(destFileName),
+                                          QStringLiteral("TMP"));
+        QFile temp(tempName);
+        if (tempName.isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            MessageBox::show(QStringLiteral("There was a problem opening the local temp file to "
+                                            "copy into ('") +
+                                 tempName + QStringLiteral("')\nThe error was: ") +
+                                 temp.errorString(),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        } else {
+            failed = !copyLines(source, temp, length);
+            debugLine(QStringLiteral("Close SourceFile"));
+            source.close();
+            debugLine(QStringLiteral("Close DestFile"));
+            temp.close();
+            failed = failed || temp.error() != QFileDevice::NoError;
+            // Still growing or rewritten while we read it: try again at the next check.
+            const QFileInfo after(sourceFileName);
+            if (!failed &&
+                (after.size() != length || after.lastModified() != before.lastModified())) {
+                debugLine(QStringLiteral("Failed:Locked for Writing"));
+                failed = true;
+            }
+        }
+    }
+
+    if (failed) {
+        if (!tempName.isEmpty())
+            QFile::remove(tempName);
+    } else {
+        // Renaming over the old copy replaces it in one step; when that fails the old copy stays.
+        std::error_code error;
+        std::filesystem::rename(tempName.toStdString(), destFileName.toStdString(), error);
+        if (error) {
+            QFile::remove(tempName);
+            WriteToErrorLog(QStringLiteral("[Code:E%1]Problem putting the new local copy in place "
+                                           "during CopyNewLogFile (%2)")
+                                .arg(error.value())
+                                .arg(destFileName));
+            failed = true;
+        }
+    }
+    m_logCopyInProgress = false;
+    emit ImportingLogFileFinish();
+    return !failed;
+}
+
+// Every line in the current layout, blank lines dropped, one empty line wherever the time
+// changes.
+bool cSplit::copyLines(QIODevice& source, QIODevice& destination, qint64 length) {
+    float previousTime = -1.0f;
+    while (!source.atEnd()) {
+        const qint64 position = source.pos();
+        const auto progress = static_cast<int>(
+            std::clamp(std::lround(static_cast<double>(position) * 100.0 / length), 0L, 100L));
+        emit ImportingLogFileProgress(progress);
+        QString line;
+        bool ok = readNextLine(source, line);
+        if (ok && !line.trimmed().isEmpty()) {
+            line = AdvertLog_FN::NormaliseAdLogLine(line);
+            const float time = AdvertLog_FN::GetAdLogLineTime(line);
+            if (previousTime >= 0.0f && time != previousTime)
+                ok = destination.write(kLineEnd) == kLineEnd.size();
+            previousTime = time;
+            const QByteArray bytes = line.toUtf8() + kLineEnd;
+            ok = ok && destination.write(bytes) == bytes.size();
+        }
+        if (!ok) {
+            bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
+                                   lastErrorNumber());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString cSplit::reconcileFileName() const {
+    const std::int32_t today = IDateTimeUtility::NowSD().Day;
+    return m_owner.Settings().LogFilesRecInDestDirectory() != 0 ? GetDestLogFileName(today, true)
+                                                                : GetSourceLogFileName(today, true);
+}
+
+bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
+    const HDItemPtr item = playLog ? playLog->HDItem() : nullptr;
+    if (!item)
+        return false;
+    const cSettings& settings = m_owner.Settings();
+    if (!settings.LogFilesRecAudioStartRef().isEmpty()) {
+        const IPlayoutAudio* store = m_owner.Engine().PlayoutAudio;
+        if (!store || !store->IsCartInRange(item->Reference(), settings.LogFilesRecAudioStartRef(),
+                                            settings.LogFilesRecAudioEndRef()))
+            return false;
+    }
+    const QString fileName = reconcileFileName();
+    if (fileName.isEmpty())
+        return false;
+    const QString record = AdvertLog_FN::MakeAdLogLineFromSeconds(
+        playLog->StartDateTime().Seconds, m_logTXChainCode, item->Reference(), playLog->Title(),
+        playLog->ScheduleReference(), playLog->SecondsPlayed());
+    return appendLine(fileName, record);
+}
+
+void cSplit::WriteToErrorLog(const QString& errorDesc) {
+    debugLine(QStringLiteral("AppendToErrorLog:") + errorDesc);
+    const QString reconcile = reconcileFileName();
+    if (reconcile.isEmpty())
+        return;
+    const QString name = IFileUtility::GetFileName(reconcile);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString errorLog = IFileUtility::GetFolderPart(reconcile) + QLatin1Char('/') +
+                             (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ERR");
+    if (!appendLine(errorLog, errorDesc))
+        debugLine(QStringLiteral("AppendToErrorLog: cannot write ") + errorLog);
+}

@@ -1,0 +1,139 @@
+#include "cSplits.h"
+
+#include "ISplitDisplay.h"
+#include "MessageBox.h"
+#include "cSettings.h"
+#include "cSplit.h"
+
+#include <algorithm>
+
+cSplits* gSplits = nullptr;
+
+namespace {
+constexpr std::int32_t kPlayerEmpty = 18;
+}
+
+cSplits::cSplits() : m_settings(std::make_unique<cSettings>()) {}
+
+cSplits::~cSplits() {
+    // The splits store their cart groups as they go, and may still read the settings then.
+    for (auto& slot : m_splitSlots)
+        slot.reset();
+    m_settings.reset();
+}
+
+bool cSplits::LoadProfile(const QString& profileName) {
+    // The new count holds even when the load then fails.
+    m_numberSplits =
+        static_cast<std::int16_t>(std::clamp<int>(m_settings->NumberSplits(), 0, kMaxSplits));
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (!m_splitSlots[i - 1])
+            m_splitSlots[i - 1] = std::make_unique<cSplit>(*this);
+    }
+    for (int index = 1; index <= m_numberSplits; ++index) {
+        cSplit& split = *m_splitSlots[index - 1];
+        if (!split.ReadSettings(profileName, static_cast<std::int16_t>(index)) &&
+            !split.DisplaySettings())
+            return false;
+        if (!refusePlayerClashes(index))
+            return false;
+    }
+    m_profileLoaded = true;
+    return true;
+}
+
+// Each earlier split is asked once; after a confirmed dialog the check moves on to the next
+// earlier split with the corrected settings.
+bool cSplits::refusePlayerClashes(int index) {
+    cSplit& split = *m_splitSlots[index - 1];
+    for (int i = 1; i < index; ++i) {
+        const cSplit& earlier = *m_splitSlots[i - 1];
+        QString player;
+        if (earlier.IsPlayerAssigned(split.LogPlayer()))
+            player = QStringLiteral("Log Player");
+        else if (earlier.IsPlayerAssigned(split.CartGroupPrimaryPlayer()))
+            player = QStringLiteral("Cart Group player");
+        else if (earlier.IsPlayerAssigned(split.CartGroupPrimaryPlayer() + 1))
+            player = QStringLiteral("Secondary Cart Group player");
+        else
+            continue;
+        MessageBox::show(QStringLiteral("The %1 for Split %2 is already in use by Split %3")
+                             .arg(player)
+                             .arg(index)
+                             .arg(i),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        if (!split.DisplaySettings())
+            return false;
+    }
+    return true;
+}
+
+cSplit* cSplits::Split(int index) const {
+    return index >= 1 && index <= m_numberSplits ? m_splitSlots[index - 1].get() : nullptr;
+}
+
+void cSplits::CheckForFutureLogFiles() {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (ISplitDisplay* display = gSplitDisplays.Display(i))
+            display->CheckForFutureLogFiles();
+    }
+}
+
+std::int32_t cSplits::LogStatus() const {
+    std::int32_t lowest = kPlayerEmpty;
+    for (int i = 1; i <= m_numberSplits; ++i)
+        lowest = std::min(lowest, Split(i)->LogStatus());
+    return lowest;
+}
+
+bool cSplits::LogCopyInProgress() const {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (Split(i)->LogCopyInProgress())
+            return true;
+    }
+    return false;
+}
+
+float cSplits::GetFirstBreakTimeByTime(float earliestTime) const {
+    float found = -1.0f;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *Split(i);
+        float time = earliestTime;
+        const std::int16_t index = split.GetFirstBreakIndexByTime(time);
+        const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
+        if (items && items->Count() > 0) {
+            const float breakTime = cBreakList::BreakTime(*items);
+            if (found < 0.0f || breakTime < found)
+                found = breakTime;
+        }
+    }
+    return found;
+}
+
+float cSplits::GetLastBreakTimeByTime(float latestTime) const {
+    float found = -1.0f;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *Split(i);
+        float time = latestTime;
+        const std::int16_t index = split.GetLastBreakIndexByTime(time);
+        const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
+        if (items && items->Count() > 0)
+            found = std::max(found, cBreakList::BreakTime(*items));
+    }
+    return found;
+}
+
+SDDateTime cSplits::GetCurrentBreakDate() const {
+    SDDateTime kept{0, -1.0f};
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        const cSplit& split = *Split(i);
+        const SDDateTime date = split.GetCurrentBreakDate();
+        if (!split.HasLogItems() || date.Day <= 0)
+            continue;
+        const bool earlier =
+            date.Day < kept.Day || (date.Day == kept.Day && date.Seconds < kept.Seconds);
+        if (kept.Day == 0 || earlier)
+            kept = date;
+    }
+    return kept;
+}
