@@ -120,6 +120,8 @@ public:
     LogItemsPtr GetBreak(std::int16_t index, std::int32_t readHDItems, bool returnOriginalItems);
     float GetBreakTime(std::int16_t index) const;
     float GetBreakLength(float breakTime);
+    // The key a break is stored under, "HH:MM:SS-NNN-001"; empty outside 1 to the count.
+    QString GetBreakKey(std::int16_t index) const { return m_breaks.Key(index); }
 
     // Reading breaks straight from a log file. File positions count from 1.
     qint64 GetFirstBreakFromFileNo(QIODevice& logFile, float& adBreakTime) const;
