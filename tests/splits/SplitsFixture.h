@@ -36,11 +36,12 @@ public:
 // A profile "Test" under the test's data root, a split collection with twelve players (all
 // empty), twelve cart players and an item store, and a settings dialog that cancels.
 class SplitsFixture : public testing::Test {
-protected:
+public:
     static constexpr const char* kProfile = "Test";
     // 15 November 2010, the day of the fixture's logs.
     static std::int32_t logDay() { return SDDateTime::fromDate(QDate(2010, 11, 15)).Day; }
 
+protected:
     void SetUp() override {
         Clock::setManual(QDateTime(QDate(2010, 11, 15), QTime(9, 0)));
         splits.SetEngine({&players, &audioSettings, &store});
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override { ISplitSettingsDialog::SetCurrent(nullptr); }
 
+public:
     static QString profileFolder() { return ProfileIni::ProfileFolder(kProfile); }
     static QString sourceFolder() { return DataRoot::root() + QStringLiteral("/Source"); }
 
@@ -104,6 +106,7 @@ protected:
         return AdvertLog_FN::MakeAdLogLine(time, chain, cart, title, reference, length);
     }
 
+protected:
     bool loadProfile(int numberSplits) {
         splits.Settings().SetNumberSplits(static_cast<std::int16_t>(numberSplits));
         return splits.LoadProfile(kProfile);

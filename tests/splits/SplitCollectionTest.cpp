@@ -1,0 +1,142 @@
+#include "ISplitDisplay.h"
+#include "SplitsFixture.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+using SplitCollection = SplitsFixture;
+
+QStringList shownTexts() {
+    QStringList texts;
+    for (const MessageBox::Request& request : TestEnvironment::shownMessages()) {
+        EXPECT_EQ(request.icon, MessageBox::Icon::Exclamation);
+        texts.append(request.text);
+    }
+    return texts;
+}
+
+void setPlayers(int split, int logPlayer, int primary) {
+    SplitsFixture::writeIni(
+        SplitsFixture::profileFolder() + QStringLiteral("/Split%1.ini").arg(split),
+        {{"LogFiles", "SourceDirectory", SplitsFixture::sourceFolder()},
+         {"AudioSettings", "LogPlayer", QString::number(logPlayer)},
+         {"AudioSettings", "CartGroupPrimaryPlayer", QString::number(primary)}});
+}
+
+TEST_F(SplitCollection, BeforeLoadingThereAreNoSplits) {
+    cSplits fresh;
+    EXPECT_EQ(fresh.NumberSplits(), 0);
+    EXPECT_EQ(fresh.LogStatus(), 18);
+    EXPECT_FALSE(fresh.LogCopyInProgress());
+    EXPECT_EQ(fresh.Split(1), nullptr);
+    EXPECT_FLOAT_EQ(fresh.GetFirstBreakTimeByTime(0), -1);
+    EXPECT_EQ(fresh.GetCurrentBreakDate(), (SDDateTime{0, -1}));
+}
+
+TEST_F(SplitCollection, LoadsConfiguredSplitsWithoutAnyDialog) {
+    setPlayers(1, 1, 2);
+    setPlayers(2, 4, 5);
+    ASSERT_TRUE(loadProfile(2));
+    EXPECT_EQ(splits.NumberSplits(), 2);
+    EXPECT_EQ(splits.Split(2)->SplitNumber(), 2);
+    EXPECT_EQ(splits.Split(0), nullptr);
+    EXPECT_EQ(splits.Split(3), nullptr);
+    EXPECT_TRUE(dialog.shownFor.isEmpty());
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+TEST_F(SplitCollection, UnconfiguredSplitOpensItsDialog) {
+    setPlayers(1, 1, 2);
+    EXPECT_FALSE(loadProfile(2)) << "split 2 has no settings and its dialog is cancelled";
+    EXPECT_EQ(dialog.shownFor, QList<int>{2});
+    EXPECT_EQ(splits.NumberSplits(), 2) << "the new count holds after a failed load";
+}
+
+TEST_F(SplitCollection, PlayerClashesAreReportedInOrder) {
+    const struct {
+        int firstLog, firstPrimary, logPlayer, primary;
+        const char* message;
+    } cases[] = {
+        // Split 1's secondary cart-group player as split 2's log player.
+        {1, 2, 3, 5, "The Log Player for Split 2 is already in use by Split 1"},
+        {4, 5, 5, 1, "The Log Player for Split 2 is already in use by Split 1"},
+        {4, 5, 1, 6, "The Cart Group player for Split 2 is already in use by Split 1"},
+        {4, 5, 1, 3, "The Secondary Cart Group player for Split 2 is already in use by Split 1"},
+        {4, 5, 4, 5, "The Log Player for Split 2 is already in use by Split 1"},
+    };
+    for (const auto& c : cases) {
+        cSplits fresh;
+        fresh.SetEngine({&players, &audioSettings, &store});
+        fresh.Settings().SetNumberSplits(2);
+        setPlayers(1, c.firstLog, c.firstPrimary);
+        setPlayers(2, c.logPlayer, c.primary);
+        dialog.shownFor.clear();
+        const qsizetype before = TestEnvironment::shownMessages().size();
+        EXPECT_FALSE(fresh.LoadProfile(kProfile)) << c.message;
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), before + 1);
+        EXPECT_EQ(TestEnvironment::shownMessages().back().text, c.message);
+        EXPECT_EQ(dialog.shownFor, QList<int>{2}) << "cancelled: split 2's dialog only";
+    }
+}
+
+TEST_F(SplitCollection, ConfirmedClashMovesOnToTheNextEarlierSplit) {
+    setPlayers(1, 1, 2);
+    setPlayers(2, 4, 5);
+    setPlayers(3, 2, 8); // clashes with split 1
+    // The corrected players clash with split 1 and split 2; only split 2 is asked again.
+    dialog.answer = [](cSplit& split) {
+        split.SetLogPlayer(6);
+        split.SetCartGroupPrimaryPlayer(2);
+        return true;
+    };
+    EXPECT_TRUE(loadProfile(3));
+    EXPECT_EQ(shownTexts(),
+              (QStringList{"The Log Player for Split 3 is already in use by Split 1",
+                           "The Log Player for Split 3 is already in use by Split 2"}));
+    EXPECT_EQ(dialog.shownFor, (QList<int>{3, 3}));
+}
+
+TEST_F(SplitCollection, ReloadWithFewerSplitsKeepsTheSplitObjects) {
+    for (int i = 1; i <= 4; ++i)
+        setPlayers(i, 3 * i - 2, 3 * i - 1);
+    ASSERT_TRUE(loadProfile(4));
+    cSplit* fourth = splits.Split(4);
+    cSplit* first = splits.Split(1);
+    ASSERT_TRUE(loadProfile(3));
+    EXPECT_EQ(splits.Split(4), nullptr);
+    EXPECT_EQ(splits.Split(1), first) << "a reload reuses the splits";
+    ASSERT_TRUE(loadProfile(4));
+    EXPECT_EQ(splits.Split(4), fourth);
+}
+
+TEST_F(SplitCollection, LogStatusIsTheLowestOverTheSplits) {
+    setPlayers(1, 1, 2);
+    setPlayers(2, 4, 5);
+    ASSERT_TRUE(loadProfile(2));
+    EXPECT_EQ(splits.LogStatus(), 18);
+    players.player(4).status = PlayerCodes::kStatusPlaying;
+    EXPECT_EQ(splits.LogStatus(), 5);
+    splits.SetEngine({nullptr, &audioSettings, &store});
+    EXPECT_EQ(splits.LogStatus(), 0) << "no players";
+}
+
+class CountingDisplay : public ISplitDisplay {
+public:
+    int checks = 0;
+    void CheckForFutureLogFiles() override { ++checks; }
+};
+
+TEST_F(SplitCollection, FutureLogCheckReachesEveryLoadedSplitWindow) {
+    setPlayers(1, 1, 2);
+    setPlayers(2, 4, 5);
+    ASSERT_TRUE(loadProfile(2));
+    CountingDisplay first, third;
+    gSplitDisplays.SetDisplay(1, &first);
+    gSplitDisplays.SetDisplay(3, &third); // beyond the loaded splits
+    splits.CheckForFutureLogFiles();
+    gSplitDisplays.Clear();
+    EXPECT_EQ(first.checks, 1);
+    EXPECT_EQ(third.checks, 0);
+}
+
+} // namespace
