@@ -181,6 +181,12 @@ bool cSettings::WriteSettings(QString& profileName) {
         profileName = m_lastProfileName;
     if (profileName.isEmpty())
         return false;
+    // Definitions never read would be saved as 400 empty groups over the stored ones.
+    if (!m_cartGroups.front()) {
+        bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
+                                 QStringLiteral(" are not written: they were never read"));
+        return false;
+    }
     bwGeneral::WriteDebugLog(QStringLiteral("Start cSettings.WriteSettings"), 5,
                              bwGeneral::bwIndent);
     setProfilePaths(profileName);
@@ -328,8 +334,6 @@ void cSettings::writeCartGroups(IniFile& ini) const {
         const QString section = cartGroupSection(g);
         ini.deleteSection(section);
         const cCartGroup* group = m_cartGroups[g - 1].get();
-        if (!group)
-            continue;
         if (!group->GroupName().isEmpty())
             ini.writeString(section, QStringLiteral("Name"), group->GroupName());
         if (group->Mute() != 0)

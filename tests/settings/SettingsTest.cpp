@@ -355,6 +355,17 @@ TEST(Settings, AnEmptyNameReadsNothingAndWritesTheLastProfileRead) {
               "Jingles");
 }
 
+TEST(Settings, SettingsNeverReadAreNotWrittenOverAStoredProfile) {
+    const QByteArray cartGroups = "[CartGroup5]\r\nName=News\r\n";
+    writeFile(ProfileIni::CartGroupsFile(kProfile), cartGroups);
+    writeFile(settingsFile(), "[General]\r\nNumberSplits=3\r\n");
+    cSettings settings;
+    QString name = kProfile;
+    EXPECT_FALSE(settings.WriteSettings(name));
+    EXPECT_EQ(fileBytes(ProfileIni::CartGroupsFile(kProfile)), cartGroups);
+    EXPECT_EQ(fileBytes(settingsFile()), "[General]\r\nNumberSplits=3\r\n");
+}
+
 TEST(Settings, WritingToAnotherProfileMovesTheFilePaths) {
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
