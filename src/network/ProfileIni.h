@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -14,6 +15,9 @@ namespace ProfileIni {
 QString ProfileFolder(const QString& profileName);
 QString SettingsFile(const QString& profileName);
 QString CartGroupsFile(const QString& profileName);
+
+// A serial control profile larger than this is malformed and is not read.
+constexpr qint64 kMaxSerialProfileBytes = 1024 * 1024;
 
 // What the helper module's INI write does, on a document that is saved once afterwards.
 void WriteValue(IniFile& ini, const QString& section, const QString& key, const QString& value,

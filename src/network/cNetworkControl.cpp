@@ -25,7 +25,6 @@ const QString kQVT = QStringLiteral("QVT");
 const QString kSerial = QStringLiteral("Serial");
 
 // Limits on what a serial control profile may hold; beyond them the file is malformed.
-constexpr qint64 kMaxProfileBytes = 1024 * 1024;
 constexpr int kMaxIgnoreSections = 255;
 constexpr int kMaxIncomingCodesChars = 30000;
 
@@ -262,9 +261,9 @@ bool cNetworkControl::ReadSerialProfile(const QString& profileFileName) {
     const double length = IFileUtility::FileLength(profileFileName);
     if (length <= 0)
         return false;
-    if (length > kMaxProfileBytes) {
+    if (length > ProfileIni::kMaxSerialProfileBytes) {
         logProfileProblem(profileFileName, QStringLiteral("the file is larger than ") +
-                                               QString::number(kMaxProfileBytes) +
+                                               QString::number(ProfileIni::kMaxSerialProfileBytes) +
                                                QStringLiteral(" bytes and is not read"));
         return false;
     }

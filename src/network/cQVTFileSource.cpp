@@ -4,6 +4,7 @@
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "IniFile.h"
+#include "ProfileIni.h"
 #include "bwGeneral.h"
 
 #include <QFile>
@@ -11,10 +12,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-constexpr qint64 kMaxProfileBytes = 1024 * 1024;
-// QVTItem.Next01 to QVTItem.Next999 at most.
-constexpr int kMaxDefinitions = 1000;
 
 const std::array<QString, 6> kFieldPrefixes = {
     QStringLiteral("Title"),  QStringLiteral("Artist"),      QStringLiteral("Type"),
@@ -51,9 +48,10 @@ bool cQVTFileSource::ReadFromConfigFile(const QString& fileName) {
     const double length = IFileUtility::FileLength(fileName);
     if (length <= 0)
         return false;
-    if (length > kMaxProfileBytes) {
+    if (length > ProfileIni::kMaxSerialProfileBytes) {
         logProblem(fileName + QStringLiteral(" is larger than ") +
-                   QString::number(kMaxProfileBytes) + QStringLiteral(" bytes and is not read"));
+                   QString::number(ProfileIni::kMaxSerialProfileBytes) +
+                   QStringLiteral(" bytes and is not read"));
         return false;
     }
     IniFile profile(fileName);
@@ -61,10 +59,15 @@ bool cQVTFileSource::ReadFromConfigFile(const QString& fileName) {
         return false;
     m_linePerItem =
         profile.readInt(QStringLiteral("QVTSourceSettings"), QStringLiteral("LinePerItem"), 1) != 0;
-    for (int index = 1; index <= kMaxDefinitions; ++index) {
+    for (int index = 1;; ++index) {
         const QString section = definitionSection(index);
         if (profile.keyValues(section).isEmpty())
             break;
+        if (index > kMaxItems) {
+            logProblem(fileName + QStringLiteral(" describes more than ") +
+                       QString::number(kMaxItems) + QStringLiteral(" items; the rest are ignored"));
+            break;
+        }
         if (static_cast<int>(m_definitions.size()) < index)
             m_definitions.emplace_back();
         QVTItemDefinition& definition = m_definitions[index - 1];

@@ -205,6 +205,44 @@ TEST_F(HardwareSelection, BCDLinesOfCardOneChooseThePresetLowestBitFirst) {
     EXPECT_EQ(stored("Network", "MasterAddress"), "Studio5");
 }
 
+struct BCDPatternCase {
+    std::vector<bool> lines; // card 1, lines 1 upward, each a master-select input
+    int preset;
+};
+
+class BCDPattern : public HardwareSelection, public testing::WithParamInterface<BCDPatternCase> {};
+
+TEST_P(BCDPattern, IsReadAsABinaryNumberFirstLineLowest) {
+    const BCDPatternCase& c = GetParam();
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+        lines.addBCDLine(1, static_cast<int>(i) + 1, c.lines[i]);
+    setPreset(c.preset, nmTavrinNetwork, "Preset" + QString::number(c.preset));
+
+    EXPECT_TRUE(control.CheckHardwareNMBCD());
+    EXPECT_EQ(control.MasterAddress(), "Preset" + QString::number(c.preset));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BCDPattern,
+    testing::Values(BCDPatternCase{{true, false, true}, 5}, BCDPatternCase{{true}, 1},
+                    BCDPatternCase{{false, true}, 2},
+                    BCDPatternCase{{false, false, false, true}, 8},
+                    BCDPatternCase{std::vector<bool>(8, true), 255},
+                    BCDPatternCase{{true, true, true, true, true, true, true, true, false}, 255}));
+
+TEST_F(HardwareSelection, ASerialPresetChosenByLinesSetsTheControlSource) {
+    setPreset(6, nmSerial, "4", "C:\\feeds\\six.txt");
+    lines.addBCDLine(1, 1, false);
+    lines.addBCDLine(1, 2, true);
+    lines.addBCDLine(1, 3, true);
+    EXPECT_TRUE(control.CheckHardwareNMBCD());
+    EXPECT_EQ(control.MasterMode(), nmSerial);
+    EXPECT_EQ(control.SerialMode(), smCOMPort);
+    EXPECT_EQ(control.SerialPortNumber(), 4);
+    EXPECT_EQ(control.QVTFileSource().SourceLocation(), "C:\\feeds\\six.txt");
+    EXPECT_EQ(stored("Serial", "PortNumber"), "4");
+}
+
 TEST_F(HardwareSelection, NoPatternOrOneAbove255ChangesNothing) {
     control.SetMasterMode(nmTavrin);
     QSignalSpy changed(&control, &cNetworkControl::ConfigurationChanged);

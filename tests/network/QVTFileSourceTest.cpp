@@ -191,6 +191,20 @@ TEST_F(QVTFileSource, AnOversizedFileIsReadOnlyAsFarAsTheLimits) {
     EXPECT_TRUE(debug.text().contains("the rest is not read"));
 }
 
+TEST_F(QVTFileSource, AProfileDescribingTooManyItemsIsReadOnlyAsFarAsTheLimit) {
+    DebugCapture debug;
+    QByteArray profile = "[QVTSourceSettings]\nLinePerItem=0\n[QVTItem.Current]\nTitle.Start=1\n";
+    for (int i = 1; i <= cQVTFileSource::kMaxItems; ++i)
+        profile += "[QVTItem.Next" + QByteArray::number(i).rightJustified(2, '0') +
+                   "]\nTitle.Start=" + QByteArray::number(i % 5 + 1) + "\n";
+    useProfile(profile);
+    writeFile(sourcePath, "abcdef");
+    ASSERT_TRUE(source.CheckSource(false));
+    ASSERT_EQ(source.LogItems()->Count(), cQVTFileSource::kMaxItems);
+    EXPECT_EQ(source.LogItems()->Item(2)->Title(), "bcdef"); // Next01
+    EXPECT_TRUE(debug.text().contains("describes more than 1000 items"));
+}
+
 TEST_F(QVTFileSource, AProfileFillsTheDefinitionsAndKeepsWhatItDoesNotSet) {
     EXPECT_FALSE(source.ReadFromConfigFile(profilePath));
     useProfile("[QVTSourceSettings]\nLinePerItem=0\n"
