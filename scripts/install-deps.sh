@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev
   libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libsoundtouch-dev
+  libsndfile1-dev libsoundtouch-dev zlib1g-dev
   pulseaudio
 )
 

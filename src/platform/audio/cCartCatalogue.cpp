@@ -1,5 +1,6 @@
 #include "cCartCatalogue.h"
 
+#include "AttributeText.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -133,4 +134,58 @@ QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultV
     IniFile ini(m_path);
     ini.load();
     return ini.readString(kStoreSection, key, defaultValue);
+}
+
+bool cCartCatalogue::WriteStoreSetting(const QString& key, const QString& value) {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    IniFile ini(m_path);
+    if (!ini.load())
+        return false;
+    ini.writeString(kStoreSection, key, value);
+    m_loadedSize = -2;
+    return ini.save();
+}
+
+QString cCartCatalogue::ToText(const CartRecord& record) {
+    QString text;
+    AttributeText::Append(text, QStringLiteral("File"), record.File);
+    AttributeText::Append(text, QStringLiteral("Title"), record.Title);
+    AttributeText::Append(text, QStringLiteral("Extra1"), record.ExtraText1);
+    AttributeText::Append(text, QStringLiteral("Extra2"), record.ExtraText2);
+    AttributeText::Append(text, QStringLiteral("IntroEnd"), record.IntroEnd);
+    AttributeText::Append(text, QStringLiteral("Extro"), record.ExtroPoint);
+    AttributeText::Append(text, QStringLiteral("EndType"), record.EndType);
+    AttributeText::Append(text, QStringLiteral("LinkedCarts"), record.LinkedCarts);
+    AttributeText::Append(text, QStringLiteral("StartCommand"), record.StartCommand);
+    AttributeText::Append(text, QStringLiteral("Value1"), record.Value1);
+    for (auto it = record.Actions.cbegin(); it != record.Actions.cend(); ++it)
+        AttributeText::Append(text, kActionPrefix + QString::number(it.key()),
+                              QStringLiteral("%1,%2").arg(it->HardwareLine).arg(it->State));
+    return text;
+}
+
+CartRecord cCartCatalogue::FromText(const QString& text, const QString& reference) {
+    const auto attributes = AttributeText::Parse(text);
+    const auto value = [&](const char* name) {
+        return AttributeText::Value(attributes, QLatin1String(name));
+    };
+    CartRecord record;
+    record.Reference = reference;
+    record.File = value("File");
+    record.Title = value("Title");
+    record.ExtraText1 = value("Extra1");
+    record.ExtraText2 = value("Extra2");
+    record.IntroEnd = value("IntroEnd").toFloat();
+    record.ExtroPoint = value("Extro").toFloat();
+    record.EndType = value("EndType").toInt();
+    record.LinkedCarts = value("LinkedCarts");
+    record.StartCommand = value("StartCommand");
+    record.Value1 = value("Value1").toFloat();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        const QStringList parts = it.value().split(QLatin1Char(','));
+        if (it.key().startsWith(kActionPrefix.toLower()) && parts.size() == 2)
+            record.Actions.insert(it.key().mid(kActionPrefix.size()).toInt(),
+                                  {parts[0].toInt(), parts[1].toInt()});
+    }
+    return record;
 }

@@ -40,6 +40,11 @@ public:
     bool Remove(const QString& reference);
     bool WriteValue(const QString& reference, const QString& key, const QString& value);
     QString StoreSetting(const QString& key, const QString& defaultValue) const;
+    bool WriteStoreSetting(const QString& key, const QString& value);
+
+    // The record as one text of attributes, as packages carry it.
+    static QString ToText(const CartRecord& record);
+    static CartRecord FromText(const QString& text, const QString& reference);
 
 private:
     void refresh() const;

@@ -1,0 +1,167 @@
+#include "ZipPackage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+namespace ZipPackage {
+namespace {
+
+constexpr quint32 kLocalHeader = 0x04034b50;
+constexpr quint32 kCentralHeader = 0x02014b50;
+constexpr quint32 kEndOfCentral = 0x06054b50;
+constexpr quint16 kStored = 0;
+constexpr quint16 kDeflated = 8;
+constexpr quint16 kVersion = 20;
+constexpr quint16 kUtf8Names = 0x0800;
+
+void put16(QByteArray& out, quint16 value) {
+    out.append(char(value & 0xff));
+    out.append(char(value >> 8));
+}
+
+void put32(QByteArray& out, quint32 value) {
+    put16(out, quint16(value & 0xffff));
+    put16(out, quint16(value >> 16));
+}
+
+quint16 get16(const QByteArray& data, qsizetype at) {
+    return quint16(quint8(data[at]) | (quint8(data[at + 1]) << 8));
+}
+
+quint32 get32(const QByteArray& data, qsizetype at) {
+    return quint32(get16(data, at)) | (quint32(get16(data, at + 2)) << 16);
+}
+
+bool deflateRaw(const QByteArray& input, QByteArray& output) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return false;
+    output.resize(qsizetype(deflateBound(&stream, uLong(input.size()))));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    stream.avail_in = uInt(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_out = uInt(output.size());
+    const int result = deflate(&stream, Z_FINISH);
+    output.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+bool inflateRaw(const QByteArray& input, qsizetype size, QByteArray& output) {
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    output.resize(size);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
+    stream.avail_in = uInt(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_out = uInt(output.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool complete = result == Z_STREAM_END && qsizetype(stream.total_out) == size;
+    inflateEnd(&stream);
+    return complete;
+}
+
+quint32 crcOf(const QByteArray& data) {
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()),
+                         uInt(data.size())));
+}
+
+} // namespace
+
+bool Write(const QString& path, const Entries& entries) {
+    QByteArray body;
+    QByteArray directory;
+    for (const auto& [name, content] : entries) {
+        QByteArray packed;
+        if (!deflateRaw(content, packed))
+            return false;
+        const QByteArray fileName = name.toUtf8();
+        const quint32 crc = crcOf(content);
+        const quint32 offset = quint32(body.size());
+        const auto common = [&](QByteArray& out) {
+            put16(out, kVersion);
+            put16(out, kUtf8Names);
+            put16(out, kDeflated);
+            put32(out, 0); // time and date
+            put32(out, crc);
+            put32(out, quint32(packed.size()));
+            put32(out, quint32(content.size()));
+            put16(out, quint16(fileName.size()));
+            put16(out, 0); // extra field
+        };
+        put32(body, kLocalHeader);
+        common(body);
+        body += fileName + packed;
+
+        put32(directory, kCentralHeader);
+        put16(directory, kVersion);
+        common(directory);
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, offset);
+        directory += fileName;
+    }
+    QByteArray end;
+    put32(end, kEndOfCentral);
+    put32(end, 0); // disks
+    put16(end, quint16(entries.size()));
+    put16(end, quint16(entries.size()));
+    put32(end, quint32(directory.size()));
+    put32(end, quint32(body.size()));
+    put16(end, 0);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(body + directory + end);
+    return file.commit();
+}
+
+bool Read(const QString& path, Entries& entries) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    const qsizetype endAt = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (endAt < 0 || endAt + 22 > data.size())
+        return false;
+    const int count = get16(data, endAt + 10);
+    qsizetype at = qsizetype(get32(data, endAt + 16));
+    entries.clear();
+    for (int i = 0; i < count; ++i) {
+        if (at + 46 > data.size() || get32(data, at) != kCentralHeader)
+            return false;
+        const quint16 method = get16(data, at + 10);
+        const quint32 crc = get32(data, at + 16);
+        const qsizetype packedSize = get32(data, at + 20);
+        const qsizetype size = get32(data, at + 24);
+        const qsizetype nameLength = get16(data, at + 28);
+        const qsizetype skip = nameLength + get16(data, at + 30) + get16(data, at + 32);
+        const qsizetype local = get32(data, at + 42);
+        const QString name = QString::fromUtf8(data.mid(at + 46, nameLength));
+        at += 46 + skip;
+        if (local + 30 > data.size() || get32(data, local) != kLocalHeader)
+            return false;
+        const qsizetype dataAt = local + 30 + get16(data, local + 26) + get16(data, local + 28);
+        if (dataAt + packedSize > data.size())
+            return false;
+        const QByteArray packed = data.mid(dataAt, packedSize);
+        QByteArray content;
+        if (method == kStored)
+            content = packed;
+        else if (method != kDeflated || !inflateRaw(packed, size, content))
+            return false;
+        if (content.size() != size || crcOf(content) != crc)
+            return false;
+        entries.append({name, content});
+    }
+    return true;
+}
+
+} // namespace ZipPackage

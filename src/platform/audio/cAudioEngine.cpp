@@ -1,0 +1,215 @@
+#include "cAudioEngine.h"
+
+#include "Clock.h"
+#include "bwGeneral.h"
+#include "cSilentOutput.h"
+#include "cSinkOutput.h"
+#include "cStreamMixer.h"
+#include "cStreamPump.h"
+
+#include <QMediaDevices>
+
+namespace {
+
+cAudioEngine::OutputMode& defaultMode() {
+    static cAudioEngine::OutputMode mode = cAudioEngine::OutputMode::Automatic;
+    return mode;
+}
+
+bool decideSilent(cAudioEngine::OutputMode mode) {
+    if (mode == cAudioEngine::OutputMode::Automatic)
+        mode = cAudioEngine::DefaultOutputMode();
+    if (mode == cAudioEngine::OutputMode::Silent)
+        return true;
+    return QMediaDevices::audioOutputs().isEmpty();
+}
+
+QAudioDevice deviceNumbered(int device) {
+    const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+    if (device >= 1 && device <= devices.size())
+        return devices.at(device - 1);
+    return QMediaDevices::defaultAudioOutput();
+}
+
+} // namespace
+
+struct cAudioEngine::Output {
+    std::unique_ptr<cStreamMixer> Mixer;
+    std::unique_ptr<cSilentOutput> Silent;
+    cSinkOutput* Sink = nullptr; // lives on the engine thread
+    bool SinkStarted = false;
+};
+
+void cAudioEngine::SetDefaultOutputMode(OutputMode mode) {
+    defaultMode() = mode;
+}
+
+cAudioEngine::OutputMode cAudioEngine::DefaultOutputMode() {
+    if (defaultMode() != OutputMode::Automatic)
+        return defaultMode();
+    const QByteArray chosen = qgetenv("TAVRIN_AUDIO_OUTPUT").toLower();
+    if (chosen == "silent")
+        return OutputMode::Silent;
+    if (chosen == "device")
+        return OutputMode::Device;
+    return OutputMode::Automatic;
+}
+
+cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& deviceOfPlayer,
+                           OutputMode mode)
+    : m_silent(decideSilent(mode)), m_thread(std::make_unique<QThread>()) {
+    qRegisterMetaType<StreamEvent>();
+    m_thread->setObjectName(QStringLiteral("AudioEngine"));
+    m_pump = new cStreamPump(kSampleRate);
+    for (int player = 1; player <= playerCount; ++player) {
+        auto stream =
+            std::make_shared<cPlayerStream>(player, kSampleRate, [this](const StreamEvent& event) {
+                emit StreamEventRaised(event);
+            });
+        m_streams[player] = stream;
+        m_pump->AddStream(stream);
+        // All players share one silent output; with sound devices each device has its own.
+        const int device = m_silent ? 0 : deviceOfPlayer(player);
+        m_deviceOfPlayer[player] = device;
+        outputFor(device).Mixer->Attach(stream);
+    }
+    m_pump->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
+    m_thread->start();
+    bwGeneral::WriteDebugLog(
+        QStringLiteral("Audio engine started with %1 players on %2")
+            .arg(playerCount)
+            .arg(m_silent ? QStringLiteral("the silent output") : QStringLiteral("sound devices")));
+}
+
+cAudioEngine::~cAudioEngine() {
+    Shutdown();
+}
+
+cAudioEngine::Output& cAudioEngine::outputFor(int device) {
+    auto& output = m_outputs[device];
+    if (!output) {
+        output = std::make_unique<Output>();
+        output->Mixer =
+            std::make_unique<cStreamMixer>(kSampleRate, [pump = m_pump] { pump->Schedule(); });
+        if (m_silent)
+            output->Silent = std::make_unique<cSilentOutput>(*output->Mixer, kSampleRate,
+                                                             [this] { CommitStarts(); });
+    }
+    return *output;
+}
+
+void cAudioEngine::wake(Output& output) {
+    if (output.Silent) {
+        output.Silent->Wake(m_pendingSinceMs);
+        return;
+    }
+    if (output.SinkStarted)
+        return;
+    output.SinkStarted = true;
+    const int device = std::find_if(m_outputs.cbegin(), m_outputs.cend(), [&](const auto& entry) {
+                           return entry.second.get() == &output;
+                       })->first;
+    auto* sink = new cSinkOutput(*output.Mixer, deviceNumbered(device), kSampleRate);
+    sink->moveToThread(m_thread.get());
+    output.Sink = sink;
+    connect(m_thread.get(), &QThread::finished, sink, &QObject::deleteLater);
+    QMetaObject::invokeMethod(sink, [sink] {
+        if (!sink->Start())
+            bwGeneral::WriteDebugLog(QStringLiteral("Audio output could not start"));
+    });
+}
+
+void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
+    const auto it = m_streams.find(player);
+    if (it == m_streams.end())
+        return;
+    it->second->Reset(session);
+    if (m_pump)
+        m_pump->Load(player, session, plan);
+}
+
+void cAudioEngine::Start(int player) {
+    if (!m_pump || !m_streams.count(player))
+        return;
+    if (m_pendingStarts.empty())
+        m_pendingSinceMs = Clock::monotonicMs();
+    m_pendingStarts.push_back(player);
+    if (!m_commitQueued) {
+        m_commitQueued = true;
+        QMetaObject::invokeMethod(this, &cAudioEngine::CommitStarts, Qt::QueuedConnection);
+    }
+}
+
+void cAudioEngine::CommitStarts() {
+    m_commitQueued = false;
+    if (m_pendingStarts.empty())
+        return;
+    std::map<int, std::vector<std::shared_ptr<cPlayerStream>>> batches;
+    for (int player : m_pendingStarts) {
+        m_streams[player]->RequestStart();
+        batches[m_deviceOfPlayer[player]].push_back(m_streams[player]);
+    }
+    m_pendingStarts.clear();
+    for (auto& [device, streams] : batches) {
+        Output& output = outputFor(device);
+        output.Mixer->AddStartBatch(std::move(streams));
+        wake(output);
+    }
+}
+
+void cAudioEngine::Pause(int player) {
+    const auto it = m_streams.find(player);
+    if (it == m_streams.end())
+        return;
+    std::erase(m_pendingStarts, player);
+    it->second->Pause();
+}
+
+void cAudioEngine::Stop(int player) {
+    const auto it = m_streams.find(player);
+    if (it == m_streams.end())
+        return;
+    std::erase(m_pendingStarts, player);
+    it->second->Stop();
+    if (m_pump)
+        m_pump->Stop(player);
+}
+
+void cAudioEngine::SetGain(int player, float gain) {
+    if (const auto it = m_streams.find(player); it != m_streams.end())
+        it->second->SetGain(gain);
+}
+
+void cAudioEngine::SetFade(int player, double startSeconds, double lengthSeconds) {
+    if (const auto it = m_streams.find(player); it != m_streams.end())
+        it->second->SetFade(qint64(startSeconds * kSampleRate),
+                            qint64(lengthSeconds * kSampleRate));
+}
+
+double cAudioEngine::Position(int player) const {
+    const auto it = m_streams.find(player);
+    return it == m_streams.end() ? 0.0 : double(it->second->ConsumedFrames()) / kSampleRate;
+}
+
+const cPlayerStream* cAudioEngine::Stream(int player) const {
+    const auto it = m_streams.find(player);
+    return it == m_streams.end() ? nullptr : it->second.get();
+}
+
+void cAudioEngine::Shutdown() {
+    if (!m_thread)
+        return;
+    for (auto& [player, stream] : m_streams)
+        stream->Stop();
+    m_pendingStarts.clear();
+    for (auto& [device, output] : m_outputs)
+        output->Silent.reset();
+    // The pump and the sinks are deleted as the thread finishes; nothing may reach them after,
+    // and the mixers they read from go only once they are gone.
+    m_pump = nullptr;
+    m_thread->quit();
+    m_thread->wait();
+    m_thread.reset();
+    m_outputs.clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cPlayerStream.h"
+#include "cStreamProducer.h"
+
+#include <QObject>
+#include <QThread>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class cStreamMixer;
+class cSilentOutput;
+class cSinkOutput;
+class cStreamPump;
+
+// The audio machinery behind the players: one stream per player, the producers on the
+// engine thread, and one output per output device (a sound device through QAudioSink, or the
+// silent clock-driven output). Steered from the main thread; what the streams report comes
+// back to the main thread through the queued signal StreamEventRaised.
+class cAudioEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class OutputMode { Automatic, Silent, Device };
+
+    static constexpr int kSampleRate = 48000;
+
+    // deviceOfPlayer gives the output device number of a player (0: the default output).
+    cAudioEngine(int playerCount, const std::function<int(int)>& deviceOfPlayer,
+                 OutputMode mode = OutputMode::Automatic);
+    ~cAudioEngine() override;
+
+    // Automatic: a sound device when the system offers one, unless TAVRIN_AUDIO_OUTPUT says
+    // "silent" (or "device"); the default can be set for a whole program or test run.
+    static void SetDefaultOutputMode(OutputMode mode);
+    static OutputMode DefaultOutputMode();
+    bool IsSilent() const { return m_silent; }
+
+    void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
+    // Starts (or resumes) a player together with every other started in the same handler.
+    void Start(int player);
+    void Pause(int player);
+    void Stop(int player);
+    void SetGain(int player, float gain);
+    void SetFade(int player, double startSeconds, double lengthSeconds);
+    double Position(int player) const;
+    const cPlayerStream* Stream(int player) const;
+    // Starts the batch of this handler at once (the silent output does this before a tick).
+    void CommitStarts();
+    void Shutdown();
+
+signals:
+    void StreamEventRaised(const StreamEvent& event);
+
+private:
+    struct Output;
+
+    Output& outputFor(int device);
+    void wake(Output& output);
+
+    const bool m_silent;
+    std::unique_ptr<QThread> m_thread;
+    cStreamPump* m_pump = nullptr; // lives on the engine thread, deleted with it
+    std::map<int, std::shared_ptr<cPlayerStream>> m_streams;
+    std::map<int, int> m_deviceOfPlayer;
+    std::map<int, std::unique_ptr<Output>> m_outputs;
+    std::vector<int> m_pendingStarts;
+    qint64 m_pendingSinceMs = 0;
+    bool m_commitQueued = false;
+};
+
+Q_DECLARE_METATYPE(StreamEvent)

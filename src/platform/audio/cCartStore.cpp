@@ -1,0 +1,278 @@
+#include "cCartStore.h"
+
+#include "MessageBox.h"
+#include "ZipPackage.h"
+#include "bwGeneral.h"
+#include "cAudioDecoder.h"
+#include "cCartWall.h"
+#include "cHDItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMaxReferenceLength = 10;
+const QString kPackageRecord = QStringLiteral("cart.txt");
+const QString kPackageAudio = QStringLiteral("audio.");
+
+bool isNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > kMaxReferenceLength)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool replaceFile(const QString& source, const QString& destination) {
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
+        return true;
+    QFile::remove(destination);
+    return QFile::copy(source, destination);
+}
+
+} // namespace
+
+cCartStore::cCartStore(const QString& audioFolder)
+    : m_audioFolder(QDir::cleanPath(audioFolder)),
+      m_catalogue(std::make_shared<cCartCatalogue>(m_audioFolder + QStringLiteral("/Carts.ini"))),
+      m_cartWall(std::make_unique<cCartWall>(m_catalogue)) {
+    QDir().mkpath(m_audioFolder);
+}
+
+cCartStore::~cCartStore() = default;
+
+ICartWall* cCartStore::CartWall() const {
+    return m_cartWall.get();
+}
+
+QString cCartStore::fullPath(const QString& file) const {
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    return m_audioFolder + QLatin1Char('/') + file;
+}
+
+bool cCartStore::isStoreFile(const QString& path) const {
+    return QFileInfo(path).absolutePath() == m_audioFolder;
+}
+
+HDItemPtr cCartStore::GetItem(const QString& reference, int mode) const {
+    const auto record = m_catalogue->Record(reference.trimmed());
+    if (!record)
+        return nullptr;
+    const QString file = fullPath(record->File);
+    AudioFileInfo info;
+    const double seconds = cAudioDecoder::ReadInfo(file, info) ? info.Seconds() : -1.0;
+    return std::make_shared<cHDItem>(*record, file, seconds, m_catalogue);
+}
+
+QString cCartStore::LowestCart() const {
+    return m_catalogue->StoreSetting(QStringLiteral("LowestCart"), QStringLiteral("1"));
+}
+
+QString cCartStore::HighestCart() const {
+    return m_catalogue->StoreSetting(QStringLiteral("HighestCart"), QStringLiteral("99999"));
+}
+
+bool cCartStore::IsValidCart(const QString& reference) const {
+    const QString cart = reference.trimmed();
+    if (!isNumber(cart))
+        return false;
+    const qlonglong value = cart.toLongLong();
+    return value >= LowestCart().toLongLong() && value <= HighestCart().toLongLong();
+}
+
+bool cCartStore::IsCartInRange(const QString& reference, const QString& rangeStart,
+                               const QString& rangeEnd) const {
+    if (!IsValidCart(reference) || !IsValidCart(rangeStart) || !IsValidCart(rangeEnd))
+        return false;
+    const qlonglong value = reference.trimmed().toLongLong();
+    return value >= rangeStart.trimmed().toLongLong() && value <= rangeEnd.trimmed().toLongLong();
+}
+
+QString cCartStore::NextCart(const QString& reference) const {
+    const QString cart = reference.trimmed();
+    if (!IsValidCart(cart))
+        return QString();
+    const QString next =
+        QStringLiteral("%1").arg(cart.toLongLong() + 1, int(cart.size()), 10, QLatin1Char('0'));
+    return IsValidCart(next) ? next : QString();
+}
+
+QString cCartStore::FindFreeCart(const QString& start) const {
+    for (QString cart = start.trimmed(); IsValidCart(cart); cart = NextCart(cart)) {
+        if (!m_catalogue->Contains(cart))
+            return cart;
+    }
+    return QString();
+}
+
+QString cCartStore::NextEmptyCart(const QString& reference) const {
+    return FindFreeCart(NextCart(reference));
+}
+
+QString cCartStore::CartFileName(const QString& reference) const {
+    const QString cart = reference.trimmed();
+    if (const auto record = m_catalogue->Record(cart))
+        return fullPath(record->File);
+    return IsValidCart(cart) ? m_audioFolder + QLatin1Char('/') + cart + QStringLiteral(".wav")
+                             : QString();
+}
+
+bool cCartStore::AddCart(const CartRecord& record) {
+    return IsValidCart(record.Reference) && m_catalogue->Store(record);
+}
+
+bool cCartStore::StoreItem(const QString& reference, const IHDItem& item) {
+    const QString cart = reference.trimmed();
+    if (!IsValidCart(cart))
+        return false;
+    CartRecord record;
+    if (const auto* own = dynamic_cast<const cHDItem*>(&item)) {
+        record = own->Record();
+    } else {
+        record = m_catalogue->Record(cart).value_or(CartRecord{});
+        record.Title = item.Title();
+        record.ExtraText1 = item.ExtraText(1);
+        record.ExtraText2 = item.ExtraText(2);
+        record.IntroEnd = item.IntroEnd();
+        record.ExtroPoint = item.ExtroPoint();
+        record.EndType = item.EndType();
+        record.LinkedCarts = item.LinkedCarts();
+        record.StartCommand = item.ItemStartCommand();
+    }
+    record.Reference = cart;
+    record.File =
+        isStoreFile(item.FileName()) ? QFileInfo(item.FileName()).fileName() : item.FileName();
+    return m_catalogue->Store(record);
+}
+
+bool cCartStore::DeleteCart(const QString& reference) {
+    const QString cart = reference.trimmed();
+    const auto record = m_catalogue->Record(cart);
+    if (!record || !m_catalogue->Remove(cart))
+        return false;
+    const QString file = fullPath(record->File);
+    if (isStoreFile(file))
+        QFile::remove(file);
+    return true;
+}
+
+bool cCartStore::confirmReplace(const QString& destination) const {
+    const auto existing = m_catalogue->Record(destination);
+    if (!existing)
+        return true;
+    const QString question =
+        QStringLiteral("Cart %1 already holds '%2'.\nDo you want to replace it?")
+            .arg(destination, existing->Title);
+    return MessageBox::show(question, MessageBox::Buttons::YesNo, MessageBox::Icon::Question) ==
+           MessageBox::Answer::Yes;
+}
+
+bool cCartStore::copyInto(const CartRecord& source, const QString& destination) {
+    CartRecord record = source;
+    record.Reference = destination;
+    const QString sourceFile = fullPath(source.File);
+    if (QFileInfo::exists(sourceFile)) {
+        const QString name = destination + QLatin1Char('.') + QFileInfo(sourceFile).suffix();
+        if (!replaceFile(sourceFile, fullPath(name)))
+            return false;
+        record.File = name;
+    }
+    return m_catalogue->Store(record);
+}
+
+bool cCartStore::CopyCart(const QString& source, const QString& destination) {
+    const QString from = source.trimmed();
+    const QString to = destination.trimmed();
+    const auto record = m_catalogue->Record(from);
+    if (!record || !IsValidCart(to) || from == to || !confirmReplace(to))
+        return false;
+    return copyInto(*record, to);
+}
+
+bool cCartStore::MoveCart(const QString& source, const QString& destination) {
+    if (!CopyCart(source, destination))
+        return false;
+    const auto record = m_catalogue->Record(source.trimmed());
+    const QString file = fullPath(record->File);
+    m_catalogue->Remove(record->Reference);
+    if (isStoreFile(file) && file != fullPath(m_catalogue->Record(destination.trimmed())->File))
+        QFile::remove(file);
+    return true;
+}
+
+bool cCartStore::importAudio(const QString& reference, const QString& file, CartRecord record) {
+    AudioFileInfo info;
+    if (!IsValidCart(reference) || !cAudioDecoder::ReadInfo(file, info)) {
+        bwGeneral::WriteDebugLog(QStringLiteral("ImportFile: cannot read '%1'").arg(file));
+        return false;
+    }
+    const QString name = reference + QLatin1Char('.') + QFileInfo(file).suffix().toLower();
+    const QString oldFile = fullPath(record.File);
+    if (!replaceFile(file, fullPath(name)))
+        return false;
+    if (isStoreFile(oldFile) && oldFile != fullPath(name))
+        QFile::remove(oldFile);
+    record.Reference = reference;
+    record.File = name;
+    return m_catalogue->Store(record);
+}
+
+bool cCartStore::ImportFile(const QString& reference, const QString& file) {
+    const QString cart = reference.trimmed();
+    CartRecord record = m_catalogue->Record(cart).value_or(CartRecord{});
+    if (record.Title.isEmpty())
+        record.Title = QFileInfo(file).completeBaseName();
+    return importAudio(cart, file, record);
+}
+
+bool cCartStore::ExportFile(const QString& reference, const QString& file) const {
+    const auto record = m_catalogue->Record(reference.trimmed());
+    return record && QFileInfo::exists(fullPath(record->File)) &&
+           replaceFile(fullPath(record->File), file);
+}
+
+bool cCartStore::ExportPackage(const QString& reference, const QString& file) const {
+    const auto record = m_catalogue->Record(reference.trimmed());
+    if (!record)
+        return false;
+    QFile audio(fullPath(record->File));
+    if (!audio.open(QIODevice::ReadOnly))
+        return false;
+    const QString audioName = kPackageAudio + QFileInfo(audio.fileName()).suffix().toLower();
+    return ZipPackage::Write(file, {{kPackageRecord, cCartCatalogue::ToText(*record).toUtf8()},
+                                    {audioName, audio.readAll()}});
+}
+
+bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
+    const QString cart = reference.trimmed();
+    ZipPackage::Entries entries;
+    if (!IsValidCart(cart) || !ZipPackage::Read(file, entries))
+        return false;
+    QString recordText;
+    QString audioName;
+    QByteArray audio;
+    for (const auto& [name, content] : entries) {
+        if (name == kPackageRecord) {
+            recordText = QString::fromUtf8(content);
+        } else if (name.startsWith(kPackageAudio)) {
+            audioName = name;
+            audio = content;
+        }
+    }
+    if (audioName.isEmpty())
+        return false;
+    // The audio goes through a temporary file so that it is checked like any import.
+    const QString temporary = m_audioFolder + QStringLiteral("/.import-") + cart +
+                              QLatin1Char('.') + audioName.mid(kPackageAudio.size());
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly) || out.write(audio) != audio.size())
+        return false;
+    out.close();
+    CartRecord record = cCartCatalogue::FromText(recordText, cart);
+    record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
+    const bool imported = importAudio(cart, temporary, record);
+    QFile::remove(temporary);
+    return imported;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <vector>
+
+// What a stream reports as it is played; codes are PlayerCodes events.
+struct StreamEvent {
+    int Player = 0;
+    quint64 Session = 0;
+    int Code = 0;
+    int Index = 0;         // list position of the item concerned
+    double Position = 0.0; // seconds of the stream played when the event fell due
+    int Value = 0;         // error code of an error event
+    QString Text;
+};
+
+using StreamEventSink = std::function<void(const StreamEvent&)>;
+
+// The audio on its way from one player's producer to its output: a ring of stereo frames,
+// the events that fall due at given frames, and the play state. The producer writes on the
+// engine thread, the output reads on its own thread and the player steers it from the main
+// thread; one mutex keeps them apart, held only for copies.
+class cPlayerStream {
+public:
+    enum class State { Idle, Loading, Playing, Paused, Ended };
+
+    cPlayerStream(int player, int sampleRate, StreamEventSink sink);
+
+    int Player() const { return m_player; }
+    int SampleRate() const { return m_sampleRate; }
+
+    // Player side.
+    void Reset(quint64 session); // drops what it holds; the producer fills it for session
+    void Stop();
+    void Pause();
+    void SetGain(float gain);
+    // A fade to silence over frames from startFrame (never before now); the stream ends with it.
+    void SetFade(qint64 startFrame, qint64 frames);
+    qint64 ConsumedFrames() const { return m_consumedFrames.load(); }
+    // When and at which output frame the first frame of the play went out (for measurements).
+    qint64 StartedAtNs() const { return m_startedAtNs.load(); }
+    qint64 StartedAtOutputFrame() const { return m_startedAtOutputFrame.load(); }
+
+    // Producer side; each call is ignored once the session has moved on.
+    quint64 Session() const;
+    qint64 FreeFrames(quint64 session) const;
+    qint64 WrittenFrames(quint64 session) const;
+    void Write(quint64 session, const float* stereo, qint64 frames);
+    void AddEvent(quint64 session, qint64 frame, const StreamEvent& event);
+    void SetProducerDone(quint64 session);
+
+    // Output side.
+    bool IsPlaying() const;
+    bool IsWaitingToStart() const;
+    bool IsReady() const; // enough audio to start, or all of it
+    // Frames it can give now; -1 when it can give any number (it ends within them).
+    qint64 Deliverable() const;
+    void RequestStart(); // the start (or resume) waits for the output's next batch
+    void Start(qint64 outputFrame);
+    // Takes up to frames frames, adds them (with gain and fade) into mix when given, raises
+    // the events that fall due; returns the frames taken.
+    qint64 Consume(qint64 frames, float* mix);
+
+private:
+    void clearLocked();
+    void raiseDueLocked();
+    void endLocked(int code, int value);
+    void copyOutLocked(qint64 frames, float* mix);
+    float fadeAtLocked(qint64 frame) const;
+    double seconds(qint64 frames) const { return double(frames) / m_sampleRate; }
+
+    const int m_player;
+    const int m_sampleRate;
+    const StreamEventSink m_sink;
+
+    mutable QMutex m_mutex;
+    quint64 m_session = 0;
+    State m_state = State::Idle;
+    std::vector<float> m_ring;
+    qint64 m_ringFrames;
+    qint64 m_readFrame = 0; // total frames taken since the reset
+    qint64 m_writtenFrames = 0;
+    bool m_producerDone = false;
+    bool m_startRequested = false;
+    std::multimap<qint64, StreamEvent> m_events; // by frame, in the order they were added
+    qint64 m_nextReport = 0;
+    float m_gain = 1.0f;
+    qint64 m_fadeStart = -1;
+    qint64 m_fadeFrames = 0;
+    std::atomic<qint64> m_consumedFrames{0};
+    std::atomic<qint64> m_startedAtNs{0};
+    std::atomic<qint64> m_startedAtOutputFrame{-1};
+};

@@ -1,0 +1,119 @@
+#include "cPlayers.h"
+
+#include "PlayerCodes.h"
+#include "cPlayer.h"
+#include "cRecorder.h"
+
+cPlayers::cPlayers(QObject* parent) : IPlayers(parent) {
+    build(0, [](int) { return 0; });
+}
+
+cPlayers::cPlayers(int playerCount, cAudioEngine::OutputMode mode, QObject* parent)
+    : IPlayers(parent), m_mode(mode) {
+    build(playerCount, [](int) { return 0; });
+}
+
+cPlayers::~cPlayers() {
+    Close();
+}
+
+void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPlayer) {
+    dropPlayers();
+    m_engine = std::make_unique<cAudioEngine>(playerCount, deviceOfPlayer, m_mode);
+    connect(m_engine.get(), &cAudioEngine::StreamEventRaised, this, &cPlayers::handleStreamEvent,
+            Qt::QueuedConnection);
+    const auto raise = [this](int player, const cPlayer::Event& event) {
+        emit PlayerEvent(player, event.Code, event.Reference, event.Value1, event.Value2,
+                         event.Text1, event.Text2);
+    };
+    for (int number = 1; number <= playerCount; ++number)
+        m_players.push_back(
+            std::make_unique<cPlayer>(number, *m_engine, raise, [this] { return m_showErrors; }));
+    m_recorder = std::make_unique<cRecorder>(
+        m_engine->IsSilent(),
+        [this](int code, const QString& reference, float value1, const QString& text) {
+            emit RecorderEvent(code, reference, value1, 0.0f, text, QString());
+        });
+    m_recorder->SetItemStore(m_itemStore);
+}
+
+void cPlayers::SetItemStore(IPlayoutAudio* store) {
+    m_itemStore = store;
+    if (m_recorder)
+        m_recorder->SetItemStore(store);
+}
+
+void cPlayers::dropPlayers() {
+    for (const auto& player : m_players)
+        player->Abandon();
+    m_recorder.reset();
+    m_players.clear();
+    m_engine.reset();
+}
+
+void cPlayers::SetAudioSettings(IAudioSettings* settings) {
+    m_audioSettings = settings;
+    if (!settings)
+        return;
+    build(std::max(0, settings->NumberPlayers()),
+          [settings](int player) { return settings->PlayerOutputDevice(player); });
+}
+
+IPlayer* cPlayers::Player(int number) const {
+    return PlayerAt(number);
+}
+
+cPlayer* cPlayers::PlayerAt(int number) const {
+    if (number < 1 || number > Count())
+        return nullptr;
+    return m_players[static_cast<size_t>(number - 1)].get();
+}
+
+IRecorder* cPlayers::Recorder() const {
+    return m_recorder.get();
+}
+
+int cPlayers::FindPlayerWithItem(const QString& reference, int startAfter) const {
+    for (int number = std::max(startAfter, 0) + 1; number <= Count(); ++number) {
+        if (PlayerAt(number)->HoldsItem(reference))
+            return number;
+    }
+    return 0;
+}
+
+int cPlayers::FindPlayerByStatus(int status, int firstPlayer, int lastPlayer,
+                                 int startAfter) const {
+    const int first = std::max({firstPlayer < 1 ? 1 : firstPlayer, startAfter + 1, 1});
+    const int last = lastPlayer < 1 ? Count() : std::min(lastPlayer, Count());
+    for (int number = first; number <= last; ++number) {
+        if (PlayerAt(number)->Status() == status)
+            return number;
+    }
+    return 0;
+}
+
+bool cPlayers::IsItemInPlayer(const QString& reference, int startAfter) const {
+    return FindPlayerWithItem(reference, startAfter) > 0;
+}
+
+bool cPlayers::KeyCommand(int player, int command) {
+    IPlayer* target = Player(player);
+    if (!target)
+        return false;
+    bool allow = true;
+    emit CheckPlayerKeyCommand(player, command, allow);
+    if (allow && command == PlayerCodes::kKeyCommandEject)
+        target->Eject(0.0f);
+    return allow;
+}
+
+void cPlayers::handleStreamEvent(const StreamEvent& event) {
+    if (cPlayer* player = PlayerAt(event.Player))
+        player->HandleStreamEvent(event);
+}
+
+void cPlayers::Close() {
+    if (m_engine)
+        m_engine->Shutdown();
+    dropPlayers();
+}

@@ -1,0 +1,97 @@
+#include "cStreamMixer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double kStartWaitSeconds = 0.3;
+constexpr qint64 kForever = std::numeric_limits<qint64>::max();
+
+} // namespace
+
+cStreamMixer::cStreamMixer(int sampleRate, std::function<void()> onConsumed)
+    : m_sampleRate(sampleRate), m_onConsumed(std::move(onConsumed)) {}
+
+void cStreamMixer::Attach(const StreamPtr& stream) {
+    QMutexLocker lock(&m_mutex);
+    m_streams.push_back(stream);
+}
+
+void cStreamMixer::AddStartBatch(std::vector<StreamPtr> streams) {
+    QMutexLocker lock(&m_mutex);
+    m_batches.push_back({std::move(streams), 0});
+}
+
+bool cStreamMixer::HasWork() const {
+    QMutexLocker lock(&m_mutex);
+    return !m_batches.empty() || !playingLocked().empty();
+}
+
+qint64 cStreamMixer::OutputFrame() const {
+    QMutexLocker lock(&m_mutex);
+    return m_outputFrame;
+}
+
+std::vector<cStreamMixer::StreamPtr> cStreamMixer::playingLocked() const {
+    std::vector<StreamPtr> playing;
+    std::copy_if(m_streams.cbegin(), m_streams.cend(), std::back_inserter(playing),
+                 [](const StreamPtr& stream) { return stream->IsPlaying(); });
+    return playing;
+}
+
+bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited) {
+    while (!m_batches.empty()) {
+        Batch& batch = m_batches.front();
+        const bool ready =
+            std::all_of(batch.Streams.cbegin(), batch.Streams.cend(), [](const StreamPtr& stream) {
+                return !stream->IsWaitingToStart() || stream->IsReady();
+            });
+        if (!ready && batch.WaitedFrames < maxWaitFrames) {
+            batch.WaitedFrames += waited;
+            return false;
+        }
+        for (const StreamPtr& stream : batch.Streams)
+            stream->Start(m_outputFrame);
+        m_batches.pop_front();
+    }
+    return true;
+}
+
+qint64 cStreamMixer::Advance(qint64 frames) {
+    std::vector<StreamPtr> playing;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!startBatchesLocked(kForever, 0))
+            return 0;
+        playing = playingLocked();
+        qint64 step = frames;
+        for (const StreamPtr& stream : playing) {
+            const qint64 deliverable = stream->Deliverable();
+            if (deliverable >= 0)
+                step = std::min(step, deliverable);
+        }
+        frames = step;
+        m_outputFrame += frames;
+    }
+    for (const StreamPtr& stream : playing)
+        stream->Consume(frames, nullptr);
+    if (!playing.empty())
+        m_onConsumed();
+    return frames;
+}
+
+void cStreamMixer::Mix(float* out, qint64 frames) {
+    std::fill_n(out, frames * 2, 0.0f);
+    std::vector<StreamPtr> playing;
+    {
+        QMutexLocker lock(&m_mutex);
+        startBatchesLocked(qint64(kStartWaitSeconds * m_sampleRate), frames);
+        playing = playingLocked();
+        m_outputFrame += frames;
+    }
+    for (const StreamPtr& stream : playing)
+        stream->Consume(frames, out);
+    if (!playing.empty())
+        m_onConsumed();
+}

@@ -1,0 +1,36 @@
+#include "cStreamPump.h"
+
+void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
+    m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
+}
+
+void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
+    QMetaObject::invokeMethod(this, [this, player, session, plan] {
+        const auto it = m_producers.find(player);
+        if (it != m_producers.end())
+            it->second->Load(session, plan);
+        pump();
+    });
+}
+
+void cStreamPump::Stop(int player) {
+    QMetaObject::invokeMethod(this, [this, player] {
+        const auto it = m_producers.find(player);
+        if (it != m_producers.end())
+            it->second->Stop();
+    });
+}
+
+void cStreamPump::Schedule() {
+    if (!m_scheduled.exchange(true))
+        QMetaObject::invokeMethod(this, &cStreamPump::pump, Qt::QueuedConnection);
+}
+
+void cStreamPump::pump() {
+    m_scheduled = false;
+    bool more = false;
+    for (auto& [player, producer] : m_producers)
+        more = producer->ProduceChunk() || more;
+    if (more)
+        Schedule();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+namespace soundtouch {
+class SoundTouch;
+}
+
+// Turns one item's audio into the output's stereo frames at the output rate, time-stretched
+// by a ratio (0.9 plays a 10 s item in 9 s) without changing its pitch. The output is
+// exactly round(input frames * output rate / input rate * ratio) frames long, so that the
+// players' events fall where the host expects them.
+class cTimeStretcher {
+public:
+    cTimeStretcher();
+    ~cTimeStretcher();
+
+    void Setup(int inputRate, int inputChannels, int outputRate, double ratio, qint64 inputFrames);
+    qint64 ExpectedFrames() const { return m_expected; }
+    qint64 ProducedFrames() const { return m_produced; }
+    bool IsComplete() const { return m_produced >= m_expected; }
+
+    // Appends the output of these input frames to out (interleaved stereo).
+    void Process(const float* input, qint64 frames, std::vector<float>& out);
+    // The input has ended: the rest of the output, padded with silence to its full length.
+    void Finish(std::vector<float>& out);
+
+private:
+    void appendLimited(const float* stereo, qint64 frames, std::vector<float>& out);
+    void receive(std::vector<float>& out);
+
+    std::unique_ptr<soundtouch::SoundTouch> m_soundTouch;
+    bool m_passThrough = true;
+    int m_inputChannels = 2;
+    qint64 m_expected = 0;
+    qint64 m_produced = 0;
+    std::vector<float> m_stereo;
+};

@@ -1,0 +1,411 @@
+#include "AudioTestFiles.h"
+#include "AudioTestHelpers.h"
+#include "IItemList.h"
+#include "PlayerCodes.h"
+#include "cPlayer.h"
+#include "cPlayers.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace PlayerCodes;
+
+namespace {
+
+class PlayerEngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AudioTestFiles::UseSilentOutput();
+        Clock::setManual(QDateTime(QDate(2024, 3, 1), QTime(6, 0)));
+    }
+
+    cPlayers& Players(int count = 4) {
+        if (!m_players)
+            m_players = std::make_unique<cPlayers>(count, cAudioEngine::OutputMode::Silent);
+        return *m_players;
+    }
+
+    HDItemPtr Item(const QString& reference) { return m_carts.Store().GetItem(reference); }
+
+    ItemListPtr List(const QStringList& references) {
+        ItemListPtr list = IItemList::Create();
+        for (const QString& reference : references)
+            list->Add(Item(reference), 1, 0, QStringLiteral("SCH") + reference, 100);
+        return list;
+    }
+
+    // Waits until the player has played up to seconds (or is empty).
+    bool PlayedUpTo(IPlayer& player, double seconds) {
+        return WaitUntil([&] {
+            return player.Status() == kStatusEmpty || player.Position() >= seconds - 0.001;
+        });
+    }
+
+    TemporaryCartStore m_carts;
+    std::unique_ptr<cPlayers> m_players;
+};
+
+TEST_F(PlayerEngineTest, ThreeItemListRaisesItsEventsInOrder) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    ASSERT_TRUE(m_carts.AddCart("0002", 0.5));
+    ASSERT_TRUE(m_carts.AddCart("0003", 0.7, QString(), 0.4));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+
+    ASSERT_TRUE(player.ListAddList(*List({"0001", "0002", "0003"})));
+    EXPECT_EQ(player.Status(), kStatusLoaded);
+    ASSERT_TRUE(player.ItemList()->CueItems(80));
+    EXPECT_EQ(player.Status(), kStatusCued);
+    EXPECT_FLOAT_EQ(player.SecondsRemaining(), 2.2f);
+    ASSERT_TRUE(player.Play(nullptr, true));
+    EXPECT_EQ(player.Status(), kStatusPlaying);
+
+    RunClock(2400);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+
+    const QList<int> expected{kEventLoaded,
+                              kEventCued,
+                              kEventPlaying,
+                              kEventListItemStarted,
+                              kEventListItemFinished,
+                              kEventListItemStarted,
+                              kEventListItemFinished,
+                              kEventListItemStarted,
+                              kEventExtroReached,
+                              kEventListItemFinished,
+                              kEventEmpty};
+    EXPECT_EQ(log.Codes(), expected);
+    QList<float> itemNumbers;
+    for (const auto& entry : log.Entries()) {
+        if (entry.Code == kEventListItemStarted || entry.Code == kEventListItemFinished)
+            itemNumbers.append(entry.Value1);
+    }
+    EXPECT_EQ(itemNumbers, (QList<float>{1, 1, 2, 2, 3, 3}));
+    EXPECT_GE(log.Count(kEventTimeReport), 15);
+    EXPECT_EQ(player.Status(), kStatusEmpty);
+    EXPECT_FALSE(player.ItemLoaded());
+}
+
+TEST_F(PlayerEngineTest, ExtroOfTheLastItemFallsAtItsExtroPoint) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.5));
+    ASSERT_TRUE(m_carts.AddCart("0002", 1.0, QString(), 0.6));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.ListAddList(*List({"0001", "0002"}));
+    player.ItemList()->CueItems(100);
+    player.Play(nullptr, true);
+
+    Clock::advance(1050);
+    ASSERT_TRUE(PlayedUpTo(player, 1.05));
+    EXPECT_FALSE(log.Has(kEventExtroReached));
+    EXPECT_LT(player.PlayPhase(), kPhaseExtro);
+    Clock::advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return log.Has(kEventExtroReached); }));
+    EXPECT_GE(player.PlayPhase(), kPhaseExtro);
+    EXPECT_EQ(player.Status(), kStatusPlaying);
+    EXPECT_FALSE(player.ItemLoaded());
+}
+
+TEST_F(PlayerEngineTest, PlayLogEntriesOfAList) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.5, "First"));
+    ASSERT_TRUE(m_carts.AddCart("0002", 0.5, "Second"));
+    IPlayer& player = *Players().Player(2);
+    QList<QString> finished;
+    QObject::connect(
+        &Players(), &IPlayers::PlayerEvent,
+        [&](int, int code, const QString&, float, float, const QString&, const QString&) {
+            if (code != kEventListItemFinished)
+                return;
+            const PlayLogEntryPtr entry = player.ItemList()->PreviousListItemPlayLog();
+            finished.append(QStringLiteral("%1 %2 %3 %4")
+                                .arg(entry->HDItem()->Reference(), entry->ScheduleReference())
+                                .arg(entry->SecondsPlayed(), 0, 'f', 2)
+                                .arg(entry->Player()));
+        });
+    player.ListAddList(*List({"0001", "0002"}));
+    player.ItemList()->CueItems(100);
+    player.Play(nullptr, true);
+    RunClock(1200);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+
+    EXPECT_EQ(finished, (QList<QString>{"0001 SCH0001 0.50 2", "0002 SCH0002 0.50 2"}));
+    ASSERT_TRUE(player.ItemList()->PlayLogEntry());
+    EXPECT_EQ(player.ItemList()->PlayLogEntry()->HDItem()->Reference(), "LIST");
+    EXPECT_EQ(player.LastPlayLogEntry()->HDItem()->Reference(), "LIST");
+    EXPECT_FALSE(player.PlayLogEntry());
+}
+
+TEST_F(PlayerEngineTest, StretchedItemEndsAfterItsStretchedLength) {
+    ASSERT_TRUE(m_carts.AddCart("0010", 10.0, QString(), 0.0, 0.0, 44100));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.SetTimeStretchRatio(0.9f);
+    HDItemPtr item = Item("0010");
+    item->SetTimeStretchRatio(0.0f); // the player's ratio
+    ASSERT_TRUE(player.Cue(item, true));
+    EXPECT_NEAR(player.SecondsRemaining(), 9.0, 0.001);
+    ASSERT_TRUE(player.Play(nullptr, true));
+
+    Clock::advance(8900);
+    ASSERT_TRUE(PlayedUpTo(player, 8.9));
+    EXPECT_EQ(player.Status(), kStatusPlaying);
+    EXPECT_NEAR(player.SecondsRemaining(), 0.1, 0.01);
+    Clock::advance(100);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 9.0, 0.001);
+    EXPECT_EQ(log.Codes(),
+              (QList<int>{kEventCued, kEventPlaying, kEventExtroReached, kEventEmpty}));
+}
+
+// Ratios the engine cannot honour, and items it cannot measure, play at their own length.
+TEST_F(PlayerEngineTest, UnusableRatioPlaysUnstretched) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    for (const float ratio : {0.0f, -1.0f, 5.0f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        IPlayer& player = *Players().Player(1);
+        player.SetTimeStretchRatio(ratio);
+        HDItemPtr item = Item("0001");
+        item->SetTimeStretchRatio(0.0f);
+        ASSERT_TRUE(player.Play(item, true)) << ratio;
+        EXPECT_FLOAT_EQ(player.SecondsRemaining(), 1.0f) << ratio;
+        RunClock(1000);
+        ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; })) << ratio;
+        EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 1.0, 0.001) << ratio;
+    }
+}
+
+TEST_F(PlayerEngineTest, CloseItemRaisesEmptyBeforeItReturns) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 2.0));
+    ASSERT_TRUE(m_carts.AddCart("0002", 2.0));
+    PlayerEventLog log(Players());
+    IPlayer& single = *Players().Player(1);
+    IPlayer& list = *Players().Player(2);
+    single.Play(Item("0001"), true);
+    list.ListAddList(*List({"0001", "0002"}));
+    list.ItemList()->CueItems(100);
+    list.Play(nullptr, true);
+    RunClock(500);
+    ASSERT_TRUE(PlayedUpTo(list, 0.5));
+    log.Clear();
+
+    ASSERT_TRUE(single.CloseItem(0.0f));
+    EXPECT_EQ(log.Codes(1), QList<int>{kEventEmpty});
+    EXPECT_EQ(single.Status(), kStatusEmpty);
+    EXPECT_NEAR(single.LastPlayLogEntry()->SecondsPlayed(), 0.5, 0.001);
+
+    // The list item that was cut short is finished first, so that its play is logged.
+    ASSERT_TRUE(list.CloseItem(0.0f));
+    EXPECT_EQ(log.Codes(2), (QList<int>{kEventListItemFinished, kEventEmpty}));
+    EXPECT_NEAR(list.ItemList()->PreviousListItemPlayLog()->SecondsPlayed(), 0.5, 0.001);
+
+    // Nothing of the closed plays arrives later.
+    log.Clear();
+    RunClock(3000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.Codes().isEmpty());
+    EXPECT_FALSE(single.CloseItem(0.0f));
+}
+
+TEST_F(PlayerEngineTest, ListenerMayLoadThePlayerAgainOnEmpty) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.3));
+    ASSERT_TRUE(m_carts.AddCart("0002", 0.3));
+    IPlayer& player = *Players().Player(1);
+    QObject::connect(
+        &Players(), &IPlayers::PlayerEvent,
+        [&](int, int code, const QString& reference, float, float, const QString&, const QString&) {
+            if (code == kEventEmpty && reference == "0001")
+                player.Cue(Item("0002"), true);
+        });
+    player.Play(Item("0001"), true);
+    RunClock(400);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusCued; }));
+    EXPECT_EQ(player.CurrentItemReference(), "0002");
+}
+
+TEST_F(PlayerEngineTest, MissingFileIsSkippedAndTheListGoesOn) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.4));
+    ASSERT_TRUE(m_carts.AddMissingCart("0002"));
+    ASSERT_TRUE(m_carts.AddCart("0003", 0.4));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.ListAddList(*List({"0001", "0002", "0003"}));
+    player.ItemList()->CueItems(100);
+    player.Play(nullptr, true);
+    RunClock(1000);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+
+    EXPECT_EQ(log.Codes(),
+              (QList<int>{kEventLoaded, kEventCued, kEventPlaying, kEventListItemStarted,
+                          kEventListItemFinished, kEventError, kEventListItemStarted,
+                          kEventExtroReached, kEventListItemFinished, kEventEmpty}));
+    const auto error = std::find_if(log.Entries().cbegin(), log.Entries().cend(),
+                                    [](const auto& entry) { return entry.Code == kEventError; });
+    EXPECT_EQ(error->Value1, 2.0f);
+    EXPECT_EQ(error->Value2, float(kErrorUnreadableFile));
+    EXPECT_TRUE(error->Text.contains("0002"));
+}
+
+TEST_F(PlayerEngineTest, MissingLastItemStillEndsTheBreak) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.4));
+    ASSERT_TRUE(m_carts.AddMissingCart("0002"));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.ListAddList(*List({"0001", "0002"}));
+    player.ItemList()->CueItems(100);
+    player.Play(nullptr, true);
+    RunClock(600);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    EXPECT_EQ(log.Codes(),
+              (QList<int>{kEventLoaded, kEventCued, kEventPlaying, kEventListItemStarted,
+                          kEventExtroReached, kEventListItemFinished, kEventError, kEventEmpty}));
+}
+
+TEST_F(PlayerEngineTest, SingleMissingItemEmptiesThePlayerAtOnce) {
+    ASSERT_TRUE(m_carts.AddMissingCart("0002"));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(3);
+    ASSERT_TRUE(player.Play(Item("0002"), true));
+    RunClock(40);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    EXPECT_EQ(log.Codes(),
+              (QList<int>{kEventPlaying, kEventError, kEventExtroReached, kEventEmpty}));
+}
+
+TEST_F(PlayerEngineTest, FourPlayersStartedInOneHandlerStartTogether) {
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(m_carts.AddCart(QStringLiteral("000%1").arg(i), 1.0 + i * 0.1));
+    cPlayers& players = Players();
+    for (int i = 1; i <= 4; ++i) {
+        players.Player(i)->SetTimeStretchRatio(0.95f);
+        HDItemPtr item = Item(QStringLiteral("000%1").arg(i));
+        item->SetTimeStretchRatio(0.0f);
+        ASSERT_TRUE(players.Player(i)->Cue(item, true));
+    }
+    QCoreApplication::processEvents();
+    for (int i = 1; i <= 4; ++i)
+        players.Player(i)->Play(nullptr, true);
+    RunClock(100);
+    ASSERT_TRUE(WaitUntil([&] { return players.PlayerAt(4)->Position() > 0.05f; }));
+
+    const qint64 first = players.Engine()->Stream(1)->StartedAtOutputFrame();
+    ASSERT_GE(first, 0);
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_LE(std::abs(players.Engine()->Stream(i)->StartedAtOutputFrame() - first), 480) << i;
+}
+
+TEST_F(PlayerEngineTest, PauseHoldsThePositionAndPlayResumes) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.Play(Item("0001"), true);
+    RunClock(300);
+    ASSERT_TRUE(PlayedUpTo(player, 0.3));
+    ASSERT_TRUE(player.Pause());
+    RunClock(2000);
+    EXPECT_NEAR(player.Position(), 0.3, 0.02);
+    EXPECT_EQ(player.Status(), kStatusPaused);
+    ASSERT_TRUE(player.Play(nullptr, true));
+    RunClock(800);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    // The resume is no new start: listeners must not run the item's start command again.
+    const auto starts = std::count_if(log.Entries().cbegin(), log.Entries().cend(),
+                                      [](const auto& e) { return e.Code == kEventPlaying; });
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(log.Entries()[0].Value2, 1.0f);
+    const auto resume = std::find_if(log.Entries().cbegin() + 1, log.Entries().cend(),
+                                     [](const auto& e) { return e.Code == kEventPlaying; });
+    EXPECT_EQ(resume->Value2, 0.0f);
+}
+
+TEST_F(PlayerEngineTest, FadeEndsThePlayAfterItsLength) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 3.0));
+    IPlayer& player = *Players().Player(1);
+    player.Play(Item("0001"), true);
+    RunClock(200);
+    ASSERT_TRUE(PlayedUpTo(player, 0.2));
+    ASSERT_TRUE(player.Fade(player.Position(), 0.5f, 3));
+    RunClock(400);
+    EXPECT_EQ(player.Status(), kStatusPlaying);
+    RunClock(200);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 0.7, 0.02);
+}
+
+TEST_F(PlayerEngineTest, IntroEventsAndPhases) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0, QString(), 0.0, 0.3));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.Cue(Item("0001"), true);
+    EXPECT_EQ(player.PlayPhase(), kPhaseIntro);
+    player.Play(nullptr, true);
+    RunClock(200);
+    ASSERT_TRUE(PlayedUpTo(player, 0.2));
+    EXPECT_EQ(player.PlayPhase(), kPhaseIntro);
+    RunClock(200);
+    ASSERT_TRUE(WaitUntil([&] { return log.Has(kEventIntroEnded); }));
+    EXPECT_EQ(player.PlayPhase(), kPhaseBody);
+    EXPECT_EQ(log.Codes(),
+              (QList<int>{kEventCued, kEventPlaying, kEventIntroStarted, kEventIntroEnded}));
+}
+
+TEST_F(PlayerEngineTest, TimeReportsCarryPositionAndRemainingTime) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    PlayerEventLog log(Players());
+    IPlayer& player = *Players().Player(1);
+    player.Play(Item("0001"), true);
+    RunClock(1100);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    float last = 0.0f;
+    for (const auto& entry : log.Entries()) {
+        if (entry.Code != kEventTimeReport)
+            continue;
+        EXPECT_GT(entry.Value1, last);
+        EXPECT_NEAR(entry.Value1 + entry.Value2, 1.0, 0.01);
+        last = entry.Value1;
+    }
+    EXPECT_GT(last, 0.8f);
+}
+
+TEST_F(PlayerEngineTest, FindsPlayersByItemAndStatus) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    ASSERT_TRUE(m_carts.AddCart("0002", 1.0));
+    cPlayers& players = Players();
+    players.Player(2)->Cue(Item("0001"), true);
+    players.Player(3)->ListAddList(*List({"0002"}));
+    EXPECT_EQ(players.FindPlayerWithItem("0001", 0), 2);
+    EXPECT_EQ(players.FindPlayerWithItem("0002", 0), 3);
+    EXPECT_EQ(players.FindPlayerWithItem("0001", 2), 0);
+    EXPECT_TRUE(players.IsItemInPlayer("0002", 0));
+    EXPECT_FALSE(players.IsItemInPlayer("0003", 0));
+    EXPECT_EQ(players.FindPlayerByStatus(kStatusEmpty, -1, -1, 0), 1);
+    EXPECT_EQ(players.FindPlayerByStatus(kStatusEmpty, 2, -1, 0), 4);
+    EXPECT_EQ(players.FindPlayerByStatus(kStatusCued, -1, -1, 0), 2);
+    EXPECT_EQ(players.FindPlayerByStatus(kStatusCued, -1, 1, 0), 0);
+    EXPECT_EQ(players.Player(0), nullptr);
+    EXPECT_EQ(players.Player(5), nullptr);
+}
+
+TEST_F(PlayerEngineTest, KeyEjectCanBeRefused) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+    cPlayers& players = Players();
+    players.Player(1)->Play(Item("0001"), true);
+    bool allow = false;
+    QObject::connect(&players, &IPlayers::CheckPlayerKeyCommand,
+                     [&](int, int, bool& answer) { answer = allow; });
+    EXPECT_FALSE(players.KeyCommand(1, kKeyCommandEject));
+    EXPECT_EQ(players.Player(1)->Status(), kStatusPlaying);
+    allow = true;
+    EXPECT_TRUE(players.KeyCommand(1, kKeyCommandEject));
+    EXPECT_EQ(players.Player(1)->Status(), kStatusEmpty);
+}
+
+TEST_F(PlayerEngineTest, EmptyListIsRefused) {
+    IPlayer& player = *Players().Player(1);
+    EXPECT_FALSE(player.ListAddList(*IItemList::Create()));
+    EXPECT_FALSE(player.ItemList()->CueItems(100));
+    EXPECT_FALSE(player.Play(nullptr, true));
+    EXPECT_EQ(player.Status(), kStatusEmpty);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "AudioTestFiles.h"
+
+#include "DataRoot.h"
+#include "cAudioEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace AudioTestFiles {
+
+QString WriteWav(const QString& path, double seconds, int sampleRate, int channels) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return QString();
+    const auto frames = static_cast<sf_count_t>(std::llround(seconds * sampleRate));
+    std::vector<float> block(4096 * static_cast<size_t>(channels));
+    for (sf_count_t done = 0; done < frames;) {
+        const sf_count_t step = std::min<sf_count_t>(4096, frames - done);
+        for (sf_count_t i = 0; i < step; ++i) {
+            const float sample =
+                0.1f *
+                float(std::sin(2.0 * std::numbers::pi * 440.0 * double(done + i) / sampleRate));
+            for (int c = 0; c < channels; ++c)
+                block[size_t(i * channels + c)] = sample;
+        }
+        sf_writef_float(file, block.data(), step);
+        done += step;
+    }
+    sf_close(file);
+    return path;
+}
+
+void UseSilentOutput() {
+    cAudioEngine::SetDefaultOutputMode(cAudioEngine::OutputMode::Silent);
+}
+
+} // namespace AudioTestFiles
+
+TemporaryCartStore::TemporaryCartStore()
+    : m_folder(DataRoot::root() + QStringLiteral("/TestCarts")),
+      m_store(std::make_unique<cCartStore>(m_folder + QStringLiteral("/Store"))) {
+    QDir().mkpath(m_folder);
+}
+
+bool TemporaryCartStore::AddCart(const QString& reference, double seconds, const QString& title,
+                                 double extroPoint, double introEnd, int sampleRate) {
+    const QString file = AudioTestFiles::WriteWav(
+        m_folder + QStringLiteral("/") + reference + QStringLiteral(".wav"), seconds, sampleRate);
+    if (file.isEmpty())
+        return false;
+    CartRecord record;
+    record.Reference = reference;
+    record.File = file;
+    record.Title = title.isEmpty() ? QStringLiteral("Cart ") + reference : title;
+    record.ExtroPoint = float(extroPoint);
+    record.IntroEnd = float(introEnd);
+    return m_store->AddCart(record);
+}
+
+bool TemporaryCartStore::AddMissingCart(const QString& reference, const QString& title) {
+    CartRecord record;
+    record.Reference = reference;
+    record.File = m_folder + QStringLiteral("/missing-") + reference + QStringLiteral(".wav");
+    record.Title = title.isEmpty() ? QStringLiteral("Missing ") + reference : title;
+    return m_store->AddCart(record);
+}

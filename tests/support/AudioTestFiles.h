@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cCartStore.h"
+
+#include <QString>
+
+#include <memory>
+
+// Short audio files and carts for tests of the engine and of everything that plays carts.
+namespace AudioTestFiles {
+
+// A WAV file of a quiet tone; returns the path.
+QString WriteWav(const QString& path, double seconds, int sampleRate = 48000, int channels = 2);
+
+// Plays on the silent output from now on (the default of every later engine in this test).
+void UseSilentOutput();
+
+} // namespace AudioTestFiles
+
+// A cart store in the test's data root whose carts are generated WAV files.
+class TemporaryCartStore {
+public:
+    TemporaryCartStore();
+
+    cCartStore& Store() { return *m_store; }
+    // Registers cart reference with a new file of that length; extro and intro in seconds.
+    bool AddCart(const QString& reference, double seconds, const QString& title = QString(),
+                 double extroPoint = 0.0, double introEnd = 0.0, int sampleRate = 48000);
+    // Registers a cart whose file does not exist.
+    bool AddMissingCart(const QString& reference, const QString& title = QString());
+    QString Folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    std::unique_ptr<cCartStore> m_store;
+};
