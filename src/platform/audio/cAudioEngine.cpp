@@ -1,6 +1,7 @@
 #include "cAudioEngine.h"
 
 #include "Clock.h"
+#include "VelmarSettings.h"
 #include "bwGeneral.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
@@ -76,10 +77,11 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
-    bwGeneral::WriteDebugLog(
-        QStringLiteral("Audio engine started with %1 players on %2")
-            .arg(playerCount)
-            .arg(m_silent ? QStringLiteral("the silent output") : QStringLiteral("sound devices")));
+    if (VelmarSettings().DebugMode() != 0)
+        bwGeneral::WriteDebugLog(QStringLiteral("Audio engine started with %1 players on %2")
+                                     .arg(playerCount)
+                                     .arg(m_silent ? QStringLiteral("the silent output")
+                                                   : QStringLiteral("sound devices")));
 }
 
 cAudioEngine::~cAudioEngine() {
