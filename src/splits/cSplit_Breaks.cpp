@@ -65,11 +65,19 @@ QString cSplit::existingLogOfDay(std::int32_t day) const {
 }
 
 bool cSplit::OpenLogFileByDate(std::int32_t logDate) {
-    m_breaks.Clear();
-    m_currentLogFileName = GetDestLogFileName(logDate, false);
+    const QString fileName = GetDestLogFileName(logDate, false);
+    // Opening the loaded day again keeps its breaks should the new read fail.
+    const bool sameDay = logDate == m_currentBreakDate.Day && fileName == m_currentLogFileName;
+    const SDDateTime before = m_currentBreakDate;
+    if (!sameDay)
+        m_breaks.Clear();
+    m_currentLogFileName = fileName;
     m_currentBreakDate = {logDate, -1.0f};
     CheckForUpdatedLogFile(false, true);
-    return LoadLogFile();
+    const bool loaded = LoadLogFile();
+    if (!loaded && HasLogItems())
+        m_currentBreakDate = before;
+    return loaded;
 }
 
 bool cSplit::LoadLogFile() {
@@ -80,10 +88,11 @@ bool cSplit::LoadLogFile() {
         return false;
     case ReadResult::Failed:
         // Better the breaks we had than part of a day.
-        WriteToErrorLog(QStringLiteral("Kept the %1 breaks loaded before, as the log file could "
-                                       "not be read (%2)")
-                            .arg(m_breaks.Count())
-                            .arg(m_currentLogFileName));
+        if (HasLogItems())
+            WriteToErrorLog(QStringLiteral("Kept the %1 breaks loaded before, as the log file "
+                                           "could not be read (%2)")
+                                .arg(m_breaks.Count())
+                                .arg(m_currentLogFileName));
         return false;
     case ReadResult::Read:
         break;
