@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <array>
 
 // What the split model asks of a split's window. The windows implement it; the split model
@@ -10,6 +12,9 @@ public:
 
     // Checks that the split's logs of the coming days exist and shows the result.
     virtual void CheckForFutureLogFiles() = 0;
+    // Redraws the split's log display, first moving it to the current break when asked.
+    // Windows without a log display have nothing to redraw.
+    virtual void UpdateLogDisplay(bool jumpToCurrentBreak) { Q_UNUSED(jumpToCurrentBreak); }
 };
 
 // The split windows by split number 1 to 4. The main window fills the slots when it loads the

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+class IItemList;
+class IPlayer;
 class QIODevice;
 class cSplits;
 
@@ -140,6 +142,33 @@ public:
     // The log player's status; 0 while the engine has no players.
     std::int32_t LogStatus() const;
 
+    // Break play-out in the log player
+    // Makes the break at that date and time current (with exactTime false: the first at or
+    // after it), opening its day first when needed.
+    bool BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forceSet,
+                    bool updateDisplay);
+    // Loads the current break afresh: its audio items looked up again, the play-out flags clear.
+    void BreakLoadCurrent(bool updateDisplay);
+    // Puts the current break's audio into the log player, time-stretched when asked, and cues it.
+    bool BreakCueCurrentIntoPlayer();
+    void BreakClear(bool ejectCurrentAudio, bool updateDisplay);
+    bool BreakPlay(bool updateDisplay);
+    void BreakReCueCurrent(bool updateDisplay);
+    void BreakDump(bool updateDisplay);
+    // The last break before the current one becomes current.
+    void BreakCuePrevious(bool updateDisplay);
+    // The log player or a cart-group player of this split really plays.
+    bool IsAudioRunning() const;
+    // As IsAudioRunning, counting only audio that mutes the source line.
+    bool IsMutableAudioRunning() const;
+    // The player ratio that makes audio of currentLength last requiredLength: the required
+    // length moved by adjustMS above 30 seconds, the ratio kept within maxPercentage of 1.
+    static float BreakStretchRatio(float requiredLength, float currentLength, std::int32_t adjustMS,
+                                   std::int16_t maxPercentage);
+
+    // What the split's own players report (the players collection's PlayerEvent).
+    void HandlePlayerEvent(int playerReference, int eventReference, float sValue1);
+
 signals:
     void CurrentBreakChanged();
     void CurrentBreakItemChanged();
@@ -174,6 +203,16 @@ private:
     bool isOwnLine(const QString& line) const;
     void attachAudioItem(ILogItem& item) const;
     QString existingLogOfDay(std::int32_t day) const;
+
+    bool BreakCueIndex(std::int16_t index, bool forceSet, bool updateDisplay);
+    IPlayer* player(int number) const;
+    IPlayer* logPlayer() const { return player(m_logPlayer); }
+    float requiredBreakLength(IItemList& list) const;
+    void setLogPlayerStretch(IPlayer& player, float requiredLength) const;
+    bool isCartGroupSlotPlaying(int slot, bool mutingOnly) const;
+    void logPlayerEvent(int eventReference, float sValue1);
+    void listItemFinished(int itemNumber);
+    void reconcileIfDue(const PlayLogEntryPtr& entry);
 
     cSplits& m_owner;
 

@@ -10,8 +10,11 @@
 #include <memory>
 
 class IAudioSettings;
+class IHardwareOutputs;
+class INetworkMaster;
 class IPlayers;
 class IPlayoutAudio;
+class IPlayoutGeneral;
 class cSettings;
 class cSplit;
 
@@ -58,15 +61,84 @@ public:
     SDDateTime GetCurrentBreakDate() const;
 
     const AudioEngine& Engine() const { return m_engine; }
-    void SetEngine(const AudioEngine& engine) { m_engine = engine; }
+    void SetEngine(const AudioEngine& engine) {
+        m_engine = engine;
+        listenToPlayers();
+    }
+
+    // Where the collection's lines and output changes go: the network master window, the
+    // hardware lines and the play-out system (the communication log's folder). Each may be
+    // absent; nothing then goes there.
+    struct Links {
+        INetworkMaster* NetworkMaster = nullptr;
+        IHardwareOutputs* Hardware = nullptr;
+        IPlayoutGeneral* PlayoutGeneral = nullptr;
+    };
+    const Links& GetLinks() const { return m_links; }
+    void SetLinks(const Links& links) { m_links = links; }
+
+    // Break transport on all splits. commReference names the connection a command came from.
+    bool BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference);
+    // True when loaded, whether or not a split could play.
+    bool BreakPlay(bool notifyNetwork, std::int32_t commReference);
+    bool BreakReCueCurrent(bool notifyNetwork, std::int32_t commReference);
+    bool BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t commReference);
+    bool BreakCueNext(bool notifyNetwork);
+    bool BreakCuePrevious(bool notifyNetwork, std::int32_t commReference);
+    bool KillAllOutput(bool notifyNetwork, std::int32_t commReference);
+    // True when queued, or when at least one split cued the break.
+    bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSet, bool notifyNetwork,
+                    bool updateDisplay, std::int32_t commReference, bool queueIfLogRunning);
+    bool OpenLogFileByDate(std::int32_t logDate);
+    // True when the check ran: no log player plays and no split copies a log.
+    bool CheckForUpdatedLogFile(bool importAndRead);
+    SDDateTime GetLastLogFileCheckSD() const { return m_lastLogFileCheck; }
+
+    // Break progress, reported up to the network master once every playing split got there.
+    bool NotifyMasterBreaksChanged(std::int16_t splitNumber);
+    void NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemaining);
+    void NotifyBreakReachedExtro(std::int16_t splitNumber);
+    void CheckAllBreaksReachedExtro();
+    void NotifyBreakAudioCompleted(std::int16_t splitNumber);
+    // Any split holds the break that the network plays.
+    bool CorrectBreak() const;
+    // Every split has that flag (taking part or not); true with no splits.
+    bool NearEnd() const;
+    bool ReachedExtro() const;
+    bool AudioCompleted() const;
+
+    // Appends a line to the day's communication log once the profile is loaded.
+    void WriteToLogFile(const QString& strComLog);
 
 private:
+    void listenToPlayers();
+    void CheckAllBreaksAudioCompleted();
+    bool isLoaded() const;
+    void sendToNetwork(bool notifyNetwork, const QString& line);
+    bool sendToMaster(const QString& line);
+    void setHardwareItem(std::int32_t state, std::int32_t actionData1);
+    void setSourceLine(std::int32_t state);
+    void markSplitsHoldingBreak(const SDDateTime& breakDate);
+    void updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak);
+    void cueQueuedOrNextBreak(bool cueNextBreak);
+    using SplitFlag = bool (cSplit::*)() const;
+    bool everySplitHas(SplitFlag flag) const;
+    // Writes each split's state of the flag to the debug log as it goes.
+    bool everyCorrectSplitHas(SplitFlag flag, const QString& name) const;
+
     bool refusePlayerClashes(int index);
 
     bool m_logRunning = false;
     bool m_profileLoaded = false;
     std::int16_t m_numberSplits = 0;
     AudioEngine m_engine;
+    Links m_links;
+    QMetaObject::Connection m_playerEvents;
+    SDDateTime m_lastLogFileCheck{0, 0.0f};
+    // A cue held back while a break plays; Day 0 when none.
+    SDDateTime m_queuedBreak{0, -1.0f};
+    // "LOG PLAYENDING" goes up once per break, even when no split holds it.
+    bool m_playEndingSent = false;
     std::unique_ptr<cSettings> m_settings;
     std::array<std::unique_ptr<cSplit>, kMaxSplits> m_splitSlots;
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The communication log: one plain text file per computer and day in the play-out data folder,
+// holding the network traffic and a few play-out events, one line per entry. Only ever
+// appended to.
+namespace CommunicationLog_FN {
+
+// "<data folder>/Tavrin Network/<yyyy-mm-dd>-<computer name>.log"
+QString LogFileName(const QString& dataFolder, const QDate& date, const QString& computerName);
+
+// Appends the text as one line; one trailing CR LF of the text is dropped. False when the file
+// cannot be written.
+bool AppendLine(const QString& fileName, const QString& text);
+
+} // namespace CommunicationLog_FN

@@ -1,0 +1,196 @@
+// Break progress reported by the splits' log players: each report sets its split's flag, and one
+// notification goes up to the network master when every split that plays the break got there.
+// Completion ends the run and cues what comes next.
+#include "cSplits.h"
+
+#include "IDateTimeUtility.h"
+#include "IHardwareOutputs.h"
+#include "IPlayers.h"
+#include "bwGeneral.h"
+#include "cSettings.h"
+#include "cSplit.h"
+
+using bwGeneral::WriteDebugLog;
+
+namespace {
+
+QString trueFalse(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// The short form of a single, with a point whatever the locale: the master reads it as a number.
+QString secondsText(float seconds) {
+    return QString::number(static_cast<double>(seconds), 'g', 7);
+}
+
+} // namespace
+
+void cSplits::listenToPlayers() {
+    disconnect(m_playerEvents);
+    if (!m_engine.Players)
+        return;
+    m_playerEvents =
+        connect(m_engine.Players, &IPlayers::PlayerEvent, this,
+                [this](int playerReference, int eventReference, const QString&, float sValue1,
+                       float, const QString&, const QString&) {
+                    for (const auto& split : m_splitSlots) {
+                        if (split)
+                            split->HandlePlayerEvent(playerReference, eventReference, sValue1);
+                    }
+                });
+}
+
+bool cSplits::everySplitHas(SplitFlag flag) const {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (!(Split(i)->*flag)())
+            return false;
+    }
+    return true;
+}
+
+bool cSplits::everyCorrectSplitHas(SplitFlag flag, const QString& name) const {
+    bool every = true;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        const cSplit& split = *Split(i);
+        const bool reached = (split.*flag)();
+        WriteDebugLog(QStringLiteral("Check Split %1 : CorrectBreak=%2 %3=%4")
+                          .arg(i)
+                          .arg(trueFalse(split.CorrectBreak()), name, trueFalse(reached)));
+        every = every && (!split.CorrectBreak() || reached);
+    }
+    return every;
+}
+
+bool cSplits::NotifyMasterBreaksChanged(std::int16_t splitNumber) {
+    WriteDebugLog(QStringLiteral("NotifyMasterBreaksChanged: %1").arg(splitNumber));
+    return sendToMaster(QStringLiteral("LOG EDITED"));
+}
+
+void cSplits::NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemaining) {
+    cSplit* const split = Split(splitNumber);
+    if (!split)
+        return;
+    WriteDebugLog(QStringLiteral("Start NotifyBreakNearEnd: %1, %2")
+                      .arg(splitNumber)
+                      .arg(secondsText(secondsRemaining)),
+                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    if (split->NearEnd()) {
+        WriteDebugLog(QStringLiteral("Exit : Already NearEnd"), bwGeneral::dbmNormal,
+                      bwGeneral::bwOutdent);
+        return;
+    }
+    split->SetNearEnd(true);
+    // Splits without the break are marked one by one; the master hears of the break once.
+    if (everyCorrectSplitHas(&cSplit::NearEnd, QStringLiteral("NearEnd")) && !m_playEndingSent) {
+        WriteDebugLog(QStringLiteral("Break NearEnd, Notifying Network"));
+        m_playEndingSent = true;
+        sendToMaster(QStringLiteral("LOG PLAYENDING ") +
+                     bwGeneral::FormatISODateTime(GetCurrentBreakDate()) + QLatin1Char(',') +
+                     secondsText(secondsRemaining));
+    }
+    WriteDebugLog(QStringLiteral("Finish NotifyBreakNearEnd"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+}
+
+void cSplits::NotifyBreakReachedExtro(std::int16_t splitNumber) {
+    cSplit* const split = Split(splitNumber);
+    if (!split)
+        return;
+    WriteDebugLog(QStringLiteral("Start NotifyBreakReachedExtro: %1").arg(splitNumber),
+                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    if (split->ReachedExtro()) {
+        WriteDebugLog(QStringLiteral("Exit : Already ReachedExtro"), bwGeneral::dbmNormal,
+                      bwGeneral::bwOutdent);
+        return;
+    }
+    split->SetReachedExtro(true);
+    CheckAllBreaksReachedExtro();
+    WriteDebugLog(QStringLiteral("Finish NotifyBreakReachedExtro"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+}
+
+void cSplits::CheckAllBreaksReachedExtro() {
+    WriteDebugLog(QStringLiteral("Start CheckAllBreaksReachedExtro"), bwGeneral::dbmNormal,
+                  bwGeneral::bwIndent);
+    if (isLoaded()) {
+        bool mutableAudio = false;
+        bool anyAudio = false;
+        for (int i = 1; i <= m_numberSplits; ++i) {
+            const cSplit& split = *Split(i);
+            if (split.IsMutableAudioRunning()) {
+                WriteDebugLog(QStringLiteral("Check Split %1 : MutableAudioRunning=True").arg(i));
+                mutableAudio = true;
+            }
+            if (split.IsAudioRunning()) {
+                WriteDebugLog(QStringLiteral("Check Split %1 : AudioRunning=True").arg(i));
+                anyAudio = true;
+            }
+        }
+        if (everyCorrectSplitHas(&cSplit::ReachedExtro, QStringLiteral("ReachedExtro"))) {
+            WriteDebugLog(QStringLiteral("BreakReachedExtro, Notifying Network"));
+            sendToMaster(QStringLiteral("LOG PLAYED ") +
+                         bwGeneral::FormatISODateTime(GetCurrentBreakDate()));
+            setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
+            if (m_settings->SourceLine() > 0 && !mutableAudio)
+                setSourceLine(IHardwareOutputs::hwOn);
+            if (!anyAudio)
+                setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
+        }
+    }
+    WriteDebugLog(QStringLiteral("Finish CheckAllBreaksReachedExtro"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+}
+
+void cSplits::NotifyBreakAudioCompleted(std::int16_t splitNumber) {
+    cSplit* const split = Split(splitNumber);
+    if (!split)
+        return;
+    WriteDebugLog(QStringLiteral("Start NotifyBreakAudioCompleted: %1").arg(splitNumber),
+                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    if (split->AudioCompleted()) {
+        WriteDebugLog(QStringLiteral("Exit : Already Completed"), bwGeneral::dbmNormal,
+                      bwGeneral::bwOutdent);
+        return;
+    }
+    split->SetAudioCompleted(true);
+    CheckAllBreaksAudioCompleted();
+    WriteDebugLog(QStringLiteral("Finish NotifyBreakAudioCompleted"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+}
+
+void cSplits::CheckAllBreaksAudioCompleted() {
+    WriteDebugLog(QStringLiteral("Start CheckAllBreaksAudioCompleted"), bwGeneral::dbmNormal,
+                  bwGeneral::bwIndent);
+    if (isLoaded() &&
+        everyCorrectSplitHas(&cSplit::AudioCompleted, QStringLiteral("AudioCompleted"))) {
+        WriteDebugLog(QStringLiteral("BreakAudioCompleted, Notifying Network"));
+        // The check for new log files counts its interval from the end of the run.
+        m_lastLogFileCheck = IDateTimeUtility::NowSD();
+        m_logRunning = false;
+        sendToMaster(QStringLiteral("LOG PLAYCOMPLETE ") +
+                     bwGeneral::FormatISODateTime(GetCurrentBreakDate()));
+        cueQueuedOrNextBreak(true);
+    }
+    WriteDebugLog(QStringLiteral("Finish CheckAllBreaksAudioCompleted"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+}
+
+bool cSplits::CorrectBreak() const {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (Split(i)->CorrectBreak())
+            return true;
+    }
+    return false;
+}
+
+bool cSplits::NearEnd() const {
+    return everySplitHas(&cSplit::NearEnd);
+}
+
+bool cSplits::ReachedExtro() const {
+    return everySplitHas(&cSplit::ReachedExtro);
+}
+
+bool cSplits::AudioCompleted() const {
+    return everySplitHas(&cSplit::AudioCompleted);
+}

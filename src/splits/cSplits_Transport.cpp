@@ -1,0 +1,333 @@
+// Advert-break commands on all splits together: cue, play, re-cue, dump, next, previous, cue by
+// date and kill, with their lines down the network, the dump report up to the master and the
+// hardware outputs that show audio running.
+#include "cSplits.h"
+
+#include "IDateTimeUtility.h"
+#include "IHardwareOutputs.h"
+#include "INetworkMaster.h"
+#include "ISplitDisplay.h"
+#include "PlayerCodes.h"
+#include "bwGeneral.h"
+#include "cSettings.h"
+#include "cSplit.h"
+
+#include <QLocale>
+
+using bwGeneral::WriteDebugLog;
+
+namespace {
+
+constexpr SDDateTime kNoBreak{0, -1.0f};
+constexpr float kJustAfter = 0.01f;
+
+QString yesNo(bool value) {
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// "Start <member>:NotifyNetwork:<Yes|No>" on the way in, "Finish <member>" on the way out.
+class CommandLog {
+public:
+    CommandLog(const QString& member, bool notifyNetwork) : m_member(member) {
+        WriteDebugLog(QStringLiteral("Start ") + member + QStringLiteral(":NotifyNetwork:") +
+                          yesNo(notifyNetwork),
+                      bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    }
+    ~CommandLog() {
+        WriteDebugLog(QStringLiteral("Finish ") + m_member, bwGeneral::dbmNormal,
+                      bwGeneral::bwOutdent);
+    }
+    CommandLog(const CommandLog&) = delete;
+    CommandLog& operator=(const CommandLog&) = delete;
+
+private:
+    QString m_member;
+};
+
+} // namespace
+
+bool cSplits::isLoaded() const {
+    if (!m_profileLoaded)
+        WriteDebugLog(QStringLiteral("Exit : No Splits Profile loaded"));
+    return m_profileLoaded;
+}
+
+void cSplits::sendToNetwork(bool notifyNetwork, const QString& line) {
+    if (notifyNetwork && m_links.NetworkMaster)
+        m_links.NetworkMaster->SendMessageToNetwork(line, INetworkMaster::nrAll, false);
+}
+
+bool cSplits::sendToMaster(const QString& line) {
+    return m_links.NetworkMaster && m_links.NetworkMaster->SendMessageToMaster(line);
+}
+
+void cSplits::setHardwareItem(std::int32_t state, std::int32_t actionData1) {
+    if (m_links.Hardware)
+        m_links.Hardware->SetHardwareItem(IHardwareOutputs::hwaMiscOutput, state, actionData1,
+                                          IHardwareOutputs::kAnyData, IHardwareOutputs::kAnyData,
+                                          IHardwareOutputs::kAnyData, false);
+}
+
+void cSplits::setSourceLine(std::int32_t state) {
+    if (m_links.Hardware)
+        m_links.Hardware->SetHardware(m_settings->SourceLine(), state);
+}
+
+// Every split starts the run afresh; those whose current break is the network's take part and
+// get its audio into their empty player.
+void cSplits::markSplitsHoldingBreak(const SDDateTime& breakDate) {
+    m_playEndingSent = false;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *Split(i);
+        split.SetCorrectBreak(false);
+        split.SetNearEnd(false);
+        split.SetReachedExtro(false);
+        split.SetAudioCompleted(false);
+        if (split.CurrentBreak()->Count() == 0 ||
+            !IDateTimeUtility::SDEqual(split.GetCurrentBreakDate(), breakDate))
+            continue;
+        split.SetCorrectBreak(true);
+        if (split.LogStatus() == PlayerCodes::kStatusEmpty)
+            split.BreakCueCurrentIntoPlayer();
+    }
+}
+
+// Windows that do not exist are passed over.
+void cSplits::updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak) {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (onlyCorrectSplits && !Split(i)->CorrectBreak())
+            continue;
+        if (ISplitDisplay* display = gSplitDisplays.Display(i))
+            display->UpdateLogDisplay(jumpToCurrentBreak);
+    }
+}
+
+void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
+    if (m_queuedBreak.Day > 0) {
+        const SDDateTime queued = m_queuedBreak;
+        BreakCueSD(queued, true, false, false, true, 0, false);
+        m_queuedBreak = kNoBreak;
+    } else if (cueNextBreak) {
+        BreakCueNext(false);
+    }
+}
+
+bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakCueInPlayers"), notifyNetwork);
+    if (LogStatus() == PlayerCodes::kStatusPlaying) {
+        WriteDebugLog(QStringLiteral("Exit as already playing"));
+        return false;
+    }
+    const SDDateTime breakDate = GetCurrentBreakDate();
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") +
+                                     bwGeneral::FormatISODateTime(breakDate) +
+                                     QStringLiteral(",1"));
+    markSplitsHoldingBreak(breakDate);
+    return true;
+}
+
+// False when no split could start the break, so that a break without carts, or one that no
+// split holds, is not reported as played. The run is still completed for the master.
+bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakPlay"), notifyNetwork);
+    if (LogStatus() == PlayerCodes::kStatusPlaying || m_logRunning) {
+        WriteDebugLog(QStringLiteral("Already playing, so moving on to next break"));
+        BreakDump(false, true, 0);
+    }
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG GO"));
+    markSplitsHoldingBreak(GetCurrentBreakDate());
+    if (m_settings->SourceMuteDuringLogPlay() && m_settings->SourceLine() > 0) {
+        WriteDebugLog(QStringLiteral("Clearing Source Hardware Line"));
+        setSourceLine(IHardwareOutputs::hwOff);
+    }
+    WriteDebugLog(QStringLiteral("Setting Hardware Line : TavNetAudioRunning"));
+    setHardwareItem(IHardwareOutputs::hwOn, IHardwareOutputs::hwmAudioRunning);
+    m_logRunning = true;
+
+    bool anyPlaying = false;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *Split(i);
+        if (split.CorrectBreak()) {
+            WriteDebugLog(QStringLiteral("Playing Split %1 Break").arg(i));
+            if (split.BreakPlay(false)) {
+                anyPlaying = true;
+            } else {
+                WriteDebugLog(QStringLiteral("Split %1 Failed to Play Break").arg(i));
+                split.SetCorrectBreak(false);
+            }
+        } else {
+            // A split without the break counts as already finished.
+            WriteDebugLog(
+                QStringLiteral("Split %1 Not Correct Break so notifying near end").arg(i));
+            NotifyBreakNearEnd(static_cast<std::int16_t>(i), 0.0f);
+            split.SetReachedExtro(true);
+            split.SetAudioCompleted(true);
+        }
+    }
+    WriteDebugLog(QStringLiteral("Updating Split Displays"));
+    updateDisplays(true, true);
+    // With no split playing these complete the run at once.
+    CheckAllBreaksReachedExtro();
+    CheckAllBreaksAudioCompleted();
+    return anyPlaying;
+}
+
+bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakReCueCurrent"), notifyNetwork);
+    m_logRunning = false;
+    m_queuedBreak = kNoBreak;
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG RECUE"));
+    for (int i = 1; i <= m_numberSplits; ++i)
+        Split(i)->BreakReCueCurrent(false);
+    updateDisplays(false, true);
+    return true;
+}
+
+bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakDump"), notifyNetwork);
+    m_logRunning = false;
+    const SDDateTime dumped = GetCurrentBreakDate();
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG DUMP"));
+    bool mutableAudio = false;
+    bool anyAudio = false;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit& split = *Split(i);
+        if (split.CorrectBreak())
+            split.BreakDump(false);
+        mutableAudio = mutableAudio || split.IsMutableAudioRunning();
+        anyAudio = anyAudio || split.IsAudioRunning();
+    }
+    sendToMaster(QStringLiteral("LOG DUMPED ") + bwGeneral::FormatISODateTime(dumped));
+    WriteDebugLog(QStringLiteral("Pulsing Hardware Line : AudioRunEnd"));
+    setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
+    if (m_settings->SourceLine() > 0 && !mutableAudio) {
+        WriteDebugLog(QStringLiteral("Setting Source Hardware Line"));
+        setSourceLine(IHardwareOutputs::hwOn);
+    }
+    if (!anyAudio) {
+        WriteDebugLog(QStringLiteral("Clearing Hardware Line : TavNetAudioRunning"));
+        setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
+    }
+    cueQueuedOrNextBreak(cueNextBreak);
+    return true;
+}
+
+bool cSplits::BreakCueNext(bool notifyNetwork) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakCueNext"), notifyNetwork);
+    if (LogStatus() != PlayerCodes::kStatusEmpty)
+        BreakDump(false, false, 0);
+    SDDateTime next = GetCurrentBreakDate();
+    // Without a current break there is no day to step on from.
+    if (next.Day <= 0) {
+        WriteDebugLog(QStringLiteral("Exit : No current break"));
+        return true;
+    }
+    const float later = GetFirstBreakTimeByTime(next.Seconds + kJustAfter);
+    bool forceSet = false;
+    if (later >= 0.0f) {
+        next.Seconds = later;
+    } else {
+        OpenLogFileByDate(next.Day + 1);
+        next = GetCurrentBreakDate();
+        forceSet = true;
+    }
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") + bwGeneral::FormatISODateTime(next) +
+                                     QStringLiteral(",0"));
+    for (int i = 1; i <= m_numberSplits; ++i)
+        Split(i)->BreakCueSD(next, true, forceSet, false);
+    updateDisplays(false, true);
+    return true;
+}
+
+bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("BreakCuePrevious"), notifyNetwork);
+    // Only a break that was playing is reported as dumped.
+    if (m_logRunning || LogStatus() == PlayerCodes::kStatusPlaying)
+        BreakDump(false, false, 0);
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG PREVIOUS"));
+    for (int i = 1; i <= m_numberSplits; ++i)
+        Split(i)->BreakCuePrevious(false);
+    updateDisplays(false, true);
+    return true;
+}
+
+bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t) {
+    if (!isLoaded())
+        return false;
+    const CommandLog log(QStringLiteral("KillAllOutput"), notifyNetwork);
+    sendToNetwork(notifyNetwork, QStringLiteral("KILL"));
+    if (m_logRunning)
+        BreakDump(false, true, 0);
+    return true;
+}
+
+bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSet,
+                         bool notifyNetwork, bool updateDisplay, std::int32_t,
+                         bool queueIfLogRunning) {
+    if (!isLoaded())
+        return false;
+    WriteDebugLog(QStringLiteral("Start SetCurrentAdBreakTimeSD:") +
+                      bwGeneral::FormatISODateTime(sdBreak) + QStringLiteral(":NotifyNetwork:") +
+                      yesNo(notifyNetwork) + QStringLiteral(":QueueIfLogRunning:") +
+                      yesNo(queueIfLogRunning),
+                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    bool result = false;
+    if (sdBreak.Day <= 0) {
+        WriteDebugLog(QStringLiteral("Exit as invalid date"));
+    } else {
+        sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") +
+                                         bwGeneral::FormatISODateTime(sdBreak) +
+                                         QStringLiteral(",0"));
+        if (queueIfLogRunning && m_logRunning) {
+            WriteDebugLog(QStringLiteral("Log is Running, Queuing Cue command until finished"));
+            m_queuedBreak = sdBreak;
+            result = true;
+        } else {
+            const SDDateTime breakDate = sdBreak;
+            for (int i = 1; i <= m_numberSplits; ++i)
+                result =
+                    Split(i)->BreakCueSD(breakDate, exactTime, forceSet, updateDisplay) || result;
+            m_queuedBreak = kNoBreak;
+        }
+    }
+    WriteDebugLog(QStringLiteral("Finish BreakCueSD"), bwGeneral::dbmNormal, bwGeneral::bwOutdent);
+    return result;
+}
+
+bool cSplits::OpenLogFileByDate(std::int32_t logDate) {
+    if (!isLoaded())
+        return false;
+    WriteDebugLog(QStringLiteral("Start OpenLogFileByDate:") +
+                      QLocale().toString(SDDateTime{logDate, 0.0f}.date(), QLocale::ShortFormat),
+                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    for (int i = 1; i <= m_numberSplits; ++i)
+        Split(i)->OpenLogFileByDate(logDate);
+    WriteDebugLog(QStringLiteral("Finish OpenLogFileByDate"), bwGeneral::dbmNormal,
+                  bwGeneral::bwOutdent);
+    return true;
+}
+
+bool cSplits::CheckForUpdatedLogFile(bool importAndRead) {
+    constexpr std::int32_t kLastPlayingStatus = 9;
+    if (LogStatus() <= kLastPlayingStatus || LogCopyInProgress())
+        return false;
+    m_lastLogFileCheck = IDateTimeUtility::NowSD();
+    bool anyUpdated = false;
+    for (int i = 1; i <= m_numberSplits; ++i)
+        anyUpdated = Split(i)->CheckForUpdatedLogFile(importAndRead, false) || anyUpdated;
+    if (anyUpdated)
+        updateDisplays(false, false);
+    return true;
+}
