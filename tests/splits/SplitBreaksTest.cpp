@@ -211,6 +211,19 @@ TEST_F(SplitBreaks, EmptyLinesInsideABreakDoNotSplitIt) {
     EXPECT_EQ(end, file.size() + 1);
 }
 
+TEST_F(SplitBreaks, BrokenNotesEscapeKeepsTheBreakWhole) {
+    // Written by other software: "%G1" is no escape, and "%" ends the second line's notes.
+    const QString broken = line("06:00:00", "A", "1", "One", 10).leftJustified(99) + "|100%G1+off";
+    const QString dangling = line("06:00:00", "A", "2", "Two", 10).leftJustified(99) + "|50%";
+    writeLocal({broken, dangling, line("06:00:00", "A", "3", "Three", 10)});
+    ASSERT_TRUE(openDay());
+    const LogItemsPtr items = split().GetBreak(1, 0, true);
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->Notes(), "100%G1+off") << "kept as it stands";
+    EXPECT_EQ(items->Item(2)->Notes(), "50%");
+    EXPECT_EQ(items->Item(3)->Title(), "Three");
+}
+
 TEST_F(SplitBreaks, LogItemFromALine) {
     split().SetAudioHDOffset(1000);
     const LogItemPtr stretch =
