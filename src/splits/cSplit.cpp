@@ -170,10 +170,12 @@ void cSplit::UpdateSettings(bool openLogFile) {
 }
 
 bool cSplit::DisplaySettings() {
+    // A split that has loaded no day yet has no date to return to either.
+    const auto unset = [](const SDDateTime& date) { return date.Seconds < 0.0f || date.Day <= 0; };
     SDDateTime cueAt = GetCurrentBreakDate();
-    if (cueAt.Seconds < 0.0f)
+    if (unset(cueAt))
         cueAt = m_owner.GetCurrentBreakDate();
-    if (cueAt.Seconds < 0.0f)
+    if (unset(cueAt))
         cueAt = IDateTimeUtility::NowSD();
 
     ISplitSettingsDialog* dialog = ISplitSettingsDialog::Current();
@@ -181,7 +183,7 @@ bool cSplit::DisplaySettings() {
         return false;
     const bool written = WriteSettings(m_profileName, m_splitNumber);
     UpdateSettings(true);
-    emit BreakCueRequested(cueAt, false, true);
+    BreakCueSD(cueAt, false, true, true);
     emit UpdateDisplay(true);
     return written;
 }

@@ -177,11 +177,6 @@ signals:
     void ImportingLogFileProgress(int progress);
     void ImportingLogFileFinish();
     void SettingsChanged();
-    // The split asks for a break to be cued again, forced: after its settings were confirmed
-    // (the first break at or after that time) and after a newer log was read in (exactly).
-    void BreakCueRequested(const SDDateTime& breakDate, bool exactTime, bool updateDisplay);
-    // The loaded day was read again from a newer source log, and its break cued again.
-    void BreaksReloaded();
 
 private:
     enum class ReadResult { Read, NoFile, Failed };

@@ -150,8 +150,8 @@ bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
                 cueAt.Seconds = GetBreakTime(GetFirstBreakIndexByTime(timeOfDay));
             }
             m_currentBreakIndex = 0;
-            emit BreakCueRequested(cueAt, true, updateDisplay);
-            emit BreaksReloaded();
+            BreakCueSD(cueAt, true, true, updateDisplay);
+            m_owner.NotifyMasterBreaksChanged(m_splitNumber);
         }
     }
     return result;

@@ -172,23 +172,36 @@ TEST_F(SplitLogFiles, NewerSourceIsCopiedAgainAndASameAgedOneIsNot) {
     QStringList changed = kSourceLines;
     changed.append(line("11:00:00", "AB", "1006", "Added", 10));
     writeSource(logDay(), changed, copied);
-    QSignalSpy cues(&s, &cSplit::BreakCueRequested);
-    QSignalSpy reloaded(&s, &cSplit::BreaksReloaded);
+    QSignalSpy breakChanges(&s, &cSplit::CurrentBreakChanged);
 
     EXPECT_FALSE(s.CheckForUpdatedLogFile(true, false)) << "same age";
     EXPECT_EQ(readLines(localCopy(1)).size(), 14);
-    EXPECT_EQ(cues.count(), 0);
+    EXPECT_EQ(breakChanges.count(), 0);
 
-    setModified(sourceLog(logDay()), copied.addSecs(60));
+    // The second break is current; the newer log brings a break in front of it.
+    float time = 23400;
+    ASSERT_TRUE(s.BreakCueSD({logDay(), time}, true, true, false));
+    QStringList withEarlier = kSourceLines;
+    withEarlier.prepend(line("05:00:00", "AB", "1000", "Early", 10));
+    writeSource(logDay(), withEarlier, copied.addSecs(60));
     EXPECT_TRUE(s.CheckForUpdatedLogFile(true, false));
-    EXPECT_EQ(readLines(localCopy(1)).last(), changed.last());
-    EXPECT_EQ(breakKeys(s).last(), "11:00:00-001-001") << "read in again";
-    ASSERT_EQ(cues.count(), 1);
-    EXPECT_EQ(cues[0][0].value<SDDateTime>(), (SDDateTime{logDay(), 21600}))
+    EXPECT_EQ(readLines(localCopy(1)).first(), withEarlier.first());
+    EXPECT_EQ(breakKeys(s).first(), "05:00:00-001-001") << "read in again";
+    EXPECT_EQ(s.GetCurrentBreakDate(), (SDDateTime{logDay(), 23400}))
         << "the break cued before is cued again";
-    EXPECT_EQ(cues[0][1].toBool(), true) << "exactly that time";
-    EXPECT_EQ(reloaded.count(), 1);
-    EXPECT_EQ(s.GetCurrentBreakIndex(), 0) << "cued again from the new file";
+    EXPECT_EQ(s.GetCurrentBreakIndex(), 3) << "at its place in the new file";
+    EXPECT_EQ(s.CurrentBreak()->Item(1)->CartReference(), "1003");
+}
+
+TEST_F(SplitLogFiles, LogReadInLaterCuesTheFirstBreakAfterTheClock) {
+    cSplit& s = split(1);
+    setModified(sourceLog(logDay()), Clock::now()); // still being written: not copied yet
+    EXPECT_FALSE(s.OpenLogFileByDate(logDay()));
+    setModified(sourceLog(logDay()), settled());
+    EXPECT_TRUE(s.CheckForUpdatedLogFile(true, false));
+    // No break was cued: the first one at or after 09:00 is split 1's first 10:00:00.
+    EXPECT_EQ(s.GetCurrentBreakDate(), (SDDateTime{logDay(), 36000}));
+    EXPECT_EQ(s.GetCurrentBreakIndex(), 3);
 }
 
 TEST_F(SplitLogFiles, CheckWithoutReadingAndTheNextDay) {
@@ -201,9 +214,7 @@ TEST_F(SplitLogFiles, CheckWithoutReadingAndTheNextDay) {
 
     setModified(localCopy(1), settled());
     writeSource(logDay(), {line("07:00:00", "AB", "1", "Only", 10)}, settled().addSecs(120));
-    QSignalSpy cues(&split(1), &cSplit::BreakCueRequested);
     EXPECT_TRUE(split(1).CheckForUpdatedLogFile(false, false));
-    EXPECT_EQ(cues.count(), 0);
     EXPECT_EQ(breakKeys(split(1)).size(), 4) << "copied, not read";
 }
 

@@ -126,22 +126,23 @@ TEST_F(SplitSettings, EmptyProfileNameAndSplitZero) {
 TEST_F(SplitSettings, ConfirmedDialogWritesAndReopensToday) {
     cSplit split(splits);
     split.ReadSettings(kProfile, 1);
-    QSignalSpy cue(&split, &cSplit::BreakCueRequested);
+    writeLines(split.GetDestLogFileName(logDay(), false),
+               {line("08:00:00", "", "1", "Early", 10), "", line("10:00:00", "", "2", "Late", 10)});
     QSignalSpy redraw(&split, &cSplit::UpdateDisplay);
     dialog.answer = [](cSplit& s) {
         s.SetSplitName("Edited");
-        s.SetLogSourceDirectory("/somewhere");
+        s.SetLogSourceDirectory(sourceFolder());
         return true;
     };
     EXPECT_TRUE(split.DisplaySettings());
     EXPECT_EQ(
         PrivateProfile::readString("General", "SplitName", "", profileFolder() + "/Split1.ini"),
         "Edited");
-    EXPECT_EQ(split.GetCurrentBreakDate().Day, logDay()) << "today's log was opened";
-    ASSERT_EQ(cue.count(), 1);
-    EXPECT_EQ(cue[0][1].toBool(), false) << "cued at or after the remembered time";
-    ASSERT_EQ(redraw.count(), 1);
-    EXPECT_TRUE(redraw[0][0].toBool());
+    // No day was loaded before: the first break at or after the clock's 09:00 is cued.
+    EXPECT_EQ(split.GetCurrentBreakDate(), (SDDateTime{logDay(), 36000}));
+    EXPECT_EQ(split.GetCurrentBreakIndex(), 2);
+    ASSERT_FALSE(redraw.isEmpty());
+    EXPECT_TRUE(redraw.last()[0].toBool());
 }
 
 TEST_F(SplitSettings, CancelledDialogChangesNothing) {
