@@ -43,7 +43,8 @@ void cSplit::logPlayerEvent(int eventReference, float sValue1) {
         listItemFinished(static_cast<int>(std::lround(sValue1)));
         break;
     case PlayerCodes::kEventTimeReport:
-        if (log->SecondsRemaining() < kNearEndSeconds && !m_nearEnd)
+        // Like the other reports, only a break that the network plays is near its end.
+        if (m_owner.LogRunning() && log->SecondsRemaining() < kNearEndSeconds && !m_nearEnd)
             m_owner.NotifyBreakNearEnd(m_splitNumber, log->SecondsRemaining());
         break;
     case PlayerCodes::kEventExtroReached:

@@ -155,18 +155,19 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
             WriteDebugLog(QStringLiteral("Playing Split %1 Break").arg(i));
             if (split.BreakPlay(false)) {
                 anyPlaying = true;
-            } else {
-                WriteDebugLog(QStringLiteral("Split %1 Failed to Play Break").arg(i));
-                split.SetCorrectBreak(false);
+                continue;
             }
+            WriteDebugLog(QStringLiteral("Split %1 Failed to Play Break").arg(i));
+            split.SetCorrectBreak(false);
         } else {
-            // A split without the break counts as already finished.
             WriteDebugLog(
                 QStringLiteral("Split %1 Not Correct Break so notifying near end").arg(i));
-            NotifyBreakNearEnd(static_cast<std::int16_t>(i), 0.0f);
-            split.SetReachedExtro(true);
-            split.SetAudioCompleted(true);
         }
+        // A split that does not play the break counts as already finished, so that the master
+        // still hears of the break's end once.
+        NotifyBreakNearEnd(static_cast<std::int16_t>(i), 0.0f);
+        split.SetReachedExtro(true);
+        split.SetAudioCompleted(true);
     }
     WriteDebugLog(QStringLiteral("Updating Split Displays"));
     updateDisplays(true, true);

@@ -17,6 +17,8 @@ class PlayoutJournal : public INetworkMaster, public IHardwareOutputs {
 public:
     QStringList entries;
     bool masterAnswers = true;
+    // Called with each line that goes up, as it goes.
+    std::function<void(const QString&)> onSentUp;
 
     bool SendMessageToNetwork(const QString& line, std::int32_t destination,
                               bool addToLog) override {
@@ -28,6 +30,8 @@ public:
     }
     bool SendMessageToMaster(const QString& line) override {
         entries.append(QStringLiteral("up ") + line);
+        if (onSentUp)
+            onSentUp(line);
         return masterAnswers;
     }
     bool SetHardware(std::int32_t hardwareNo, std::int32_t state) override {
@@ -121,15 +125,26 @@ protected:
         SplitsFixture::TearDown();
     }
 
-    // Splits 1 to count, every one of chain A, loaded.
+    // Split n has the chain code "A", "B", ... in that order.
+    static QString chainOf(int n) { return QString(QChar('A' + n - 1)); }
+    // Splits 1 to count, loaded.
     void loadSplits(int count) {
         for (int i = 1; i <= count; ++i)
-            configureSplit(i, "A");
+            configureSplit(i, chainOf(i));
         ASSERT_TRUE(loadProfile(count));
     }
     // The local copy of a day of split n, written as given.
     void writeDay(int n, const QStringList& lines, std::int32_t day = logDay()) {
         writeLines(splits.Split(n)->GetDestLogFileName(day, false), lines);
+    }
+    // The lines of a break of split n: one per cart, each scheduled for its length in seconds.
+    static QStringList breakLines(int n, const char* time,
+                                  const QList<QPair<QString, int>>& carts) {
+        QStringList lines;
+        for (const auto& [cart, seconds] : carts)
+            lines.append(AdvertLog_FN::MakeAdLogLine(time, chainOf(n), cart, "Advert " + cart,
+                                                     QString(), static_cast<float>(seconds)));
+        return lines;
     }
     // Opens the fixture's day in every split and makes the break at that time current.
     void openDayAt(const char* time) {
@@ -138,9 +153,11 @@ protected:
     }
     IPlayer& logPlayerOf(int n) { return *engine->Player(splits.Split(n)->LogPlayer()); }
 
-    // Runs the clock until the run has ended (or the time is up); true when it has.
-    bool playToTheEnd(qint64 limitMs = 8000) {
-        for (qint64 done = 0; done < limitMs && splits.LogRunning(); done += 20)
+    // Runs the clock until the run has ended; true when it has within the wall time. The
+    // clock may run ahead of the audio: the output makes the time up once the audio is there.
+    bool playToTheEnd(int wallTimeoutMs = 5000) {
+        const QDeadlineTimer deadline(wallTimeoutMs);
+        while (splits.LogRunning() && !deadline.hasExpired())
             RunClock(20);
         return !splits.LogRunning();
     }
