@@ -1,0 +1,195 @@
+#include "AdvertLog_FN.h"
+#include "AudioTestFiles.h"
+#include "DataRoot.h"
+#include "IDateTimeUtility.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+#include "cPlayerStream.h"
+#include "cPlayers.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kSplits = 4;
+constexpr int kRounds = 20;
+const QString kProfile = QStringLiteral("Bench");
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// Four splits of chains A to D, each with a break at 09:30 of three 2 s adverts today.
+bool writeProfile(const QString& sourceFolder) {
+    for (int n = 1; n <= kSplits; ++n) {
+        IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split%1.ini").arg(n));
+        if (!ini.load())
+            return false;
+        ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("SourceDirectory"),
+                        sourceFolder);
+        ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("Prefix"), QStringLiteral("AD"));
+        ini.writeString(QStringLiteral("General"), QStringLiteral("TXChainCode"),
+                        QString(QChar('A' + n - 1)));
+        if (!ini.save())
+            return false;
+    }
+    return true;
+}
+
+bool writeDay(cSplit& split, std::int32_t day) {
+    QFile file(split.GetDestLogFileName(day, false));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly))
+        return false;
+    for (const char* cart : {"1001", "1002", "1003"})
+        file.write(AdvertLog_FN::MakeAdLogLine(QStringLiteral("09:30:00"), split.LogTXChainCode(),
+                                               cart, QStringLiteral("Advert"), QString(), 2.0f)
+                       .toUtf8() +
+                   "\r\n");
+    return true;
+}
+
+struct Round {
+    std::vector<double> latencyMs; // BreakPlay to the first sample, per split
+    double skewMs = 0.0;
+    qint64 skewFrames = 0;
+};
+
+// One BreakPlay; the break is cued again afterwards for the next round.
+bool playRound(cSplits& splits, cPlayers& players, bool cuedBefore, Round& round) {
+    if (cuedBefore) {
+        splits.BreakCueInPlayers(false, 0);
+        const auto ready = [&] {
+            for (int n = 1; n <= kSplits; ++n) {
+                if (!players.Engine()->Stream(splits.Split(n)->LogPlayer())->IsReady())
+                    return false;
+            }
+            return true;
+        };
+        if (!waitFor(ready, 5000))
+            return false;
+    }
+    const qint64 playNs = steadyNs();
+    if (!splits.BreakPlay(false, 0))
+        return false;
+    const auto started = [&] {
+        for (int n = 1; n <= kSplits; ++n) {
+            if (players.Engine()->Stream(splits.Split(n)->LogPlayer())->StartedAtNs() == 0)
+                return false;
+        }
+        return true;
+    };
+    if (!waitFor(started, 5000))
+        return false;
+    qint64 firstNs = LLONG_MAX, lastNs = 0, firstFrame = LLONG_MAX, lastFrame = 0;
+    for (int n = 1; n <= kSplits; ++n) {
+        const cPlayerStream* stream = players.Engine()->Stream(splits.Split(n)->LogPlayer());
+        round.latencyMs.push_back(double(stream->StartedAtNs() - playNs) / 1e6);
+        firstNs = std::min(firstNs, stream->StartedAtNs());
+        lastNs = std::max(lastNs, stream->StartedAtNs());
+        firstFrame = std::min(firstFrame, stream->StartedAtOutputFrame());
+        lastFrame = std::max(lastFrame, stream->StartedAtOutputFrame());
+    }
+    round.skewMs = double(lastNs - firstNs) / 1e6;
+    round.skewFrames = lastFrame - firstFrame;
+    splits.BreakReCueCurrent(false, 0);
+    return true;
+}
+
+void report(const char* title, const std::vector<Round>& rounds) {
+    std::vector<double> all, skews;
+    qint64 worstFrames = 0;
+    for (const Round& round : rounds) {
+        all.insert(all.end(), round.latencyMs.begin(), round.latencyMs.end());
+        skews.push_back(round.skewMs);
+        worstFrames = std::max(worstFrames, round.skewFrames);
+    }
+    std::sort(all.begin(), all.end());
+    std::printf("%s, %zu rounds of %d splits:\n", title, rounds.size(), kSplits);
+    const Round& first = rounds.front();
+    std::printf("  first round, BreakPlay to first sample:");
+    for (int n = 0; n < kSplits; ++n)
+        std::printf(" split %d %.3f ms;", n + 1, first.latencyMs[size_t(n)]);
+    std::printf("\n  all rounds: median %.3f ms, largest %.3f ms\n", all[all.size() / 2],
+                all.back());
+    std::printf("  largest skew between splits: %.3f ms of clock, %lld output frames (%.3f ms "
+                "of audio)\n",
+                *std::max_element(skews.begin(), skews.end()), static_cast<long long>(worstFrames),
+                double(worstFrames) * 1000.0 / cAudioEngine::kSampleRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
+    const QString sourceFolder = root.path() + QStringLiteral("/Source");
+    TemporaryCartStore carts;
+    for (const char* cart : {"1001", "1002", "1003"}) {
+        if (!carts.AddCart(cart, 2.0)) {
+            std::fprintf(stderr, "cannot write the carts\n");
+            return 1;
+        }
+    }
+    if (!QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
+        std::fprintf(stderr, "cannot write the profile\n");
+        return 1;
+    }
+
+    cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Silent);
+    cSplits splits;
+    splits.SetEngine({&players, nullptr, &carts.Store()});
+    splits.Settings().SetNumberSplits(kSplits);
+    const std::int32_t today = IDateTimeUtility::NowSD().Day;
+    bool ready = splits.LoadProfile(kProfile);
+    for (int n = 1; ready && n <= kSplits; ++n)
+        ready = writeDay(*splits.Split(n), today);
+    ready =
+        ready && splits.OpenLogFileByDate(today) &&
+        splits.BreakCueSD(SDDateTime{today, 9.5f * 3600.0f}, true, true, false, false, 0, false);
+    if (!ready) {
+        std::fprintf(stderr, "cannot load the splits\n");
+        return 1;
+    }
+
+    for (bool cuedBefore : {false, true}) {
+        std::vector<Round> rounds(kRounds);
+        for (Round& round : rounds) {
+            if (!playRound(splits, players, cuedBefore, round)) {
+                std::fprintf(stderr, "a split did not start\n");
+                return 1;
+            }
+        }
+        report(cuedBefore ? "Break cued in the players before BreakPlay"
+                          : "Break cued by BreakPlay itself",
+               rounds);
+    }
+    players.Close();
+    return 0;
+}
