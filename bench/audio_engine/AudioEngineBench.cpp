@@ -1,0 +1,208 @@
+#include "Clock.h"
+#include "DataRoot.h"
+#include "IItemList.h"
+#include "PlayerCodes.h"
+#include "cCartStore.h"
+#include "cPlayers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sndfile.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kPlayers = 4;
+constexpr int kItems = 6;
+constexpr double kItemSeconds = 30.0;
+constexpr float kRatio = 0.95f;
+constexpr int kRate = 44100; // unlike the output's, so that every item is also resampled
+
+// Programme-like material: a few tones with some noise, so that the stretcher has work to do.
+bool writeItem(const QString& path, int seed) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    const auto frames = static_cast<sf_count_t>(kItemSeconds * kRate);
+    std::vector<float> block(2 * 4096);
+    for (sf_count_t done = 0; done < frames;) {
+        const sf_count_t step = std::min<sf_count_t>(4096, frames - done);
+        for (sf_count_t i = 0; i < step; ++i) {
+            const double t = double(done + i) / kRate;
+            const float tone = float(0.2 * std::sin(2 * M_PI * (220.0 + 40 * seed) * t) +
+                                     0.1 * std::sin(2 * M_PI * 1330.0 * t));
+            block[size_t(2 * i)] = tone + noise(random);
+            block[size_t(2 * i + 1)] = tone + noise(random);
+        }
+        sf_writef_float(file, block.data(), step);
+        done += step;
+    }
+    sf_close(file);
+    return true;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakMemoryKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        // Sleeps in the event loop, so that the waiting costs no CPU time of its own.
+        QEventLoop pause;
+        QTimer::singleShot(1, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
+    const QString folder = root.path() + QStringLiteral("/Carts");
+    QDir().mkpath(folder);
+    cCartStore store(folder);
+    for (int i = 1; i <= kItems; ++i) {
+        CartRecord record;
+        record.Reference = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        record.File = folder + QStringLiteral("/") + record.Reference + QStringLiteral(".wav");
+        record.Title = QStringLiteral("Advert %1").arg(i);
+        if (!writeItem(record.File, i) || !store.AddCart(record)) {
+            std::fprintf(stderr, "cannot write the items\n");
+            return 1;
+        }
+    }
+
+    cPlayers players(kPlayers, cAudioEngine::OutputMode::Silent);
+    const double cueStart = cpuSeconds();
+    for (int p = 1; p <= kPlayers; ++p) {
+        ItemListPtr list = IItemList::Create();
+        for (int i = 1; i <= kItems; ++i)
+            list->Add(store.GetItem(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))), 1, 0,
+                      QString(), 0);
+        IPlayer* player = players.Player(p);
+        player->SetTimeStretchRatio(kRatio);
+        player->ListAddList(*list);
+        player->ItemList()->CueItems(100);
+    }
+    const auto allReady = [&] {
+        for (int p = 1; p <= kPlayers; ++p) {
+            if (!players.Engine()->Stream(p)->IsReady())
+                return false;
+        }
+        return true;
+    };
+    if (!waitFor(allReady, 10000)) {
+        std::fprintf(stderr, "players not ready\n");
+        return 1;
+    }
+
+    // One handler starts all four, as a break start does.
+    const qint64 playNs = steadyNs();
+    for (int p = 1; p <= kPlayers; ++p)
+        players.Player(p)->Play(nullptr, true);
+    const auto allStarted = [&] {
+        for (int p = 1; p <= kPlayers; ++p) {
+            if (players.Engine()->Stream(p)->StartedAtNs() == 0)
+                return false;
+        }
+        return true;
+    };
+    if (!waitFor(allStarted, 5000)) {
+        std::fprintf(stderr, "players did not start\n");
+        return 1;
+    }
+    qint64 firstFrame = LLONG_MAX, lastFrame = 0, firstNs = LLONG_MAX, lastNs = 0;
+    for (int p = 1; p <= kPlayers; ++p) {
+        const cPlayerStream* stream = players.Engine()->Stream(p);
+        std::printf("player %d: Play to first sample %.3f ms (output frame %lld)\n", p,
+                    double(stream->StartedAtNs() - playNs) / 1e6,
+                    static_cast<long long>(stream->StartedAtOutputFrame()));
+        firstFrame = std::min(firstFrame, stream->StartedAtOutputFrame());
+        lastFrame = std::max(lastFrame, stream->StartedAtOutputFrame());
+        firstNs = std::min(firstNs, stream->StartedAtNs());
+        lastNs = std::max(lastNs, stream->StartedAtNs());
+    }
+    std::printf("skew between players: %lld output frames (%.3f ms of audio), %.3f ms of clock\n",
+                static_cast<long long>(lastFrame - firstFrame),
+                double(lastFrame - firstFrame) * 1000.0 / cAudioEngine::kSampleRate,
+                double(lastNs - firstNs) / 1e6);
+
+    // The rest of the break as fast as the engine can make it: the clock moves on only once
+    // every player has caught up with it.
+    Clock::setManual(QDateTime::currentDateTime());
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto allEmpty = [&] {
+        for (int p = 1; p <= kPlayers; ++p) {
+            if (players.Player(p)->Status() != PlayerCodes::kStatusEmpty)
+                return false;
+        }
+        return true;
+    };
+    double clockSeconds = 0.0;
+    while (!allEmpty() && clockSeconds < kItems * kItemSeconds * 2) {
+        Clock::advance(100);
+        clockSeconds += 0.1;
+        const auto caughtUp = [&] {
+            for (int p = 1; p <= kPlayers; ++p) {
+                const IPlayer* player = players.Player(p);
+                if (player->Status() != PlayerCodes::kStatusEmpty &&
+                    player->SecondsRemaining() > 0.0f &&
+                    players.Engine()->Position(p) + 0.1 < clockSeconds)
+                    return false;
+            }
+            return true;
+        };
+        waitFor(caughtUp, 5000);
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = cpuSeconds() - cueStart;
+    const double breakSeconds = kItems * kItemSeconds * kRatio;
+    std::printf("break of %d x %.0f s at ratio %.2f: %.1f s per player, %d players, "
+                "played in %.2f s of wall time\n",
+                kItems, kItemSeconds, double(kRatio), breakSeconds, kPlayers, wall);
+    std::printf("CPU time per second of audio: %.2f ms per player, %.2f ms for all %d players\n",
+                cpu * 1000.0 / (breakSeconds * kPlayers), cpu * 1000.0 / breakSeconds, kPlayers);
+    std::printf("peak memory (resident): %.1f MB\n", double(peakMemoryKb()) / 1024.0);
+    return allEmpty() ? 0 : 1;
+}
