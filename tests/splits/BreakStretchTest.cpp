@@ -39,10 +39,11 @@ protected:
             QString cart = advert.cart;
             if (cart.isEmpty()) {
                 cart = QString::number(2001 + number++);
-                if (advert.audio > 0.0)
+                if (advert.audio > 0.0) {
                     ASSERT_TRUE(carts.AddCart(cart, advert.audio, cart, 0.0, 0.0, kCartRate));
-                else if (advert.audio == 0.0)
+                } else if (advert.audio == 0.0) {
                     ASSERT_TRUE(carts.AddMissingCart(cart));
+                }
             }
             lines.append(line("09:30:00", "A", cart.toLatin1(), "Advert", advert.scheduled));
         }

@@ -137,8 +137,9 @@ TEST_F(BreakTransport, BreakThatNoSplitCanPlayIsNotReportedAsPlayed) {
             writeDay(n, breakLines(n, "09:30:00", {{cart, 1}}) + QStringList{""} +
                             breakLines(n, "10:00:00", {{"1003", 1}}));
         ASSERT_TRUE(splits.OpenLogFileByDate(logDay()));
-        if (c.loadBreak)
+        if (c.loadBreak) {
             ASSERT_TRUE(splits.BreakCueSD(at("09:30:00"), true, true, false, false, 0, false));
+        }
         journal.entries.clear();
 
         EXPECT_FALSE(splits.BreakPlay(false, 0));
