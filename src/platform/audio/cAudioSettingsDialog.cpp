@@ -1,0 +1,46 @@
+#include "cAudioSettingsDialog.h"
+
+#include "cAudioSettings.h"
+
+#include <QAudioDevice>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QMediaDevices>
+#include <QSpinBox>
+
+cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_players(new QSpinBox(this)) {
+    setWindowTitle(tr("Audio Settings - %1").arg(settings.ProfileName()));
+    auto* layout = new QFormLayout(this);
+    m_players->setRange(0, cAudioSettings::kMaxPlayers);
+    m_players->setValue(settings.NumberPlayers());
+    layout->addRow(tr("Players"), m_players);
+    QStringList devices{tr("Default output")};
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+        devices.append(device.description());
+    for (int player = 1; player <= cAudioSettings::kMaxPlayers; ++player) {
+        auto* device = new QComboBox(this);
+        device->addItems(devices);
+        device->setCurrentIndex(
+            std::min(settings.PlayerOutputDevice(player), int(devices.size()) - 1));
+        layout->addRow(tr("Player %1 output").arg(player), device);
+        m_devices.push_back(device);
+    }
+    const auto showDevices = [this, layout](int count) {
+        for (int i = 0; i < int(m_devices.size()); ++i)
+            layout->setRowVisible(m_devices[size_t(i)], i < count);
+    };
+    showDevices(m_players->value());
+    connect(m_players, &QSpinBox::valueChanged, this, showDevices);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons);
+}
+
+void cAudioSettingsDialog::Apply() {
+    m_settings.SetNumberPlayers(m_players->value());
+    for (int player = 1; player <= m_players->value(); ++player)
+        m_settings.SetPlayerOutputDevice(player, m_devices[size_t(player - 1)]->currentIndex());
+}

@@ -1,0 +1,131 @@
+#include "cPlayoutGeneral.h"
+
+#include "IFileUtility.h"
+#include "ISystemInfo.h"
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "cCartStore.h"
+#include "cPlayoutLogging.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Computer");
+
+} // namespace
+
+cPlayoutGeneral::cPlayoutGeneral(QString baseFolder)
+    : m_base(baseFolder.isEmpty() ? IFileUtility::CommonApplicationDataFolder() +
+                                        QStringLiteral("/Brackwell/Playout")
+                                  : std::move(baseFolder)),
+      m_store(std::make_unique<cCartStore>(BaseFolder(kFolderData) + QStringLiteral("/Carts"))),
+      m_logging(std::make_unique<cPlayoutLogging>(BaseFolder(kFolderData) +
+                                                  QStringLiteral("/PlayLogs"))) {}
+
+cPlayoutGeneral::~cPlayoutGeneral() = default;
+
+QString cPlayoutGeneral::BaseFolder(int number) const {
+    return number == kFolderData ? m_base + QStringLiteral("/Data") : m_base;
+}
+
+QString cPlayoutGeneral::SettingsFile() const {
+    return m_base + QStringLiteral("/Playout.ini");
+}
+
+QString cPlayoutGeneral::CommandsFile() const {
+    return BaseFolder(kFolderData) + QStringLiteral("/Commands.ini");
+}
+
+bool cPlayoutGeneral::Initialise(const QString& profile, bool createFolders, bool) {
+    m_profile = profile;
+    if (createFolders) {
+        QDir().mkpath(BaseFolder(kFolderBase));
+        QDir().mkpath(BaseFolder(kFolderData));
+    }
+    return QDir(BaseFolder(kFolderData)).exists();
+}
+
+bool cPlayoutGeneral::SetApplication(QObject* application, bool) {
+    m_application = application;
+    return true;
+}
+
+bool cPlayoutGeneral::Close() {
+    m_application = nullptr;
+    return true;
+}
+
+QStringList cPlayoutGeneral::SupportFileList(int kind) const {
+    if (kind != 1)
+        return {};
+    QStringList files;
+    for (const QString& file : {SettingsFile(), CommandsFile(), m_store->CataloguePath()}) {
+        if (QFile::exists(file))
+            files.append(file);
+    }
+    return files;
+}
+
+int cPlayoutGeneral::readSetting(const QString& key, int defaultValue) const {
+    IniFile ini(SettingsFile());
+    ini.load();
+    return ini.readInt(kSettingsSection, key, defaultValue);
+}
+
+int cPlayoutGeneral::ComputerID() const {
+    return readSetting(QStringLiteral("ComputerID"), 1);
+}
+
+QStringList cPlayoutGeneral::GetComputerInfo(int computerId) const {
+    if (computerId != ComputerID())
+        return {};
+    return {ISystemInfo::ComputerName()};
+}
+
+int cPlayoutGeneral::LocationNumber() const {
+    return readSetting(QStringLiteral("Location"), 0);
+}
+
+bool cPlayoutGeneral::GetCommand(const QString& reference, PlayoutCommand& command) const {
+    IniFile ini(CommandsFile());
+    const QString section = reference.trimmed();
+    if (section.isEmpty() || !ini.load() || !ini.hasSection(section))
+        return false;
+    command.CommandType = ini.readInt(section, QStringLiteral("Type"), 0);
+    command.CommandName = ini.readString(section, QStringLiteral("Name"));
+    command.CommandFile = ini.readString(section, QStringLiteral("File"));
+    command.Reserved = 0;
+    command.CommandParameters = ini.readString(section, QStringLiteral("Parameters"));
+    command.CommandText = ini.readString(section, QStringLiteral("Text"));
+    return true;
+}
+
+bool cPlayoutGeneral::ShowCommandEditor(quint32) {
+    // The commands are edited in their file; the editor only says where it is.
+    MessageBox::show(QObject::tr("The play-out commands are kept in\n%1").arg(CommandsFile()),
+                     MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    return false;
+}
+
+bool cPlayoutGeneral::ShowFileLocations(bool, int, quint32) {
+    MessageBox::show(
+        QObject::tr("Play-out folder: %1\nData folder: %2\nCarts: %3")
+            .arg(BaseFolder(kFolderBase), BaseFolder(kFolderData), m_store->AudioFolder()),
+        MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    return false;
+}
+
+bool cPlayoutGeneral::SelectProfile(const QString& profile, bool) {
+    m_profile = profile;
+    return true;
+}
+
+IPlayoutAudio* cPlayoutGeneral::Audio() const {
+    return m_store.get();
+}
+
+IPlayoutLogging* cPlayoutGeneral::Logging() const {
+    return m_logging.get();
+}
