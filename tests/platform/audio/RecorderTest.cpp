@@ -1,0 +1,72 @@
+#include "AudioTestFiles.h"
+#include "AudioTestHelpers.h"
+#include "PlayerCodes.h"
+#include "TestEnvironment.h"
+#include "cPlayers.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace PlayerCodes;
+
+namespace {
+
+class RecorderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AudioTestFiles::UseSilentOutput();
+        Clock::setManual(QDateTime(QDate(2024, 3, 1), QTime(6, 0)));
+        ASSERT_TRUE(m_carts.AddMissingCart("0050", "Voice over"));
+        m_players.SetItemStore(&m_carts.Store());
+        QObject::connect(&m_players, &IPlayers::RecorderEvent,
+                         [this](int code, const QString& reference, float value1, float,
+                                const QString&, const QString&) {
+                             m_events.append({code, reference, value1});
+                         });
+    }
+
+    // Records for the given milliseconds of clock, then closes with the save mode.
+    bool RecordFor(qint64 milliseconds, int saveMode) {
+        IRecorder& recorder = *m_players.Recorder();
+        if (!recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0) ||
+            recorder.Status() != kRecorderCued || !recorder.Record() ||
+            recorder.Status() != kRecorderRecording)
+            return false;
+        RunClock(milliseconds);
+        return recorder.Close(saveMode);
+    }
+
+    struct Event {
+        int Code;
+        QString Reference;
+        float Value1;
+        bool operator==(const Event&) const = default;
+    };
+
+    TemporaryCartStore m_carts;
+    cPlayers m_players{1, cAudioEngine::OutputMode::Silent};
+    QList<Event> m_events;
+};
+
+TEST_F(RecorderTest, KeptRecordingBecomesTheCartsAudio) {
+    ASSERT_TRUE(RecordFor(500, kSaveKeep));
+    EXPECT_EQ(m_players.Recorder()->Status(), kRecorderIdle);
+    EXPECT_EQ(m_events, (QList<Event>{{kRecorderEventStarted, "0050", 0.0f},
+                                      {kRecorderEventClosed, "0050", 1.0f}}));
+    const HDItemPtr item = m_carts.Store().GetItem("0050");
+    ASSERT_TRUE(item);
+    EXPECT_NEAR(item->AudioLength(), 0.5, 0.02);
+    EXPECT_EQ(item->Title(), "Voice over");
+}
+
+TEST_F(RecorderTest, AskedAndRefusedRecordingIsDiscarded) {
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::No);
+    ASSERT_TRUE(RecordFor(300, kSaveAsk));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.contains("0050"));
+    EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
+    EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
+}
+
+} // namespace
