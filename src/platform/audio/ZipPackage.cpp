@@ -26,6 +26,8 @@ void put32(QByteArray& out, quint32 value) {
     put16(out, quint16(value >> 16));
 }
 
+constexpr qsizetype kMaxEntryBytes = qsizetype(1) << 30;
+
 quint16 get16(const QByteArray& data, qsizetype at) {
     return quint16(quint8(data[at]) | (quint8(data[at + 1]) << 8));
 }
@@ -149,7 +151,8 @@ bool Read(const QString& path, Entries& entries) {
         if (local + 30 > data.size() || get32(data, local) != kLocalHeader)
             return false;
         const qsizetype dataAt = local + 30 + get16(data, local + 26) + get16(data, local + 28);
-        if (dataAt + packedSize > data.size())
+        // A declared size is not trusted with memory beyond what a cart's audio can need.
+        if (dataAt + packedSize > data.size() || size > kMaxEntryBytes)
             return false;
         const QByteArray packed = data.mid(dataAt, packedSize);
         QByteArray content;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -261,11 +262,14 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
             audio = content;
         }
     }
-    if (audioName.isEmpty())
+    // The extension names the temporary file: letters and digits only.
+    const QString extension = audioName.mid(kPackageAudio.size());
+    static const QRegularExpression kPlainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    if (audioName.isEmpty() || !kPlainExtension.match(extension).hasMatch())
         return false;
     // The audio goes through a temporary file so that it is checked like any import.
-    const QString temporary = m_audioFolder + QStringLiteral("/.import-") + cart +
-                              QLatin1Char('.') + audioName.mid(kPackageAudio.size());
+    const QString temporary =
+        m_audioFolder + QStringLiteral("/.import-") + cart + QLatin1Char('.') + extension;
     QFile out(temporary);
     if (!out.open(QIODevice::WriteOnly) || out.write(audio) != audio.size())
         return false;

@@ -1,6 +1,7 @@
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "IniFile.h"
+#include "ZipPackage.h"
 #include "cAudioSettings.h"
 #include "cHDItem.h"
 #include "cPlayLogEntry.h"
@@ -207,6 +208,19 @@ TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
     broken.close();
     EXPECT_FALSE(m_carts.Store().ImportPackage("0003", broken.fileName()));
     EXPECT_FALSE(m_carts.Store().GetItem("0003"));
+
+    // An audio entry whose name would lead the temporary file out of the store is refused.
+    ZipPackage::Entries entries;
+    ASSERT_TRUE(ZipPackage::Read(package, entries));
+    for (auto& [name, content] : entries) {
+        if (name.startsWith("audio."))
+            name = "audio./../../escaped";
+    }
+    const QString crafted = m_root + "/crafted.zip";
+    ASSERT_TRUE(ZipPackage::Write(crafted, entries));
+    EXPECT_FALSE(m_carts.Store().ImportPackage("0004", crafted));
+    EXPECT_FALSE(QFile::exists(m_carts.Store().AudioFolder() + "/../../escaped"));
+    EXPECT_FALSE(m_carts.Store().GetItem("0004"));
 }
 
 } // namespace
