@@ -103,7 +103,9 @@ QString ReadLineFromFile(QIODevice& file) {
         if (c != '\r')
             line += c;
     }
-    return QString::fromUtf8(line);
+    // One byte a character, as 8-bit schedulers write their logs: every byte survives a
+    // copy made with toLatin1().
+    return QString::fromLatin1(line);
 }
 
 bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey) {

@@ -84,7 +84,7 @@ bool appendLine(const QString& fileName, const QString& line) {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    file.write(line.toUtf8() + kLineEnd);
+    file.write(line.toLatin1() + kLineEnd);
     file.close();
     return file.error() == QFileDevice::NoError;
 }
@@ -252,7 +252,7 @@ bool cSplit::copyLines(QIODevice& source, QIODevice& destination, qint64 length)
             if (previousTime >= 0.0f && time != previousTime)
                 ok = destination.write(kLineEnd) == kLineEnd.size();
             previousTime = time;
-            const QByteArray bytes = line.toUtf8() + kLineEnd;
+            const QByteArray bytes = line.toLatin1() + kLineEnd;
             ok = ok && destination.write(bytes) == bytes.size();
         }
         if (!ok) {

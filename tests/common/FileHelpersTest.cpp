@@ -77,6 +77,17 @@ TEST(ReadLineFromFile, SplitsOnLineFeedsAndDropsCarriageReturns) {
     EXPECT_EQ(bwGeneral::ReadLineFromFile(closed), "");
 }
 
+TEST(ReadLineFromFile, EachByteIsOneCharacterThatWritesBackUnchanged) {
+    const QByteArray eightBit("Cr\xe8me \xa3"
+                              "5 \x80\xff");
+    QBuffer buffer;
+    buffer.setData(eightBit + "\r\n");
+    buffer.open(QIODevice::ReadOnly);
+    const QString line = bwGeneral::ReadLineFromFile(buffer);
+    EXPECT_EQ(line.size(), eightBit.size());
+    EXPECT_EQ(line.toLatin1(), eightBit);
+}
+
 TEST(UpdateInformation, IsNewerUntilStoredThenAgainAfterAChange) {
     const QString key = "Software\\Brackwell\\Tavrin Network v3";
     const QString file = DataRoot::programFolder() + "/UPDATES.RTF";

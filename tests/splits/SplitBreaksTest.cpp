@@ -57,7 +57,7 @@ protected:
         qint64 position = 1;
         for (const QString& text : lines) {
             positions.append(position);
-            position += text.toUtf8().size() + 2;
+            position += text.toLatin1().size() + 2;
         }
         return positions;
     }

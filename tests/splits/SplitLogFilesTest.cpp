@@ -112,6 +112,21 @@ TEST_F(SplitLogFiles, CopyIsNormalisedWithOneEmptyLineBetweenBreaks) {
     EXPECT_EQ(split(1).CurrentLogFileName(), localCopy(1));
 }
 
+TEST_F(SplitLogFiles, EightBitTitlesAreCopiedByteForByte) {
+    const char* title = "Crème Brûlée £5";
+    writeSource(logDay(), {line("06:00:00", "AB", "1001", title, 30, "R1")});
+    ASSERT_TRUE(split(1).OpenLogFileByDate(logDay()));
+
+    QFile source(sourceLog(logDay()));
+    QFile copy(localCopy(1));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), source.readAll());
+    const LogItemsPtr items = split(1).GetBreak(1, 0, true);
+    ASSERT_TRUE(items && items->Count() == 1);
+    EXPECT_EQ(items->Item(1)->Title(), QString::fromUtf8(title));
+}
+
 TEST_F(SplitLogFiles, EachSplitKeepsItsOwnChainUnderTimeKeys) {
     for (int i = 1; i <= 2; ++i)
         ASSERT_TRUE(split(i).OpenLogFileByDate(logDay()));
@@ -275,7 +290,7 @@ TEST_F(SplitLogFiles, SourceThatGrowsDuringTheCopyIsTriedAgain) {
         appended = true;
         QFile source(sourceLog(logDay()));
         ASSERT_TRUE(source.open(QIODevice::Append));
-        source.write(line("12:00:00", "AB", "1", "Late", 5).toUtf8() + "\r\n");
+        source.write(line("12:00:00", "AB", "1", "Late", 5).toLatin1() + "\r\n");
     });
     EXPECT_FALSE(s.OpenLogFileByDate(logDay()));
     EXPECT_FALSE(QFileInfo::exists(localCopy(1)));

@@ -79,14 +79,14 @@ public:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QString& line : lines)
-            file.write(line.toUtf8() + lineEnd);
+            file.write(line.toLatin1() + lineEnd);
     }
 
     static QStringList readLines(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {QStringLiteral("<missing>")};
-        QString text = QString::fromUtf8(file.readAll());
+        QString text = QString::fromLatin1(file.readAll());
         EXPECT_TRUE(text.isEmpty() || text.endsWith(QLatin1String("\r\n"))) << path.toStdString();
         text.chop(2);
         return text.split(QStringLiteral("\r\n"));
