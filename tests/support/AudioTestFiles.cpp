@@ -54,9 +54,10 @@ TemporaryCartStore::TemporaryCartStore()
 }
 
 bool TemporaryCartStore::AddCart(const QString& reference, double seconds, const QString& title,
-                                 double extroPoint, double introEnd, int sampleRate) {
-    const QString file = AudioTestFiles::WriteWav(
-        m_folder + QStringLiteral("/") + reference + QStringLiteral(".wav"), seconds, sampleRate);
+                                 double extroPoint, double introEnd, int sampleRate, int channels) {
+    const QString file = AudioTestFiles::WriteWav(m_folder + QStringLiteral("/") + reference +
+                                                      QStringLiteral(".wav"),
+                                                  seconds, sampleRate, channels);
     if (file.isEmpty())
         return false;
     CartRecord record;

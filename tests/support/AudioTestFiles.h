@@ -25,7 +25,8 @@ public:
     cCartStore& Store() { return *m_store; }
     // Registers cart reference with a new file of that length; extro and intro in seconds.
     bool AddCart(const QString& reference, double seconds, const QString& title = QString(),
-                 double extroPoint = 0.0, double introEnd = 0.0, int sampleRate = 48000);
+                 double extroPoint = 0.0, double introEnd = 0.0, int sampleRate = 48000,
+                 int channels = 2);
     // Registers a cart whose file does not exist.
     bool AddMissingCart(const QString& reference, const QString& title = QString());
     QString Folder() const { return m_folder; }
