@@ -51,7 +51,6 @@ TEST_F(BreakNotifications, TimeReportsMarkTheNearEndInTheLastTenSeconds) {
     ASSERT_TRUE(carts.AddCart("4001", 12.0, "Long"));
     loadBreak(1, {{"4001", 12}});
     ASSERT_TRUE(splits.BreakPlay(false, 0));
-    ASSERT_TRUE(WaitUntil([&] { return engine->Engine()->Stream(1)->IsReady(); }));
     // The output makes up the time once the audio is there.
     const auto playedUpTo = [&](float seconds) {
         return WaitUntil([&] { return logPlayerOf(1).Position() >= seconds - 0.001f; });

@@ -8,6 +8,8 @@
 #include "SplitsFixture.h"
 #include "cPlayers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 // Every line sent and every output switched, in one list in the order they happened:
@@ -153,13 +155,14 @@ protected:
     }
     IPlayer& logPlayerOf(int n) { return *engine->Player(splits.Split(n)->LogPlayer()); }
 
-    // Runs the clock until the run has ended; true when it has within the wall time. The
-    // clock may run ahead of the audio: the output makes the time up once the audio is there.
-    bool playToTheEnd(int wallTimeoutMs = 5000) {
-        const QDeadlineTimer deadline(wallTimeoutMs);
-        while (splits.LogRunning() && !deadline.hasExpired())
-            RunClock(20);
-        return !splits.LogRunning();
+    // Runs the clock on by the longest play still to go, then waits for the run to end. The
+    // output makes up any time the clock ran ahead of the decoding.
+    bool playToTheEnd() {
+        double remaining = 0.0;
+        for (int player = 1; player <= engine->Count(); ++player)
+            remaining = std::max<double>(remaining, engine->Player(player)->SecondsRemaining());
+        RunClock(std::llround(std::ceil(remaining * 1000.0)));
+        return WaitUntil([&] { return !splits.LogRunning(); });
     }
 
     PlayoutJournal journal;
