@@ -11,6 +11,9 @@
 //   55-58 length in whole seconds (right-aligned) | 60- scheduler reference [ | 101- notes ]
 namespace AdvertLog_FN {
 
+// The cart of a line that carries the break's required length (its length field), not an advert.
+inline constexpr QLatin1String kTimeStretch("TSTRETCH");
+
 QString NormaliseAdLogLine(const QString& line);
 
 // Readers: an empty line (no characters at all) gives the empty value noted.

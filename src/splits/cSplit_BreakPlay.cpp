@@ -21,11 +21,9 @@ using bwGeneral::WriteDebugLog;
 
 namespace {
 
-const QString kTimeStretch = QStringLiteral("TSTRETCH");
 const QString kGroupTag = QStringLiteral("GRP:");
 constexpr float kShortBreakSeconds = 30.0f;
 constexpr int kFullVolume = 100;
-constexpr int kNumberCartGroups = 400;
 
 QString yesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -44,7 +42,7 @@ int taggedGroup(const IPlayer& player) {
         return 0;
     const auto group =
         static_cast<int>(std::lround(AdvertLog_FN::Value(tag.mid(kGroupTag.size()))));
-    return group >= 1 && group <= kNumberCartGroups ? group : 0;
+    return group >= 1 && group <= cSplit::kNumberCartGroups ? group : 0;
 }
 
 } // namespace
@@ -170,7 +168,7 @@ float cSplit::requiredBreakLength(IItemList& list) const {
     float required = 0.0f;
     for (int i = 1; i <= m_currentBreak->Count(); ++i) {
         const ILogItem& item = *m_currentBreak->Item(i);
-        if (item.CartReference() == kTimeStretch) {
+        if (item.CartReference() == AdvertLog_FN::kTimeStretch) {
             required = item.TimeStretchLength();
             continue;
         }

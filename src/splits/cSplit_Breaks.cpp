@@ -17,7 +17,6 @@ using namespace AdvertLog_FN;
 
 namespace {
 
-const QString kTimeStretch = QStringLiteral("TSTRETCH");
 constexpr int kLookupMode = 3;
 // Audio items older than this are looked up again.
 constexpr double kAudioItemLifeSeconds = 5.0;
