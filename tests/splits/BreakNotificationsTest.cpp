@@ -52,15 +52,12 @@ TEST_F(BreakNotifications, TimeReportsMarkTheNearEndInTheLastTenSeconds) {
     loadBreak(1, {{"4001", 12}});
     ASSERT_TRUE(splits.BreakPlay(false, 0));
     // The output makes up the time once the audio is there.
-    const auto playedUpTo = [&](float seconds) {
-        return WaitUntil([&] { return logPlayerOf(1).Position() >= seconds - 0.001f; });
-    };
     RunClock(1500);
-    ASSERT_TRUE(playedUpTo(1.5f));
+    ASSERT_TRUE(PlayedUpTo(logPlayerOf(1), 1.5));
     EXPECT_FALSE(split(1).NearEnd());
     EXPECT_TRUE(journal.starting("up").isEmpty());
     RunClock(1000);
-    ASSERT_TRUE(playedUpTo(2.5f));
+    ASSERT_TRUE(PlayedUpTo(logPlayerOf(1), 2.5));
     EXPECT_TRUE(split(1).NearEnd());
     RunClock(500);
     const QStringList up = journal.starting("up LOG PLAYENDING");

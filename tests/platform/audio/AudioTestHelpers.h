@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "IPlayers.h"
+#include "PlayerCodes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,16 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 50
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Waits until the player has played up to seconds (or is empty), then delivers the events raised
+// on the way: they reach the player queued, after its position has moved on.
+inline bool PlayedUpTo(const IPlayer& player, double seconds) {
+    const bool reached = WaitUntil([&] {
+        return player.Status() == PlayerCodes::kStatusEmpty || player.Position() >= seconds - 1e-4;
+    });
+    QCoreApplication::sendPostedEvents();
+    return reached;
 }
 
 // Every event the players raise, in order.

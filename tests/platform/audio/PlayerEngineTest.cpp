@@ -35,13 +35,6 @@ protected:
         return list;
     }
 
-    // Waits until the player has played up to seconds (or is empty).
-    bool PlayedUpTo(IPlayer& player, double seconds) {
-        return WaitUntil([&] {
-            return player.Status() == kStatusEmpty || player.Position() >= seconds - 0.001;
-        });
-    }
-
     TemporaryCartStore m_carts;
     std::unique_ptr<cPlayers> m_players;
 };

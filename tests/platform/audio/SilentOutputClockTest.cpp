@@ -49,11 +49,6 @@ protected:
                player.Play(nullptr, true);
     }
 
-    // Waits until the position has caught up with the clock (or gone past it).
-    static bool CaughtUp(const IPlayer& player, double seconds) {
-        return WaitUntil([&] { return player.Position() >= seconds - 1e-4; });
-    }
-
     TemporaryCartStore m_carts;
     std::unique_ptr<cPlayers> m_players;
 };
@@ -77,7 +72,7 @@ TEST_P(SilentOutputClockTest, PositionFollowsTheClockAndTheItemEndsOnTime) {
         Clock::advance(c.StepMs);
         elapsedMs += c.StepMs;
         const double elapsed = double(elapsedMs) / 1000.0;
-        ASSERT_TRUE(CaughtUp(player, elapsed))
+        ASSERT_TRUE(PlayedUpTo(player, elapsed))
             << "stalled at " << player.Position() << " s with the clock at " << elapsed << " s";
         EXPECT_NEAR(player.Position(), elapsed, 1e-4);
         ASSERT_EQ(player.Status(), kStatusPlaying) << "ended early at " << elapsed << " s";
