@@ -4,10 +4,10 @@
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -19,18 +19,6 @@ const QString kProfile = QStringLiteral("Main");
 
 QString settingsFile() {
     return ProfileIni::SettingsFile(kProfile);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QString stored(const QString& section, const QString& key) {
@@ -359,7 +347,7 @@ protected:
         return ProfileIni::ProfileFolder(kProfile) + "/" + name;
     }
     static void writeAt(const QString& path, const QByteArray& content, const QDateTime& time) {
-        writeFile(path, content);
+        TestFiles::write(path, content);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
@@ -378,20 +366,20 @@ TEST_F(ProgramProfiles, AreCopiedWhenMissingOrNewerThanTheProfilesCopy) {
 
     cNetworkControl control;
     ASSERT_TRUE(control.ReadSettings(kProfile));
-    EXPECT_EQ(fileBytes(profileCopy("Newer.ns3")), "program");
-    EXPECT_EQ(fileBytes(profileCopy("Older.ns3")), "profile");
-    EXPECT_EQ(fileBytes(profileCopy("Missing.ns3")), "program");
+    EXPECT_EQ(TestFiles::read(profileCopy("Newer.ns3")), "program");
+    EXPECT_EQ(TestFiles::read(profileCopy("Older.ns3")), "profile");
+    EXPECT_EQ(TestFiles::read(profileCopy("Missing.ns3")), "program");
     EXPECT_FALSE(QFile::exists(profileCopy("Other.txt")));
     EXPECT_EQ(QFileInfo(profileCopy("Missing.ns3")).lastModified(), older);
 
-    writeFile(profileCopy("Newer.ns3"), "edited"); // now newer than the program's copy
+    TestFiles::write(profileCopy("Newer.ns3"), "edited"); // now newer than the program's copy
     ASSERT_TRUE(control.ReadSettings(kProfile));
-    EXPECT_EQ(fileBytes(profileCopy("Newer.ns3")), "edited");
+    EXPECT_EQ(TestFiles::read(profileCopy("Newer.ns3")), "edited");
 }
 
 TEST_F(ProgramProfiles, TheChosenProfileIsReadWithTheSettings) {
-    writeFile(profileCopy("Rcs.ns3"), "[General]\r\nProfileMode=11\r\nMonitorPort=5100\r\n");
-    writeFile(settingsFile(), "[Serial]\r\nProfileName=Rcs.ns3\r\n");
+    TestFiles::write(profileCopy("Rcs.ns3"), "[General]\r\nProfileMode=11\r\nMonitorPort=5100\r\n");
+    TestFiles::write(settingsFile(), "[Serial]\r\nProfileName=Rcs.ns3\r\n");
     cNetworkControl control;
     ASSERT_TRUE(control.ReadSettings(kProfile));
     EXPECT_EQ(control.SerialProfileName(), "Rcs.ns3");
@@ -400,7 +388,7 @@ TEST_F(ProgramProfiles, TheChosenProfileIsReadWithTheSettings) {
 }
 
 TEST_F(ProgramProfiles, AMissingChosenProfileDoesNotStopTheReading) {
-    writeFile(settingsFile(), "[Serial]\r\nProfileName=Gone.ns3\r\nEnabled=1\r\n");
+    TestFiles::write(settingsFile(), "[Serial]\r\nProfileName=Gone.ns3\r\nEnabled=1\r\n");
     cNetworkControl control;
     EXPECT_TRUE(control.ReadSettings(kProfile));
     EXPECT_TRUE(control.SerialEnabled());

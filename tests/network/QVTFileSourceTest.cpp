@@ -1,10 +1,9 @@
 #include "DataRoot.h"
 #include "DebugCapture.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cQVTFileSource.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +15,9 @@ protected:
 
     static void writeFile(const QString& path, const QByteArray& content,
                           const QDateTime& time = QDateTime()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        if (time.isValid()) {
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
-        }
+        TestFiles::write(path, content);
+        if (time.isValid())
+            TestFiles::setModified(path, time);
     }
     void useProfile(const QByteArray& content) {
         writeFile(profilePath, content);

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "PrivateProfile.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +12,8 @@ namespace {
 
 QString writeFile(const QString& name, const QByteArray& content) {
     const QString path = TestEnvironment::dataRoot() + QLatin1Char('/') + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
+    TestFiles::write(path, content);
     return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 const QByteArray kSample = "; comment line\r\n"
@@ -100,7 +93,7 @@ TEST_P(IniWrite, KeepsEveryOtherLineInPlace) {
     ASSERT_TRUE(ini.load());
     c.change(ini);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(path), c.expected);
+    EXPECT_EQ(TestFiles::read(path), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +119,7 @@ TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(ini.load());
     ini.writeString("A", "x", "2");
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(path), "[A]\nx=2\n"); // the file's own line ending is kept
+    EXPECT_EQ(TestFiles::read(path), "[A]\nx=2\n"); // the file's own line ending is kept
     EXPECT_EQ(QDir(TestEnvironment::dataRoot()).entryList(QDir::Files), QStringList{"atomic.ini"});
 }
 
@@ -135,7 +128,7 @@ TEST(IniFile, SaveIntoAFolderThatCannotBeCreatedFailsAndKeepsNothing) {
     IniFile ini(blocker + "/sub/file.ini");
     ini.writeString("A", "x", "1");
     EXPECT_FALSE(ini.save());
-    EXPECT_EQ(readFile(blocker), "not a folder");
+    EXPECT_EQ(TestFiles::read(blocker), "not a folder");
 }
 
 TEST(PrivateProfile, OneCallWritesCreateTheFileAndDeletesOfMissingKeysDoNot) {

@@ -2,10 +2,9 @@
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cSettings.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,6 @@ const QString kProfile = QStringLiteral("Main");
 
 QString cartGroupsFile() {
     return ProfileIni::CartGroupsFile(kProfile);
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QString storedCG(const QString& section, const QString& key) {
@@ -105,10 +97,10 @@ TEST(CartGroups, DefinitionsSurviveASaveAndAReadInTheirStoredForms) {
 }
 
 TEST(CartGroups, StoredNumbersKeepTheirValuesAndStaleKeysGo) {
-    writeFile(cartGroupsFile(),
-              "[CartGroup3]\r\nName=Weather\r\nMute=1\r\nRequiredLengthms=12500\r\n"
-              "Stale=1\r\n[CartGroup4]\r\nMute=-1\r\nRequiredLengthms=-2000\r\n"
-              "SelectionMode=1\r\n");
+    TestFiles::write(cartGroupsFile(),
+                     "[CartGroup3]\r\nName=Weather\r\nMute=1\r\nRequiredLengthms=12500\r\n"
+                     "Stale=1\r\n[CartGroup4]\r\nMute=-1\r\nRequiredLengthms=-2000\r\n"
+                     "SelectionMode=1\r\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.CartGroup(3)->Mute(), 1);
@@ -127,9 +119,9 @@ TEST(CartGroups, StoredNumbersKeepTheirValuesAndStaleKeysGo) {
 }
 
 TEST(CartGroups, AnEmptyCartGroupsFileFallsBackToSettingsAndTheNextSaveMovesThem) {
-    writeFile(cartGroupsFile(), QByteArray());
-    writeFile(ProfileIni::SettingsFile(kProfile),
-              "[CartGroupRanges]\r\nName2=Promos\r\n[CartGroup5]\r\nName=News\r\n");
+    TestFiles::write(cartGroupsFile(), QByteArray());
+    TestFiles::write(ProfileIni::SettingsFile(kProfile),
+                     "[CartGroupRanges]\r\nName2=Promos\r\n[CartGroup5]\r\nName=News\r\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.CartGroup(5)->GroupName(), "News");
@@ -140,8 +132,8 @@ TEST(CartGroups, AnEmptyCartGroupsFileFallsBackToSettingsAndTheNextSaveMovesThem
 }
 
 TEST(CartGroups, ACartGroupsFileWithContentIsReadAloneWhateverSettingsHolds) {
-    writeFile(cartGroupsFile(), "[CartGroup6]\r\nName=Sport\r\n");
-    writeFile(ProfileIni::SettingsFile(kProfile), "[CartGroup5]\r\nName=News\r\n");
+    TestFiles::write(cartGroupsFile(), "[CartGroup6]\r\nName=Sport\r\n");
+    TestFiles::write(ProfileIni::SettingsFile(kProfile), "[CartGroup5]\r\nName=News\r\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.CartGroup(5)->GroupName(), "");

@@ -4,6 +4,7 @@
 #include "ProfileIni.h"
 #include "SDDateTime.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 
@@ -20,18 +21,6 @@ const QString kProfile = QStringLiteral("Main");
 
 QString settingsFile() {
     return ProfileIni::SettingsFile(kProfile);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QString stored(const QString& section, const QString& key) {
@@ -84,12 +73,12 @@ TEST(Settings, TheInstallationGUIDIsCreatedOnceAndKept) {
     const QString guid = first.GUID();
     EXPECT_FALSE(guid.isEmpty());
     EXPECT_EQ(stored("General", "GUID"), guid);
-    const QByteArray afterFirstRead = fileBytes(settingsFile());
+    const QByteArray afterFirstRead = TestFiles::read(settingsFile());
 
     cSettings second;
     ASSERT_TRUE(second.ReadSettings(kProfile));
     EXPECT_EQ(second.GUID(), guid);
-    EXPECT_EQ(fileBytes(settingsFile()), afterFirstRead); // reading writes nothing more
+    EXPECT_EQ(TestFiles::read(settingsFile()), afterFirstRead); // reading writes nothing more
 
     QString name = kProfile;
     second.SetGUID("{changed}");
@@ -184,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StoredKeyCase>& info) { return info.param.name; });
 
 TEST(Settings, StoredValuesReadBackWithTheirSign) {
-    writeFile(settingsFile(), "[General]\r\nTimeStretchAdjustMS=-250\r\nSourceLine=-3\r\n"
-                              "DropLateLogItems=-1\r\n[LogFiles]\r\nCheckInterval=12.7\r\n"
-                              "[Audio]\r\nBreakLengthMismatchThreshold=2.5 s\r\n"
-                              "AudioLengthMismatchThreshold=\r\nDisplayErrors=0.0\r\n");
+    TestFiles::write(settingsFile(), "[General]\r\nTimeStretchAdjustMS=-250\r\nSourceLine=-3\r\n"
+                                     "DropLateLogItems=-1\r\n[LogFiles]\r\nCheckInterval=12.7\r\n"
+                                     "[Audio]\r\nBreakLengthMismatchThreshold=2.5 s\r\n"
+                                     "AudioLengthMismatchThreshold=\r\nDisplayErrors=0.0\r\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.TimeStretchAdjustMS(), -250);
@@ -210,7 +199,8 @@ TEST(Settings, StoredValuesReadBackWithTheirSign) {
 class NumberSplitsRead : public testing::TestWithParam<std::pair<const char*, int>> {};
 
 TEST_P(NumberSplitsRead, IsLimitedToOneToFour) {
-    writeFile(settingsFile(), QByteArray("[General]\nNumberSplits=") + GetParam().first + "\n");
+    TestFiles::write(settingsFile(),
+                     QByteArray("[General]\nNumberSplits=") + GetParam().first + "\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.NumberSplits(), GetParam().second);
@@ -221,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberSplitsRead,
                                          std::pair{"3", 3}, std::pair{"two", 1}, std::pair{"", 1}));
 
 TEST(Settings, GenerateLogFilesIsLeftAloneWhenLoggingFollowsControl) {
-    writeFile(settingsFile(), "[General]\nLogWhenController=1\n");
+    TestFiles::write(settingsFile(), "[General]\nLogWhenController=1\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_TRUE(settings.LogWhenController());
@@ -270,7 +260,7 @@ TEST(WeekTable, ForDateTakesTheWeekdayOfTheDayNumber) {
 }
 
 TEST(WeekTable, AShortStoredValueIsPaddedAndSavedAsTheWholeTable) {
-    writeFile(settingsFile(), "[General]\nLogWarningDays=" + QByteArray(100, '7') + "\n");
+    TestFiles::write(settingsFile(), "[General]\nLogWarningDays=" + QByteArray(100, '7') + "\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.GetLogWarningDays(5, 3), 7);  // character 100
@@ -278,13 +268,13 @@ TEST(WeekTable, AShortStoredValueIsPaddedAndSavedAsTheWholeTable) {
     EXPECT_EQ(settings.GetLogWarningDays(7, 23), 0); // a blank
     QString name = kProfile;
     ASSERT_TRUE(settings.WriteSettings(name));
-    EXPECT_TRUE(fileBytes(settingsFile())
+    EXPECT_TRUE(TestFiles::read(settingsFile())
                     .contains("LogWarningDays=" + QByteArray(100, '7') + QByteArray(68, ' ')));
 }
 
 TEST(WeekTable, ALongStoredValueIsCutAndOtherCharactersReadAsZero) {
-    writeFile(settingsFile(),
-              "[General]\nLogWarningDays=" + QByteArray("x5") + QByteArray(200, '3') + "\n");
+    TestFiles::write(settingsFile(),
+                     "[General]\nLogWarningDays=" + QByteArray("x5") + QByteArray(200, '3') + "\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     EXPECT_EQ(settings.GetLogWarningDays(1, 0), 0);
@@ -298,7 +288,7 @@ TEST(WeekTable, ALongStoredValueIsCutAndOtherCharactersReadAsZero) {
 class PlayerCheck : public testing::Test {
 protected:
     void SetUp() override {
-        writeFile(settingsFile(), "[General]\nNumberSplits=2\n");
+        TestFiles::write(settingsFile(), "[General]\nNumberSplits=2\n");
         settings.SetAudioSettings(&audio);
         audio.players = 5;
     }
@@ -357,13 +347,13 @@ TEST(Settings, AnEmptyNameReadsNothingAndWritesTheLastProfileRead) {
 
 TEST(Settings, SettingsNeverReadAreNotWrittenOverAStoredProfile) {
     const QByteArray cartGroups = "[CartGroup5]\r\nName=News\r\n";
-    writeFile(ProfileIni::CartGroupsFile(kProfile), cartGroups);
-    writeFile(settingsFile(), "[General]\r\nNumberSplits=3\r\n");
+    TestFiles::write(ProfileIni::CartGroupsFile(kProfile), cartGroups);
+    TestFiles::write(settingsFile(), "[General]\r\nNumberSplits=3\r\n");
     cSettings settings;
     QString name = kProfile;
     EXPECT_FALSE(settings.WriteSettings(name));
-    EXPECT_EQ(fileBytes(ProfileIni::CartGroupsFile(kProfile)), cartGroups);
-    EXPECT_EQ(fileBytes(settingsFile()), "[General]\r\nNumberSplits=3\r\n");
+    EXPECT_EQ(TestFiles::read(ProfileIni::CartGroupsFile(kProfile)), cartGroups);
+    EXPECT_EQ(TestFiles::read(settingsFile()), "[General]\r\nNumberSplits=3\r\n");
 }
 
 TEST(Settings, WritingToAnotherProfileMovesTheFilePaths) {
@@ -377,13 +367,13 @@ TEST(Settings, WritingToAnotherProfileMovesTheFilePaths) {
 }
 
 TEST(Settings, SavingKeepsTheFileLinesItDoesNotOwn) {
-    writeFile(settingsFile(), "; kept\r\n[General]\r\nNumberSplits=2\r\nCustom=yes\r\n"
-                              "[Other]\r\nA=1\r\n");
+    TestFiles::write(settingsFile(), "; kept\r\n[General]\r\nNumberSplits=2\r\nCustom=yes\r\n"
+                                     "[Other]\r\nA=1\r\n");
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
     QString name = kProfile;
     ASSERT_TRUE(settings.WriteSettings(name));
-    const QByteArray bytes = fileBytes(settingsFile());
+    const QByteArray bytes = TestFiles::read(settingsFile());
     EXPECT_TRUE(bytes.startsWith("; kept\r\n[General]\r\n"));
     EXPECT_EQ(stored("General", "Custom"), "yes");
     EXPECT_EQ(stored("Other", "A"), "1");
@@ -393,12 +383,12 @@ TEST(Settings, SavingKeepsTheFileLinesItDoesNotOwn) {
 TEST(Settings, AProfileFileThatCannotBeReplacedLeavesBothFilesAsTheyWere) {
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
-    writeFile(settingsFile(), "[General]\r\nNumberSplits=1\r\n");
+    TestFiles::write(settingsFile(), "[General]\r\nNumberSplits=1\r\n");
     QDir().mkpath(ProfileIni::CartGroupsFile(kProfile)); // a folder where the file should be
     settings.SetNumberSplits(4);
     QString name = kProfile;
     EXPECT_FALSE(settings.WriteSettings(name));
-    EXPECT_EQ(fileBytes(settingsFile()), "[General]\r\nNumberSplits=1\r\n");
+    EXPECT_EQ(TestFiles::read(settingsFile()), "[General]\r\nNumberSplits=1\r\n");
 }
 
 } // namespace

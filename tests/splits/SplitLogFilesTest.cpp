@@ -33,7 +33,7 @@ protected:
     void writeSource(std::int32_t day, const QStringList& lines,
                      const QDateTime& modified = settled()) {
         writeLines(sourceLog(day), lines);
-        setModified(sourceLog(day), modified);
+        TestFiles::setModified(sourceLog(day), modified);
     }
     cSplit& split(int number) { return *splits.Split(number); }
     QString localCopy(int number) { return split(number).GetDestLogFileName(logDay(), false); }
@@ -183,7 +183,7 @@ TEST_F(SplitLogFiles, NewerSourceIsCopiedAgainAndASameAgedOneIsNot) {
     cSplit& s = split(1);
     ASSERT_TRUE(s.OpenLogFileByDate(logDay()));
     const QDateTime copied = settled();
-    setModified(localCopy(1), copied);
+    TestFiles::setModified(localCopy(1), copied);
     QStringList changed = kSourceLines;
     changed.append(line("11:00:00", "AB", "1006", "Added", 10));
     writeSource(logDay(), changed, copied);
@@ -210,9 +210,10 @@ TEST_F(SplitLogFiles, NewerSourceIsCopiedAgainAndASameAgedOneIsNot) {
 
 TEST_F(SplitLogFiles, LogReadInLaterCuesTheFirstBreakAfterTheClock) {
     cSplit& s = split(1);
-    setModified(sourceLog(logDay()), Clock::now()); // still being written: not copied yet
+    TestFiles::setModified(sourceLog(logDay()),
+                           Clock::now()); // still being written: not copied yet
     EXPECT_FALSE(s.OpenLogFileByDate(logDay()));
-    setModified(sourceLog(logDay()), settled());
+    TestFiles::setModified(sourceLog(logDay()), settled());
     EXPECT_TRUE(s.CheckForUpdatedLogFile(true, false));
     // No break was cued: the first one at or after 09:00 is split 1's first 10:00:00.
     EXPECT_EQ(s.GetCurrentBreakDate(), (SDDateTime{logDay(), 36000}));
@@ -227,7 +228,7 @@ TEST_F(SplitLogFiles, CheckWithoutReadingAndTheNextDay) {
               QStringList{line("05:00:00", "AB", "3001", "Tomorrow", 10)})
         << "the next day's log is copied too";
 
-    setModified(localCopy(1), settled());
+    TestFiles::setModified(localCopy(1), settled());
     writeSource(logDay(), {line("07:00:00", "AB", "1", "Only", 10)}, settled().addSecs(120));
     EXPECT_TRUE(split(1).CheckForUpdatedLogFile(false, false));
     EXPECT_EQ(breakKeys(split(1)).size(), 4) << "copied, not read";
@@ -235,7 +236,7 @@ TEST_F(SplitLogFiles, CheckWithoutReadingAndTheNextDay) {
 
 TEST_F(SplitLogFiles, NothingIsCheckedWhileTheLogPlaysOrACopyRuns) {
     ASSERT_TRUE(split(1).OpenLogFileByDate(logDay()));
-    setModified(localCopy(1), settled());
+    TestFiles::setModified(localCopy(1), settled());
     writeSource(logDay(), {line("07:00:00", "AB", "1", "Only", 10)}, settled().addSecs(120));
     players.player(1).status = PlayerCodes::kStatusPlaying;
     EXPECT_FALSE(split(1).CheckForUpdatedLogFile(true, false));
@@ -268,7 +269,7 @@ TEST_F(SplitLogFiles, ProgressRisesToAHundredWhileTheCopyRuns) {
 }
 
 TEST_F(SplitLogFiles, SourceStillBeingWrittenIsTriedAgainAtTheNextCheck) {
-    setModified(sourceLog(logDay()), Clock::now().addMSecs(-500));
+    TestFiles::setModified(sourceLog(logDay()), Clock::now().addMSecs(-500));
     QSignalSpy finished(&split(1), &cSplit::ImportingLogFileFinish);
     EXPECT_FALSE(split(1).OpenLogFileByDate(logDay()));
     EXPECT_FALSE(QFileInfo::exists(localCopy(1)));
@@ -276,7 +277,7 @@ TEST_F(SplitLogFiles, SourceStillBeingWrittenIsTriedAgainAtTheNextCheck) {
     EXPECT_FALSE(split(1).LogCopyInProgress());
     EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty()) << "no message box";
 
-    setModified(sourceLog(logDay()), settled());
+    TestFiles::setModified(sourceLog(logDay()), settled());
     EXPECT_TRUE(split(1).CheckForUpdatedLogFile(true, false));
     EXPECT_EQ(readLines(localCopy(1)).size(), 14);
 }

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -75,11 +76,10 @@ public:
 
     static void writeLines(const QString& path, const QStringList& lines,
                            const QByteArray& lineEnd = "\r\n") {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray content;
         for (const QString& line : lines)
-            file.write(line.toLatin1() + lineEnd);
+            content += line.toLatin1() + lineEnd;
+        TestFiles::write(path, content);
     }
 
     static QStringList readLines(const QString& path) {
@@ -90,12 +90,6 @@ public:
         EXPECT_TRUE(text.isEmpty() || text.endsWith(QLatin1String("\r\n"))) << path.toStdString();
         text.chop(2);
         return text.split(QStringLiteral("\r\n"));
-    }
-
-    static void setModified(const QString& path, const QDateTime& time) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
     // Long enough before the clock not to count as still being written.
