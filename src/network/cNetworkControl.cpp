@@ -1,4 +1,5 @@
 #include "cNetworkControl.h"
+#include "HexDigit.h"
 
 #include "DataRoot.h"
 #include "IFileUtility.h"
@@ -36,17 +37,6 @@ bool readFlag(const IniFile& ini, const QString& section, const QString& key, bo
     return ini.readInt(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-int hexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // "+" is a blank and "%XX" the character of that code; nothing for a malformed escape.
 std::optional<QString> urlDecode(const QString& text) {
     QString work = text;
@@ -60,7 +50,7 @@ std::optional<QString> urlDecode(const QString& text) {
         const QString digits = work.mid(i + 1, 2);
         int code = 0;
         for (const QChar c : digits) {
-            const int value = hexValue(c);
+            const int value = HexDigitValue(c);
             if (value < 0)
                 return std::nullopt;
             code = code * 16 + value;

@@ -1,4 +1,5 @@
 #include "IGeneralUtility.h"
+#include "HexDigit.h"
 
 #include <QFontMetrics>
 #include <QUuid>
@@ -20,15 +21,6 @@ GeneralState& state() {
 bool mustEncode(QChar c) {
     return c == QLatin1Char(',') || c == QLatin1Char('|') || c == QLatin1Char('%') ||
            c.unicode() < 0x20;
-}
-
-int hexDigit(QChar c) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    const QChar upper = c.toUpper();
-    if (upper >= QLatin1Char('A') && upper <= QLatin1Char('F'))
-        return upper.unicode() - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -104,8 +96,8 @@ QString IGeneralUtility::DecodeField(const QString& text) {
     decoded.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == QLatin1Char('%') && i + 2 < text.size() &&
-            hexDigit(text.at(i + 1)) >= 0 && hexDigit(text.at(i + 2)) >= 0) {
-            decoded += QChar(hexDigit(text.at(i + 1)) * 16 + hexDigit(text.at(i + 2)));
+            HexDigitValue(text.at(i + 1)) >= 0 && HexDigitValue(text.at(i + 2)) >= 0) {
+            decoded += QChar(HexDigitValue(text.at(i + 1)) * 16 + HexDigitValue(text.at(i + 2)));
             i += 2;
         } else {
             decoded += text.at(i); // an incomplete escape stays as it stands

@@ -1,4 +1,5 @@
 #include "AdvertLog_FN.h"
+#include "HexDigit.h"
 
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
@@ -63,17 +64,6 @@ QString fromShortLayout(const QString& line) {
     return columns(line, 1, 5) + QStringLiteral(":00") + columns(line, 6, 11) +
            QString(4, QLatin1Char(' ')) + columns(line, 12, 47) + QLatin1Char(' ') +
            columnsFrom(line, 48);
-}
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 bool isBlank(QChar c) {
@@ -226,7 +216,7 @@ QString DecodeAdLogNotes(const QString& text, bool* ok) {
         const qsizetype digits = std::min<qsizetype>(2, plain.size() - i - 1);
         int code = digits > 0 ? 0 : -1;
         for (qsizetype d = 1; d <= digits && code >= 0; ++d) {
-            const int digit = hexDigit(plain.at(i + d));
+            const int digit = HexDigitValue(plain.at(i + d));
             code = digit < 0 ? -1 : code * 16 + digit;
         }
         if (code < 0) {
