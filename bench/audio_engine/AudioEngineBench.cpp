@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
 #include "IItemList.h"
@@ -6,21 +7,22 @@
 #include "cPlayers.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <sndfile.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <vector>
+
+using BenchSupport::cpuSeconds;
+using BenchSupport::peakMemoryKb;
+using BenchSupport::steadyNs;
+using BenchSupport::waitFor;
 
 namespace {
 
@@ -56,38 +58,6 @@ bool writeItem(const QString& path, int seed) {
         done += step;
     }
     sf_close(file);
-    return true;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakMemoryKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        // Sleeps in the event loop, so that the waiting costs no CPU time of its own.
-        QEventLoop pause;
-        QTimer::singleShot(1, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
+#include "BenchSupport.h"
 #include "DataRoot.h"
 #include "IDateTimeUtility.h"
 #include "IniFile.h"
@@ -11,39 +12,23 @@
 #include "cSplits.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <functional>
 #include <vector>
+
+using BenchSupport::steadyNs;
+using BenchSupport::waitFor;
 
 namespace {
 
 constexpr int kSplits = 4;
 constexpr int kRounds = 20;
 const QString kProfile = QStringLiteral("Bench");
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 // Four splits of chains A to D, each with a break at 09:30 of three 2 s adverts today.
 bool writeProfile(const QString& sourceFolder) {

@@ -2,6 +2,7 @@
 // own chain's lines into breaks; then read the local copies again without copying. Prints the
 // time of each and the peak memory of the process.
 #include "AdvertLog_FN.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
 #include "FakeEngine.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -29,12 +29,6 @@ constexpr int kLinesPerChainAndBreak = 5;
 constexpr int kReadRounds = 20;
 const QString kProfile = QStringLiteral("Bench");
 const QStringList kChains{"AA", "BB", "CC", "DD"};
-
-long peakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QString sourceFolder() {
     return DataRoot::root() + QStringLiteral("/Source");
@@ -98,7 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "source log not written\n");
         return 1;
     }
-    const long peakBefore = peakKilobytes();
+    const long peakBefore = BenchSupport::peakMemoryKb();
 
     QElapsedTimer timer;
     timer.start();
@@ -126,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf("log of %d lines, %d splits, %d breaks in all\n", kLines, kSplits, breaks);
     std::printf("copy and read, all splits: %.1f ms\n", copyAndReadMs);
     std::printf("read only, all splits:     %.1f ms (mean of %d rounds)\n", readMs, kReadRounds);
-    std::printf("peak memory: %ld KiB (%ld KiB before the logs were read)\n", peakKilobytes(),
-                peakBefore);
+    std::printf("peak memory: %ld KiB (%ld KiB before the logs were read)\n",
+                BenchSupport::peakMemoryKb(), peakBefore);
     return 0;
 }
