@@ -5,6 +5,7 @@
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
+#include "FakeAudioSettings.h"
 #include "FakeEngine.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 
 #include <cstdio>
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     const std::int32_t day = SDDateTime::fromDate(now.date()).Day;
 
     FakeEngine::Players players(3 * kSplits);
-    FakeEngine::AudioSettings audioSettings(3 * kSplits);
+    FakeAudioSettings audioSettings(3 * kSplits);
     FakeEngine::ItemStore store;
     cSplits splits;
     splits.SetEngine({&players, &audioSettings, &store});

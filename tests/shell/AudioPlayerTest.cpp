@@ -120,7 +120,8 @@ TEST_P(CompletePlayerLogEventTest, FillsInWhereWhoAndWhichLines) {
     record.File = file;
     record.Value1 = 12.5f;
     ASSERT_TRUE(m_carts.Store().AddCart(record));
-    FakePlayoutGeneral playout(7);
+    FakePlayoutGeneral playout;
+    playout.location = 7;
     FakeHardwareLines lines({2, 101});
     gPlayoutGeneral = &playout;
     gHardwareLines = &lines;

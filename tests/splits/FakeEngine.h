@@ -84,31 +84,6 @@ private:
     std::vector<std::unique_ptr<FakePlayer>> m_players;
 };
 
-class AudioSettings : public IAudioSettings {
-public:
-    explicit AudioSettings(int cartPlayers) : cartPlayers(cartPlayers) {}
-    int cartPlayers;
-
-    bool LoadProfile(const QString&) override { return true; }
-    QString ProfileName() const override { return QString(); }
-    int DebugLevel() const override { return 0; }
-    void SetDebugLevel(int) override {}
-    int Mode() const override { return 0; }
-    void SetMode(int) override {}
-    void Reset(int) override {}
-    int NumberPlayers() const override { return cartPlayers; }
-    void SetNumberPlayers(int) override {}
-    int PlayerOutputDevice(int) const override { return 0; }
-    void SetPlayerOutputDevice(int, int) override {}
-    int NumberCartPlayers() const override { return cartPlayers; }
-    int KeyLockMode() const override { return 0; }
-    int Volume() const override { return 100; }
-    bool RunItemActions() const override { return false; }
-    bool SynchroniseFormat() const override { return false; }
-    IAudioFormat* OutputFormat() override { return nullptr; }
-    bool ShowSettings(int) override { return false; }
-};
-
 class HDItem : public IHDItem {
 public:
     HDItem(QString reference, QString title, float length)

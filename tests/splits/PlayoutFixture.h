@@ -2,9 +2,9 @@
 
 #include "AudioTestFiles.h"
 #include "AudioTestHelpers.h"
+#include "FakePlayoutGeneral.h"
 #include "IHardwareOutputs.h"
 #include "INetworkMaster.h"
-#include "IPlayoutGeneral.h"
 #include "SplitsFixture.h"
 #include "cPlayers.h"
 
@@ -71,32 +71,6 @@ private:
         static const QStringList names{"off", "on", "flash", "pulse"};
         return state >= 0 && state < names.size() ? names[state] : QString::number(state);
     }
-};
-
-// The play-out system as far as the communication log asks: its data folder.
-class FakePlayoutGeneral : public IPlayoutGeneral {
-public:
-    QString dataFolder;
-
-    bool Initialise(const QString&, bool, bool) override { return true; }
-    bool SetApplication(QObject*, bool) override { return true; }
-    bool Close() override { return true; }
-    int DebugLevel() const override { return 0; }
-    void SetDebugLevel(int) override {}
-    QString BaseFolder(int number) const override {
-        return number == kFolderData ? dataFolder : QString();
-    }
-    QString GetFolder(int) const override { return QString(); }
-    QStringList SupportFileList(int) const override { return {}; }
-    int ComputerID() const override { return 0; }
-    QStringList GetComputerInfo(int) const override { return {}; }
-    int LocationNumber() const override { return 0; }
-    bool GetCommand(const QString&, PlayoutCommand&) const override { return false; }
-    bool ShowCommandEditor(quint32) override { return false; }
-    bool ShowFileLocations(bool, int, quint32) override { return false; }
-    bool SelectProfile(const QString&, bool) override { return false; }
-    IPlayoutAudio* Audio() const override { return nullptr; }
-    IPlayoutLogging* Logging() const override { return nullptr; }
 };
 
 // The split collection on the real engine (twelve players on the silent output, driven by the

@@ -36,7 +36,7 @@ TEST_F(SplitSettings, PlayersAreLimitedToTheCartPlayers) {
         {12, "40", "40", 12, 11},
     };
     for (const auto& c : cases) {
-        audioSettings.cartPlayers = c.cartPlayers;
+        audioSettings.players = c.cartPlayers;
         QList<QStringList> entries;
         if (c.logPlayer)
             entries = {{"AudioSettings", "LogPlayer", c.logPlayer},

@@ -3,6 +3,7 @@
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
+#include "FakeAudioSettings.h"
 #include "FakeEngine.h"
 #include "ISplitSettingsDialog.h"
 #include "IniFile.h"
@@ -107,7 +108,7 @@ protected:
     }
 
     FakeEngine::Players players{12};
-    FakeEngine::AudioSettings audioSettings{12};
+    FakeAudioSettings audioSettings{12};
     FakeEngine::ItemStore store;
     FakeSplitSettingsDialog dialog;
     cSplits splits;

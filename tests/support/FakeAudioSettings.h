@@ -1,14 +1,19 @@
 #pragma once
 
 #include "IAudioSettings.h"
+#include "cAudioFormat.h"
 
 #include <QList>
 
-// Audio settings whose player count a test chooses, and whose dialog answers as told and may
-// change that count.
+// Audio settings whose player count and volume a test chooses, and whose dialog answers as told
+// and may change that count. Every player counts as a cart player too.
 class FakeAudioSettings : public IAudioSettings {
 public:
-    int players = 0;
+    explicit FakeAudioSettings(int players = 0, int volume = 100)
+        : players(players), volume(volume) {}
+
+    int players;
+    int volume;
     bool confirmDialog = false;
     int playersAfterDialog = -1; // -1 leaves the count as it was
     QList<int> pagesShown;
@@ -26,14 +31,17 @@ public:
     void SetPlayerOutputDevice(int, int) override {}
     int NumberCartPlayers() const override { return players; }
     int KeyLockMode() const override { return 0; }
-    int Volume() const override { return 100; }
+    int Volume() const override { return volume; }
     bool RunItemActions() const override { return false; }
     bool SynchroniseFormat() const override { return false; }
-    IAudioFormat* OutputFormat() override { return nullptr; }
+    IAudioFormat* OutputFormat() override { return &m_format; }
     bool ShowSettings(int page) override {
         pagesShown.append(page);
         if (confirmDialog && playersAfterDialog >= 0)
             players = playersAfterDialog;
         return confirmDialog;
     }
+
+private:
+    cAudioFormat m_format;
 };
