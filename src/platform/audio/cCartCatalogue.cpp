@@ -15,41 +15,15 @@ QString number(double value) {
     return value == 0.0 ? QString() : QString::number(value, 'g', 9);
 }
 
-CartRecord readRecord(const IniFile& ini, const QString& section) {
-    CartRecord record;
-    record.Reference = section;
-    const auto text = [&](const char* key) { return ini.readString(section, QLatin1String(key)); };
-    record.File = text("File");
-    record.Title = text("Title");
-    record.ExtraText1 = text("Extra1");
-    record.ExtraText2 = text("Extra2");
-    record.IntroEnd = text("IntroEnd").toFloat();
-    record.ExtroPoint = text("Extro").toFloat();
-    record.EndType = ini.readInt(section, QStringLiteral("EndType"), 0);
-    record.LinkedCarts = text("LinkedCarts");
-    record.StartCommand = text("StartCommand");
-    record.Value1 = text("Value1").toFloat();
-    record.BackColour = text("BackColour").toUInt();
-    record.ForeColour = text("ForeColour").toUInt();
-    for (const auto& [key, value] : ini.keyValues(section)) {
-        if (!key.startsWith(kActionPrefix, Qt::CaseInsensitive))
-            continue;
-        const QStringList parts = value.split(QLatin1Char(','));
-        if (parts.size() == 2)
-            record.Actions.insert(key.mid(kActionPrefix.size()).toInt(),
-                                  {parts[0].trimmed().toInt(), parts[1].trimmed().toInt()});
-    }
-    return record;
-}
+using NamedValues = QList<QPair<QString, QString>>;
 
-void writeRecord(IniFile& ini, const CartRecord& record) {
-    const QString& section = record.Reference;
-    ini.deleteSection(section);
+// What is kept of a record, by name: the file always, other values only when not empty.
+NamedValues storedValues(const CartRecord& record) {
+    NamedValues values{{QStringLiteral("File"), record.File}};
     const auto put = [&](const char* key, const QString& value) {
         if (!value.isEmpty())
-            ini.writeString(section, QLatin1String(key), value);
+            values.append({QLatin1String(key), value});
     };
-    ini.writeString(section, QStringLiteral("File"), record.File);
     put("Title", record.Title);
     put("Extra1", record.ExtraText1);
     put("Extra2", record.ExtraText2);
@@ -62,8 +36,52 @@ void writeRecord(IniFile& ini, const CartRecord& record) {
     put("BackColour", number(record.BackColour));
     put("ForeColour", number(record.ForeColour));
     for (auto it = record.Actions.cbegin(); it != record.Actions.cend(); ++it)
-        ini.writeString(section, kActionPrefix + QString::number(it.key()),
-                        QStringLiteral("%1,%2").arg(it->HardwareLine).arg(it->State));
+        values.append({kActionPrefix + QString::number(it.key()),
+                       QStringLiteral("%1,%2").arg(it->HardwareLine).arg(it->State)});
+    return values;
+}
+
+// Names match regardless of case; the first of a name counts.
+CartRecord recordFrom(const QString& reference, const NamedValues& values) {
+    QHash<QString, QString> byName;
+    for (const auto& [name, value] : values) {
+        if (!byName.contains(name.toLower()))
+            byName.insert(name.toLower(), value);
+    }
+    const auto text = [&](const char* name) {
+        return byName.value(QLatin1String(name).toString().toLower());
+    };
+    CartRecord record;
+    record.Reference = reference;
+    record.File = text("File");
+    record.Title = text("Title");
+    record.ExtraText1 = text("Extra1");
+    record.ExtraText2 = text("Extra2");
+    record.IntroEnd = text("IntroEnd").toFloat();
+    record.ExtroPoint = text("Extro").toFloat();
+    record.EndType = text("EndType").toInt();
+    record.LinkedCarts = text("LinkedCarts");
+    record.StartCommand = text("StartCommand");
+    record.Value1 = text("Value1").toFloat();
+    record.BackColour = text("BackColour").toUInt();
+    record.ForeColour = text("ForeColour").toUInt();
+    for (const auto& [name, value] : values) {
+        const QStringList parts = value.split(QLatin1Char(','));
+        if (name.startsWith(kActionPrefix, Qt::CaseInsensitive) && parts.size() == 2)
+            record.Actions.insert(name.mid(kActionPrefix.size()).toInt(),
+                                  {parts[0].trimmed().toInt(), parts[1].trimmed().toInt()});
+    }
+    return record;
+}
+
+CartRecord readRecord(const IniFile& ini, const QString& section) {
+    return recordFrom(section, ini.keyValues(section));
+}
+
+void writeRecord(IniFile& ini, const CartRecord& record) {
+    ini.deleteSection(record.Reference);
+    for (const auto& [name, value] : storedValues(record))
+        ini.writeString(record.Reference, name, value);
 }
 
 } // namespace
@@ -148,44 +166,15 @@ bool cCartCatalogue::WriteStoreSetting(const QString& key, const QString& value)
 
 QString cCartCatalogue::ToText(const CartRecord& record) {
     QString text;
-    AttributeText::Append(text, QStringLiteral("File"), record.File);
-    AttributeText::Append(text, QStringLiteral("Title"), record.Title);
-    AttributeText::Append(text, QStringLiteral("Extra1"), record.ExtraText1);
-    AttributeText::Append(text, QStringLiteral("Extra2"), record.ExtraText2);
-    AttributeText::Append(text, QStringLiteral("IntroEnd"), record.IntroEnd);
-    AttributeText::Append(text, QStringLiteral("Extro"), record.ExtroPoint);
-    AttributeText::Append(text, QStringLiteral("EndType"), record.EndType);
-    AttributeText::Append(text, QStringLiteral("LinkedCarts"), record.LinkedCarts);
-    AttributeText::Append(text, QStringLiteral("StartCommand"), record.StartCommand);
-    AttributeText::Append(text, QStringLiteral("Value1"), record.Value1);
-    for (auto it = record.Actions.cbegin(); it != record.Actions.cend(); ++it)
-        AttributeText::Append(text, kActionPrefix + QString::number(it.key()),
-                              QStringLiteral("%1,%2").arg(it->HardwareLine).arg(it->State));
+    for (const auto& [name, value] : storedValues(record))
+        AttributeText::Append(text, name, value);
     return text;
 }
 
 CartRecord cCartCatalogue::FromText(const QString& text, const QString& reference) {
-    const auto attributes = AttributeText::Parse(text);
-    const auto value = [&](const char* name) {
-        return AttributeText::Value(attributes, QLatin1String(name));
-    };
-    CartRecord record;
-    record.Reference = reference;
-    record.File = value("File");
-    record.Title = value("Title");
-    record.ExtraText1 = value("Extra1");
-    record.ExtraText2 = value("Extra2");
-    record.IntroEnd = value("IntroEnd").toFloat();
-    record.ExtroPoint = value("Extro").toFloat();
-    record.EndType = value("EndType").toInt();
-    record.LinkedCarts = value("LinkedCarts");
-    record.StartCommand = value("StartCommand");
-    record.Value1 = value("Value1").toFloat();
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        const QStringList parts = it.value().split(QLatin1Char(','));
-        if (it.key().startsWith(kActionPrefix.toLower()) && parts.size() == 2)
-            record.Actions.insert(it.key().mid(kActionPrefix.size()).toInt(),
-                                  {parts[0].toInt(), parts[1].toInt()});
-    }
-    return record;
+    const QHash<QString, QString> attributes = AttributeText::Parse(text);
+    NamedValues values;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        values.append({it.key(), it.value()});
+    return recordFrom(reference, values);
 }
