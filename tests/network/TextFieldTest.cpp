@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FieldSettings {
@@ -36,6 +38,11 @@ struct GetFieldCase {
     const char* source;
     const char* expected;
 };
+
+// The case's name stands for the case in test output.
+void PrintTo(const GetFieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GetField : public testing::TestWithParam<GetFieldCase> {};
 

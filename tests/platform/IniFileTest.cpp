@@ -84,6 +84,10 @@ struct WriteCase {
     QByteArray expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class IniWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWrite, KeepsEveryOtherLineInPlace) {
