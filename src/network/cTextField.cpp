@@ -13,8 +13,6 @@ const QString kStartKey = QStringLiteral(".Start");
 const QString kLengthKey = QStringLiteral(".Length");
 const QString kCorrectCaseKey = QStringLiteral(".CorrectCase");
 const QString kHTMLCellNumberKey = QStringLiteral(".HTMLCellNumber");
-const QString kPrefixKey = QStringLiteral(".Prefix");
-const QString kSuffixKey = QStringLiteral(".Suffix");
 const QString kReplaceWithSpacesKey = QStringLiteral(".ReplaceWithSpaces");
 
 // A number of 1 or more replaces the member; 0, less or nothing leaves it as it was.
@@ -48,18 +46,8 @@ QString htmlToPlainText(const QString& html) {
 
 } // namespace
 
-void cTextField::SetRawPrefix(const QString& rawPrefix) {
-    m_rawPrefix = rawPrefix;
-    m_prefix = bwGeneral::ExpandHexEscapes(rawPrefix);
-}
-
-void cTextField::SetRawSuffix(const QString& rawSuffix) {
-    m_rawSuffix = rawSuffix;
-    m_suffix = bwGeneral::ExpandHexEscapes(rawSuffix);
-}
-
 bool cTextField::HasSettings() const {
-    return !m_prefix.isEmpty() || !m_suffix.isEmpty() || m_start >= 1 || m_length >= 1 ||
+    return !Prefix().isEmpty() || !Suffix().isEmpty() || m_start >= 1 || m_length >= 1 ||
            m_htmlCellNumber >= 1 || m_lineNumber >= 1;
 }
 
@@ -108,11 +96,11 @@ bool cTextField::takeStart(QString& text) {
 }
 
 bool cTextField::takePrefix(QString& text) {
-    const qsizetype at = text.indexOf(m_prefix, 0, Qt::CaseInsensitive);
-    if (at < 0 || at + m_prefix.size() >= text.size())
+    const qsizetype at = text.indexOf(Prefix(), 0, Qt::CaseInsensitive);
+    if (at < 0 || at + Prefix().size() >= text.size())
         return false;
-    text = text.mid(at + m_prefix.size());
-    m_lastStartPosition += static_cast<std::int32_t>(at + m_prefix.size() + 1);
+    text = text.mid(at + Prefix().size());
+    m_lastStartPosition += static_cast<std::int32_t>(at + Prefix().size() + 1);
     return true;
 }
 
@@ -139,7 +127,7 @@ QString cTextField::GetField(const QString& source, const QString& defaultValue)
             return defaultValue;
         found = true;
     }
-    if (!m_prefix.isEmpty()) {
+    if (!Prefix().isEmpty()) {
         if (!takePrefix(text))
             return defaultValue;
         found = true;
@@ -149,8 +137,8 @@ QString cTextField::GetField(const QString& source, const QString& defaultValue)
 
     if (m_length >= 1)
         text.truncate(m_length);
-    if (!m_suffix.isEmpty()) {
-        const qsizetype at = text.indexOf(m_suffix, 0, Qt::CaseInsensitive);
+    if (!Suffix().isEmpty()) {
+        const qsizetype at = text.indexOf(Suffix(), 0, Qt::CaseInsensitive);
         if (at <= 0)
             return defaultValue;
         text.truncate(at);
@@ -211,12 +199,7 @@ void cTextField::ReadFrom(const IniFile& ini, const QString& iniSection,
     readPositive(ini, iniSection, iniValuePrefix + kLengthKey, m_length);
     readPositive(ini, iniSection, iniValuePrefix + kCorrectCaseKey, m_correctCase);
     readPositive(ini, iniSection, iniValuePrefix + kHTMLCellNumberKey, m_htmlCellNumber);
-    const QString prefix = readBoundedText(ini, iniSection, iniValuePrefix + kPrefixKey);
-    if (!prefix.isEmpty())
-        SetRawPrefix(prefix);
-    const QString suffix = readBoundedText(ini, iniSection, iniValuePrefix + kSuffixKey);
-    if (!suffix.isEmpty())
-        SetRawSuffix(suffix);
+    m_marks.ReadFrom(ini, iniSection, iniValuePrefix);
     const QString replace =
         readBoundedText(ini, iniSection, iniValuePrefix + kReplaceWithSpacesKey);
     if (!replace.isEmpty())
@@ -234,6 +217,5 @@ void cTextField::WriteTo(IniFile& ini, const QString& iniSection,
     writeText(ini, iniSection, iniValuePrefix + kReplaceWithSpacesKey,
               m_replaceWithSpaces ? m_replaceWithSpaces->join(QLatin1Char(',')) : QString());
     writeNumber(ini, iniSection, iniValuePrefix + kHTMLCellNumberKey, m_htmlCellNumber);
-    writeText(ini, iniSection, iniValuePrefix + kPrefixKey, m_rawPrefix);
-    writeText(ini, iniSection, iniValuePrefix + kSuffixKey, m_rawSuffix);
+    m_marks.WriteTo(ini, iniSection, iniValuePrefix);
 }

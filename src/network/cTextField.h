@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cTextFieldModifier.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +14,8 @@ class IniFile;
 // suffix), and how it is cleaned up once cut out. Stored in an INI file under a key prefix.
 class cTextField {
 public:
-    // Stored prefix and suffix texts are cut to this length when read.
-    static constexpr int kMaxStoredText = 255;
+    // Stored texts are cut to this length when read.
+    static constexpr int kMaxStoredText = cTextFieldModifier::kMaxStoredText;
 
     std::int32_t Start() const { return m_start; }
     void SetStart(std::int32_t start) { m_start = start; }
@@ -28,12 +30,12 @@ public:
     void SetCorrectCase(std::int32_t correctCase) { m_correctCase = correctCase; }
 
     // The stored texts may hold {XX} escapes; Prefix and Suffix are the expanded forms.
-    const QString& Prefix() const { return m_prefix; }
-    const QString& Suffix() const { return m_suffix; }
-    const QString& RawPrefix() const { return m_rawPrefix; }
-    void SetRawPrefix(const QString& rawPrefix);
-    const QString& RawSuffix() const { return m_rawSuffix; }
-    void SetRawSuffix(const QString& rawSuffix);
+    const QString& Prefix() const { return m_marks.Prefix(); }
+    const QString& Suffix() const { return m_marks.Suffix(); }
+    const QString& RawPrefix() const { return m_marks.RawPrefix(); }
+    void SetRawPrefix(const QString& rawPrefix) { m_marks.SetRawPrefix(rawPrefix); }
+    const QString& RawSuffix() const { return m_marks.RawSuffix(); }
+    void SetRawSuffix(const QString& rawSuffix) { m_marks.SetRawSuffix(rawSuffix); }
 
     // The field cut out of source, or defaultValue when it cannot be found.
     QString GetField(const QString& source, const QString& defaultValue);
@@ -63,10 +65,7 @@ private:
     std::int32_t m_lineNumber = 0;
     std::int32_t m_htmlCellNumber = 0;
     std::int32_t m_correctCase = 0;
-    QString m_prefix;
-    QString m_suffix;
-    QString m_rawPrefix;
-    QString m_rawSuffix;
+    cTextFieldModifier m_marks; // the prefix before and the suffix after the field
     std::optional<QStringList> m_replaceWithSpaces; // unset until read; items unexpanded
     std::int32_t m_lastStartPosition = 0;
     std::int32_t m_lastEndPosition = 0;

@@ -3,7 +3,6 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "bwGeneral.h"
-#include "cTextField.h"
 
 namespace {
 
@@ -32,16 +31,8 @@ void cTextFieldModifier::ReadFromConfigFile(const QString& configFileName,
     if (!allGiven(configFileName, iniSection, iniValuePrefix))
         return;
     IniFile ini(configFileName);
-    if (!ini.load())
-        return;
-    const QString prefix =
-        ini.readString(iniSection, iniValuePrefix + kPrefixKey).left(cTextField::kMaxStoredText);
-    if (!prefix.isEmpty())
-        SetRawPrefix(prefix);
-    const QString suffix =
-        ini.readString(iniSection, iniValuePrefix + kSuffixKey).left(cTextField::kMaxStoredText);
-    if (!suffix.isEmpty())
-        SetRawSuffix(suffix);
+    if (ini.load())
+        ReadFrom(ini, iniSection, iniValuePrefix);
 }
 
 void cTextFieldModifier::WriteToConfigFile(const QString& configFileName, const QString& iniSection,
@@ -51,7 +42,24 @@ void cTextFieldModifier::WriteToConfigFile(const QString& configFileName, const 
     IniFile ini(configFileName);
     if (!ini.load())
         return;
+    WriteTo(ini, iniSection, iniValuePrefix);
+    ini.save();
+}
+
+void cTextFieldModifier::ReadFrom(const IniFile& ini, const QString& iniSection,
+                                  const QString& iniValuePrefix) {
+    const QString prefix =
+        ini.readString(iniSection, iniValuePrefix + kPrefixKey).left(kMaxStoredText);
+    if (!prefix.isEmpty())
+        SetRawPrefix(prefix);
+    const QString suffix =
+        ini.readString(iniSection, iniValuePrefix + kSuffixKey).left(kMaxStoredText);
+    if (!suffix.isEmpty())
+        SetRawSuffix(suffix);
+}
+
+void cTextFieldModifier::WriteTo(IniFile& ini, const QString& iniSection,
+                                 const QString& iniValuePrefix) const {
     ProfileIni::WriteValue(ini, iniSection, iniValuePrefix + kPrefixKey, m_rawPrefix, QString());
     ProfileIni::WriteValue(ini, iniSection, iniValuePrefix + kSuffixKey, m_rawSuffix, QString());
-    ini.save();
 }

@@ -94,33 +94,28 @@ bool cSplits::LogCopyInProgress() const {
     return false;
 }
 
-float cSplits::GetFirstBreakTimeByTime(float earliestTime) const {
-    float found = -1.0f;
+QList<float> cSplits::breakTimesFound(float time,
+                                      std::int16_t (cSplit::*find)(float&) const) const {
+    QList<float> times;
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit& split = *Split(i);
-        float time = earliestTime;
-        const std::int16_t index = split.GetFirstBreakIndexByTime(time);
+        float searched = time;
+        const std::int16_t index = (split.*find)(searched);
         const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
-        if (items && items->Count() > 0) {
-            const float breakTime = cBreakList::BreakTime(*items);
-            if (found < 0.0f || breakTime < found)
-                found = breakTime;
-        }
+        if (items && items->Count() > 0)
+            times.append(cBreakList::BreakTime(*items));
     }
-    return found;
+    return times;
+}
+
+float cSplits::GetFirstBreakTimeByTime(float earliestTime) const {
+    const QList<float> times = breakTimesFound(earliestTime, &cSplit::GetFirstBreakIndexByTime);
+    return times.isEmpty() ? -1.0f : *std::min_element(times.cbegin(), times.cend());
 }
 
 float cSplits::GetLastBreakTimeByTime(float latestTime) const {
-    float found = -1.0f;
-    for (int i = 1; i <= m_numberSplits; ++i) {
-        cSplit& split = *Split(i);
-        float time = latestTime;
-        const std::int16_t index = split.GetLastBreakIndexByTime(time);
-        const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
-        if (items && items->Count() > 0)
-            found = std::max(found, cBreakList::BreakTime(*items));
-    }
-    return found;
+    const QList<float> times = breakTimesFound(latestTime, &cSplit::GetLastBreakIndexByTime);
+    return times.isEmpty() ? -1.0f : *std::max_element(times.cbegin(), times.cend());
 }
 
 SDDateTime cSplits::GetCurrentBreakDate() const {

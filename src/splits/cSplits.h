@@ -2,6 +2,7 @@
 
 #include "SDDateTime.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -111,6 +112,8 @@ public:
     void WriteToLogFile(const QString& strComLog);
 
 private:
+    // The time of the break that the search finds in each split that has one.
+    QList<float> breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const) const;
     void listenToPlayers();
     void CheckAllBreaksAudioCompleted();
     bool isLoaded() const;
