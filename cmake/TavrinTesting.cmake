@@ -1,4 +1,5 @@
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryLevels.cmake)
 
 # tavrin_test(<name> SOURCES <files...> LIBS <libraries...>)
 # One GoogleTest binary on the shared test main; tests are listed when CTest runs,
@@ -14,8 +15,10 @@ function(tavrin_test name)
 endfunction()
 
 # tavrin_library(<name> SOURCES <files...> LIBS <public libraries...>)
+# The library's level in cmake/LibraryLevels.cmake decides what it may link.
 function(tavrin_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  tavrin_register_library(${name})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

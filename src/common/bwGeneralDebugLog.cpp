@@ -6,6 +6,7 @@
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
+#include "LogSink.h"
 #include "MessageBox.h"
 #include "RegistryStore.h"
 
@@ -95,6 +96,15 @@ int levelFromSwitch(const QString& value) {
         return 0;
     return kMemoryLevel; // MAX, a bare switch, or anything else
 }
+
+// The platform's parts report through the log sink; their lines and errors land here.
+[[maybe_unused]] const bool kSinkInstalled = [] {
+    LogSink::Install([](const QString& text) { WriteDebugLog(text); },
+                     [](const QString& action, const QString& description) {
+                         ShowErrorMessage(action, description);
+                     });
+    return true;
+}();
 
 } // namespace
 

@@ -1,13 +1,16 @@
 #include "Clock.h"
 #include "DataRoot.h"
 #include "IGeneralUtility.h"
+#include "LogSink.h"
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
 #include "bwGeneral.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,34 @@ TEST_F(DebugLog, ErrorsAreStillShownWhenLoggingIsOff) {
     ShowErrorMessage("x", "", false);
     EXPECT_EQ(TestEnvironment::shownMessages().size(), 1);
     EXPECT_TRUE(lines().isEmpty());
+}
+
+// The engine's thread reports through the platform's sink: nothing is written from that thread;
+// the line and the box arrive on the main thread once its event loop runs.
+TEST_F(DebugLog, ReportsFromAnotherThreadReachTheLogAndTheBoxOnTheMainThread) {
+    QThread* const mainThread = QThread::currentThread();
+    QThread* writerThread = QThread::create([] {
+        LogSink::Write("from the engine");
+        LogSink::ReportError("playing audio", "unreadable");
+    });
+    writerThread->start();
+    ASSERT_TRUE(writerThread->wait(QDeadlineTimer(30000)));
+    delete writerThread;
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
+
+    QCoreApplication::processEvents();
+    const QString error = "There was a problem playing audio and the error's description was "
+                          "reported as : \n\n\"unreadable\"";
+    EXPECT_EQ(lines(), (QStringList{"09:05:07 from the engine", "09:05:07 " + error}));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
+    EXPECT_EQ(TestEnvironment::shownMessages()[0].text, error);
+    EXPECT_EQ(QThread::currentThread(), mainThread);
+}
+
+TEST_F(DebugLog, ReportsOnTheMainThreadAreWrittenAtOnce) {
+    LogSink::Write("at once");
+    EXPECT_EQ(lines(), QStringList{"09:05:07 at once"});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "cAudioEngine.h"
 
 #include "Clock.h"
+#include "LogSink.h"
 #include "VelmarSettings.h"
-#include "bwGeneral.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
 #include "cStreamMixer.h"
@@ -78,10 +78,10 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
     if (VelmarSettings().DebugMode() != 0)
-        bwGeneral::WriteDebugLog(QStringLiteral("Audio engine started with %1 players on %2")
-                                     .arg(playerCount)
-                                     .arg(m_silent ? QStringLiteral("the silent output")
-                                                   : QStringLiteral("sound devices")));
+        LogSink::Write(QStringLiteral("Audio engine started with %1 players on %2")
+                           .arg(playerCount)
+                           .arg(m_silent ? QStringLiteral("the silent output")
+                                         : QStringLiteral("sound devices")));
 }
 
 cAudioEngine::~cAudioEngine() {
@@ -118,7 +118,7 @@ void cAudioEngine::wake(Output& output) {
     connect(m_thread.get(), &QThread::finished, sink, &QObject::deleteLater);
     QMetaObject::invokeMethod(sink, [sink] {
         if (!sink->Start())
-            bwGeneral::WriteDebugLog(QStringLiteral("Audio output could not start"));
+            LogSink::Write(QStringLiteral("Audio output could not start"));
     });
 }
 

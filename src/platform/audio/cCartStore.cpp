@@ -1,8 +1,8 @@
 #include "cCartStore.h"
 
+#include "LogSink.h"
 #include "MessageBox.h"
 #include "ZipPackage.h"
-#include "bwGeneral.h"
 #include "cAudioDecoder.h"
 #include "cCartWall.h"
 #include "cHDItem.h"
@@ -206,7 +206,7 @@ bool cCartStore::MoveCart(const QString& source, const QString& destination) {
 bool cCartStore::importAudio(const QString& reference, const QString& file, CartRecord record) {
     AudioFileInfo info;
     if (!IsValidCart(reference) || !cAudioDecoder::ReadInfo(file, info)) {
-        bwGeneral::WriteDebugLog(QStringLiteral("ImportFile: cannot read '%1'").arg(file));
+        LogSink::Write(QStringLiteral("ImportFile: cannot read '%1'").arg(file));
         return false;
     }
     const QString name = reference + QLatin1Char('.') + QFileInfo(file).suffix().toLower();

@@ -1,8 +1,8 @@
 #include "cPlayer.h"
 
 #include "Clock.h"
+#include "LogSink.h"
 #include "PlayerCodes.h"
-#include "bwGeneral.h"
 #include "cAudioEngine.h"
 #include "cHDItem.h"
 
@@ -110,11 +110,11 @@ float cPlayer::effectiveRatio(const IHDItem& item) const {
     if (asked == 1.0f)
         return 1.0f;
     if (!(asked >= kLowestRatio && asked <= kHighestRatio) || !(item.AudioLength() > 0.0f)) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Player %1: time-stretch ratio %2 for cart %3 "
-                                                "cannot be used, playing it unstretched")
-                                     .arg(m_number)
-                                     .arg(asked)
-                                     .arg(item.Reference()));
+        LogSink::Write(QStringLiteral("Player %1: time-stretch ratio %2 for cart %3 "
+                                      "cannot be used, playing it unstretched")
+                           .arg(m_number)
+                           .arg(asked)
+                           .arg(item.Reference()));
         return 1.0f;
     }
     return asked;
@@ -349,9 +349,9 @@ void cPlayer::finishListItem(double position) {
 
 void cPlayer::reportError(const StreamEvent& event) {
     const QString text = event.Text;
-    bwGeneral::WriteDebugLog(QStringLiteral("Player %1: %2").arg(m_number).arg(text));
+    LogSink::Write(QStringLiteral("Player %1: %2").arg(m_number).arg(text));
     if (m_showErrors())
-        bwGeneral::ShowErrorMessage(QStringLiteral("playing audio"), text);
+        LogSink::ReportError(QStringLiteral("playing audio"), text);
     raise(kEventError, float(event.Index), float(event.Value), text);
 }
 

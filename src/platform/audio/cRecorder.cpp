@@ -2,9 +2,9 @@
 
 #include "Clock.h"
 #include "DataRoot.h"
+#include "LogSink.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
-#include "bwGeneral.h"
 #include "cHDItem.h"
 
 #include <QAudioSource>
@@ -51,7 +51,7 @@ bool cRecorder::Load(const HDItemPtr& item, IAudioFormat* format, int number, fl
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     m_output = sf_open(QFile::encodeName(m_file).constData(), SFM_WRITE, &info);
     if (!m_output) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Recorder cannot write '%1'").arg(m_file));
+        LogSink::Write(QStringLiteral("Recorder cannot write '%1'").arg(m_file));
         m_file.clear();
         return false;
     }

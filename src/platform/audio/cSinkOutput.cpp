@@ -1,6 +1,6 @@
 #include "cSinkOutput.h"
 
-#include "bwGeneral.h"
+#include "LogSink.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -38,9 +38,9 @@ bool cSinkOutput::Start() {
     if (!m_floatSamples) {
         format = formatOf(m_sampleRate, QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format)) {
-            bwGeneral::WriteDebugLog(QStringLiteral("Audio device '%1' takes no stereo at %2 Hz")
-                                         .arg(m_device.description())
-                                         .arg(m_sampleRate));
+            LogSink::Write(QStringLiteral("Audio device '%1' takes no stereo at %2 Hz")
+                               .arg(m_device.description())
+                               .arg(m_sampleRate));
             return false;
         }
     }

@@ -1,7 +1,6 @@
 #include "cStreamProducer.h"
 
 #include "PlayerCodes.h"
-#include "bwGeneral.h"
 
 #include <cmath>
 
@@ -52,7 +51,6 @@ bool cStreamProducer::openNextItem() {
         if (!reader->Open(item.File, m_outputRate, item.Ratio)) {
             const QString text = QStringLiteral("Cannot play cart %1 ('%2'): %3")
                                      .arg(item.Reference, item.File, reader->ErrorText());
-            bwGeneral::WriteDebugLog(text);
             addEvent(start, PlayerCodes::kEventError, item.Index, PlayerCodes::kErrorUnreadableFile,
                      text);
             continue;
