@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -15,6 +16,26 @@ public:
     // Redraws the split's log display, first moving it to the current break when asked.
     // Windows without a log display have nothing to redraw.
     virtual void UpdateLogDisplay(bool jumpToCurrentBreak) { Q_UNUSED(jumpToCurrentBreak); }
+    // Scrolls the log display to the break at that time of day.
+    virtual void DisplayBreak(float newBreakTime) { Q_UNUSED(newBreakTime); }
+
+    // The split's link to its QVT server: its state (0 disconnected, 1 connecting, 2 connected,
+    // 3 requesting control, 4 controlling), a text sent over it and the split's current items
+    // sent over it. Windows without a link are always disconnected and send nothing.
+    static constexpr int kQVTControlling = 4;
+    virtual int QVTLinkState() const { return 0; }
+    virtual bool SendToQVT(const QString& message) {
+        Q_UNUSED(message);
+        return false;
+    }
+    virtual bool SendCurrentInfoToQVT() { return false; }
+    // Pushes the main window's cart-group range to the split's remote clients that asked for
+    // it (destination 0: all of them), or to the destination whether it asked or not.
+    virtual bool SendCurrentDisplayInformation(int destination, bool forceSend) {
+        Q_UNUSED(destination);
+        Q_UNUSED(forceSend);
+        return false;
+    }
 };
 
 // The split windows by split number 1 to 4. The main window fills the slots when it loads the

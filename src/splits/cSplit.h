@@ -166,6 +166,10 @@ public:
     static float BreakStretchRatio(float requiredLength, float currentLength, std::int32_t adjustMS,
                                    std::int16_t maxPercentage);
 
+    // This split's current items for its QVT link: its playing advert or cart group first
+    // (as the link settings ask), then the items received from outside. A new list.
+    LogItemsPtr GetCurrentQVTItems() const;
+
     // What the split's own players report (the players collection's PlayerEvent).
     void HandlePlayerEvent(int playerReference, int eventReference, float sValue1);
 

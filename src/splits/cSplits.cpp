@@ -13,7 +13,8 @@ namespace {
 constexpr std::int32_t kPlayerEmpty = 18;
 }
 
-cSplits::cSplits() : m_settings(std::make_unique<cSettings>()) {}
+cSplits::cSplits()
+    : m_settings(std::make_unique<cSettings>()), m_currentQVTItems(ILogItems::Create()) {}
 
 cSplits::~cSplits() {
     // The splits store their cart groups as they go, and may still read the settings then.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ILogItems.h"
 #include "SDDateTime.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class IAudioSettings;
 class IHardwareOutputs;
@@ -108,6 +110,44 @@ public:
     bool ReachedExtro() const;
     bool AudioCompleted() const;
 
+    // Break lengths across splits (seconds). A break's length in a split comes from its loaded
+    // day when the split has that day loaded, else from that day's log file.
+    struct BreakLengths {
+        SDDateTime Break;
+        float ShortestLength = 0.0f; // 0 when any split lacks the break
+        float LongestLength = 0.0f;
+        // Days since the date origin plus the fraction of the day.
+        double DateValue() const { return Break.Day + Break.Seconds / 86400.0; }
+    };
+    // The shortest non-zero and the longest length of the break over the splits; false, with
+    // the lengths untouched, before a profile is loaded or for a day of 0 or less.
+    bool GetBreakLengths(const SDDateTime& sdBreak, float& shortestLength, float& longestLength);
+    // Every break from sdStart to sdEnd (both included) in time order; nothing for an invalid
+    // range or before a profile is loaded.
+    std::optional<QList<BreakLengths>> GetBreakLengthsRange(const SDDateTime& sdStart,
+                                                            const SDDateTime& sdEnd);
+    // Of the splits' loaded breaks at that time, the one with the most items (the first
+    // split's on a tie); the split's own list, to be read only. Nothing when none has one.
+    LogItemsPtr GetLargestBreak(float breakTime) const;
+
+    // Current items for the QVT links: what the network master or the control-source file
+    // says is on air now and next. Each split puts its own on-air item in front.
+    LogItemsPtr GetCurrentQVTItems() const { return m_currentQVTItems; }
+    // The text after "SET LOG " of a received current-items line: the keyword, then one
+    // serialised item a field. The controlling QVT links send the new items on.
+    bool SetCurrentQVTItems(const QString& logItemInformation);
+    QString GetCurrentQVTItemsSerialisation() const;
+    // One item's text on the QVT link: its text form, and its audio item's intro end and end
+    // type when it has one.
+    static QString QVTItemText(const ILogItem& item);
+    // Sends the text over every split's QVT link that holds control.
+    void SendToQVT(const QString& message);
+    // Every split window sends its split's current items over its QVT link.
+    void SendCurrentInfoToQVT();
+    // In control-source mode, with nothing playing, reads the QVT source file again and sends
+    // what changed.
+    void CheckQVTSource();
+
     // Appends a line to the day's communication log once the profile is loaded.
     void WriteToLogFile(const QString& strComLog);
 
@@ -130,6 +170,9 @@ private:
     bool everyCorrectSplitHas(SplitFlag flag, const QString& name) const;
 
     bool refusePlayerClashes(int index);
+    // The (break, length) pairs of one split for one day's window of times.
+    QList<std::pair<SDDateTime, float>> breakLengthsOfDay(cSplit& split, std::int32_t day,
+                                                          float fromTime, float toTime);
 
     bool m_logRunning = false;
     bool m_profileLoaded = false;
@@ -143,6 +186,7 @@ private:
     // "LOG PLAYENDING" goes up once per break, even when no split holds it.
     bool m_playEndingSent = false;
     std::unique_ptr<cSettings> m_settings;
+    LogItemsPtr m_currentQVTItems;
     std::array<std::unique_ptr<cSplit>, kMaxSplits> m_splitSlots;
 };
 

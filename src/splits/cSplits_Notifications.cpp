@@ -135,6 +135,7 @@ void cSplits::CheckAllBreaksReachedExtro() {
                 setSourceLine(IHardwareOutputs::hwOn);
             if (!anyAudio)
                 setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
+            SendCurrentInfoToQVT();
         }
     }
     WriteDebugLog(QStringLiteral("Finish CheckAllBreaksReachedExtro"), bwGeneral::dbmNormal,

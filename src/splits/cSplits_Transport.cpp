@@ -169,6 +169,7 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
         split.SetReachedExtro(true);
         split.SetAudioCompleted(true);
     }
+    SendCurrentInfoToQVT();
     WriteDebugLog(QStringLiteral("Updating Split Displays"));
     updateDisplays(true, true);
     // With no split playing these complete the run at once.

@@ -20,6 +20,7 @@ class FakePlayer : public IPlayer {
 public:
     explicit FakePlayer(int number) : m_number(number) {}
     int status = PlayerCodes::kStatusEmpty;
+    HDItemPtr currentItem;
 
     int PlayerNumber() const override { return m_number; }
     int Status() const override { return status; }
@@ -40,8 +41,10 @@ public:
     bool ListMode() const override { return false; }
     bool ItemLoaded() const override { return false; }
     IPlayerItem* ItemList() override { return nullptr; }
-    HDItemPtr CurrentItem() const override { return nullptr; }
-    QString CurrentItemReference() const override { return QString(); }
+    HDItemPtr CurrentItem() const override { return currentItem; }
+    QString CurrentItemReference() const override {
+        return currentItem ? currentItem->Reference() : QString();
+    }
     PlayLogEntryPtr PlayLogEntry() const override { return nullptr; }
     PlayLogEntryPtr LastPlayLogEntry() const override { return nullptr; }
     bool Cue(const HDItemPtr&, bool) override { return false; }
