@@ -1,0 +1,61 @@
+#include "LineFramer.h"
+
+namespace {
+constexpr QChar kCR(13);
+constexpr QChar kLF(10);
+constexpr QChar kBackspace(8);
+constexpr qsizetype kDiscardHead = 40;
+} // namespace
+
+QList<LineFramer::Piece> LineFramer::append(const QString& data) {
+    QList<Piece> out;
+    for (const QChar c : data) {
+        if (c == kLF && m_lastWasCR) {
+            m_lastWasCR = false; // the LF of a CR LF
+            continue;
+        }
+        m_lastWasCR = (c == kCR);
+        if (c == kCR || c == kLF) {
+            endLine(out);
+            continue;
+        }
+        if (m_discarding) {
+            ++m_discardedLength;
+            continue;
+        }
+        if (c == kBackspace) {
+            if (!m_buffer.isEmpty())
+                m_buffer.chop(1);
+            continue;
+        }
+        if (m_buffer.size() >= m_maxLine) {
+            m_discarding = true;
+            m_discardedHead = m_buffer.left(kDiscardHead);
+            m_discardedLength = m_buffer.size() + 1;
+            m_buffer.clear();
+            continue;
+        }
+        m_buffer += c;
+    }
+    return out;
+}
+
+void LineFramer::endLine(QList<Piece>& out) {
+    if (m_discarding) {
+        out.append(Piece{m_discardedHead, true, m_discardedLength});
+        m_discarding = false;
+        m_discardedHead.clear();
+        m_discardedLength = 0;
+        return;
+    }
+    out.append(Piece{m_buffer, false, m_buffer.size()});
+    m_buffer.clear();
+}
+
+void LineFramer::clear() {
+    m_buffer.clear();
+    m_lastWasCR = false;
+    m_discarding = false;
+    m_discardedLength = 0;
+    m_discardedHead.clear();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Cuts received characters into lines. A line ends at CR; CR LF and a lone LF count as one CR,
+// also when the CR and the LF arrive in different pieces. A backspace deletes itself and the
+// character before it, as long as that character's line has not been cut. A line longer than
+// the limit is dropped whole (reported, never cut into pieces), and the link goes on with the
+// next line.
+class LineFramer {
+public:
+    static constexpr qsizetype kDefaultMaxLine = 64 * 1024;
+
+    struct Piece {
+        QString text;           // the line; for a dropped line its first characters
+        bool discarded = false; // the line was over the limit
+        qsizetype length = 0;   // characters of a dropped line
+    };
+
+    explicit LineFramer(qsizetype maxLine = kDefaultMaxLine) : m_maxLine(maxLine) {}
+
+    // Takes the next piece of received text and gives the lines it completes, in order.
+    QList<Piece> append(const QString& data);
+    // The characters of the line not yet ended.
+    const QString& pending() const { return m_buffer; }
+    void clear();
+
+private:
+    void endLine(QList<Piece>& out);
+
+    qsizetype m_maxLine;
+    QString m_buffer;
+    bool m_lastWasCR = false;
+    bool m_discarding = false;
+    qsizetype m_discardedLength = 0;
+    QString m_discardedHead;
+};

@@ -1,0 +1,381 @@
+#include "uComm3.h"
+
+#include "LinkSettings.h"
+
+#include <QHostInfo>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+bool applyCommSettings(QSerialPort& port, const QString& settings, int handshaking) {
+    const QStringList parts = settings.split(QLatin1Char(','));
+    bool ok = true;
+    const int baud = parts.value(0).trimmed().toInt(&ok);
+    if (!ok || baud <= 0 || !port.setBaudRate(baud))
+        return false;
+    const QString parityText = parts.value(1, QStringLiteral("n")).trimmed().toLower();
+    const QChar parity = parityText.isEmpty() ? QLatin1Char('n') : parityText.at(0);
+    QSerialPort::Parity mode = QSerialPort::NoParity;
+    if (parity == QLatin1Char('e'))
+        mode = QSerialPort::EvenParity;
+    else if (parity == QLatin1Char('o'))
+        mode = QSerialPort::OddParity;
+    else if (parity == QLatin1Char('m'))
+        mode = QSerialPort::MarkParity;
+    else if (parity == QLatin1Char('s'))
+        mode = QSerialPort::SpaceParity;
+    port.setParity(mode);
+    const int dataBits = parts.value(2, QStringLiteral("8")).trimmed().toInt();
+    if (dataBits >= 5 && dataBits <= 8)
+        port.setDataBits(static_cast<QSerialPort::DataBits>(dataBits));
+    const QString stop = parts.value(3, QStringLiteral("1")).trimmed();
+    port.setStopBits(stop == QLatin1String("2")     ? QSerialPort::TwoStop
+                     : stop == QLatin1String("1.5") ? QSerialPort::OneAndHalfStop
+                                                    : QSerialPort::OneStop);
+    port.setFlowControl(handshaking == 1   ? QSerialPort::SoftwareControl
+                        : handshaking >= 2 ? QSerialPort::HardwareControl
+                                           : QSerialPort::NoFlowControl);
+    return true;
+}
+
+QString addressText(const QHostAddress& address) {
+    return PeerAllowList::plain(address).toString();
+}
+
+} // namespace
+
+uComm3::uComm3(QObject* parent) : QObject(parent), m_listenAddress(LinkSettings::listenAddress()) {
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] {
+        if (m_open && !m_client)
+            connectTcp();
+    });
+}
+
+uComm3::~uComm3() {
+    Shutdown();
+}
+
+std::int16_t uComm3::ConnectionCount() const {
+    return static_cast<std::int16_t>(m_incoming.size() + (IsConnected() ? 1 : 0));
+}
+
+bool uComm3::Listening() const {
+    return m_server && m_server->isListening();
+}
+
+bool uComm3::IsConnected() const {
+    if (m_client)
+        return m_client->state() == QAbstractSocket::ConnectedState;
+    return m_serial && m_serial->isOpen();
+}
+
+std::int32_t uComm3::ListeningPort() const {
+    return Listening() ? m_server->serverPort() : 0;
+}
+
+QString uComm3::LocalAddress() const {
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        return addressText(m_client->localAddress());
+    if (m_listenAddress != QHostAddress(QHostAddress::Any) && !m_listenAddress.isNull())
+        return addressText(m_listenAddress);
+    return QHostInfo::localHostName();
+}
+
+bool uComm3::Listen() {
+    StopListening();
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &uComm3::acceptPending);
+    if (!m_server->listen(m_listenAddress, static_cast<quint16>(m_localPort))) {
+        m_lastError = QStringLiteral("Cannot listen on %1:%2: %3")
+                          .arg(m_listenAddress.toString())
+                          .arg(m_localPort)
+                          .arg(m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        emit CommError(1, m_lastError);
+        return false;
+    }
+    emit StateChanged();
+    return true;
+}
+
+void uComm3::StopListening() {
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    emit StateChanged();
+}
+
+int uComm3::freeNumber() const {
+    int n = 1;
+    while (m_incoming.contains(static_cast<std::int16_t>(n)) ||
+           m_closing.contains(static_cast<std::int16_t>(n)))
+        ++n;
+    return n;
+}
+
+void uComm3::acceptPending() {
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        const QString peer = addressText(socket->peerAddress());
+        if (!m_allowedPeers.allows(socket->peerAddress())) {
+            socket->abort();
+            socket->deleteLater();
+            emit ConnectionRefused(peer);
+            continue;
+        }
+        const auto n = static_cast<std::int16_t>(freeNumber());
+        m_incoming.insert(n, socket);
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, n] {
+            const QByteArray bytes = socket->readAll();
+            if (!bytes.isEmpty())
+                emit DataArrival(QString::fromLatin1(bytes), n + 2);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, n] { incomingGone(n); });
+        emit ConnectionAccepted(n, peer);
+        // Data that came with the connection is handed on once the accept has been handled.
+        if (socket->bytesAvailable() > 0)
+            emit socket->readyRead();
+    }
+}
+
+void uComm3::incomingGone(std::int16_t n) {
+    QTcpSocket* socket = m_incoming.take(n);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->deleteLater();
+    emit ConnectionClosed(n);
+}
+
+void uComm3::CloseConnection(std::int32_t reference) {
+    const auto n = static_cast<std::int16_t>(reference - 2);
+    QTcpSocket* socket = m_incoming.take(n);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+    else
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    // Reported like a close by the peer: later, from the event loop.
+    m_closing.insert(n);
+    QMetaObject::invokeMethod(
+        this,
+        [this, n] {
+            m_closing.remove(n);
+            emit ConnectionClosed(n);
+        },
+        Qt::QueuedConnection);
+}
+
+bool uComm3::Connect() {
+    CloseLink();
+    m_lastError.clear();
+    bool isNumber = false;
+    const int comPort = m_remoteAddress.trimmed().toInt(&isNumber);
+    if (isNumber) {
+        if (comPort < 1) {
+            m_lastError = QStringLiteral("There is no COM port %1").arg(comPort);
+            emit CommError(2, m_lastError);
+            return false;
+        }
+        return openSerial();
+    }
+    const int colon = m_remoteAddress.lastIndexOf(QLatin1Char(':'));
+    const int port = colon > 0 ? m_remoteAddress.mid(colon + 1).toInt() : 0;
+    if (colon <= 0 || port <= 0 || port > 65535) {
+        m_lastError = QStringLiteral("'%1' is not a host:port address").arg(m_remoteAddress);
+        emit CommError(2, m_lastError);
+        return false;
+    }
+    m_open = true;
+    m_retryMs = kFirstRetryMs;
+    return connectTcp();
+}
+
+bool uComm3::connectTcp() {
+    const int colon = m_remoteAddress.lastIndexOf(QLatin1Char(':'));
+    const QString host = m_remoteAddress.left(colon).trimmed();
+    const auto port = static_cast<quint16>(m_remoteAddress.mid(colon + 1).toInt());
+    m_client = new QTcpSocket(this);
+    m_clientWasConnected = false;
+    const QHostAddress from = LinkSettings::outgoingAddress();
+    if (!from.isNull())
+        m_client->bind(from);
+    connect(m_client, &QTcpSocket::readyRead, this, [this] {
+        const QByteArray bytes = m_client->readAll();
+        if (!bytes.isEmpty())
+            emit DataArrival(QString::fromLatin1(bytes), kOutgoing);
+    });
+    connect(m_client, &QTcpSocket::stateChanged, this, &uComm3::clientStateChanged);
+    connect(m_client, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_client)
+            emit CommError(3, m_client->errorString());
+    });
+    m_client->connectToHost(host, port);
+    emit StateChanged();
+    return true;
+}
+
+void uComm3::clientStateChanged() {
+    if (!m_client)
+        return;
+    const auto state = m_client->state();
+    if (state == QAbstractSocket::ConnectedState) {
+        m_clientWasConnected = true;
+        m_retryMs = kFirstRetryMs;
+        emit StateChanged();
+        emit Connected();
+        return;
+    }
+    if (state != QAbstractSocket::UnconnectedState) {
+        emit StateChanged();
+        return;
+    }
+    QTcpSocket* gone = m_client;
+    m_client = nullptr;
+    gone->disconnect(this);
+    gone->deleteLater();
+    const bool wasConnected = m_clientWasConnected;
+    m_clientWasConnected = false;
+    if (m_open)
+        scheduleRetry();
+    emit StateChanged();
+    if (wasConnected)
+        emit Disconnected();
+}
+
+void uComm3::scheduleRetry() {
+    m_retryTimer.start(m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, kLastRetryMs);
+}
+
+bool uComm3::openSerial() {
+    const QString device = LinkSettings::serialDevice(m_remoteAddress.trimmed().toInt());
+    m_serial = new QSerialPort(device, this);
+    if (!m_serial->open(QIODevice::ReadWrite)) {
+        m_lastError = QStringLiteral("Cannot open COM%1 (%2): %3")
+                          .arg(m_remoteAddress.trimmed(), device, m_serial->errorString());
+        delete m_serial;
+        emit CommError(4, m_lastError);
+        return false;
+    }
+    if (!applyCommSettings(*m_serial, m_commSettings, m_handshaking)) {
+        m_lastError = QStringLiteral("COM%1: the settings '%2' are not usable")
+                          .arg(m_remoteAddress.trimmed(), m_commSettings);
+        m_serial->close();
+        delete m_serial;
+        emit CommError(5, m_lastError);
+        return false;
+    }
+    m_open = true;
+    connect(m_serial, &QSerialPort::readyRead, this, [this] {
+        const QByteArray bytes = m_serial->readAll();
+        if (!bytes.isEmpty())
+            emit DataArrival(QString::fromLatin1(bytes), kOutgoing);
+    });
+    connect(m_serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError || !m_serial)
+            return;
+        emit CommError(6, m_serial->errorString());
+        if (e == QSerialPort::ResourceError) {
+            m_serial->close();
+            m_serial->deleteLater();
+            m_serial = nullptr;
+            m_open = false;
+            emit StateChanged();
+            emit Disconnected();
+        }
+    });
+    emit StateChanged();
+    emit Connected();
+    return true;
+}
+
+void uComm3::CloseLink() {
+    m_retryTimer.stop();
+    const bool wasConnected = IsConnected();
+    const bool wasOpen = m_open;
+    m_open = false;
+    if (m_client) {
+        QTcpSocket* client = m_client;
+        m_client = nullptr;
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+    }
+    if (m_serial) {
+        QSerialPort* serial = m_serial;
+        m_serial = nullptr;
+        serial->disconnect(this);
+        serial->close();
+        serial->deleteLater();
+    }
+    m_clientWasConnected = false;
+    if (wasOpen)
+        emit StateChanged();
+    if (wasConnected)
+        emit Disconnected();
+}
+
+bool uComm3::writeTo(std::int32_t reference, const QByteArray& bytes) {
+    QIODevice* device = nullptr;
+    if (reference == kOutgoing) {
+        if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+            device = m_client;
+        else if (m_serial && m_serial->isOpen())
+            device = m_serial;
+    } else {
+        QTcpSocket* socket = m_incoming.value(static_cast<std::int16_t>(reference - 2));
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            device = socket;
+    }
+    if (!device)
+        return false;
+    return device->write(bytes) == bytes.size();
+}
+
+bool uComm3::SendData(const QString& data, std::int32_t connection, std::int32_t leftOut) {
+    const QByteArray bytes = data.toLatin1();
+    if (connection != kAll) {
+        if (!writeTo(connection, bytes))
+            return false;
+        emit DataSent(data, connection);
+        return true;
+    }
+    bool any = false;
+    QList<std::int32_t> targets;
+    if (IsConnected())
+        targets.append(kOutgoing);
+    for (auto it = m_incoming.cbegin(); it != m_incoming.cend(); ++it)
+        targets.append(it.key() + 2);
+    for (const std::int32_t reference : targets) {
+        if (reference == leftOut || !writeTo(reference, bytes))
+            continue;
+        any = true;
+        emit DataSent(data, reference);
+    }
+    return any;
+}
+
+void uComm3::Shutdown() {
+    blockSignals(true);
+    CloseLink();
+    StopListening();
+    const auto sockets = m_incoming.values();
+    m_incoming.clear();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    blockSignals(false);
+}

@@ -1,0 +1,178 @@
+#include "uNetControlServer.h"
+
+#include "ControlLinkProtocol.h"
+#include "LinkSettings.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace P = ControlLinkProtocol;
+
+uNetControlServer::uNetControlServer(QObject* parent)
+    : QObject(parent), m_listenAddress(LinkSettings::listenAddress()) {}
+
+uNetControlServer::~uNetControlServer() {
+    blockSignals(true);
+    StopListening();
+    DisconnectClients();
+}
+
+std::int32_t uNetControlServer::State() const {
+    std::int32_t state = 0;
+    if (m_server && m_server->isListening())
+        state |= kListening;
+    if (m_controlling)
+        state |= kControlled;
+    return state;
+}
+
+const INetControlClientInfo* uNetControlServer::ControllingClient() const {
+    return m_controlling ? &m_controlling->info : nullptr;
+}
+
+std::int32_t uNetControlServer::ListeningPort() const {
+    return (m_server && m_server->isListening()) ? m_server->serverPort() : 0;
+}
+
+bool uNetControlServer::StartServer(std::int32_t port) {
+    StopListening();
+    m_lastError.clear();
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &uNetControlServer::acceptPending);
+    if (port < 0 || port > 65535 ||
+        !m_server->listen(m_listenAddress, static_cast<quint16>(port))) {
+        m_lastError = QStringLiteral("Cannot listen on %1:%2: %3")
+                          .arg(m_listenAddress.toString())
+                          .arg(port)
+                          .arg(m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void uNetControlServer::StopListening() {
+    delete m_server;
+    m_server = nullptr;
+}
+
+void uNetControlServer::DisconnectClients() {
+    endControl(true);
+    const auto clients = m_clients;
+    for (const auto& client : clients)
+        dropClient(client.get());
+}
+
+bool uNetControlServer::SendMessage(const QString& text) {
+    if (!m_controlling)
+        return false;
+    sendLine(m_controlling->socket, text);
+    return true;
+}
+
+void uNetControlServer::sendLine(QTcpSocket* socket, const QString& line) {
+    socket->write((line + QStringLiteral("\r\n")).toLatin1());
+}
+
+void uNetControlServer::acceptPending() {
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        const QHostAddress peer = PeerAllowList::plain(socket->peerAddress());
+        if (!m_allowedPeers.allows(peer)) {
+            socket->abort();
+            socket->deleteLater();
+            emit ConnectionRefused(peer.toString());
+            continue;
+        }
+        auto client = std::make_shared<Client>();
+        client->socket = socket;
+        socket->setParent(this);
+        client->info.ClientText =
+            QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
+        m_clients.append(client);
+        Client* raw = client.get();
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { received(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            if (m_controlling == raw)
+                endControl(false);
+            dropClient(raw);
+        });
+        if (socket->bytesAvailable() > 0)
+            received(raw);
+    }
+}
+
+void uNetControlServer::received(Client* client) {
+    const QString data = QString::fromLatin1(client->socket->readAll());
+    for (const LineFramer::Piece& piece : client->framer.append(data)) {
+        if (piece.discarded) {
+            emit LineDiscarded(piece.text, piece.length);
+            continue;
+        }
+        handleLine(client, piece.text);
+        // The client may have been dropped while its line was handled.
+        bool stillThere = false;
+        for (const auto& c : m_clients)
+            stillThere = stillThere || c.get() == client;
+        if (!stillThere)
+            return;
+    }
+}
+
+void uNetControlServer::handleLine(Client* client, const QString& line) {
+    const P::Line parsed = P::parse(line);
+    if (parsed.word.isEmpty()) {
+        // Only the controlling client's lines count; the others wait for control.
+        if (client == m_controlling)
+            emit MessageReceived(line);
+        return;
+    }
+    if (parsed.word == QLatin1String(P::kHello)) {
+        client->info.ClientName = parsed.fields.value(0);
+        client->info.ClientDetail = parsed.fields.value(1);
+    } else if (parsed.word == QLatin1String(P::kRequest)) {
+        if (client == m_controlling) {
+            sendLine(client->socket, P::make(P::kGranted));
+        } else if (m_controlling) {
+            sendLine(client->socket, P::make(P::kDenied, {QStringLiteral("Controlled by ") +
+                                                          m_controlling->info.ClientName}));
+            emit ControlDenied(&client->info);
+        } else {
+            m_controlling = client;
+            sendLine(client->socket, P::make(P::kGranted));
+            emit ControlGranted(&client->info);
+        }
+    } else if (parsed.word == QLatin1String(P::kRelease)) {
+        if (client == m_controlling)
+            endControl(false);
+    } else if (parsed.word == QLatin1String(P::kStatus)) {
+        QString text;
+        emit StatusRequest(&text);
+        sendLine(client->socket, P::make(P::kStatus, {text}));
+    }
+}
+
+void uNetControlServer::endControl(bool tellClient) {
+    Client* client = m_controlling;
+    if (!client)
+        return;
+    m_controlling = nullptr;
+    if (tellClient && client->socket->state() == QAbstractSocket::ConnectedState)
+        sendLine(client->socket, P::make(P::kEnded));
+    const INetControlClientInfo info = client->info;
+    emit ControlEnded(&info);
+}
+
+void uNetControlServer::dropClient(Client* client) {
+    for (int i = 0; i < m_clients.size(); ++i) {
+        if (m_clients[i].get() != client)
+            continue;
+        auto keep = m_clients.takeAt(i);
+        QTcpSocket* socket = keep->socket;
+        socket->disconnect(this);
+        socket->disconnectFromHost();
+        socket->deleteLater();
+        return;
+    }
+}

@@ -1,0 +1,69 @@
+#include "FakePlayoutClient.h"
+
+#include "ControlLinkProtocol.h"
+
+#include <QTest>
+
+namespace P = ControlLinkProtocol;
+
+FakePlayoutClient::FakePlayoutClient(QObject* parent) : QObject(parent) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+        for (const auto& piece : m_framer.append(QString::fromLatin1(m_socket.readAll())))
+            handle(piece.text);
+    });
+}
+
+bool FakePlayoutClient::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool FakePlayoutClient::connectTo(const QString& host, quint16 port, int timeoutMs) {
+    m_socket.connectToHost(host, port);
+    return waitFor([this] { return isConnected(); }, timeoutMs);
+}
+
+void FakePlayoutClient::hello(const QString& name, const QString& detail) {
+    send(P::make(P::kHello, {name, detail}));
+}
+
+void FakePlayoutClient::requestControl() {
+    send(P::make(P::kRequest));
+}
+
+void FakePlayoutClient::releaseControl() {
+    m_granted = false;
+    send(P::make(P::kRelease));
+}
+
+void FakePlayoutClient::askStatus() {
+    send(P::make(P::kStatus));
+}
+
+void FakePlayoutClient::send(const QString& line) {
+    m_socket.write((line + QStringLiteral("\r\n")).toLatin1());
+}
+
+void FakePlayoutClient::sendRaw(const QByteArray& bytes) {
+    m_socket.write(bytes);
+}
+
+void FakePlayoutClient::disconnectFromServer() {
+    m_socket.disconnectFromHost();
+}
+
+void FakePlayoutClient::handle(const QString& line) {
+    const P::Line parsed = P::parse(line);
+    if (parsed.word == QLatin1String(P::kGranted)) {
+        m_granted = true;
+    } else if (parsed.word == QLatin1String(P::kDenied)) {
+        ++m_denials;
+    } else if (parsed.word == QLatin1String(P::kEnded)) {
+        m_granted = false;
+        ++m_endings;
+    } else if (parsed.word == QLatin1String(P::kStatus)) {
+        m_status = parsed.fields.value(0);
+        ++m_statusAnswers;
+    } else {
+        m_lines.append(line);
+    }
+}
