@@ -4,17 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
 
-QString decodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Files written on the original platform are in its single-byte code page.
-    return QString::fromLatin1(bytes);
+bool holdsLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
 QString unquoted(const QString& value) {
@@ -32,12 +26,15 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::load() {
     m_lines.clear();
+    m_refusedWrite = false;
     QFile file(m_path);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = decodeText(file.readAll());
+    // One byte a character, read and written alike: 8-bit names written by other programs
+    // and by this one survive every save unchanged.
+    const QString text = QString::fromLatin1(file.readAll());
     m_lineEnding = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
                        ? QStringLiteral("\r\n")
                        : QStringLiteral("\n");
@@ -61,8 +58,8 @@ bool IniFile::save() const {
     QString text;
     for (const QString& line : m_lines)
         text += line + m_lineEnding;
-    file.write(text.toUtf8());
-    return file.commit();
+    file.write(text.toLatin1());
+    return file.commit() && !m_refusedWrite;
 }
 
 bool IniFile::isSectionHeader(const QString& line, QString* name) {
@@ -183,23 +180,29 @@ QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const 
     return pairs;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the line early and start keys or sections of its own.
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+        m_refusedWrite = true;
+        return false;
+    }
     const QString newLine = key.trimmed() + QLatin1Char('=') + value;
     int header = findSection(section);
     if (header < 0) {
         m_lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << newLine;
-        return;
+        return true;
     }
     const int line = findKey(header, key);
     if (line >= 0) {
         m_lines[line] = newLine;
-        return;
+        return true;
     }
     // After the section's last non-blank line, so that blank separators stay where they are.
     int insertAt = sectionEnd(header);
     while (insertAt > header + 1 && m_lines.at(insertAt - 1).trimmed().isEmpty())
         --insertAt;
     m_lines.insert(insertAt, newLine);
+    return true;
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {

@@ -9,11 +9,14 @@
 // section and key names match regardless of case, the first match wins, values read
 // trimmed and without surrounding quotes, writes keep every other line in place.
 // Load, change in memory, save once: save() replaces the file atomically.
+// Files are 8-bit, one byte a character; characters beyond that range are saved as "?".
 class IniFile {
 public:
     explicit IniFile(QString path);
 
     bool load(); // a missing file loads as empty and counts as success
+    // False when the file could not be replaced, or when a write was refused since loading
+    // (the other changes are saved all the same).
     bool save() const;
 
     const QString& path() const { return m_path; }
@@ -27,7 +30,8 @@ public:
     QStringList sectionNames() const;
     QList<QPair<QString, QString>> keyValues(const QString& section) const;
 
-    void writeString(const QString& section, const QString& key, const QString& value);
+    // Refused (false, nothing changed) when the section, key or value holds CR or LF.
+    bool writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void deleteSection(const QString& section);
 
@@ -43,4 +47,5 @@ private:
     QString m_path;
     QStringList m_lines;
     QString m_lineEnding = QStringLiteral("\r\n");
+    bool m_refusedWrite = false;
 };

@@ -33,10 +33,8 @@ int readInt(const QString& section, const QString& key, int defaultValue, const 
 
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& file) {
-    return change(file, [&](IniFile& ini) {
-        ini.writeString(section, key, value);
-        return true;
-    });
+    IniFile ini(file);
+    return ini.load() && ini.writeString(section, key, value) && ini.save();
 }
 
 bool deleteKey(const QString& section, const QString& key, const QString& file) {

@@ -135,6 +135,69 @@ TEST(IniFile, SaveIntoAFolderThatCannotBeCreatedFailsAndKeepsNothing) {
     EXPECT_EQ(TestFiles::read(blocker), "not a folder");
 }
 
+// A name written by this program next to one written by an 8-bit program: both keep their
+// bytes through any number of saves, and each reads as the one character a byte it is.
+TEST(IniFile, EightBitTextIsReadAndWrittenOneByteACharacter) {
+    const QByteArray mixed = "[Cart]\r\nOurs=Caf\xC3\xA9\r\nTheirs=Caf\xE9\r\nx=1\r\n";
+    const QString path = writeFile("eightbit.ini", mixed);
+    for (int round = 0; round < 3; ++round) {
+        IniFile ini(path);
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.readString("Cart", "Theirs"), QString::fromLatin1("Caf\xE9"));
+        EXPECT_EQ(ini.readString("Cart", "Ours"), QString::fromLatin1("Caf\xC3\xA9"));
+        ini.writeString("Cart", "x", "1");
+        ASSERT_TRUE(ini.save());
+        EXPECT_EQ(TestFiles::read(path), mixed);
+    }
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    ini.writeString("Cart", "Ours", QString::fromLatin1("Caf\xE9 \xDF"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(TestFiles::read(path), "[Cart]\r\nOurs=Caf\xE9 \xDF\r\nTheirs=Caf\xE9\r\nx=1\r\n");
+}
+
+struct LineBreakCase {
+    const char* name;
+    QString section;
+    QString key;
+    QString value;
+};
+
+void PrintTo(const LineBreakCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniLineBreak : public testing::TestWithParam<LineBreakCase> {};
+
+// A line break in a value would start a line of its own: a key of another section, or a
+// whole section, written by whoever chose the value.
+TEST_P(IniLineBreak, WriterRefusesItAndChangesNothing) {
+    const LineBreakCase& c = GetParam();
+    const QByteArray before = "[Cart]\r\nFile=a.wav\r\n[Store]\r\nFolder=/carts\r\n";
+    const QString path = writeFile("linebreak.ini", before);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_FALSE(ini.writeString(c.section, c.key, c.value));
+    EXPECT_TRUE(ini.writeString("Cart", "Title", "kept"));
+    EXPECT_FALSE(ini.save()); // the refused write is reported, the other one is saved
+    EXPECT_EQ(TestFiles::read(path), "[Cart]\r\nFile=a.wav\r\nTitle=kept\r\n[Store]\r\n"
+                                     "Folder=/carts\r\n");
+
+    EXPECT_FALSE(PrivateProfile::writeString(c.section, c.key, c.value, path));
+    IniFile again(path);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.readString("Store", "Folder"), "/carts");
+    EXPECT_EQ(again.sectionNames(), (QStringList{"Cart", "Store"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniLineBreak,
+    testing::Values(LineBreakCase{"LineFeedInValue", "Cart", "File", "x\n[Store]\nFolder=/etc"},
+                    LineBreakCase{"CarriageReturnInValue", "Cart", "File", "x\r[Store]"},
+                    LineBreakCase{"LineBreakInKey", "Cart", "File\r\nFolder", "/etc"},
+                    LineBreakCase{"LineBreakInSection", "Cart]\n[Store", "Folder", "/etc"}),
+    [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
+
 TEST(PrivateProfile, OneCallWritesCreateTheFileAndDeletesOfMissingKeysDoNot) {
     const QString path = TestEnvironment::dataRoot() + "/sub/profile.ini";
     EXPECT_TRUE(PrivateProfile::deleteKey("A", "x", path));
