@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // How one cart group is named and played; the same on every split. Which carts it holds is
 // the split's own business.
@@ -19,13 +22,22 @@ public:
     std::int32_t SelectionMode() const { return m_selectionMode; }
     void SetSelectionMode(std::int32_t selectionMode) { m_selectionMode = selectionMode; }
 
-    // Seconds the played cart is stretched to; 0 = no stretching.
-    float RequiredLength() const { return m_requiredLength; }
-    void SetRequiredLength(float seconds) { m_requiredLength = seconds; }
+    // Seconds the played cart is stretched to; 0 = no stretching. Kept in the whole
+    // milliseconds that the profile stores, so a save never changes what was read.
+    float RequiredLength() const { return static_cast<float>(m_requiredLengthms / 1000.0); }
+    void SetRequiredLength(float seconds) {
+        SetRequiredLengthms(std::llround(static_cast<double>(seconds) * 1000.0));
+    }
+    std::int32_t RequiredLengthms() const { return m_requiredLengthms; }
+    void SetRequiredLengthms(long long milliseconds) {
+        m_requiredLengthms = static_cast<std::int32_t>(
+            std::clamp<long long>(milliseconds, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max()));
+    }
 
 private:
     QString m_groupName;
     std::int16_t m_mute = 0;
     std::int32_t m_selectionMode = 0;
-    float m_requiredLength = 0.0f;
+    std::int32_t m_requiredLengthms = 0;
 };

@@ -317,9 +317,7 @@ bool cSettings::readCartGroups() {
         group->SetGroupName(ini.readString(section, QStringLiteral("Name")));
         group->SetMute(ProfileIni::ClampToInt16(ini.readInt(section, QStringLiteral("Mute"), 0)));
         group->SetSelectionMode(ini.readInt(section, QStringLiteral("SelectionMode"), 0));
-        group->SetRequiredLength(
-            static_cast<float>(ini.readInt(section, QStringLiteral("RequiredLengthms"), 0)) /
-            1000.0f);
+        group->SetRequiredLengthms(ini.readInt(section, QStringLiteral("RequiredLengthms"), 0));
         m_cartGroups[g - 1] = std::move(group);
     }
     return true;
@@ -341,8 +339,7 @@ void cSettings::writeCartGroups(IniFile& ini) const {
         if (group->SelectionMode() == 1)
             ini.writeString(section, QStringLiteral("SelectionMode"), QStringLiteral("1"));
         ProfileIni::WriteValue(ini, section, QStringLiteral("RequiredLengthms"),
-                               ProfileIni::DecimalText(group->RequiredLength() * 1000.0f),
-                               QStringLiteral("0"));
+                               QString::number(group->RequiredLengthms()), QStringLiteral("0"));
     }
 }
 

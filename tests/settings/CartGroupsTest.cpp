@@ -5,7 +5,6 @@
 #include "TestFiles.h"
 #include "cSettings.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,3 +161,28 @@ TEST(CartGroups, AReloadAskedForByAnotherProgramReadsEveryGroupOnce) {
 }
 
 } // namespace
+
+// Whole milliseconds as stored survive read and save cycles unchanged, including lengths
+// that single precision cannot hold in seconds.
+TEST(CartGroups, StoredRequiredLengthSurvivesEverySaveUnchanged) {
+    const QStringList stored = {"16300", "8030", "1", "999", "-2000", "86399999", "2147483647"};
+    QByteArray file;
+    for (int i = 0; i < stored.size(); ++i)
+        file += "[CartGroup" + QByteArray::number(i + 1) +
+                "]\r\nRequiredLengthms=" + stored.at(i).toLatin1() + "\r\n";
+    TestFiles::write(cartGroupsFile(), file);
+    for (int round = 0; round < 3; ++round) {
+        cSettings settings;
+        ASSERT_TRUE(settings.ReadSettings(kProfile));
+        ASSERT_TRUE(save(settings));
+        for (int i = 0; i < stored.size(); ++i)
+            EXPECT_EQ(storedCG(QStringLiteral("CartGroup%1").arg(i + 1), "RequiredLengthms")
+                          .toStdString(),
+                      stored.at(i).toStdString())
+                << "round " << round;
+    }
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    EXPECT_EQ(settings.CartGroup(1)->RequiredLength(), 16.3f);
+    EXPECT_EQ(settings.CartGroup(2)->RequiredLength(), 8.03f);
+}
