@@ -72,7 +72,11 @@ QString GetTempFile(const QString& folder, const QString& extension) {
             return QString();
         }
     }
-    const QString suffix = extension.isEmpty() ? QStringLiteral("tmp") : extension;
+    // No extension or TMP in any case keeps the system's own name.
+    const QString suffix =
+        extension.isEmpty() || extension.compare(QLatin1String("tmp"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("tmp")
+            : extension;
     const QString prefix = tempPrefix();
 
     // Each name is created exclusively, so two calls never get the same one.

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cmath>
+
 namespace bwGeneral {
 namespace {
 
@@ -127,8 +129,14 @@ QString GetParameterValueEx(const QString& text, const QString& name, const QStr
 }
 
 QString FormatISODateTime(const SDDateTime& moment) {
+    // Whole seconds round, but the last moments of a day stay on that day: "24:00:00" is
+    // no time a peer reads.
+    constexpr double kLastSecondOfDay = 86399.0;
+    double seconds = moment.Seconds;
+    if (std::llround(seconds) > kLastSecondOfDay)
+        seconds = kLastSecondOfDay;
     return moment.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
-           IDateTimeUtility::SecondsToText(moment.Seconds, IDateTimeUtility::fmtHMS);
+           IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtHMS);
 }
 
 QString ExpandHexEscapes(const QString& text) {

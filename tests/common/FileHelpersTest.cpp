@@ -44,7 +44,9 @@ TEST(GetTempFile, NamesAreCreatedExclusivelyAndNeverRepeat) {
     QDir().mkpath(folder);
     QSet<QString> names;
     for (int i = 0; i < 300; ++i) {
-        const QString name = bwGeneral::GetTempFile(folder, i % 2 ? "log" : "TMP");
+        // TMP in any case keeps the system's own ".tmp".
+        const QString extension = QStringList{"log", "TMP", "Tmp", "tmp"}.at(i % 4);
+        const QString name = bwGeneral::GetTempFile(folder, extension);
         ASSERT_FALSE(name.isEmpty());
         EXPECT_TRUE(QFile::exists(name));
         names.insert(name);
@@ -52,7 +54,7 @@ TEST(GetTempFile, NamesAreCreatedExclusivelyAndNeverRepeat) {
     EXPECT_EQ(names.size(), 300);
     for (const QString& name : names) {
         EXPECT_TRUE(name.startsWith(folder + "/TAV"));
-        EXPECT_TRUE(name.endsWith(".log") || name.endsWith(".TMP"));
+        EXPECT_TRUE(name.endsWith(".log") || name.endsWith(".tmp")) << name.toStdString();
     }
 }
 

@@ -66,7 +66,10 @@ TEST_P(FormatISODateTime, WritesDateTAndTimeOfDay) {
 INSTANTIATE_TEST_SUITE_P(Cases, FormatISODateTime,
                          testing::Values(IsoCase{2010, 11, 15, 3600.5, "2010-11-15T01:00:01"},
                                          IsoCase{2026, 1, 2, 0.0, "2026-01-02T00:00:00"},
-                                         IsoCase{1999, 12, 31, 86399.0, "1999-12-31T23:59:59"}));
+                                         IsoCase{1999, 12, 31, 86399.0, "1999-12-31T23:59:59"},
+                                         // rounding never reaches the next day's midnight
+                                         IsoCase{1999, 12, 31, 86399.6, "1999-12-31T23:59:59"},
+                                         IsoCase{2026, 3, 1, 86399.99, "2026-03-01T23:59:59"}));
 
 struct EscapeCase {
     const char* text;
