@@ -4,7 +4,10 @@
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace AdvertLog_FN {
 namespace {
@@ -34,9 +37,55 @@ QString rightAligned(const QString& text, int width) {
     return text.left(width).rightJustified(width);
 }
 
-QString lengthText(float length) {
+// Whole seconds in plain decimal, held to what a field of the width can show.
+QString lengthText(float length, int width) {
+    if (std::isnan(length))
+        return QStringLiteral("0");
+    const double most = std::pow(10.0, width) - 1.0;
+    const double least = -(std::pow(10.0, width - 1) - 1.0);
     // Halves go to the even number, as the scheduling system's files expect.
-    return QString::number(static_cast<qint64>(std::nearbyint(static_cast<double>(length))));
+    const double whole = std::clamp(std::nearbyint(static_cast<double>(length)), least, most);
+    return QString::number(static_cast<qint64>(whole));
+}
+
+// A number in plain decimal, never in exponent form; beyond the 64-bit range it stops at
+// the range's ends.
+QString plainDecimal(double value) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(value))
+        return QStringLiteral("0");
+    if (value >= kTwoTo63)
+        return QString::number(std::numeric_limits<qint64>::max());
+    if (value <= -kTwoTo63)
+        return QString::number(std::numeric_limits<qint64>::min());
+    if (value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// Field ends lose their blanks only; a tab is part of the field.
+QString withoutBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// Each 8-bit character to one 8-bit character: chain codes stay one byte a character.
+QString eightBitUpper(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        const QChar mapped = c.toUpper();
+        if (c.unicode() > 0xFF || mapped.unicode() <= 0xFF)
+            c = mapped;
+    }
+    return upper;
 }
 
 // "MM:SS" as seconds; the older layout writes blanks where a digit is zero.
@@ -140,7 +189,7 @@ QString GetAdLogLineSchedulerRef(const QString& line) {
 QString GetAdLogLineNotes(const QString& line) {
     if (line.isEmpty())
         return QString();
-    const QString notes = columnsFrom(NormaliseAdLogLine(line), kNotesColumn).trimmed();
+    const QString notes = withoutBlanks(columnsFrom(NormaliseAdLogLine(line), kNotesColumn));
     if (notes.isEmpty())
         return QString();
     // A line written by other software with a broken escape keeps its notes as they stand
@@ -153,23 +202,23 @@ QString GetAdLogLineNotes(const QString& line) {
 QString GetAdLogLineTitle(const QString& line) {
     if (line.isEmpty())
         return QString();
-    return columns(NormaliseAdLogLine(line), 24, 53).trimmed();
+    return withoutBlanks(columns(NormaliseAdLogLine(line), 24, 53));
 }
 
 QString GetAdLogLineCart(const QString& line, int hdOffset) {
     if (line.isEmpty())
         return QStringLiteral("0");
-    const QString cart = columns(NormaliseAdLogLine(line), 15, 22).trimmed();
+    const QString cart = withoutBlanks(columns(NormaliseAdLogLine(line), 15, 22));
     const double number = Value(cart);
     if (hdOffset == 0 || number == 0.0)
         return cart;
-    return QString::number(number + hdOffset, 'g', 15);
+    return plainDecimal(number + hdOffset);
 }
 
 QString GetAdLogLineChainCode(const QString& line) {
     if (line.isEmpty())
         return QString();
-    return columns(NormaliseAdLogLine(line), 10, 13).trimmed().toUpper();
+    return eightBitUpper(withoutBlanks(columns(NormaliseAdLogLine(line), 10, 13)));
 }
 
 QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,
@@ -178,11 +227,11 @@ QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const Q
     if (shortLayout) {
         return leftAligned(timeText, 5) + kSeparator + leftAligned(chainCode, 4) + kSeparator +
                rightAligned(cart, 4) + kSeparator + leftAligned(title, 30) + kSeparator +
-               rightAligned(lengthText(length), 3) + kSeparator + schedulerRef;
+               rightAligned(lengthText(length, 3), 3) + kSeparator + schedulerRef;
     }
     QString line = leftAligned(timeText, 8) + kSeparator + leftAligned(chainCode, 4) + kSeparator +
                    rightAligned(cart, 8) + kSeparator + leftAligned(title, 30) + kSeparator +
-                   rightAligned(lengthText(length), 4) + kSeparator + schedulerRef;
+                   rightAligned(lengthText(length, 4), 4) + kSeparator + schedulerRef;
     if (!notes.isEmpty())
         line = line.leftJustified(kPaddedBeforeNotes) + kSeparator + EncodeAdLogNotes(notes);
     return line;

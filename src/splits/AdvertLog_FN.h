@@ -16,15 +16,18 @@ inline constexpr QLatin1String kTimeStretch("TSTRETCH");
 
 QString NormaliseAdLogLine(const QString& line);
 
-// Readers: an empty line (no characters at all) gives the empty value noted.
-float GetAdLogLineTime(const QString& line);                 // seconds since midnight; -1
-float GetAdLogLineLength(const QString& line);               // seconds; -1
-QString GetAdLogLineSchedulerRef(const QString& line);       // columns 60-99 as they stand
-QString GetAdLogLineNotes(const QString& line);              // decoded
-QString GetAdLogLineTitle(const QString& line);              // trimmed
-QString GetAdLogLineCart(const QString& line, int hdOffset); // "0" for an empty line
-QString GetAdLogLineChainCode(const QString& line);          // trimmed, upper case
+// Readers: an empty line (no characters at all) gives the empty value noted. Fields lose
+// blanks at their ends, nothing else.
+float GetAdLogLineTime(const QString& line);           // seconds since midnight; -1
+float GetAdLogLineLength(const QString& line);         // seconds; -1
+QString GetAdLogLineSchedulerRef(const QString& line); // columns 60-99 as they stand
+QString GetAdLogLineNotes(const QString& line);        // decoded
+QString GetAdLogLineTitle(const QString& line);
+// "0" for an empty line; with an offset, a number in plain decimal.
+QString GetAdLogLineCart(const QString& line, int hdOffset);
+QString GetAdLogLineChainCode(const QString& line); // upper case, still 8-bit
 
+// The length is written in whole seconds, held to what its field can show.
 QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,
                       const QString& title, const QString& schedulerRef, float length,
                       bool shortLayout = false, const QString& notes = QString());

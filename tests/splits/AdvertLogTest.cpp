@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace AdvertLog_FN;
 
 namespace {
@@ -88,6 +90,20 @@ const QString kWithNotes =
 const QString kBadNotes = place({{1, "10:00:00|"}, {60, "R"}, {100, "|100%G1+off"}});
 const QString kDanglingPercent = place({{1, "10:00:00|"}, {100, "|50%"}});
 const QString kNotesOnlyBlanks = place({{1, "10:00:00|"}, {100, "|   "}});
+// Tabs at field ends belong to the field: only blanks are removed.
+const QString kTabs = place({{1, "06:00:00|"},
+                             {10, "\tab "},
+                             {14, "|"},
+                             {19, "\t12 "},
+                             {23, "|"},
+                             {24, " \tTabbed\t "},
+                             {54, "|"},
+                             {100, "|\tnote\t"}});
+const QString kEightBitChain =
+    place({{1, "06:00:00|"}, {10, "\u00df\u00ff\u00b5\u00e9"}, {14, "|"}});
+const QString kHugeCart = place({{1, "06:00:00|"}, {14, "|"}, {19, "9e99"}, {23, "|"}});
+const QString kHugeNegativeCart = place({{1, "06:00:00|"}, {14, "|"}, {15, "-1e30"}, {23, "|"}});
+const QString kFractionCart = place({{1, "06:00:00|"}, {14, "|"}, {17, "1.5e-3"}, {23, "|"}});
 
 INSTANTIATE_TEST_SUITE_P(
     AdvertLog, ReaderTable,
@@ -115,7 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                    QString("R").leftJustified(40), "100%G1+off"},
         ReaderCase{"DanglingPercentKeepsNotes", kDanglingPercent, 0, 36000, 0, "", "", "",
                    QString(40, ' '), "50%"},
-        ReaderCase{"BlankNotes", kNotesOnlyBlanks, 0, 36000, 0, "", "", "", QString(40, ' '), ""}),
+        ReaderCase{"BlankNotes", kNotesOnlyBlanks, 0, 36000, 0, "", "", "", QString(40, ' '), ""},
+        ReaderCase{"TabsAtFieldEndsKept", kTabs, 0, 21600, 0, "\t12", "\tTabbed\t", "\tAB",
+                   QString(40, ' '), "\tnote\t"},
+        ReaderCase{"EightBitChainCodeStaysEightBit", kEightBitChain, 0, 21600, 0, "", "",
+                   QString::fromUtf8("\u00df\u00ff\u00b5\u00c9"), "", ""},
+        ReaderCase{"HugeCartWithOffsetClamped", kHugeCart, 1, 21600, 0, "9223372036854775807", "",
+                   "", "", ""},
+        ReaderCase{"HugeNegativeCartClamped", kHugeNegativeCart, 1, 21600, 0,
+                   "-9223372036854775808", "", "", "", ""},
+        ReaderCase{"FractionCartInPlainDecimal", kFractionCart, 100, 21600, 0, "100.0015", "", "",
+                   "", ""}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(AdvertLog, OlderLayoutsNormaliseIntoTheCurrentColumns) {
@@ -148,6 +174,30 @@ TEST(AdvertLog, LengthRoundsHalvesToEven) {
         const QString line = MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length);
         EXPECT_EQ(line.mid(56, 2), c.written) << c.length;
         EXPECT_EQ(line.at(58), '|');
+    }
+}
+
+// A length its field cannot show stops at the field's ends, in plain decimal.
+TEST(AdvertLog, LengthBeyondItsFieldIsClamped) {
+    const struct {
+        float length;
+        bool shortLayout;
+        const char* written;
+    } cases[] = {{3e38f, false, "9999"},
+                 {-3e38f, false, "-999"},
+                 {12345.0f, false, "9999"},
+                 {9999.4f, false, "9999"},
+                 {-5.0f, false, "  -5"},
+                 {std::numeric_limits<float>::quiet_NaN(), false, "   0"},
+                 {std::numeric_limits<float>::infinity(), false, "9999"},
+                 {1000.0f, true, "999"},
+                 {-3e38f, true, "-99"}};
+    for (const auto& c : cases) {
+        const QString line = MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length, c.shortLayout);
+        const int at = c.shortLayout ? 47 : 54;
+        const int width = c.shortLayout ? 3 : 4;
+        EXPECT_EQ(line.mid(at, width), c.written) << c.length;
+        EXPECT_EQ(line.at(at + width), '|') << c.length;
     }
 }
 
