@@ -3,8 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
-
 // What the split model asks of a split's window. The windows implement it; the split model
 // never owns them.
 class ISplitDisplay {
@@ -37,20 +35,3 @@ public:
         return false;
     }
 };
-
-// The split windows by split number 1 to 4. The main window fills the slots when it loads the
-// profile and empties them before it unloads the windows.
-class SplitDisplaySlots {
-public:
-    static constexpr int kSlots = 4;
-
-    // Nothing outside 1 to 4 or for an empty slot.
-    ISplitDisplay* Display(int splitNumber) const;
-    void SetDisplay(int splitNumber, ISplitDisplay* display);
-    void Clear();
-
-private:
-    std::array<ISplitDisplay*, kSlots> m_displays{};
-};
-
-extern SplitDisplaySlots gSplitDisplays;

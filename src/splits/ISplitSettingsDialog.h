@@ -9,9 +9,4 @@ public:
     virtual ~ISplitSettingsDialog() = default;
 
     virtual bool DisplaySettings(cSplit& split) = 0;
-
-    // The dialog in use, registered by the program at start-up. With none, every request
-    // counts as cancelled.
-    static ISplitSettingsDialog* Current();
-    static void SetCurrent(ISplitSettingsDialog* dialog);
 };

@@ -178,7 +178,7 @@ bool cSplit::DisplaySettings() {
     if (unset(cueAt))
         cueAt = IDateTimeUtility::NowSD();
 
-    ISplitSettingsDialog* dialog = ISplitSettingsDialog::Current();
+    ISplitSettingsDialog* dialog = m_owner.GetLinks().SplitSettingsDialog;
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
     const bool written = WriteSettings(m_profileName, m_splitNumber);

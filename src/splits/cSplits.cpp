@@ -69,13 +69,18 @@ bool cSplits::refusePlayerClashes(int index) {
     return true;
 }
 
+ISplitDisplay* cSplits::SplitDisplay(int splitNumber) const {
+    return splitNumber >= 1 && splitNumber <= kMaxSplits ? m_links.SplitDisplays[splitNumber - 1]
+                                                         : nullptr;
+}
+
 cSplit* cSplits::Split(int index) const {
     return index >= 1 && index <= m_numberSplits ? m_splitSlots[index - 1].get() : nullptr;
 }
 
 void cSplits::CheckForFutureLogFiles() {
     for (int i = 1; i <= m_numberSplits; ++i) {
-        if (ISplitDisplay* display = gSplitDisplays.Display(i))
+        if (ISplitDisplay* display = SplitDisplay(i))
             display->CheckForFutureLogFiles();
     }
 }

@@ -18,6 +18,8 @@ class INetworkMaster;
 class IPlayers;
 class IPlayoutAudio;
 class IPlayoutGeneral;
+class ISplitDisplay;
+class ISplitSettingsDialog;
 class cSettings;
 class cSplit;
 
@@ -70,15 +72,22 @@ public:
     }
 
     // Where the collection's lines and output changes go: the network master window, the
-    // hardware lines and the play-out system (the communication log's folder). Each may be
-    // absent; nothing then goes there.
+    // hardware lines and the play-out system (the communication log's folder); and the split
+    // windows by split number (SplitDisplays[0] is split 1's) and the split settings dialog.
+    // Each may be absent: nothing then goes there, a split without a window is passed over and
+    // a settings request without a dialog counts as cancelled. Set by the program's composition
+    // root only.
     struct Links {
         INetworkMaster* NetworkMaster = nullptr;
         IHardwareOutputs* Hardware = nullptr;
         IPlayoutGeneral* PlayoutGeneral = nullptr;
+        std::array<ISplitDisplay*, kMaxSplits> SplitDisplays{};
+        ISplitSettingsDialog* SplitSettingsDialog = nullptr;
     };
     const Links& GetLinks() const { return m_links; }
     void SetLinks(const Links& links) { m_links = links; }
+    // The window of split 1 to 4; nothing for any other number or a split without a window.
+    ISplitDisplay* SplitDisplay(int splitNumber) const;
 
     // Break transport on all splits. commReference names the connection a command came from.
     bool BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference);
@@ -190,5 +199,5 @@ private:
     std::array<std::unique_ptr<cSplit>, kMaxSplits> m_splitSlots;
 };
 
-// The program's one collection; owned by the main window, which sets this at start-up.
+// The program's one collection; set by the composition root, which owns it.
 extern cSplits* gSplits;

@@ -97,7 +97,7 @@ void cSplits::updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak) {
     for (int i = 1; i <= m_numberSplits; ++i) {
         if (onlyCorrectSplits && !Split(i)->CorrectBreak())
             continue;
-        if (ISplitDisplay* display = gSplitDisplays.Display(i))
+        if (ISplitDisplay* display = SplitDisplay(i))
             display->UpdateLogDisplay(jumpToCurrentBreak);
     }
 }

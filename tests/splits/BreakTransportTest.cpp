@@ -27,10 +27,6 @@ protected:
         ASSERT_TRUE(carts.AddCart("1003", 0.5, "Jam"));
         splits.Settings().SetGenerateLogFiles(true);
     }
-    void TearDown() override {
-        gSplitDisplays.Clear();
-        PlayoutFixture::TearDown();
-    }
 
     void loadDays(int count) {
         loadSplits(count);
@@ -212,7 +208,7 @@ TEST_F(BreakTransport, KillDumpsARunningBreak) {
 TEST_F(BreakTransport, PreviousReportsADumpOnlyWhenABreakWasPlaying) {
     loadDays(2);
     RecordingDisplay display;
-    gSplitDisplays.SetDisplay(1, &display); // split 2 has no window
+    setDisplay(1, &display); // split 2 has no window
     ASSERT_TRUE(splits.BreakCueSD(at("10:30:00"), true, false, false, false, 0, false));
 
     EXPECT_TRUE(splits.BreakCuePrevious(true, 0));

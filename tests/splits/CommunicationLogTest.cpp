@@ -55,7 +55,7 @@ TEST_F(CommunicationLog, NewDayStartsANewFile) {
 
 TEST_F(CommunicationLog, WithoutThePlayoutSystemNothingIsWritten) {
     loadSplits(1);
-    splits.SetLinks({&journal, &journal, nullptr});
+    splits.SetLinks({&journal, &journal, nullptr, {}, &dialog});
     splits.WriteToLogFile("lost");
     EXPECT_FALSE(QFile::exists(logOf("2010-11-15")));
 }

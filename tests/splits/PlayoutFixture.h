@@ -93,7 +93,7 @@ protected:
         engine = std::make_unique<cPlayers>(12, cAudioEngine::OutputMode::Silent);
         splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
         playoutGeneral.dataFolder = DataRoot::root() + QStringLiteral("/PlayoutData");
-        splits.SetLinks({&journal, &journal, &playoutGeneral});
+        splits.SetLinks({&journal, &journal, &playoutGeneral, {}, &dialog});
         ASSERT_TRUE(QDir().mkpath(sourceFolder()));
     }
     void TearDown() override {

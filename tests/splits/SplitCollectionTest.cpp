@@ -67,6 +67,7 @@ TEST_F(SplitCollection, PlayerClashesAreReportedInOrder) {
     for (const auto& c : cases) {
         cSplits fresh;
         fresh.SetEngine({&players, &audioSettings, &store});
+        fresh.SetLinks(splits.GetLinks());
         fresh.Settings().SetNumberSplits(2);
         setPlayers(1, c.firstLog, c.firstPrimary);
         setPlayers(2, c.logPlayer, c.primary);
@@ -131,10 +132,9 @@ TEST_F(SplitCollection, FutureLogCheckReachesEveryLoadedSplitWindow) {
     setPlayers(2, 4, 5);
     ASSERT_TRUE(loadProfile(2));
     CountingDisplay first, third;
-    gSplitDisplays.SetDisplay(1, &first);
-    gSplitDisplays.SetDisplay(3, &third); // beyond the loaded splits
+    setDisplay(1, &first);
+    setDisplay(3, &third); // beyond the loaded splits
     splits.CheckForFutureLogFiles();
-    gSplitDisplays.Clear();
     EXPECT_EQ(first.checks, 1);
     EXPECT_EQ(third.checks, 0);
 }

@@ -5,6 +5,7 @@
 #include "DataRoot.h"
 #include "FakeAudioSettings.h"
 #include "FakeEngine.h"
+#include "ISplitDisplay.h"
 #include "ISplitSettingsDialog.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -47,9 +48,17 @@ protected:
     void SetUp() override {
         Clock::setManual(QDateTime(QDate(2010, 11, 15), QTime(9, 0)));
         splits.SetEngine({&players, &audioSettings, &store});
-        ISplitSettingsDialog::SetCurrent(&dialog);
+        cSplits::Links links;
+        links.SplitSettingsDialog = &dialog;
+        splits.SetLinks(links);
     }
-    void TearDown() override { ISplitSettingsDialog::SetCurrent(nullptr); }
+
+    // Split n (1 to 4) gets the window; the other links stay.
+    void setDisplay(int splitNumber, ISplitDisplay* display) {
+        cSplits::Links links = splits.GetLinks();
+        links.SplitDisplays[static_cast<size_t>(splitNumber - 1)] = display;
+        splits.SetLinks(links);
+    }
 
 public:
     static QString profileFolder() { return ProfileIni::ProfileFolder(kProfile); }

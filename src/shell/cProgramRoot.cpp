@@ -1,0 +1,125 @@
+#include "cProgramRoot.h"
+
+#include "AudioPlayer_FN.h"
+#include "IAudioSettings.h"
+#include "IPlayers.h"
+#include "IPlayoutGeneral.h"
+#include "ShellGlobals.h"
+
+cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
+    Wire();
+}
+
+cProgramRoot::~cProgramRoot() {
+    unwire();
+    m_splits.reset();
+    gSplits = nullptr;
+    StopAudio();
+    gHardwareLines = nullptr;
+    gPlayoutGeneral = nullptr;
+    gAudioSettings = nullptr;
+    m_playoutGeneral.reset();
+    m_audioSettings.reset();
+}
+
+void cProgramRoot::AdoptPlayoutServices(std::unique_ptr<IAudioSettings> audioSettings,
+                                        std::unique_ptr<IPlayoutGeneral> playoutGeneral) {
+    m_audioSettings = std::move(audioSettings);
+    m_playoutGeneral = std::move(playoutGeneral);
+    Wire();
+}
+
+bool cProgramRoot::StartAudio() {
+    const bool started = AudioPlayer_FN::InitialiseAudio();
+    Wire();
+    return started;
+}
+
+void cProgramRoot::StopAudio() {
+    AudioPlayer_FN::TerminateAudio();
+    if (m_splits)
+        Wire();
+}
+
+IPlayers* cProgramRoot::Players() const {
+    return gPlayers.get();
+}
+
+void cProgramRoot::Wire() {
+    // Start-up order: the play-out services, the splits, the hardware, the network master,
+    // the players, then the split windows.
+    gAudioSettings = m_audioSettings.get();
+    gPlayoutGeneral = m_playoutGeneral.get();
+    gSplits = m_splits.get();
+    gHardwareLines = m_parts.HardwareLines;
+
+    cSplits::Links links;
+    links.PlayoutGeneral = m_playoutGeneral.get();
+    links.Hardware = m_parts.HardwareOutputs;
+    links.NetworkMaster = m_parts.NetworkMaster;
+    links.SplitDisplays = m_parts.SplitDisplays;
+    links.SplitSettingsDialog = m_parts.SplitSettingsDialog;
+    m_splits->SetLinks(links);
+
+    IPlayers* const players = Players();
+    if (players && players->AudioSettings() != m_audioSettings.get())
+        players->SetAudioSettings(m_audioSettings.get());
+    const cSplits::AudioEngine& engine = m_splits->Engine();
+    IPlayoutAudio* const store = m_playoutGeneral ? m_playoutGeneral->Audio() : nullptr;
+    // Setting the engine again would reconnect the player events for nothing.
+    if (engine.Players != players || engine.AudioSettings != m_audioSettings.get() ||
+        engine.PlayoutAudio != store)
+        m_splits->SetEngine({players, m_audioSettings.get(), store});
+}
+
+// The windows and the dialog go before the splits, so nothing reaches them while the splits
+// shut down.
+void cProgramRoot::unwire() {
+    m_parts.SplitDisplays.fill(nullptr);
+    m_parts.SplitSettingsDialog = nullptr;
+    if (m_splits) {
+        cSplits::Links links = m_splits->GetLinks();
+        links.SplitDisplays.fill(nullptr);
+        links.SplitSettingsDialog = nullptr;
+        m_splits->SetLinks(links);
+    }
+}
+
+QStringList cProgramRoot::UnsetSeams() const {
+    QStringList unset;
+    const auto check = [&unset](bool set, const char* name) {
+        if (!set)
+            unset.append(QString::fromLatin1(name));
+    };
+    const cSplits::Links& links = m_splits->GetLinks();
+    const cSplits::AudioEngine& engine = m_splits->Engine();
+    IPlayers* const players = Players();
+
+    check(m_audioSettings && gAudioSettings == m_audioSettings.get(), "gAudioSettings");
+    check(m_playoutGeneral && gPlayoutGeneral == m_playoutGeneral.get(), "gPlayoutGeneral");
+    check(gSplits == m_splits.get(), "gSplits");
+    check(m_parts.HardwareLines && gHardwareLines == m_parts.HardwareLines, "gHardwareLines");
+    check(players != nullptr, "gPlayers");
+    check(players && players->AudioSettings() == m_audioSettings.get(), "players: audio settings");
+    check(players && engine.Players == players, "splits: players");
+    check(m_audioSettings && engine.AudioSettings == m_audioSettings.get(),
+          "splits: audio settings");
+    check(m_playoutGeneral && engine.PlayoutAudio &&
+              engine.PlayoutAudio == m_playoutGeneral->Audio(),
+          "splits: play-out audio");
+    check(m_playoutGeneral && links.PlayoutGeneral == m_playoutGeneral.get(),
+          "splits: play-out general");
+    check(m_parts.HardwareOutputs && links.Hardware == m_parts.HardwareOutputs, "splits: hardware");
+    check(m_parts.NetworkMaster && links.NetworkMaster == m_parts.NetworkMaster,
+          "splits: network master");
+    for (int i = 0; i < cSplits::kMaxSplits; ++i) {
+        const bool set = m_parts.SplitDisplays[static_cast<size_t>(i)] &&
+                         links.SplitDisplays[static_cast<size_t>(i)] ==
+                             m_parts.SplitDisplays[static_cast<size_t>(i)];
+        if (!set && i < m_splits->NumberSplits())
+            unset.append(QStringLiteral("splits: window of split %1").arg(i + 1));
+    }
+    check(m_parts.SplitSettingsDialog && links.SplitSettingsDialog == m_parts.SplitSettingsDialog,
+          "splits: split settings dialog");
+    return unset;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "cSplits.h"
+
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class IAudioSettings;
+class IHardwareLineTable;
+class IHardwareOutputs;
+class INetworkMaster;
+class IPlayers;
+class IPlayoutGeneral;
+class ISplitDisplay;
+class ISplitSettingsDialog;
+class cSettings;
+
+// The network program's composition root. It owns every subsystem for the program's lifetime
+// and is the one place where they are connected: Wire() hands each part what it uses, in the
+// order start-up makes them, and sets the globals that the rest of the program reads (gSplits,
+// gAudioSettings, gPlayoutGeneral, gHardwareLines; gPlayers is made and released by
+// AudioPlayer_FN, which only the root calls). No other code sets a seam.
+//
+// Start-up, in this order (each step ends by wiring, so a step may use what came before):
+//   1. construction: the split collection and with it the settings;
+//   2. AdoptPlayoutServices: the audio settings and the play-out interface;
+//   3. the subsystems that join later point their entries of GetParts() at their objects;
+//   4. StartAudio: the engine's players;
+//   5. once the profile is loaded and a part is added (the split windows), Wire() again.
+// Shut-down is the destructor: split windows and settings dialog unlinked, the splits
+// released, then the players, then the play-out services; every global is cleared.
+//
+// A subsystem joining the program: own its object here as a member (made in the step of
+// start-up that needs it), point its entry in Parts at it, and, when it brings a seam that
+// Parts lacks, add the entry, hand it on in Wire() and name it in UnsetSeams() so that the root
+// test sees it wired.
+class cProgramRoot {
+public:
+    // The parts of the subsystems that are made outside the split model, by the interface
+    // their users see. An empty entry leaves that link absent.
+    struct Parts {
+        INetworkMaster* NetworkMaster = nullptr;
+        IHardwareOutputs* HardwareOutputs = nullptr;
+        IHardwareLineTable* HardwareLines = nullptr;
+        // By split number: entry 0 is split 1's window.
+        std::array<ISplitDisplay*, cSplits::kMaxSplits> SplitDisplays{};
+        ISplitSettingsDialog* SplitSettingsDialog = nullptr;
+    };
+
+    cProgramRoot();
+    ~cProgramRoot();
+    cProgramRoot(const cProgramRoot&) = delete;
+    cProgramRoot& operator=(const cProgramRoot&) = delete;
+
+    void AdoptPlayoutServices(std::unique_ptr<IAudioSettings> audioSettings,
+                              std::unique_ptr<IPlayoutGeneral> playoutGeneral);
+    // False when the players could not be made; the program then runs without them.
+    bool StartAudio();
+    // Releases the players (they are released by the destructor too).
+    void StopAudio();
+    // Sets every seam from what exists now; safe to call again.
+    void Wire();
+
+    Parts& GetParts() { return m_parts; }
+    cSplits& Splits() const { return *m_splits; }
+    cSettings& Settings() const { return m_splits->Settings(); }
+    IPlayers* Players() const;
+    IAudioSettings* AudioSettings() const { return m_audioSettings.get(); }
+    IPlayoutGeneral* PlayoutGeneral() const { return m_playoutGeneral.get(); }
+
+    // Every seam that does not hold what the root has for it, by name ("gSplits",
+    // "splits: players", ...); a seam whose part is absent counts as unset.
+    QStringList UnsetSeams() const;
+
+private:
+    void unwire();
+
+    Parts m_parts;
+    std::unique_ptr<IAudioSettings> m_audioSettings;
+    std::unique_ptr<IPlayoutGeneral> m_playoutGeneral;
+    std::unique_ptr<cSplits> m_splits;
+};

@@ -1,0 +1,172 @@
+#include "AudioTestFiles.h"
+#include "IHardwareOutputs.h"
+#include "INetworkMaster.h"
+#include "IPlayers.h"
+#include "ISplitDisplay.h"
+#include "ISplitSettingsDialog.h"
+#include "IniFile.h"
+#include "PlayerCodes.h"
+#include "ProfileIni.h"
+#include "ShellFakes.h"
+#include "ShellGlobals.h"
+#include "TestEnvironment.h"
+#include "cPlayoutGeneral.h"
+#include "cProgramRoot.h"
+#include "cSettings.h"
+#include "cSplit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingMaster : public INetworkMaster {
+public:
+    QStringList toMaster;
+    bool SendMessageToNetwork(const QString&, std::int32_t, bool) override { return true; }
+    bool SendMessageToMaster(const QString& line) override {
+        toMaster.append(line);
+        return true;
+    }
+};
+
+class RecordingHardware : public IHardwareOutputs {
+public:
+    QList<std::int32_t> actions;
+    bool SetHardware(std::int32_t, std::int32_t) override { return true; }
+    void SetHardwareItem(std::int32_t action, std::int32_t, std::int32_t, std::int32_t,
+                         std::int32_t, std::int32_t, bool) override {
+        actions.append(action);
+    }
+};
+
+class CountingDisplay : public ISplitDisplay {
+public:
+    int checks = 0;
+    void CheckForFutureLogFiles() override { ++checks; }
+};
+
+class CancellingDialog : public ISplitSettingsDialog {
+public:
+    QList<int> shownFor;
+    bool DisplaySettings(cSplit& split) override {
+        shownFor.append(split.SplitNumber());
+        return false;
+    }
+};
+
+constexpr const char* kProfile = "Test";
+
+// Split n of the profile plays on log player 3n - 2 and cart players 3n - 1 and 3n.
+void configureSplit(int number) {
+    IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split%1.ini").arg(number));
+    ASSERT_TRUE(ini.load());
+    ini.writeString("LogFiles", "SourceDirectory", TestEnvironment::dataRoot() + "/Source");
+    ini.writeString("AudioSettings", "LogPlayer", QString::number(3 * number - 2));
+    ini.writeString("AudioSettings", "CartGroupPrimaryPlayer", QString::number(3 * number - 1));
+    ASSERT_TRUE(ini.save());
+}
+
+// The program as start-up builds it, on the silent engine, with every outside part present.
+class ProgramRoot : public testing::Test {
+protected:
+    void SetUp() override {
+        AudioTestFiles::UseSilentOutput();
+        root = std::make_unique<cProgramRoot>();
+        root->AdoptPlayoutServices(std::make_unique<FakeAudioSettings>(6),
+                                   std::make_unique<cPlayoutGeneral>());
+    }
+    void TearDown() override { root.reset(); }
+
+    void addParts() {
+        cProgramRoot::Parts& parts = root->GetParts();
+        parts.NetworkMaster = &master;
+        parts.HardwareOutputs = &hardware;
+        parts.HardwareLines = &lines;
+        parts.SplitDisplays = {&first, &second, nullptr, nullptr};
+        parts.SplitSettingsDialog = &dialog;
+        root->Wire();
+    }
+    QString unsetSeams() const { return root->UnsetSeams().join(", "); }
+    bool loadTwoSplits() {
+        root->Settings().SetNumberSplits(2);
+        configureSplit(1);
+        configureSplit(2);
+        return root->Splits().LoadProfile(kProfile);
+    }
+
+    std::unique_ptr<cProgramRoot> root;
+    RecordingMaster master;
+    RecordingHardware hardware;
+    FakeHardwareLines lines{{}};
+    CountingDisplay first;
+    CountingDisplay second;
+    CancellingDialog dialog;
+};
+
+TEST_F(ProgramRoot, AfterStartUpEverySeamIsSet) {
+    addParts();
+    ASSERT_TRUE(root->StartAudio());
+    ASSERT_TRUE(loadTwoSplits());
+    root->Wire();
+    EXPECT_EQ(unsetSeams(), "");
+
+    EXPECT_EQ(gSplits, &root->Splits());
+    EXPECT_EQ(gPlayers.get(), root->Players());
+    EXPECT_EQ(gAudioSettings, root->AudioSettings());
+    EXPECT_EQ(gPlayoutGeneral, root->PlayoutGeneral());
+    EXPECT_EQ(gHardwareLines, &lines);
+    EXPECT_EQ(root->Players()->Count(), 6);
+}
+
+// What flows through the seams reaches the parts: the splits see the real players, the
+// windows get their checks, and a split without settings asks the dialog.
+TEST_F(ProgramRoot, TheSplitsReachThePartsThroughTheirSeams) {
+    addParts();
+    ASSERT_TRUE(root->StartAudio());
+    ASSERT_TRUE(loadTwoSplits());
+    root->Wire();
+    EXPECT_EQ(root->Splits().Split(2)->LogStatus(), PlayerCodes::kStatusEmpty);
+    root->Splits().CheckForFutureLogFiles();
+    EXPECT_EQ(first.checks, 1);
+    EXPECT_EQ(second.checks, 1);
+
+    root->Settings().SetNumberSplits(3); // split 3 has no settings file
+    EXPECT_FALSE(root->Splits().LoadProfile(kProfile));
+    EXPECT_EQ(dialog.shownFor, QList<int>{3});
+}
+
+// Without the subsystems still to join, exactly their seams are open.
+TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
+    ASSERT_TRUE(root->StartAudio());
+    ASSERT_TRUE(loadTwoSplits());
+    EXPECT_EQ(unsetSeams(), "gHardwareLines, splits: hardware, splits: network master, splits: "
+                            "window of split 1, splits: window of split 2, splits: split "
+                            "settings dialog");
+}
+
+TEST_F(ProgramRoot, BeforeTheEngineStartsThePlayersAreOpen) {
+    addParts();
+    EXPECT_EQ(unsetSeams(), "gPlayers, players: audio settings, splits: players");
+    EXPECT_EQ(root->Splits().Engine().Players, nullptr);
+}
+
+TEST_F(ProgramRoot, ShutDownLeavesNoGlobalBehind) {
+    addParts();
+    ASSERT_TRUE(root->StartAudio());
+    root.reset();
+    EXPECT_EQ(gSplits, nullptr);
+    EXPECT_FALSE(gPlayers);
+    EXPECT_EQ(gAudioSettings, nullptr);
+    EXPECT_EQ(gPlayoutGeneral, nullptr);
+    EXPECT_EQ(gHardwareLines, nullptr);
+}
+
+TEST_F(ProgramRoot, StoppingTheAudioTakesThePlayersFromTheSplits) {
+    addParts();
+    ASSERT_TRUE(root->StartAudio());
+    root->StopAudio();
+    EXPECT_FALSE(gPlayers);
+    EXPECT_EQ(root->Splits().Engine().Players, nullptr);
+}
+
+} // namespace
