@@ -87,7 +87,7 @@ bool cSplits::SetCurrentQVTItems(const QString& logItemInformation) {
         }
     }
     for (int i = 1; i <= m_numberSplits; ++i) {
-        ISplitDisplay* const display = gSplitDisplays.Display(i);
+        ISplitDisplay* const display = SplitDisplay(i);
         if (display && display->QVTLinkState() == ISplitDisplay::kQVTControlling)
             display->SendCurrentInfoToQVT();
     }
@@ -122,7 +122,7 @@ QString cSplits::GetCurrentQVTItemsSerialisation() const {
 
 void cSplits::SendToQVT(const QString& message) {
     for (int i = 1; i <= m_numberSplits; ++i) {
-        ISplitDisplay* const display = gSplitDisplays.Display(i);
+        ISplitDisplay* const display = SplitDisplay(i);
         if (!display || display->QVTLinkState() != ISplitDisplay::kQVTControlling)
             continue;
         bwGeneral::WriteDebugLog(QStringLiteral("Split %1-QVTSEND:").arg(i) + message);
@@ -133,7 +133,7 @@ void cSplits::SendToQVT(const QString& message) {
 void cSplits::SendCurrentInfoToQVT() {
     bwGeneral::WriteDebugLog(QStringLiteral("Splits.SendCurrentInfoToQVT"), 5);
     for (int i = 1; i <= m_numberSplits; ++i) {
-        if (ISplitDisplay* display = gSplitDisplays.Display(i))
+        if (ISplitDisplay* display = SplitDisplay(i))
             display->SendCurrentInfoToQVT();
     }
 }

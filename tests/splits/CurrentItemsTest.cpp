@@ -63,12 +63,8 @@ protected:
                     line("10:00:00", "A", "1003", "Jam ad", 20)});
         ASSERT_TRUE(split().OpenLogFileByDate(logDay()));
         ASSERT_TRUE(split().BreakCueSD({logDay(), 36000}, true, true, false));
-        gSplitDisplays.SetDisplay(1, &window1);
-        gSplitDisplays.SetDisplay(2, &window2);
-    }
-    void TearDown() override {
-        gSplitDisplays.Clear();
-        SplitsFixture::TearDown();
+        setDisplay(1, &window1);
+        setDisplay(2, &window2);
     }
     cSplit& split() { return *splits.Split(1); }
     cNetworkControl& links() { return splits.Settings().NetworkControl(); }
