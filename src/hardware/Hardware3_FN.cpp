@@ -1,0 +1,481 @@
+#include "Hardware3_FN.h"
+
+#include "Clock.h"
+#include "HardwareDrivers.h"
+#include "IDateTimeUtility.h"
+#include "IDioDriver.h"
+#include "IHardware3Callback.h"
+#include "IJoystickDriver.h"
+#include "IniFile.h"
+#include "RegistryStore.h"
+#include "bwGeneral.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+IHardware3Callback* gHardwareCallback = nullptr;
+
+namespace Hardware3_FN {
+
+namespace {
+
+std::array<HWCard, kNumberCards + 1> g_cards; // 1 to 3
+
+void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, 5, mode);
+}
+void logStart(const QString& text) { log(text, bwGeneral::bwIndent); }
+void logEnd(const QString& text) { log(text, bwGeneral::bwOutdent); }
+QString trueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// The registry store read and written as one document, so a table of 300 lines costs one load
+// and one save rather than one per value.
+class RegistryDocument {
+public:
+    RegistryDocument() : m_ini(RegistryStore::machine().filePath()) { m_loaded = m_ini.load(); }
+    bool loaded() const { return m_loaded; }
+    bool save() const { return m_ini.save(); }
+
+    int readNumber(const QString& key, const QString& name, int defaultValue) const {
+        return m_ini.readInt(section(key), name, defaultValue);
+    }
+    QString readText(const QString& key, const QString& name) const {
+        return m_ini.readString(section(key), name, QString());
+    }
+    void writeNumber(const QString& key, const QString& name, int value) {
+        m_ini.writeString(section(key), name, QString::number(value));
+    }
+    void writeText(const QString& key, const QString& name, const QString& value) {
+        m_ini.writeString(section(key), name, value);
+    }
+    // The key and every key below it.
+    void deleteKey(const QString& key) {
+        const QString path = section(key);
+        const QString below = path + QLatin1Char('\\');
+        for (const QString& name : m_ini.sectionNames()) {
+            if (name.compare(path, Qt::CaseInsensitive) == 0 ||
+                name.startsWith(below, Qt::CaseInsensitive))
+                m_ini.deleteSection(name);
+        }
+    }
+
+private:
+    static QString section(const QString& key) { return RegistryStore::normalisedKeyPath(key); }
+    IniFile m_ini;
+    bool m_loaded = false;
+};
+
+QString cardKey(const QString& regKey, int card) {
+    return regKey + QStringLiteral("\\Card") + QString::number(card);
+}
+QString lineKey(const QString& regKey, int card, int line) {
+    return cardKey(regKey, card) + QStringLiteral("\\Line") + QString::number(line);
+}
+
+bool defaultActiveLow(const HWCard& card) { return card.Type == hwCardAdvantech; }
+std::int32_t defaultLineType(const HWCard& card, int line) {
+    if (card.Type == hwCardAdvantech)
+        return line <= card.NumberInputs ? hwLineInput : hwLineOutput;
+    return hwLineOutput;
+}
+
+// Everything but the live states back to zero.
+void clearLineSettings(HWLine& line) {
+    line.LineType = hwLineUnused;
+    line.ActiveLow = false;
+    line.Colour = 0;
+    line.Description.clear();
+    line.Action = 0;
+    line.ActionData.fill(0);
+    line.StringData.fill(QString());
+}
+
+// A line that differs from what reading a missing key gives is stored; the rest are deleted.
+bool holdsOnlyDefaults(const HWCard& card, int index) {
+    const HWLine& line = card.Line(index);
+    // A line never given a type reads back as the default type.
+    if (card.Type != hwCardAdvantech && line.LineType != hwLineUnused &&
+        line.LineType != defaultLineType(card, index))
+        return false;
+    if (!line.Description.trimmed().isEmpty() || line.Action != 0 || line.Colour != 0 ||
+        line.ActiveLow != defaultActiveLow(card))
+        return false;
+    for (int i = 1; i <= 4; ++i) {
+        if (line.ActionData[i] != 0 || !line.StringData[i].isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void readLine(const RegistryDocument& registry, const QString& key, HWCard& card, int index) {
+    HWLine& line = card.Line(index);
+    line.LineType = card.Type == hwCardAdvantech
+                        ? defaultLineType(card, index)
+                        : registry.readNumber(key, QStringLiteral("Type"), hwLineOutput);
+    line.Description = registry.readText(key, QStringLiteral("Description"));
+    line.ActiveLow =
+        registry.readNumber(key, QStringLiteral("ActiveLow"), defaultActiveLow(card) ? 1 : 0) != 0;
+    line.Colour = registry.readNumber(key, QStringLiteral("Colour"), 0);
+    line.Action = registry.readNumber(key, QStringLiteral("Action"), 0);
+    for (int i = 1; i <= 4; ++i) {
+        line.ActionData[i] = registry.readNumber(key, QStringLiteral("ActionData%1").arg(i), 0);
+        line.StringData[i] = registry.readText(key, QStringLiteral("StringData%1").arg(i));
+    }
+}
+
+void writeLine(RegistryDocument& registry, const QString& key, const HWLine& line) {
+    registry.writeNumber(key, QStringLiteral("Type"), line.LineType);
+    registry.writeText(key, QStringLiteral("Description"), line.Description);
+    registry.writeNumber(key, QStringLiteral("ActiveLow"), line.ActiveLow ? 1 : 0);
+    registry.writeNumber(key, QStringLiteral("Colour"), line.Colour);
+    registry.writeNumber(key, QStringLiteral("Action"), line.Action);
+    for (int i = 1; i <= 4; ++i) {
+        registry.writeNumber(key, QStringLiteral("ActionData%1").arg(i), line.ActionData[i]);
+        registry.writeText(key, QStringLiteral("StringData%1").arg(i), line.StringData[i]);
+    }
+}
+
+void reportDriverFailure(const QString& action, std::int32_t code, bool silent) {
+    const IDioDriver* driver = HardwareDrivers::Dio();
+    const QString text = driver ? driver->GetErrorMessage(code) : QString();
+    bwGeneral::ShowErrorMessage(action + QStringLiteral(", and the error message was:\n\n") + text,
+                                QString(), silent);
+}
+
+// The card's inputs and outputs kept within 100 lines, of which at most 6 ports of outputs.
+void clampCounts(HWCard& card) {
+    const int inputs = std::clamp<int>(card.NumberInputs, 0, HWCard::kMaxLines);
+    const int outputs = std::clamp<int>(card.NumberOutputs, 0,
+                                        std::min(HWCard::kMaxOutputPorts * 8,
+                                                 HWCard::kMaxLines - inputs));
+    card.NumberInputs = static_cast<std::int16_t>(inputs);
+    card.NumberOutputs = static_cast<std::int16_t>(outputs);
+    card.NumberLines = static_cast<std::int16_t>(inputs + outputs);
+}
+
+bool ioCardLines(HWCard& card, bool silent) {
+    card.NumberLines = 32;
+    card.NumberInputs = 16;
+    card.NumberOutputs = 16;
+    if (card.Reference < 0)
+        return true;
+    IDioDriver* driver = HardwareDrivers::Dio();
+    if (!driver) {
+        bwGeneral::ShowErrorMessage(QStringLiteral("Calling the Advantech Driver"),
+                                    QStringLiteral("No digital I/O driver is available"), silent);
+        return false;
+    }
+    std::int32_t handle = 0;
+    std::int32_t rc = driver->DeviceOpen(card.Reference, handle);
+    if (rc != 0) {
+        reportDriverFailure(QStringLiteral("connecting to the Advantech Card"), rc, silent);
+        return false;
+    }
+    bool result = true;
+    IDioDriver::Features features;
+    rc = driver->DeviceGetFeatures(handle, features);
+    if (rc != 0) {
+        reportDriverFailure(QStringLiteral("getting information about the Advantech Card"), rc,
+                            silent);
+        result = false;
+    } else if (IDioDriver::HasProgrammablePorts(features.BoardID)) {
+        std::vector<std::int16_t> ports;
+        rc = driver->DioGetConfig(handle, ports);
+        if (rc != 0) {
+            reportDriverFailure(QStringLiteral("getting information about the Advantech Card"),
+                                rc, silent);
+            result = false;
+        } else {
+            int lines = 0, inputs = 0, outputs = 0;
+            for (std::size_t p = 0; p < 3 && p < ports.size(); ++p) {
+                lines += 8;
+                switch (ports[p]) {
+                case IDioDriver::kPortInput: inputs += 8; break;
+                case IDioDriver::kPortOutput: outputs += 8; break;
+                case IDioDriver::kPortSplitA:
+                case IDioDriver::kPortSplitB:
+                    inputs += 4;
+                    outputs += 4;
+                    break;
+                default: break;
+                }
+            }
+            card.NumberLines = static_cast<std::int16_t>(lines);
+            card.NumberInputs = static_cast<std::int16_t>(inputs);
+            card.NumberOutputs = static_cast<std::int16_t>(outputs);
+        }
+    } else {
+        card.NumberInputs = features.DigitalInputChannels;
+        card.NumberOutputs = features.DigitalOutputChannels;
+        clampCounts(card);
+    }
+    rc = driver->DeviceClose(handle);
+    if (rc != 0) {
+        reportDriverFailure(QStringLiteral("disconnecting from the Advantech Card"), rc, silent);
+        result = false;
+    }
+    return result;
+}
+
+void joystickLines(HWCard& card) {
+    card.NumberLines = 4;
+    card.NumberInputs = 4;
+    card.NumberPOVInputs = 0;
+    card.NumberOutputs = 0;
+    IJoystickDriver* driver = HardwareDrivers::Joystick();
+    IJoystickDriver::Capabilities caps;
+    if (!driver || !driver->GetDevCaps(card.Reference, caps))
+        return;
+    card.NumberPOVInputs = caps.FourDirectionPOV ? 4 : 0;
+    card.NumberInputs = static_cast<std::int16_t>(
+        std::clamp(caps.Buttons, 0, HWCard::kMaxLines - card.NumberPOVInputs));
+    card.NumberLines = static_cast<std::int16_t>(card.NumberInputs + card.NumberPOVInputs);
+}
+
+void callPre(int card, int line, std::int32_t& state, bool& cancel) {
+    if (!gHardwareCallback)
+        return;
+    log(QStringLiteral("HWCallBack - PreSetHardware"));
+    gHardwareCallback->PreSetHardware(static_cast<std::int16_t>(card),
+                                      static_cast<std::int16_t>(line), state, cancel);
+}
+
+bool knownState(std::int32_t state) { return state >= hwOff && state <= hwPulse; }
+
+void applyState(HWLine& line, std::int32_t state) {
+    switch (state) {
+    case hwOff:
+        line.State = false;
+        line.Flash = false;
+        line.PulseEnd.Day = 0;
+        break;
+    case hwOn:
+        line.State = true;
+        line.Flash = false;
+        line.PulseEnd.Day = 0;
+        break;
+    case hwFlash:
+        line.State = true;
+        line.Flash = true;
+        line.PulseEnd.Day = 0;
+        break;
+    case hwPulse:
+        line.State = true;
+        line.Flash = false;
+        line.PulseEnd = IDateTimeUtility::AddSeconds(IDateTimeUtility::NowSD(), 1.0);
+        line.PulseEnd.Day = std::max(line.PulseEnd.Day, 1);
+        line.PulseEndMs = Clock::monotonicMs() + 1000;
+        break;
+    default: break;
+    }
+}
+
+QString hex(std::int32_t value) { return QString::number(value, 16).toUpper(); }
+
+} // namespace
+
+HWCard& Card(int card) {
+    Q_ASSERT(card >= 1 && card <= kNumberCards);
+    return g_cards[static_cast<std::size_t>(std::clamp(card, 1, kNumberCards))];
+}
+
+void ResetHardwareCards() { g_cards.fill(HWCard{}); }
+
+bool SplitHardwareNo(int hardwareNo, int& card, int& line) {
+    if (hardwareNo < 1 || hardwareNo > kMaxHardwareNo)
+        return false;
+    card = (hardwareNo - 1) / HWCard::kMaxLines + 1;
+    line = hardwareNo % HWCard::kMaxLines;
+    if (line == 0)
+        line = HWCard::kMaxLines;
+    return true;
+}
+
+QString HardwareRegistryKey(const QString& profileName) {
+    return QStringLiteral("SOFTWARE\\Brackwell\\Hardware\\Profiles\\") + profileName;
+}
+
+bool ReadHardwareSettings(const QString& regKey, bool silent) {
+    logStart(QStringLiteral("Start ReadHardwareSettings: ") + regKey + QLatin1Char(',') +
+             trueFalse(silent));
+    if (regKey.isEmpty()) {
+        logEnd(QStringLiteral("Exit ReadHardwareSettings : No RegistryKey"));
+        return false;
+    }
+    const RegistryDocument registry;
+    for (int n = 1; n <= kNumberCards; ++n) {
+        HWCard& card = Card(n);
+        const QString key = cardKey(regKey, n);
+        card.Type = registry.readNumber(key, QStringLiteral("Type"), hwCardDisabled);
+        card.Reference = registry.readNumber(key, QStringLiteral("Reference"), 0);
+        log(QStringLiteral("HWCard %1: %2,%3").arg(n).arg(card.Type).arg(card.Reference));
+        GetNumberHardwareLines(card, silent);
+        for (int m = 1; m <= HWCard::kMaxLines; ++m) {
+            if (m > card.NumberLines)
+                clearLineSettings(card.Line(m));
+            else
+                readLine(registry, lineKey(regKey, n, m), card, m);
+        }
+    }
+    logEnd(QStringLiteral("Finish ReadHardwareSettings"));
+    return true;
+}
+
+bool WriteHardwareSettings(const QString& regKey) {
+    logStart(QStringLiteral("Start WriteHardwareSettings: ") + regKey);
+    if (regKey.isEmpty()) {
+        logEnd(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"));
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    RegistryDocument registry;
+    for (int n = 1; n <= kNumberCards; ++n) {
+        HWCard& card = Card(n);
+        const QString key = cardKey(regKey, n);
+        if (card.Type == hwCardDisabled) {
+            log(QStringLiteral("HWCard %1: Disabled").arg(n));
+            registry.deleteKey(key);
+            continue;
+        }
+        log(QStringLiteral("HWCard %1: %2,%3").arg(n).arg(card.Type).arg(card.Reference));
+        registry.writeNumber(key, QStringLiteral("Type"), card.Type);
+        registry.writeNumber(key, QStringLiteral("Reference"), card.Reference);
+        GetNumberHardwareLines(card, false);
+        for (int m = 1; m <= HWCard::kMaxLines; ++m) {
+            const QString key = lineKey(regKey, n, m);
+            if (m > card.NumberLines || holdsOnlyDefaults(card, m))
+                registry.deleteKey(key);
+            else
+                writeLine(registry, key, card.Line(m));
+        }
+    }
+    const bool saved = registry.loaded() && registry.save();
+    QGuiApplication::restoreOverrideCursor();
+    if (!saved) {
+        bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"),
+                                    RegistryStore::machine().filePath(), true);
+        logEnd(QStringLiteral("Exit WriteHardwareSettings : Not saved"));
+        return false;
+    }
+    logEnd(QStringLiteral("Finish WriteHardwareSettings"));
+    return true;
+}
+
+bool GetNumberHardwareLines(HWCard& card, bool silent) {
+    logStart(QStringLiteral("Start GetNumberHardwareLines"));
+    bool result = true;
+    switch (card.Type) {
+    case hwCardDisabled:
+        log(QStringLiteral("Hardware Card Type : Disabled"));
+        card.NumberLines = card.NumberInputs = card.NumberPOVInputs = card.NumberOutputs = 0;
+        break;
+    case hwCardSerial:
+        log(QStringLiteral("Hardware Card Type : Serial"));
+        card.NumberLines = card.NumberInputs = card.NumberOutputs = 8;
+        break;
+    case hwCardAdvantech:
+        log(QStringLiteral("Hardware Card Type : Advantech"));
+        result = ioCardLines(card, silent);
+        break;
+    case hwCardJoystick:
+        log(QStringLiteral("Hardware Card Type : Joystick"));
+        joystickLines(card);
+        break;
+    default: result = false; break;
+    }
+    logEnd(QStringLiteral("Finish GetNumberHardwareLines"));
+    return result;
+}
+
+HWLine GetHardwareLine(int hardwareNo) {
+    int card = 0, line = 0;
+    if (!SplitHardwareNo(hardwareNo, card, line))
+        return HWLine{};
+    return Card(card).Line(line);
+}
+
+bool IsInputLine(const HWCard& card, int line) {
+    if (line < 1 || line > card.NumberLines)
+        return false;
+    switch (card.Type) {
+    case hwCardSerial: return card.Line(line).LineType == hwLineInput;
+    case hwCardAdvantech: return line <= card.NumberInputs;
+    case hwCardJoystick: return true;
+    default: return false;
+    }
+}
+
+bool SetHardware(int hardwareNo, std::int32_t state) {
+    logStart(QStringLiteral("Start SetHardware: %1,%2").arg(hardwareNo).arg(state));
+    int card = 0, line = 0;
+    if (!SplitHardwareNo(hardwareNo, card, line)) {
+        logEnd(QStringLiteral("Exit SetHardware : Invalid HardwareNo"));
+        return false;
+    }
+    if (!knownState(state)) {
+        logEnd(QStringLiteral("Exit SetHardware : Invalid State"));
+        return false;
+    }
+    bool cancel = false;
+    callPre(card, line, state, cancel);
+    if (cancel) {
+        logEnd(QStringLiteral("Exit SetHardware : Cancelled by HWCallback"));
+        return false;
+    }
+    if (!knownState(state)) {
+        logEnd(QStringLiteral("Exit SetHardware : Invalid State"));
+        return false;
+    }
+    if (Card(card).Type == hwCardDisabled) {
+        logEnd(QStringLiteral("Finish SetHardware"));
+        return false;
+    }
+    applyState(Card(card).Line(line), state);
+    if (gHardwareCallback) {
+        log(QStringLiteral("HWCallBack - PostSetHardware"));
+        gHardwareCallback->PostSetHardware(static_cast<std::int16_t>(card),
+                                           static_cast<std::int16_t>(line), state);
+        log(QStringLiteral("HWCallBack - ProcessHardware"));
+        gHardwareCallback->ProcessHardware(static_cast<std::int16_t>(card),
+                                           static_cast<std::int16_t>(line));
+    }
+    logEnd(QStringLiteral("Finish SetHardware"));
+    return true;
+}
+
+void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1,
+                     std::int32_t data2, std::int32_t data3, std::int32_t data4, bool outputsOnly) {
+    logStart(QStringLiteral("Start SetHardwareItem: %1,%2, &%3, &%4, &%5, &%6, %7")
+                 .arg(action)
+                 .arg(state)
+                 .arg(hex(data1), hex(data2), hex(data3), hex(data4), trueFalse(outputsOnly)));
+    constexpr std::int32_t kAny = 255;
+    const std::array<std::int32_t, 5> wanted{0, data1, data2, data3, data4};
+    for (int n = 1; n <= kNumberCards; ++n) {
+        for (int m = 1; m <= HWCard::kMaxLines; ++m) {
+            // Read afresh each time: a callback may have changed the table.
+            const HWCard& card = Card(n);
+            if (card.Type == hwCardDisabled)
+                break;
+            const HWLine& line = card.Line(m);
+            if (line.Action != action)
+                continue;
+            log(QStringLiteral("Found Line (Check Params): %1-%2")
+                    .arg(n)
+                    .arg(m, 3, 10, QLatin1Char('0')));
+            bool match = !(outputsOnly && line.LineType == hwLineInput);
+            for (int i = 1; i <= 4 && match; ++i)
+                match = wanted[i] == kAny || wanted[i] == line.ActionData[i];
+            if (!match)
+                continue;
+            log(QStringLiteral("Found Line: OK"));
+            SetHardware(HardwareNo(n, m), state);
+        }
+    }
+    logEnd(QStringLiteral("Finish SetHardwareItem"));
+}
+
+} // namespace Hardware3_FN

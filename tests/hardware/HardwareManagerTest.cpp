@@ -1,0 +1,263 @@
+#include "HardwareFixture.h"
+
+#include "TestEnvironment.h"
+#include "cHardwareManager.h"
+
+#include <QTest>
+
+using namespace Hardware3_FN;
+
+namespace {
+
+// The driver's calls that start with the prefix.
+QStringList callsOf(const QList<QString>& calls, const QString& prefix) {
+    QStringList found;
+    for (const QString& call : calls) {
+        if (call.startsWith(prefix))
+            found.append(call);
+    }
+    return found;
+}
+
+} // namespace
+
+class HardwareManagerTest : public HardwareFixture {
+protected:
+    void SetUp() override {
+        HardwareFixture::SetUp();
+        manager.SetPollInterval(0);
+    }
+    // Card 1: a plain I/O card with 8 inputs and 8 outputs on device 1; not active-low.
+    cSimulatedDioDriver::Board& ioCard(std::int32_t boardID = 0,
+                                       std::vector<std::int16_t> ports = {}) {
+        cSimulatedDioDriver::Board& board = addBoard(1, boardID, 8, 8, std::move(ports));
+        makeCard(1, hwCardAdvantech, 1);
+        for (int m = 1; m <= card(1).NumberLines; ++m)
+            line(1, m).LineType = m <= card(1).NumberInputs ? hwLineInput : hwLineOutput;
+        return board;
+    }
+    void poll(int what = cHardwareManager::kReadInputs | cHardwareManager::kWriteOutputs) {
+        manager.UpdateHardware(what);
+    }
+    QStringList writes() const { return callsOf(dio->Calls, "Write"); }
+
+    cHardwareManager manager;
+};
+
+TEST_F(HardwareManagerTest, FlashPhaseFollowsTheHundredthsOfTheSecond) {
+    const struct {
+        int hundredths;
+        bool on;
+    } cases[] = {{0, true},   {12, true}, {13, false}, {25, true},  {37, true},  {38, false},
+                 {49, false}, {50, true}, {62, true},  {63, false}, {87, true},  {88, false},
+                 {99, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cHardwareManager::FlashOnAt(9 * 3600 + c.hundredths / 100.0), c.on)
+            << c.hundredths;
+}
+
+TEST_F(HardwareManagerTest, FlashingLinesOnDifferentCardsFlashTogetherWithTheClock) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    addBoard(2, 0, 0, 8);
+    makeCard(2, hwCardAdvantech, 2);
+    manager.LoadSettings(true);
+    ASSERT_TRUE(SetHardware(9, hwFlash));
+    ASSERT_TRUE(SetHardware(101, hwFlash));
+    QList<int> levels1, levels2;
+    for (const int step : {0, 130, 120, 130, 120}) { // 0.00, .13, .25, .38, .50
+        Clock::advance(step);
+        poll();
+        levels1.append(board.Outputs[0] & 1);
+        levels2.append(dio->BoardOf(2)->Outputs[0] & 1);
+    }
+    EXPECT_EQ(levels1, QList<int>({1, 0, 1, 0, 1}));
+    EXPECT_EQ(levels2, levels1);
+}
+
+TEST_F(HardwareManagerTest, APulseEndsAtTheFirstPollAfterOneSecondOfTheMonotonicClock) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    manager.LoadSettings(true);
+    ASSERT_TRUE(SetHardware(10, hwPulse)); // output 2 of port 0
+    poll();
+    EXPECT_EQ(board.Outputs[0], 2);
+    // Setting the wall clock back must not hold the output on.
+    Clock::setNow(Clock::now().addSecs(-3600));
+    Clock::advance(999);
+    poll();
+    EXPECT_EQ(board.Outputs[0], 2);
+    callback.calls.clear();
+    Clock::advance(1);
+    poll();
+    EXPECT_EQ(board.Outputs[0], 0);
+    EXPECT_EQ(callback.calls, QStringList({"pre 1-10 0", "post 1-10 0", "process 1-10"}));
+    EXPECT_FALSE(line(1, 10).State);
+}
+
+TEST_F(HardwareManagerTest, OutputPortsAreWrittenOnTheFirstPollAndThenOnlyOnChange) {
+    ioCard();
+    manager.LoadSettings(true);
+    poll();
+    EXPECT_EQ(writes(), QStringList{"Write 1 0 0"}) << "every port once after loading, even 0";
+    poll();
+    poll();
+    EXPECT_EQ(writes().size(), 1);
+    line(1, 16).ActiveLow = true; // off, so driven high
+    ASSERT_TRUE(SetHardware(12, hwOn));
+    poll();
+    poll();
+    EXPECT_EQ(writes(), QStringList({"Write 1 0 0", "Write 1 0 136"}));
+    manager.LoadSettings(true);
+    poll();
+    EXPECT_EQ(writes().size(), 3) << "a reload writes every port again";
+}
+
+TEST_F(HardwareManagerTest, ProgrammableBoardsWriteTheirOutputsAfterTheInputPorts) {
+    addBoard(1, 39, 0, 0, {0, 1, 1});
+    makeCard(1, hwCardAdvantech, 1);
+    ASSERT_EQ(card(1).NumberInputs, 8);
+    manager.LoadSettings(true);
+    poll();
+    EXPECT_EQ(writes(), QStringList({"Write 1 1 0", "Write 1 2 0"}));
+    EXPECT_EQ(callsOf(dio->Calls, "Read"), QStringList{"Read 1 0"});
+}
+
+TEST_F(HardwareManagerTest, EveryInputEdgeIsReportedOnceInBothDirections) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    line(1, 3).ActiveLow = true;
+    manager.LoadSettings(true);
+    board.Inputs[0] = 0x04; // line 3 high: active-low, so inactive
+    poll();
+    EXPECT_TRUE(callback.calls.isEmpty());
+    board.Inputs[0] = 0x01; // line 1 pressed, line 3 low: active
+    poll();
+    poll();
+    EXPECT_EQ(callback.calls, QStringList({"process 1-1", "process 1-3"}));
+    EXPECT_TRUE(line(1, 1).State);
+    EXPECT_TRUE(line(1, 3).State);
+    board.Inputs[0] = 0x04;
+    poll();
+    EXPECT_EQ(callback.calls.size(), 4);
+    EXPECT_FALSE(line(1, 1).State);
+}
+
+TEST_F(HardwareManagerTest, ThePollDoesOnlyWhatItIsAskedAndNothingWhileHeld) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    manager.LoadSettings(true);
+    board.Inputs[0] = 1;
+    poll(cHardwareManager::kWriteOutputs);
+    EXPECT_TRUE(callsOf(dio->Calls, "Read").isEmpty());
+    EXPECT_EQ(writes().size(), 1);
+    poll(cHardwareManager::kReadInputs);
+    EXPECT_EQ(callsOf(dio->Calls, "Read").size(), 1);
+    EXPECT_EQ(writes().size(), 1);
+    manager.SetCheckingEnabled(false);
+    const int callsBefore = dio->Calls.size();
+    board.Inputs[0] = 0;
+    ASSERT_TRUE(SetHardware(9, hwPulse));
+    Clock::advance(5000);
+    poll();
+    EXPECT_EQ(dio->Calls.size(), callsBefore);
+    EXPECT_TRUE(line(1, 9).PulseRunning()) << "no pulse ends while held";
+}
+
+TEST_F(HardwareManagerTest, AFailingCardIsReportedOncePerEpisodeAndAFailedWriteIsRetried) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    manager.LoadSettings(true);
+    poll();
+    board.Failures["Read"] = 9;
+    board.Failures["Write"] = 9;
+    ASSERT_TRUE(SetHardware(9, hwOn));
+    for (int i = 0; i < 5; ++i)
+        poll();
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), 2) << "one for reading, one for writing";
+    EXPECT_EQ(writes().size(), 6) << "the changed byte is tried on every poll until it goes";
+    board.Failures.clear();
+    poll();
+    EXPECT_EQ(board.Outputs[0], 1);
+    poll();
+    EXPECT_EQ(writes().size(), 7);
+    board.Failures["Read"] = 9;
+    poll();
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), 3) << "a new episode is reported again";
+    EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.startsWith(
+        "There was a problem reading data from the Advantech Card for Hardware Card 1"));
+}
+
+TEST_F(HardwareManagerTest, HandlesAreClosedBeforeReopeningAndWhenOpeningFails) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    manager.LoadSettings(true);
+    manager.LoadSettings(true);
+    EXPECT_EQ(dio->OpenHandles(), 1);
+    EXPECT_TRUE(manager.CardNeedsPolling(1));
+    board.Failures["GetFeatures"] = 3;
+    manager.LoadSettings(true);
+    EXPECT_EQ(dio->OpenHandles(), 0);
+    EXPECT_EQ(card(1).DriverHandle, 0);
+    EXPECT_FALSE(manager.CardNeedsPolling(1));
+    board.Failures.clear();
+    manager.LoadSettings(true);
+    manager.CloseCards();
+    EXPECT_EQ(dio->OpenHandles(), 0);
+    EXPECT_EQ(card(1).DriverHandle, 0);
+}
+
+TEST_F(HardwareManagerTest, OpeningReadsTheCurrentOutputsBackAndClearsEveryOtherState) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    board.Outputs[0] = 0x05;
+    line(1, 11).ActiveLow = true;
+    line(1, 12).ActiveLow = true;
+    line(1, 2).State = true;
+    manager.LoadSettings(true);
+    EXPECT_TRUE(line(1, 9).State);
+    EXPECT_FALSE(line(1, 10).State);
+    EXPECT_FALSE(line(1, 11).State) << "active-low and driven high: off";
+    EXPECT_TRUE(line(1, 12).State) << "active-low and driven low: on";
+    EXPECT_FALSE(line(1, 2).State);
+}
+
+TEST_F(HardwareManagerTest, JoystickButtonsAndTheFourHatDirectionsAreInputs) {
+    joystick->caps[0] = {3, true};
+    makeCard(2, hwCardJoystick, 0);
+    manager.LoadSettings(true);
+    EXPECT_TRUE(manager.CardNeedsPolling(2));
+    const struct {
+        std::uint32_t buttons;
+        std::uint32_t pov;
+        QList<bool> active; // buttons 1-3, forward, backward, left, right
+    } cases[] = {
+        {0b101, IJoystickDriver::kPOVCentred, {true, false, true, false, false, false, false}},
+        {0, 0, {false, false, false, true, false, false, false}},
+        {0, 18000, {false, false, false, false, true, false, false}},
+        {0, 27000, {false, false, false, false, false, true, false}},
+        {0b010, 9000, {false, true, false, false, false, false, true}},
+        {0, 4500, {false, false, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        joystick->positions[0] = {c.buttons, c.pov};
+        poll();
+        QList<bool> active;
+        for (int m = 1; m <= 7; ++m)
+            active.append(line(2, m).State);
+        EXPECT_EQ(active, c.active) << c.pov;
+    }
+    joystick->readable = false;
+    joystick->positions[0] = {0b111, 0};
+    poll();
+    EXPECT_FALSE(line(2, 1).State) << "an unreadable joystick is left as it was";
+}
+
+TEST_F(HardwareManagerTest, NoJoystickNoPolling) {
+    joystick->devices = 0;
+    makeCard(1, hwCardJoystick, 0);
+    manager.LoadSettings(true);
+    EXPECT_FALSE(manager.CardNeedsPolling(1));
+}
+
+TEST_F(HardwareManagerTest, TheTimerPollsEveryHundredMillisecondsOnceACardNeedsIt) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    manager.SetPollInterval(cHardwareManager::kPollIntervalMs);
+    manager.LoadSettings(true);
+    EXPECT_TRUE(manager.Polling());
+    board.Inputs[0] = 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line(1, 1).State; }, 5000));
+}
