@@ -11,6 +11,7 @@ packages=(
   libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsoundtouch-dev zlib1g-dev
+  libcomedi-dev
   pulseaudio
 )
 

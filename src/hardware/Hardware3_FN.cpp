@@ -27,9 +27,15 @@ std::array<HWCard, kNumberCards + 1> g_cards; // 1 to 3
 void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
     bwGeneral::WriteDebugLog(text, 5, mode);
 }
-void logStart(const QString& text) { log(text, bwGeneral::bwIndent); }
-void logEnd(const QString& text) { log(text, bwGeneral::bwOutdent); }
-QString trueFalse(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+void logStart(const QString& text) {
+    log(text, bwGeneral::bwIndent);
+}
+void logEnd(const QString& text) {
+    log(text, bwGeneral::bwOutdent);
+}
+QString trueFalse(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // The registry store read and written as one document, so a table of 300 lines costs one load
 // and one save rather than one per value.
@@ -75,7 +81,9 @@ QString lineKey(const QString& regKey, int card, int line) {
     return cardKey(regKey, card) + QStringLiteral("\\Line") + QString::number(line);
 }
 
-bool defaultActiveLow(const HWCard& card) { return card.Type == hwCardAdvantech; }
+bool defaultActiveLow(const HWCard& card) {
+    return card.Type == hwCardAdvantech;
+}
 std::int32_t defaultLineType(const HWCard& card, int line) {
     if (card.Type == hwCardAdvantech)
         return line <= card.NumberInputs ? hwLineInput : hwLineOutput;
@@ -148,9 +156,8 @@ void reportDriverFailure(const QString& action, std::int32_t code, bool silent) 
 // The card's inputs and outputs kept within 100 lines, of which at most 6 ports of outputs.
 void clampCounts(HWCard& card) {
     const int inputs = std::clamp<int>(card.NumberInputs, 0, HWCard::kMaxLines);
-    const int outputs = std::clamp<int>(card.NumberOutputs, 0,
-                                        std::min(HWCard::kMaxOutputPorts * 8,
-                                                 HWCard::kMaxLines - inputs));
+    const int outputs = std::clamp<int>(
+        card.NumberOutputs, 0, std::min(HWCard::kMaxOutputPorts * 8, HWCard::kMaxLines - inputs));
     card.NumberInputs = static_cast<std::int16_t>(inputs);
     card.NumberOutputs = static_cast<std::int16_t>(outputs);
     card.NumberLines = static_cast<std::int16_t>(inputs + outputs);
@@ -185,22 +192,27 @@ bool ioCardLines(HWCard& card, bool silent) {
         std::vector<std::int16_t> ports;
         rc = driver->DioGetConfig(handle, ports);
         if (rc != 0) {
-            reportDriverFailure(QStringLiteral("getting information about the Advantech Card"),
-                                rc, silent);
+            reportDriverFailure(QStringLiteral("getting information about the Advantech Card"), rc,
+                                silent);
             result = false;
         } else {
             int lines = 0, inputs = 0, outputs = 0;
             for (std::size_t p = 0; p < 3 && p < ports.size(); ++p) {
                 lines += 8;
                 switch (ports[p]) {
-                case IDioDriver::kPortInput: inputs += 8; break;
-                case IDioDriver::kPortOutput: outputs += 8; break;
+                case IDioDriver::kPortInput:
+                    inputs += 8;
+                    break;
+                case IDioDriver::kPortOutput:
+                    outputs += 8;
+                    break;
                 case IDioDriver::kPortSplitA:
                 case IDioDriver::kPortSplitB:
                     inputs += 4;
                     outputs += 4;
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
             card.NumberLines = static_cast<std::int16_t>(lines);
@@ -243,7 +255,9 @@ void callPre(int card, int line, std::int32_t& state, bool& cancel) {
                                       static_cast<std::int16_t>(line), state, cancel);
 }
 
-bool knownState(std::int32_t state) { return state >= hwOff && state <= hwPulse; }
+bool knownState(std::int32_t state) {
+    return state >= hwOff && state <= hwPulse;
+}
 
 void applyState(HWLine& line, std::int32_t state) {
     switch (state) {
@@ -269,11 +283,14 @@ void applyState(HWLine& line, std::int32_t state) {
         line.PulseEnd.Day = std::max(line.PulseEnd.Day, 1);
         line.PulseEndMs = Clock::monotonicMs() + 1000;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-QString hex(std::int32_t value) { return QString::number(value, 16).toUpper(); }
+QString hex(std::int32_t value) {
+    return QString::number(value, 16).toUpper();
+}
 
 } // namespace
 
@@ -282,7 +299,9 @@ HWCard& Card(int card) {
     return g_cards[static_cast<std::size_t>(std::clamp(card, 1, kNumberCards))];
 }
 
-void ResetHardwareCards() { g_cards.fill(HWCard{}); }
+void ResetHardwareCards() {
+    g_cards.fill(HWCard{});
+}
 
 bool SplitHardwareNo(int hardwareNo, int& card, int& line) {
     if (hardwareNo < 1 || hardwareNo > kMaxHardwareNo)
@@ -384,7 +403,9 @@ bool GetNumberHardwareLines(HWCard& card, bool silent) {
         log(QStringLiteral("Hardware Card Type : Joystick"));
         joystickLines(card);
         break;
-    default: result = false; break;
+    default:
+        result = false;
+        break;
     }
     logEnd(QStringLiteral("Finish GetNumberHardwareLines"));
     return result;
@@ -401,10 +422,14 @@ bool IsInputLine(const HWCard& card, int line) {
     if (line < 1 || line > card.NumberLines)
         return false;
     switch (card.Type) {
-    case hwCardSerial: return card.Line(line).LineType == hwLineInput;
-    case hwCardAdvantech: return line <= card.NumberInputs;
-    case hwCardJoystick: return true;
-    default: return false;
+    case hwCardSerial:
+        return card.Line(line).LineType == hwLineInput;
+    case hwCardAdvantech:
+        return line <= card.NumberInputs;
+    case hwCardJoystick:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -37,7 +37,7 @@ struct HWLine {
     qint64 PulseEndMs = 0;
     QString Description;
     std::int32_t Colour = 0;
-    std::int32_t Action = 0;           // HWAction
+    std::int32_t Action = 0;                  // HWAction
     std::array<std::int32_t, 5> ActionData{}; // 1 to 4
     std::array<QString, 5> StringData;        // 1 to 4
 
@@ -76,7 +76,9 @@ HWCard& Card(int card);
 void ResetHardwareCards();
 
 // Lines are numbered across the cards: (card - 1) * 100 + line.
-constexpr int HardwareNo(int card, int line) { return (card - 1) * HWCard::kMaxLines + line; }
+constexpr int HardwareNo(int card, int line) {
+    return (card - 1) * HWCard::kMaxLines + line;
+}
 // False for numbers outside 1 to 300.
 bool SplitHardwareNo(int hardwareNo, int& card, int& line);
 

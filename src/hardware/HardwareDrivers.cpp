@@ -12,8 +12,12 @@ std::unique_ptr<IDioDriver> g_dio;
 std::unique_ptr<IJoystickDriver> g_joystick;
 } // namespace
 
-IDioDriver* Dio() { return g_dio.get(); }
-IJoystickDriver* Joystick() { return g_joystick.get(); }
+IDioDriver* Dio() {
+    return g_dio.get();
+}
+IJoystickDriver* Joystick() {
+    return g_joystick.get();
+}
 
 std::unique_ptr<IDioDriver> SetDio(std::unique_ptr<IDioDriver> driver) {
     std::swap(driver, g_dio);

@@ -44,10 +44,14 @@ constexpr Entry kOutputs[] = {
 
 bool offered(Group group, const Offer& offer) {
     switch (group) {
-    case Group::Always: return true;
-    case Group::Playout: return offer.EnableTavrinSettings;
-    case Group::Network: return offer.EnableTavrinNetworkSettings;
-    case Group::NetworkProgramOnly: return offer.EnableTavrinNetworkSettings && !offer.Controller;
+    case Group::Always:
+        return true;
+    case Group::Playout:
+        return offer.EnableTavrinSettings;
+    case Group::Network:
+        return offer.EnableTavrinNetworkSettings;
+    case Group::NetworkProgramOnly:
+        return offer.EnableTavrinNetworkSettings && !offer.Controller;
     }
     return false;
 }
@@ -65,12 +69,15 @@ Direction DirectionOf(std::int32_t action) {
     switch (action) {
     case hwaNotAssigned:
     case hwaOnAirControl:
-    case hwaLogMode: return Direction::Both;
+    case hwaLogMode:
+        return Direction::Both;
     case hwaICDisplay:
     case hwaPlayerDisplay:
     case hwaMiscOutput:
-    case hwaGroupActive: return Direction::Output;
-    default: return Direction::Input;
+    case hwaGroupActive:
+        return Direction::Output;
+    default:
+        return Direction::Input;
     }
 }
 
@@ -101,16 +108,19 @@ QList<Choice> OptionList(std::int32_t action, int info, bool inputLine, const Of
     if (info == 1) {
         switch (action) {
         case hwaICTrigger:
-        case hwaICDisplay: return numbered(QStringLiteral("Instant Cart "), 10);
+        case hwaICDisplay:
+            return numbered(QStringLiteral("Instant Cart "), 10);
         case hwaPlayerControl:
-        case hwaPlayerDisplay: return numbered(QStringLiteral("Cart Player "), 12);
+        case hwaPlayerDisplay:
+            return numbered(QStringLiteral("Cart Player "), 12);
         case hwaLogOther:
             if (offer.EnableTavrinSettings)
                 return {{"Log Go", 1}, {"Log SegEdit", 2}, {"Log Jump Home", 3}};
             if (offer.EnableTavrinNetworkSettings)
                 return {{"TavNet:Play Adverts", 1}};
             return {};
-        case hwaCartControl: return {{"Play Cart", 0}, {"Cue Cart", 2}};
+        case hwaCartControl:
+            return {{"Play Cart", 0}, {"Cue Cart", 2}};
         case hwaOnAirControl:
             if (inputLine)
                 return {{"Take Control", 1}, {"Release Control", 2}};
@@ -137,15 +147,21 @@ QList<Choice> OptionList(std::int32_t action, int info, bool inputLine, const Of
             return list;
         }
         case hwaPlayGroup:
-        case hwaGroupActive: return numbered(QStringLiteral("Group : "), 400);
-        default: return {};
+        case hwaGroupActive:
+            return numbered(QStringLiteral("Group : "), 400);
+        default:
+            return {};
         }
     }
     if (info == 2) {
         switch (action) {
         case hwaPlayerControl:
-            return {{"Play", hwpPlay},      {"Pause", hwpPause},     {"Cue", hwpCue},
-                    {"Eject", hwpEject},    {"Rewind", hwpRewind},   {"Forward", hwpForward},
+            return {{"Play", hwpPlay},
+                    {"Pause", hwpPause},
+                    {"Cue", hwpCue},
+                    {"Eject", hwpEject},
+                    {"Rewind", hwpRewind},
+                    {"Forward", hwpForward},
                     {"Preview Mode", hwpPreviewMode}};
         case hwaPlayerDisplay:
             return {{"Playing", hwpdPlaying},
@@ -154,8 +170,10 @@ QList<Choice> OptionList(std::int32_t action, int info, bool inputLine, const Of
                     {"Cued/Paused/Extro flashing", hwpdCuedPausedExtroFlashing},
                     {"During Intro", hwpdDuringIntro},
                     {"After Extro", hwpdAfterExtro}};
-        case hwaSetTime: return {{"Set on Activate", 0}, {"Set on Clear", 1}};
-        default: return {};
+        case hwaSetTime:
+            return {{"Set on Activate", 0}, {"Set on Clear", 1}};
+        default:
+            return {};
         }
     }
     return {};

@@ -25,8 +25,7 @@ void addPorts(std::vector<cComediDioDriver::Port>& ports, unsigned subdevice, in
 
 } // namespace
 
-cComediDioDriver::cComediDioDriver(QString deviceFolder)
-    : m_deviceFolder(std::move(deviceFolder)) {
+cComediDioDriver::cComediDioDriver(QString deviceFolder) : m_deviceFolder(std::move(deviceFolder)) {
     comedi_loglevel(0); // errors are reported by us, not printed by the library
 }
 
@@ -44,8 +43,8 @@ std::int32_t cComediDioDriver::DeviceOpen(std::int32_t deviceNumber, std::int32_
     const QString path = m_deviceFolder + QStringLiteral("/comedi") + QString::number(deviceNumber);
     comedi_t* it = deviceNumber >= 0 ? comedi_open(path.toLocal8Bit().constData()) : nullptr;
     if (!it) {
-        m_lastSystemError = path + QStringLiteral(": ") +
-                            QString::fromLocal8Bit(comedi_strerror(comedi_errno()));
+        m_lastSystemError =
+            path + QStringLiteral(": ") + QString::fromLocal8Bit(comedi_strerror(comedi_errno()));
         return kNoDevice;
     }
     auto device = std::make_unique<Device>();
@@ -63,8 +62,11 @@ std::int32_t cComediDioDriver::DeviceOpen(std::int32_t deviceNumber, std::int32_
             addPorts(device->OutputPorts, subdevice, channels);
             device->OutputChannels += channels;
             break;
-        case COMEDI_SUBD_DIO: addPorts(device->ProgrammablePorts, subdevice, channels); break;
-        default: break;
+        case COMEDI_SUBD_DIO:
+            addPorts(device->ProgrammablePorts, subdevice, channels);
+            break;
+        default:
+            break;
         }
     }
     device->Programmable = !device->ProgrammablePorts.empty() && device->InputPorts.empty() &&
@@ -99,8 +101,7 @@ std::int32_t cComediDioDriver::DeviceGetFeatures(std::int32_t handle, Features& 
     return 0;
 }
 
-std::int32_t cComediDioDriver::DioGetConfig(std::int32_t handle,
-                                            std::vector<std::int16_t>& ports) {
+std::int32_t cComediDioDriver::DioGetConfig(std::int32_t handle, std::vector<std::int16_t>& ports) {
     Device* device = deviceOf(handle);
     if (!device)
         return kBadHandle;
@@ -186,13 +187,18 @@ std::int32_t cComediDioDriver::DioGetCurrentDOByte(std::int32_t handle, std::int
 
 QString cComediDioDriver::GetErrorMessage(std::int32_t code) const {
     switch (code) {
-    case kNoDevice: return QStringLiteral("No device (") + m_lastSystemError + QLatin1Char(')');
-    case kBadHandle: return QStringLiteral("The card is not open");
-    case kBadPort: return QStringLiteral("No such port on the card");
-    case kNoDigitalIO: return QStringLiteral("The device has no digital I/O: ") + m_lastSystemError;
+    case kNoDevice:
+        return QStringLiteral("No device (") + m_lastSystemError + QLatin1Char(')');
+    case kBadHandle:
+        return QStringLiteral("The card is not open");
+    case kBadPort:
+        return QStringLiteral("No such port on the card");
+    case kNoDigitalIO:
+        return QStringLiteral("The device has no digital I/O: ") + m_lastSystemError;
     case kIOError:
         return QStringLiteral("I/O error: ") +
                QString::fromLocal8Bit(comedi_strerror(comedi_errno()));
-    default: return QStringLiteral("Unknown error %1").arg(code);
+    default:
+        return QStringLiteral("Unknown error %1").arg(code);
     }
 }

@@ -10,8 +10,8 @@ void cHardwareLines::SetHardwareItem(std::int32_t action, std::int32_t state,
                                      std::int32_t actionData1, std::int32_t actionData2,
                                      std::int32_t actionData3, std::int32_t actionData4,
                                      bool outputsOnly) {
-    Hardware3_FN::SetHardwareItem(action, state, actionData1, actionData2, actionData3,
-                                  actionData4, outputsOnly);
+    Hardware3_FN::SetHardwareItem(action, state, actionData1, actionData2, actionData3, actionData4,
+                                  outputsOnly);
 }
 
 std::int16_t cHardwareLines::NumberLines(int card) const {
@@ -27,7 +27,7 @@ IHardwareLineTable::Line cHardwareLines::GetLine(int card, int line) const {
     const HWLine& info = record.Line(line);
     // The link settings read a line's kind as the poll treats it.
     const std::int32_t type = Hardware3_FN::IsInputLine(record, line) ? kLineTypeInput
-                              : info.LineType == hwLineUnused ? 0
-                                                              : kLineTypeOutput;
+                              : info.LineType == hwLineUnused         ? 0
+                                                                      : kLineTypeOutput;
     return {type, info.Action, info.State};
 }

@@ -18,20 +18,27 @@ using Hardware3_FN::kNumberCards;
 constexpr int kSerialLines = 8;
 
 // Whole numbers as the line table computes them: the nearest, halves to even.
-int roundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int roundEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
-QString cardText(int card) { return QString::number(card); }
+QString cardText(int card) {
+    return QString::number(card);
+}
 
 } // namespace
 
 cHardwareManager::cHardwareManager(QObject* parent) : QObject(parent) {
     m_timer.setInterval(m_pollInterval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { UpdateHardware(kReadInputs | kWriteOutputs); });
+    connect(&m_timer, &QTimer::timeout, this,
+            [this] { UpdateHardware(kReadInputs | kWriteOutputs); });
     for (auto& bytes : m_lastOutputByte)
         bytes.fill(-1);
 }
 
-cHardwareManager::~cHardwareManager() { CloseCards(); }
+cHardwareManager::~cHardwareManager() {
+    CloseCards();
+}
 
 void cHardwareManager::SetPollInterval(int milliseconds) {
     m_pollInterval = milliseconds;
@@ -47,7 +54,8 @@ cSerialIOBox* cHardwareManager::SerialBox(int card) const {
 }
 
 bool cHardwareManager::FlashOnAt(double secondsSinceMidnight) {
-    const int p = static_cast<int>(std::llround(std::nearbyint(secondsSinceMidnight * 100.0)) % 100);
+    const int p =
+        static_cast<int>(std::llround(std::nearbyint(secondsSinceMidnight * 100.0)) % 100);
     return p <= 12 || (p >= 25 && p <= 37) || (p >= 50 && p <= 62) || (p >= 75 && p <= 87);
 }
 
@@ -76,14 +84,19 @@ void cHardwareManager::LoadSettings(bool enableChecking) {
         // A handle left open by an earlier load is closed before the card opens again.
         closeIOCard(card);
         switch (record.Type) {
-        case hwCardSerial: openSerial(card); break;
-        case hwCardAdvantech: openIOCard(card); break;
+        case hwCardSerial:
+            openSerial(card);
+            break;
+        case hwCardAdvantech:
+            openIOCard(card);
+            break;
         case hwCardJoystick: {
             IJoystickDriver* joystick = HardwareDrivers::Joystick();
             m_needsPolling[card] = joystick && joystick->NumDevs() > 0;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     m_checkingEnabled = enableChecking;
@@ -106,9 +119,9 @@ void cHardwareManager::openSerial(int card) {
     }
     QString error;
     if (!m_boxes[card]->Open(record.Reference, error)) {
-        bwGeneral::ShowErrorMessage(QStringLiteral("opening Serial Port %1 for serial I/O card")
-                                        .arg(record.Reference),
-                                    error, m_silent);
+        bwGeneral::ShowErrorMessage(
+            QStringLiteral("opening Serial Port %1 for serial I/O card").arg(record.Reference),
+            error, m_silent);
     } else {
         int mask = 0;
         for (int line = 1; line <= kSerialLines; ++line) {
@@ -126,7 +139,8 @@ void cHardwareManager::openIOCard(int card) {
     IDioDriver* driver = HardwareDrivers::Dio();
     if (!driver) {
         bwGeneral::ShowErrorMessage(
-            QStringLiteral("trying to load the Advantech Driver to 'open' the hardware card %1 to use")
+            QStringLiteral(
+                "trying to load the Advantech Driver to 'open' the hardware card %1 to use")
                 .arg(card),
             QStringLiteral("No digital I/O driver is available"), m_silent);
         return;
@@ -241,13 +255,18 @@ void cHardwareManager::UpdateHardware(int doHardware) {
     m_flashOn = FlashOnAt(Clock::now().time().msecsSinceStartOfDay() / 1000.0);
     for (int card = 1; card <= kNumberCards; ++card) {
         switch (Card(card).Type) {
-        case hwCardSerial: pollSerial(card, doHardware); break;
-        case hwCardAdvantech: pollIOCard(card, doHardware); break;
+        case hwCardSerial:
+            pollSerial(card, doHardware);
+            break;
+        case hwCardAdvantech:
+            pollIOCard(card, doHardware);
+            break;
         case hwCardJoystick:
             if (doHardware & kReadInputs)
                 pollJoystick(card);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     emit LinesChanged();
@@ -298,10 +317,11 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
                 driver->DioReadPortByte(record.DriverHandle, static_cast<std::int16_t>(p), value);
             if (rc != 0) {
                 failed = true;
-                reportOnce(m_failing[card].Read,
-                           QStringLiteral("reading data from the Advantech Card for Hardware Card ") +
-                               cardText(card),
-                           driver->GetErrorMessage(rc));
+                reportOnce(
+                    m_failing[card].Read,
+                    QStringLiteral("reading data from the Advantech Card for Hardware Card ") +
+                        cardText(card),
+                    driver->GetErrorMessage(rc));
                 continue;
             }
             for (int b = 0; b < 8; ++b) {
@@ -334,7 +354,8 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
                 // The old byte stays as last written, so the next poll tries again.
                 failed = true;
                 reportOnce(m_failing[card].Write,
-                           QStringLiteral("updating the outputs on the Advantech Card for Hardware Card ") +
+                           QStringLiteral(
+                               "updating the outputs on the Advantech Card for Hardware Card ") +
                                cardText(card),
                            driver->GetErrorMessage(rc));
                 continue;

@@ -1,6 +1,6 @@
 #include "cSerialIOBox.h"
 
-#include "IRegistryUtility.h"
+#include "LinkSettings.h"
 
 #include <cmath>
 
@@ -8,13 +8,12 @@ cSerialIOBox::cSerialIOBox(int card, QObject* parent) : QObject(parent), m_card(
     connect(&m_port, &QSerialPort::readyRead, this, &cSerialIOBox::ProcessReceived);
 }
 
-cSerialIOBox::~cSerialIOBox() { Close(); }
+cSerialIOBox::~cSerialIOBox() {
+    Close();
+}
 
 QString cSerialIOBox::DevicePath(int port) {
-    return IRegistryUtility::ReadText(IRegistryUtility::Root::LocalMachine,
-                                      QStringLiteral("SOFTWARE\\Brackwell\\Serial Ports"),
-                                      QStringLiteral("COM%1").arg(port),
-                                      QStringLiteral("/dev/ttyS%1").arg(port - 1));
+    return LinkSettings::serialDevice(port);
 }
 
 int cSerialIOBox::InputValue(const QString& message) {

@@ -18,8 +18,7 @@ public:
     explicit cSerialIOBox(int card, QObject* parent = nullptr);
     ~cSerialIOBox() override;
 
-    // The device of COM port n: the machine setting "SOFTWARE\Brackwell\Serial Ports" "COM<n>",
-    // by default /dev/ttyS<n-1>.
+    // The device of COM port n, as the machine settings of the links map it.
     static QString DevicePath(int port);
     // The input value of an "!I" message: the decimal number after "!I" rounded to a whole
     // number (halves to even), 0 without digits, its low eight bits.

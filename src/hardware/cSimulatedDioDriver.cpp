@@ -115,9 +115,13 @@ std::int32_t cSimulatedDioDriver::DioGetCurrentDOByte(std::int32_t handle, std::
 
 QString cSimulatedDioDriver::GetErrorMessage(std::int32_t code) const {
     switch (code) {
-    case kNoDevice: return QStringLiteral("No such device");
-    case kBadHandle: return QStringLiteral("Invalid handle");
-    case kBadPort: return QStringLiteral("Invalid port");
-    default: return QStringLiteral("Simulated failure %1").arg(code);
+    case kNoDevice:
+        return QStringLiteral("No such device");
+    case kBadHandle:
+        return QStringLiteral("Invalid handle");
+    case kBadPort:
+        return QStringLiteral("Invalid port");
+    default:
+        return QStringLiteral("Simulated failure %1").arg(code);
     }
 }

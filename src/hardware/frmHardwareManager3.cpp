@@ -16,7 +16,9 @@
 namespace {
 
 enum Column { colReference, colStatus, colDescription, colAssigned };
-constexpr int px(int twips) { return twips / frmHardwareManager3::kTwipsPerPixel; }
+constexpr int px(int twips) {
+    return twips / frmHardwareManager3::kTwipsPerPixel;
+}
 
 const QColor kInputColour(0xFF, 0, 0);
 const QColor kOutputColour(0, 0xFF, 0);
@@ -56,7 +58,9 @@ frmHardwareManager3::frmHardwareManager3(QWidget* parent) : QWidget(parent, Qt::
     });
 }
 
-frmHardwareManager3::~frmHardwareManager3() { Unload(); }
+frmHardwareManager3::~frmHardwareManager3() {
+    Unload();
+}
 
 void frmHardwareManager3::Load() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -94,12 +98,16 @@ void frmHardwareManager3::LoadSettings(bool enableChecking) {
 
 QString frmHardwareManager3::CardDescription(const HWCard& card) {
     switch (card.Type) {
-    case hwCardDisabled: return QStringLiteral("(Not in use)");
+    case hwCardDisabled:
+        return QStringLiteral("(Not in use)");
     case hwCardSerial:
         return QStringLiteral("(Serial interface card: Port %1)").arg(card.Reference);
-    case hwCardAdvantech: return QStringLiteral("(Advantech Card)");
-    case hwCardJoystick: return QStringLiteral("(Joystick/Gameport)");
-    default: return QStringLiteral("(Unknown Card)");
+    case hwCardAdvantech:
+        return QStringLiteral("(Advantech Card)");
+    case hwCardJoystick:
+        return QStringLiteral("(Joystick/Gameport)");
+    default:
+        return QStringLiteral("(Unknown Card)");
     }
 }
 
@@ -142,7 +150,8 @@ void frmHardwareManager3::rebuildList() {
                                                  : kOutputColour);
             row->setCheckState(colReference, Qt::Unchecked);
             row->setText(colDescription, info.Description);
-            row->setText(colAssigned, info.Action != 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
+            row->setText(colAssigned,
+                         info.Action != 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
     }
     m_updating = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IRegistryUtility.h"
+#include "LinkSettings.h"
 
 #include <QByteArray>
 #include <QSocketNotifier>
@@ -46,11 +46,7 @@ public:
     bool ok() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
     // Makes COM port n of this machine lead to the box.
-    void attachAs(int port) const {
-        IRegistryUtility::WriteText(IRegistryUtility::Root::LocalMachine,
-                                    QStringLiteral("SOFTWARE\\Brackwell\\Serial Ports"),
-                                    QStringLiteral("COM%1").arg(port), m_path);
-    }
+    void attachAs(int port) const { LinkSettings::setSerialDevice(port, m_path); }
 
     void send(const QByteArray& bytes) const {
         if (::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())

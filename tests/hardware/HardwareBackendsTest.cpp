@@ -18,7 +18,8 @@ TEST(ComediDioDriverTest, AMissingDeviceIsReportedAsNoDevice) {
     const std::int32_t rc = driver.DeviceOpen(0, handle);
     EXPECT_EQ(rc, cComediDioDriver::kNoDevice);
     EXPECT_EQ(handle, 0);
-    EXPECT_TRUE(driver.GetErrorMessage(rc).startsWith("No device")) << driver.GetErrorMessage(rc).toStdString();
+    EXPECT_TRUE(driver.GetErrorMessage(rc).startsWith("No device"))
+        << driver.GetErrorMessage(rc).toStdString();
     EXPECT_EQ(driver.DeviceOpen(-1, handle), cComediDioDriver::kNoDevice);
     std::uint16_t value = 0;
     EXPECT_EQ(driver.DioReadPortByte(1, 0, value), cComediDioDriver::kBadHandle);

@@ -48,9 +48,9 @@ TEST_F(HardwareManagerTest, FlashPhaseFollowsTheHundredthsOfTheSecond) {
     const struct {
         int hundredths;
         bool on;
-    } cases[] = {{0, true},   {12, true}, {13, false}, {25, true},  {37, true},  {38, false},
-                 {49, false}, {50, true}, {62, true},  {63, false}, {87, true},  {88, false},
-                 {99, false}};
+    } cases[] = {{0, true},   {12, true},  {13, false}, {25, true}, {37, true},
+                 {38, false}, {49, false}, {50, true},  {62, true}, {63, false},
+                 {87, true},  {88, false}, {99, false}};
     for (const auto& c : cases)
         EXPECT_EQ(cHardwareManager::FlashOnAt(9 * 3600 + c.hundredths / 100.0), c.on)
             << c.hundredths;

@@ -28,9 +28,9 @@ TEST_F(HardwareTableTest, HardwareNumbersNameOneLineOfThreeCards) {
         int card;
         int line;
     };
-    const Case cases[] = {{1, true, 1, 1},       {100, true, 1, 100}, {101, true, 2, 1},
-                          {150, true, 2, 50},    {200, true, 2, 100}, {300, true, 3, 100},
-                          {0, false, 0, 0},      {301, false, 0, 0},  {-1, false, 0, 0}};
+    const Case cases[] = {{1, true, 1, 1},    {100, true, 1, 100}, {101, true, 2, 1},
+                          {150, true, 2, 50}, {200, true, 2, 100}, {300, true, 3, 100},
+                          {0, false, 0, 0},   {301, false, 0, 0},  {-1, false, 0, 0}};
     for (const Case& c : cases) {
         int cardNo = 0, lineNo = 0;
         EXPECT_EQ(SplitHardwareNo(c.number, cardNo, lineNo), c.valid) << c.number;
@@ -59,11 +59,11 @@ TEST_F(HardwareTableTest, GetHardwareLineCopiesTheLineWhateverItsCardAndIsEmptyO
 }
 
 TEST_F(HardwareTableTest, LineCountsFollowTheCardType) {
-    addBoard(1, 0, 8, 8);                       // plain board
-    addBoard(2, 39, 0, 0, {0, 1, 3, 1});        // programmable: the first three ports count
-    addBoard(3, 6, 0, 0, {1, 1, 0});            //
-    addBoard(4, 9, 0, 0, {2, 0, 4});            // a port of unknown setting adds to neither
-    addBoard(5, 0, 200, 200);                   // more than the table holds
+    addBoard(1, 0, 8, 8);                // plain board
+    addBoard(2, 39, 0, 0, {0, 1, 3, 1}); // programmable: the first three ports count
+    addBoard(3, 6, 0, 0, {1, 1, 0});     //
+    addBoard(4, 9, 0, 0, {2, 0, 4});     // a port of unknown setting adds to neither
+    addBoard(5, 0, 200, 200);            // more than the table holds
     joystick->caps[0] = {6, true};
     joystick->caps[1] = {12, false};
     struct Case {

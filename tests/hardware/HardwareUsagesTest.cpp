@@ -29,9 +29,9 @@ TEST(HardwareUsagesTest, TheNetworkProgramOffersTheNetworkUsagesAndNotThePlayout
                            "TavNet:Tavrin Master", "TavNet:Sel Master", "TavNet:Sel Master (BCD)",
                            "TavNet:Adverts", "TavNet:Play Group", "TavNet:Kill all Audio",
                            "Set Time", "Miscellaneous"}));
-    EXPECT_EQ(names(UsageList(false, network)),
-              QStringList({"(Not assigned)", "Player Display", "TavNet:Group Active",
-                           "Miscellaneous"}));
+    EXPECT_EQ(
+        names(UsageList(false, network)),
+        QStringList({"(Not assigned)", "Player Display", "TavNet:Group Active", "Miscellaneous"}));
     Offer controller;
     controller.Controller = true;
     EXPECT_FALSE(names(UsageList(true, controller)).contains("TavNet:Kill all Audio"));
@@ -53,8 +53,7 @@ TEST(HardwareUsagesTest, OptionListsCarryTheirStoredValues) {
     const Offer network;
     EXPECT_EQ(values(OptionList(hwaPlayerControl, 2, true, network)),
               QList<std::int32_t>({0, 1, 2, 3, 5, 4, 240}));
-    EXPECT_EQ(values(OptionList(hwaMiscOutput, 1, false, network)),
-              QList<std::int32_t>({1, 3, 2}));
+    EXPECT_EQ(values(OptionList(hwaMiscOutput, 1, false, network)), QList<std::int32_t>({1, 3, 2}));
     EXPECT_EQ(names(OptionList(hwaLogMode, 1, true, network))[1], QStringLiteral("Use Log Mode"));
     EXPECT_EQ(names(OptionList(hwaLogMode, 1, false, network))[1], QStringLiteral("Running"));
     EXPECT_FALSE(names(OptionList(hwaMiscInput, 1, true, Offer{true, false, false}))

@@ -11,9 +11,17 @@ TEST(SerialIOBoxValueTest, InputValuesAreWholeNumbersKeptToEightBits) {
     const struct {
         const char* message;
         int value;
-    } cases[] = {{"!I3\r", 3},    {"!I255\r", 255}, {"!I256\r", 0},  {"!I257\r", 1},
-                 {"!I\r", 0},     {"!IX5\r", 0},    {"!I12AB\r", 12}, {"!I2.5\r", 2},
-                 {"!I3.5\r", 4},  {"!I1.2.3\r", 1}, {"!I99999999999999999999\r", 0}};
+    } cases[] = {{"!I3\r", 3},
+                 {"!I255\r", 255},
+                 {"!I256\r", 0},
+                 {"!I257\r", 1},
+                 {"!I\r", 0},
+                 {"!IX5\r", 0},
+                 {"!I12AB\r", 12},
+                 {"!I2.5\r", 2},
+                 {"!I3.5\r", 4},
+                 {"!I1.2.3\r", 1},
+                 {"!I99999999999999999999\r", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(cSerialIOBox::InputValue(QString::fromLatin1(c.message)), c.value) << c.message;
 }
@@ -135,10 +143,8 @@ TEST_F(SerialIOBoxTest, MessagesWaitWhileCheckingIsHeldAndTheBufferStaysBounded)
 
 TEST_F(SerialIOBoxTest, APortThatCannotOpenIsReportedAndNotPolled) {
     serialCard({1});
-    card(1).Reference = 2; // COM2 leads to /dev/ttyS1, which does not answer here
-    IRegistryUtility::WriteText(IRegistryUtility::Root::LocalMachine,
-                                "SOFTWARE\\Brackwell\\Serial Ports", "COM2",
-                                TestEnvironment::dataRoot() + "/no-such-port");
+    card(1).Reference = 2;
+    LinkSettings::setSerialDevice(2, TestEnvironment::dataRoot() + "/no-such-port");
     manager.LoadSettings(true);
     ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
     EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.startsWith(

@@ -25,9 +25,9 @@ TEST_F(SetHardwareTest, EachStateSetsTheRecordAndCallsPreThenPostThenProcess) {
     for (const Case& c : cases) {
         callback.calls.clear();
         ASSERT_TRUE(SetHardware(5, c.state)) << c.state;
-        EXPECT_EQ(callback.calls, QStringList({QStringLiteral("pre 1-5 %1").arg(c.state),
-                                               QStringLiteral("post 1-5 %1").arg(c.state),
-                                               "process 1-5"}));
+        EXPECT_EQ(callback.calls,
+                  QStringList({QStringLiteral("pre 1-5 %1").arg(c.state),
+                               QStringLiteral("post 1-5 %1").arg(c.state), "process 1-5"}));
         EXPECT_EQ(line(1, 5).State, c.on) << c.state;
         EXPECT_EQ(line(1, 5).Flash, c.flash) << c.state;
         EXPECT_EQ(line(1, 5).PulseRunning(), c.pulse) << c.state;
@@ -131,8 +131,7 @@ TEST_F(SetHardwareTest, ACallbackMaySwitchOtherLinesInsideTheChange) {
             SetHardware(2, hwOn);
     };
     ASSERT_TRUE(SetHardware(1, hwOn));
-    EXPECT_EQ(callback.calls,
-              QStringList({"pre 1-1 1", "post 1-1 1", "process 1-1", "pre 1-2 1", "post 1-2 1",
-                           "process 1-2"}));
+    EXPECT_EQ(callback.calls, QStringList({"pre 1-1 1", "post 1-1 1", "process 1-1", "pre 1-2 1",
+                                           "post 1-2 1", "process 1-2"}));
     EXPECT_TRUE(line(1, 2).State);
 }
