@@ -1,0 +1,25 @@
+#include "ProgramVersion.h"
+
+#include <QGuiApplication>
+
+#ifndef TAVRIN_VERSION_MAJOR
+#define TAVRIN_VERSION_MAJOR 0
+#define TAVRIN_VERSION_MINOR 0
+#define TAVRIN_VERSION_REVISION 0
+#endif
+
+ProgramVersion ProgramVersion::Current() {
+    ProgramVersion version;
+    version.ProductName = QGuiApplication::applicationDisplayName();
+    version.CompanyName = QStringLiteral("Brackwell");
+    version.LegalCopyright = QStringLiteral("\u00A9 Brackwell. All rights reserved.");
+    version.Major = TAVRIN_VERSION_MAJOR;
+    version.Minor = TAVRIN_VERSION_MINOR;
+    version.Revision = TAVRIN_VERSION_REVISION;
+    return version;
+}
+
+QString ProgramVersion::NumberText() const {
+    return QString::number(Major) + QLatin1Char('.') + QString::number(Minor) + QLatin1Char('.') +
+           QString::number(Revision);
+}
