@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsoundtouch-dev zlib1g-dev
   libcomedi-dev
+  libcurl4-openssl-dev python3-pyftpdlib
   pulseaudio
 )
 
