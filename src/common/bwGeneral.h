@@ -6,7 +6,9 @@
 #include <QIODevice>
 #include <QString>
 
+class QComboBox;
 class QObject;
+class QWidget;
 
 // The shared helper module of both programs: debug log, error reports, named values in
 // command lines and protocol lines, INI writes that drop defaults, ISO date-time texts,
@@ -59,5 +61,30 @@ QString GetTempFile(const QString& folder = QString(), const QString& extension 
 QString ReadLineFromFile(QIODevice& file);
 bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey);
 void StoreUpdateInformationDate(const QString& filePath, const QString& applicationKey);
+
+// Desktop
+bool IsDllAvailable(const QString& libraryName);
+bool IsAeroRunning();
+bool DisableAero();
+// Folder-dialog flags: file-system folders only, an edit box, a typed name validated, the new
+// (resizable) style; -1 asks for the default set.
+enum BrowseFlags {
+    bifReturnOnlyFsDirs = 0x1,
+    bifEditBox = 0x10,
+    bifValidate = 0x20,
+    bifNewDialogStyle = 0x40,
+};
+inline constexpr int kDefaultBrowseFlags = bifEditBox | bifNewDialogStyle;
+// The flags the dialog opens with.
+int EffectiveBrowseFlags(int flags);
+// The chosen folder, never ending in a separator (a drive root "C:\" gives "C:"); empty when
+// cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder,
+                        int flags = -1);
+// A typed folder that does not exist: asks whether to create it; true when it exists afterwards
+// (the dialog may close with it), false to keep the dialog open.
+bool ConfirmTypedFolder(const QString& folder);
+QString FolderWithoutTrailingSeparator(const QString& folder);
+void EnableComboBox(QComboBox* list, bool enabled);
 
 } // namespace bwGeneral
