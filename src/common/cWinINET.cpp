@@ -209,7 +209,9 @@ QString cWinINET::URLEncode2(const QString& work) {
     return encoded;
 }
 
-QString cWinINET::URLDecode2(const QString& work) {
+QString cWinINET::URLDecode2(const QString& work, bool* wellFormed) {
+    if (wellFormed)
+        *wellFormed = true;
     QString text = work;
     text.replace(QLatin1Char('+'), QLatin1Char(' '));
     if (!text.contains(QLatin1Char('%')))
@@ -224,7 +226,10 @@ QString cWinINET::URLDecode2(const QString& work) {
         qsizetype length = 0;
         const int value = escapeValue(text, i, length);
         if (value < 0) {
-            logBadEscape(work, i);
+            if (wellFormed)
+                *wellFormed = false;
+            else
+                logBadEscape(work, i);
             decoded += text.at(i++);
             continue;
         }

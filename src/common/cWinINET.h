@@ -39,8 +39,9 @@ public:
     static QString URLEncode(const QString& sourceString, bool replaceSpaces);
     static QString URLEncode2(const QString& work);
     // "+" is a blank and "%XX" the character of that code; a "%" that does not start an
-    // escape is kept as it stands (and logged).
-    static QString URLDecode2(const QString& work);
+    // escape is kept as it stands. It is logged here unless the caller asks to be told
+    // (wellFormed false) and reports it itself.
+    static QString URLDecode2(const QString& work, bool* wellFormed = nullptr);
     // The text as stored two bytes a character, low byte first; only letters stay.
     static QString URLEncodeB2(const QString& work);
     static QByteArray URLDecodeB2(const QString& work);

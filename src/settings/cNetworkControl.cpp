@@ -8,6 +8,7 @@
 #include "ProfileIni.h"
 #include "bwGeneral.h"
 #include "cQVTFileSource.h"
+#include "cWinINET.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,32 +36,6 @@ QString presetKey(const char* name, int index) {
 
 bool readFlag(const IniFile& ini, const QString& section, const QString& key, bool defaultValue) {
     return ini.readInt(section, key, defaultValue ? 1 : 0) != 0;
-}
-
-// "+" is a blank and "%XX" the character of that code; nothing for a malformed escape.
-std::optional<QString> urlDecode(const QString& text) {
-    QString work = text;
-    work.replace(QLatin1Char('+'), QLatin1Char(' '));
-    QString result;
-    for (qsizetype i = 0; i < work.size(); ++i) {
-        if (work.at(i) != QLatin1Char('%')) {
-            result += work.at(i);
-            continue;
-        }
-        const QString digits = work.mid(i + 1, 2);
-        int code = 0;
-        for (const QChar c : digits) {
-            const int value = HexDigitValue(c);
-            if (value < 0)
-                return std::nullopt;
-            code = code * 16 + value;
-        }
-        if (digits.isEmpty())
-            return std::nullopt;
-        result += QChar(code);
-        i += digits.size();
-    }
-    return result;
 }
 
 // What an incoming code's action is stored as: GROUP n, CART n, BREAK, KILL and TEST get
@@ -297,13 +272,13 @@ void cNetworkControl::readCommandCodes(const ::IniFile& profile, const QString& 
     const QString section = QStringLiteral("CommandCodes");
     const auto decodedCode = [&](const char* key) {
         const QString raw = profile.readString(section, QLatin1String(key));
-        const std::optional<QString> decoded = urlDecode(raw);
-        if (decoded)
-            return *decoded;
-        logProfileProblem(fileName, QLatin1String(key) + QStringLiteral(" \"") + raw +
-                                        QStringLiteral("\" holds a malformed % escape; it is "
-                                                       "left empty"));
-        return QString();
+        bool wellFormed = true;
+        const QString decoded = cWinINET::URLDecode2(raw, &wellFormed);
+        if (!wellFormed)
+            logProfileProblem(fileName, QLatin1String(key) + QStringLiteral(" \"") + raw +
+                                            QStringLiteral("\" holds a malformed % escape; it is "
+                                                           "kept as it stands"));
+        return decoded;
     };
     m_serialStartCode = decodedCode("StartCode");
     m_serialEndCode = decodedCode("EndCode");
@@ -332,13 +307,13 @@ void cNetworkControl::readIncomingCodes(const ::IniFile& profile, const QString&
             break;
         }
         if (!key.isEmpty()) {
-            const std::optional<QString> code = urlDecode(key);
-            if (code)
-                controlString += *code + QLatin1Char('=') + actionCode(action) + QLatin1Char(' ');
-            else
+            bool wellFormed = true;
+            const QString code = cWinINET::URLDecode2(key, &wellFormed);
+            if (!wellFormed)
                 logProfileProblem(fileName, QStringLiteral("the code \"") + key +
-                                                QStringLiteral("\" holds a malformed % escape "
-                                                               "and is skipped"));
+                                                QStringLiteral("\" holds a malformed % escape; "
+                                                               "it is kept as it stands"));
+            controlString += code + QLatin1Char('=') + actionCode(action) + QLatin1Char(' ');
         }
         if (kMaxIncomingCodesChars - used < 2)
             break;

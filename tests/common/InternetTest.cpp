@@ -1,3 +1,4 @@
+#include "DebugLogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -71,6 +72,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLDecode2Table,
                                          DecodeCase{"100%", "100%"}, DecodeCase{"%G1x", "%G1x"},
                                          DecodeCase{"%%41", "%A"}, DecodeCase{"a%4", "a\x04"},
                                          DecodeCase{"%4G", "%4G"}, DecodeCase{"%+1", "% 1"}));
+
+TEST(URLDecode2, ABadEscapeIsLoggedOrLeftToTheCallerToReport) {
+    DebugLogCapture debug;
+    EXPECT_EQ(cWinINET::URLDecode2("a%G1"), "a%G1");
+    EXPECT_TRUE(debug.text().contains("\"a%G1\" is not an escape and is kept"))
+        << debug.text().toStdString();
+    bool wellFormed = false;
+    EXPECT_EQ(cWinINET::URLDecode2("%41+b", &wellFormed), "A b");
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(cWinINET::URLDecode2("x%", &wellFormed), "x%");
+    EXPECT_FALSE(wellFormed);
+    EXPECT_FALSE(debug.text().contains("\"x%\"")); // the caller reports it
+}
 
 TEST(URLEncode, KeepsUrlCharactersAndBlanksOnRequest) {
     EXPECT_EQ(cWinINET::URLEncode("a b-c_d.e~f/g", true), "a+b-c_d.e~f%2Fg");

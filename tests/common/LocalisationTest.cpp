@@ -1,4 +1,5 @@
 #include "DataRoot.h"
+#include "DebugLogCapture.h"
 #include "LocalisationFN.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -186,11 +187,14 @@ TEST_F(Localisation, ASecondFileNeverShortensTheFirstOnesTexts) {
 }
 
 TEST_F(Localisation, AnIdBeyondTheCapIsSkippedAndTheRestIsRead) {
+    DebugLogCapture debug;
     write("lang-44.txt", "Id\tEnglish\n1\tone\n999999999\thuge\n2\ttwo\n");
     initialise();
     EXPECT_EQ(text(1, 1), "one");
     EXPECT_EQ(text(1, 2), "two");
     EXPECT_EQ(gLanguages[1].Texts.size(), 3);
+    EXPECT_TRUE(debug.text().contains("line 3: text id above 32767 skipped"))
+        << debug.text().toStdString();
 }
 
 TEST_F(Localisation, AHeaderWithoutLanguagesAndEmptyFilesContributeNothing) {

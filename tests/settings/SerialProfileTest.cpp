@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "the code \"%ZZ\" holds a malformed % escape"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
+TEST_F(SerialProfile, AMalformedEscapeIsKeptAsItStands) {
+    write("[CommandCodes]\nStartCode=%G1\nEndCode=abc%\n[IncomingSerialCodes]\n%ZZ=KILL\n");
+    ASSERT_TRUE(control.ReadSerialProfile(file));
+    EXPECT_EQ(control.SerialStartCode(), "%G1");
+    EXPECT_EQ(control.SerialEndCode(), "abc%");
+    EXPECT_TRUE(control.SerialControlString().startsWith("%ZZ="))
+        << control.SerialControlString().toStdString();
+}
+
 TEST_F(SerialProfile, AnEscapeWithOneDigitAtTheEndIsThatCharacter) {
     write("[CommandCodes]\nStartCode=a+%7\n");
     ASSERT_TRUE(control.ReadSerialProfile(file));
