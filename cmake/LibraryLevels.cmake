@@ -13,8 +13,8 @@ set(TAVRIN_LIBRARY_LEVELS
   network=7
   splitwindows=7
   hardware=7
-  shell=7
-  controller=7)
+  shell=8
+  controller=8)
 
 function(tavrin_library_level name out)
   foreach(entry ${TAVRIN_LIBRARY_LEVELS})
