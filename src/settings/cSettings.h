@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IAudioSettings;
+class IPlayoutAudio;
+class QWidget;
 class cNetworkControl;
 class IniFile;
 
@@ -96,10 +99,28 @@ public:
     // The audio engine's settings, whose players ReadSettings checks against the splits;
     // not owned. Without them the check is skipped.
     void SetAudioSettings(IAudioSettings* audioSettings) { m_audioSettings = audioSettings; }
+    IAudioSettings* AudioSettings() const { return m_audioSettings; }
+
+    // What the settings dialog uses from outside the settings; the program sets it once.
+    struct DialogServices {
+        // How many players exist; below 0 (or unset) before they are made, when the audio
+        // settings' count stands in.
+        std::function<int()> PlayerCount;
+        // The play-out system's carts, for the reconciliation range; may be absent.
+        IPlayoutAudio* PlayoutAudio = nullptr;
+        // The main window's background colour (0x00BBGGRR), read each time a dialog opens.
+        std::function<quint32()> BackgroundColour;
+        // The window that the dialog is modal to.
+        QWidget* Parent = nullptr;
+    };
+    const DialogServices& GetDialogServices() const { return m_dialogServices; }
+    void SetDialogServices(DialogServices services) { m_dialogServices = std::move(services); }
 
     bool ReadSettings(const QString& profileName);
     // An empty name means the profile of the last ReadSettings; the name used is given back.
     bool WriteSettings(QString& profileName);
+    // The settings dialog, modal; true when it was confirmed and the settings were written.
+    bool DisplaySettings();
 
     std::int16_t NumberSplits() const { return m_numberSplits; }
     void SetNumberSplits(std::int16_t value) { m_numberSplits = value; }
@@ -131,6 +152,7 @@ private:
 
     std::unique_ptr<cNetworkControl> m_networkControl;
     IAudioSettings* m_audioSettings = nullptr;
+    DialogServices m_dialogServices;
     QString m_lastProfileName;
 
     QString m_iniFileGeneral;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ProfileIni.h"
+#include "TwipsLayout.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// Small builders and readers shared by the settings dialogs' tabs.
+namespace SettingsControls {
+
+using TwipsLayout::Place;
+
+template <typename T> T named(T widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+inline QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width) {
+    auto* result = named(new QLabel(caption, parent), name);
+    Place(result, left, top, width);
+    return result;
+}
+
+inline QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int width,
+                          int maxLength = 0) {
+    auto* box = named(new QLineEdit(parent), name);
+    Place(box, left, top, width);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+inline QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int height) {
+    auto* box = named(new QGroupBox(caption, parent), name);
+    // The tab page starts below the tabs; the designed tops count from the tab control's top.
+    Place(box, left, top - 300, 7960, height);
+    return box;
+}
+
+inline double numericValue(const QLineEdit* box) {
+    return ProfileIni::LeadingNumber(box->text());
+}
+
+// Halves go to the even neighbour; numbers past the type's range stop at its ends.
+template <typename T> T roundedTo(double value) {
+    const double rounded = std::nearbyint(value);
+    return static_cast<T>(std::clamp(rounded, double(std::numeric_limits<T>::min()),
+                                     double(std::numeric_limits<T>::max())));
+}
+
+} // namespace SettingsControls
