@@ -216,7 +216,7 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
         if (found->filter == KeyFilter::WeekCell &&
             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
              key->key() == Qt::Key_Escape)) {
-            box->hide();
+            weekEditorFocused(false); // hides it
             return true;
         }
         const QString text = key->text();

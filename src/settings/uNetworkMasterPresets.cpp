@@ -248,6 +248,7 @@ bool uNetworkMasterPresets::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
             key->key() == Qt::Key_Escape) {
             static_cast<QWidget*>(watched)->hide();
+            editorFocused(false);
             return true;
         }
         // An address never holds a blank; a QVT source path may.

@@ -4,7 +4,6 @@
 #include "TestFiles.h"
 #include "cQVTFileSource.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {
