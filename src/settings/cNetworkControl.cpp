@@ -103,6 +103,7 @@ void cNetworkControl::readKeys(const ::IniFile& ini) {
     m_respondLogOtherCommands =
         readFlag(ini, kNetwork, QStringLiteral("RespondLogOtherCommands"), true);
     m_sendPlayFromHardware = readFlag(ini, kNetwork, QStringLiteral("SendPlayFromHardware"), false);
+    m_allowedPeers = ini.readString(kNetwork, QStringLiteral("AllowedPeers"));
     for (int n = 1; n <= kNumberPresets; ++n) {
         Preset& preset = m_presets[n - 1];
         preset.Address = ini.readString(kNetwork, presetKey("MasterHWBCDAddress", n));
@@ -197,6 +198,8 @@ void cNetworkControl::WriteKeys(::IniFile& ini) const {
     write(kNetwork, "RespondLogPlayCommands", ProfileIni::FlagText(m_respondLogPlayCommands));
     write(kNetwork, "RespondLogOtherCommands", ProfileIni::FlagText(m_respondLogOtherCommands));
     write(kNetwork, "SendPlayFromHardware", ProfileIni::FlagText(m_sendPlayFromHardware));
+    ProfileIni::WriteValue(ini, kNetwork, QStringLiteral("AllowedPeers"), m_allowedPeers,
+                           QString());
     write(kQVT, "OnAirShowAdvertsNow", ProfileIni::FlagText(m_qvtOnAirShowAdvertsNow));
     write(kQVT, "OnAirShowGroupsNow", ProfileIni::FlagText(m_qvtOnAirShowGroupsNow));
     write(kSerial, "Enabled", ProfileIni::FlagText(m_serialEnabled));

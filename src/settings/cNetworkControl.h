@@ -69,6 +69,10 @@ public:
     void SetRespondLogOtherCommands(bool value) { m_respondLogOtherCommands = value; }
     bool SendPlayFromHardware() const { return m_sendPlayFromHardware; }
     void SetSendPlayFromHardware(bool value) { m_sendPlayFromHardware = value; }
+    // Peers the links accept: addresses or networks ("127.0.0.0/8") separated by blanks;
+    // empty accepts any peer.
+    const QString& AllowedPeers() const { return m_allowedPeers; }
+    void SetAllowedPeers(const QString& value) { m_allowedPeers = value; }
     // The control source and the monitor port are used.
     bool SerialEnabled() const { return m_serialEnabled; }
     void SetSerialEnabled(bool value) { m_serialEnabled = value; }
@@ -165,6 +169,7 @@ private:
     bool m_respondLogPlayCommands = true;
     bool m_respondLogOtherCommands = true;
     bool m_sendPlayFromHardware = false;
+    QString m_allowedPeers;
     bool m_serialEnabled = false;
     QString m_serialProfileName;
     std::int32_t m_serialMode = smTCPClient;

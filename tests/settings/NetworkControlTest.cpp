@@ -396,3 +396,18 @@ TEST_F(ProgramProfiles, AMissingChosenProfileDoesNotStopTheReading) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NetworkControl, TheAllowedPeersAreStoredOnlyWhenSet) {
+    QString name = kProfile;
+    ASSERT_TRUE(control.WriteSettings(name));
+    EXPECT_EQ(stored("Network", "AllowedPeers"), "<none>");
+    control.SetAllowedPeers("127.0.0.2 10.1.0.0/16");
+    ASSERT_TRUE(control.WriteSettings(name));
+    cNetworkControl read;
+    ASSERT_TRUE(read.ReadSettings(kProfile));
+    EXPECT_EQ(read.AllowedPeers(), "127.0.0.2 10.1.0.0/16");
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "INetworkMaster.h"
+#include "NetworkConnectionInfo.h"
+#include "NetworkLine.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+class cNetworkControl;
+class cSplits;
+class uComm3;
+class uNetControlServer;
+struct INetControlClientInfo;
+
+// The window that owns every network link: the slave listener and the link to this computer's
+// master on TCP 6931, the play-out system's control link, the control-source link and the
+// monitor port. It frames, logs, greets, relays and interprets the protocol lines, detects loops
+// in the tree and reports its summary up. Loaded hidden; shown on demand and on a loop.
+class frmNetworkMaster : public QWidget, public INetworkMaster {
+    Q_OBJECT
+public:
+    static constexpr std::int32_t nrFirstSlave = 3;
+    static constexpr int kNetworkPort = 6931;
+    static constexpr int kCommLogBoxLimit = 20000;
+    static constexpr int kConnectionLogLimit = 20480;
+    // A silent control source (RCS) is re-opened after this long.
+    static constexpr qint64 kSerialSilenceMs = 40000;
+
+    explicit frmNetworkMaster(cSplits* splits, QWidget* parent = nullptr);
+    ~frmNetworkMaster() override;
+
+    bool LoadSettings();
+    // Re-opens every link from the link settings. Failures are reported in a box, except with
+    // silentFailures (a re-open caused by network input never opens a modal box).
+    bool InitialiseNetworkSockets(bool silentFailures = false);
+    // Interprets one received line; false when it was refused or could not be carried out.
+    bool ProcessMessage(const QString& messageReference, const QString& strMessage, bool silentMode,
+                        std::int32_t sourceReference, bool failNotification);
+    void AddToCommLog(const QString& rawMessage);
+    bool SendMessageToNetwork(const QString& strMessage, std::int32_t destination,
+                              bool addToLog) override;
+    bool SendMessageToMaster(const QString& strMessage) override;
+    std::int16_t GetNumberSplitsConnected(bool includeOwn) const;
+    std::int16_t GetNumberSlavesConnected() const;
+    std::int16_t GetConnectionSlotCount() const;
+    // A copy of slot index, or an empty record outside 1 to the slot count.
+    NetworkConnectionInfo GetConnectionSlotInfo(int index) const;
+
+    // Status reports.
+    bool SendNetMasterConfig(std::int32_t destReference);
+    bool SendLogStatus(std::int32_t destReference);
+
+    // Control source (data handling lives with its reader).
+    void ProcessSerialBuffer();
+    // Data came on the control-source link now; a new silence may be detected after it.
+    void NoteSerialData();
+    void ClearSerialDataTime();
+    QString SerialDataBuffer;
+
+    bool HasMaster() const { return m_hasMaster; }
+    bool LoopDetected() const { return m_loopDetected; }
+    // The text of the communication log box.
+    const QString& CommLogText() const { return m_commLogText; }
+    // The warning shown when a loop was detected; empty before.
+    const QString& LoopWarningText() const { return m_loopWarning; }
+    // The play-out system's status text, as its control link is asked for it.
+    QString PlayoutStatusText() const;
+    // "<program> Version ... GUID ..." greeting of this computer.
+    QString GreetingLine() const;
+
+    // The link controls, for the main window's captions and for tests.
+    uComm3& RemoteLink() const { return *m_remote; }
+    uComm3& SerialLink() const { return *m_serial; }
+    uComm3& MonitorLink() const { return *m_monitor; }
+    uNetControlServer& PlayoutLink() const { return *m_playout; }
+
+    // Port of the slave listener and of the link to the master; tests choose others.
+    void SetNetworkPort(int port) { m_networkPort = port; }
+    int NetworkPort() const { return m_networkPort; }
+    void SetMasterPort(int port) { m_masterPort = port; }
+
+signals:
+    // The master state or the counts changed: the main window refreshes its captions.
+    void NetMasterCaptionChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Links
+    void openPlayoutServer(bool silent);
+    void shutPlayoutServer();
+    void openMasterLink(bool silent);
+    void openSerialLink(bool silent);
+    void reportOpenFailure(const QString& action, const QString& description, bool silent);
+    void connectionAccepted(std::int16_t n, const QString& remoteAddress);
+    void connectionClosed(std::int16_t n);
+    void connectionRefused(const QString& remoteAddress);
+    void masterConnected();
+    void masterDisconnected();
+    void serialDataArrival(const QString& data);
+    void watchdog();
+    void captionChanged();
+    NetworkConnectionInfo& slot(std::int32_t reference);
+
+    // Transport
+    void dataArrival(const QString& data, std::int32_t reference);
+    void dataSent(const QString& data, std::int32_t reference);
+    void handleLine(const QString& line, std::int32_t reference, const QString& tag);
+    void handleGreeting(const QString& line, std::int32_t reference, const QString& tag);
+    QString fromTag(std::int32_t reference) const;
+    void SendSlaveSummaryToMaster();
+    QStringList subtreeGUIDs() const;
+    void AddToConnectionLog(std::int32_t reference, const QString& text, int direction);
+    void showCommLog();
+
+    // Interpreter
+    bool relayLine(const NetworkLine& line, std::int32_t sourceReference);
+    bool processSetReport(const NetworkLine& line, std::int32_t sourceReference,
+                          bool failNotification);
+    // The command families of the interpreter (configuration, queries, log and cart-group
+    // commands, the older set); false for a line none of them carries out.
+    bool processCommand(const NetworkLine& line, std::int32_t sourceReference,
+                        bool failNotification, bool& known);
+    void detectLoop(std::int32_t sourceReference);
+
+    // Play-out system's control link
+    void playoutStatusRequest(QString* text);
+    void playoutMessage(const QString& text);
+    void playoutGranted(const INetControlClientInfo* client);
+    void playoutDenied(const INetControlClientInfo* client);
+    void playoutEnded(const INetControlClientInfo* client);
+
+    cNetworkControl& control() const;
+
+    cSplits* m_splits;
+    uComm3* m_remote;
+    uComm3* m_serial;
+    uComm3* m_monitor;
+    uNetControlServer* m_playout;
+    QPlainTextEdit* m_txtLog;
+    QLabel* m_netControlBox;
+    QLabel* m_pnlLoop;
+    QPointer<QMessageBox> m_loopBox;
+    QTimer m_tmrPeriodic;
+    QTimer m_logRefresh;
+    std::deque<std::unique_ptr<NetworkConnectionInfo>> m_slots;
+    bool m_hasMaster = false;
+    bool m_loopDetected = false;
+    bool m_playoutServerStarted = false;
+    QString m_commLogText;
+    QString m_loopWarning;
+    qint64 m_lastSerialDataMs = 0;
+    bool m_silenceHandled = false;
+    int m_networkPort = kNetworkPort;
+    int m_masterPort = kNetworkPort;
+};

@@ -1,0 +1,395 @@
+#include "ISystemInfo.h"
+#include "NetworkFixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+constexpr const char* kOwnGUID = "{0000-OWN}";
+
+class NetworkMaster : public testing::Test {
+protected:
+    void SetUp() override { node.acceptSlaves(); }
+
+    // A slave peer that has connected and received the node's greeting and master config.
+    std::unique_ptr<RawPeer> slavePeer() {
+        auto peer = std::make_unique<RawPeer>();
+        EXPECT_TRUE(peer->connectTo(node.port()));
+        EXPECT_TRUE(waitFor([&] { return peer->lines().size() >= 2; }));
+        return peer;
+    }
+
+    QStringList processed() const {
+        QStringList out;
+        for (const QString& entry : node.master.CommLogText().split("\r\n"))
+            if (entry.contains(" PrcMsg:"))
+                out.append(entry.mid(entry.indexOf(" PrcMsg:") + 8));
+        return out;
+    }
+
+    Node node{kOwnGUID};
+};
+
+TEST_F(NetworkMaster, GreetsANewConnectionAndTellsItsMasterConfiguration) {
+    auto peer = slavePeer();
+    EXPECT_TRUE(peer->lines()[0].startsWith("+Connected AppName=\"TavrinNet3\" Version=\""));
+    EXPECT_TRUE(peer->lines()[0].endsWith(QStringLiteral(" GUID=\"%1\"").arg(kOwnGUID)));
+    EXPECT_EQ(peer->lines()[1], "SET SYS NM,0");
+    EXPECT_TRUE(node.master.CommLogText().contains("NewCon:[I:127.0.0.1]"));
+    EXPECT_EQ(node.master.GetConnectionSlotInfo(3).ConnectionName, "127.0.0.1");
+}
+
+struct FramingCase {
+    const char* name;
+    QList<QByteArray> pieces;
+    QStringList lines; // what reaches the interpreter, tagged
+};
+
+void PrintTo(const FramingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NetworkFraming : public NetworkMaster, public testing::WithParamInterface<FramingCase> {};
+
+TEST_P(NetworkFraming, LinesReachTheInterpreterWhole) {
+    auto peer = slavePeer();
+    for (const QByteArray& piece : GetParam().pieces) {
+        peer->sendRaw(piece);
+        QTest::qWait(20); // separate reads
+    }
+    ASSERT_TRUE(settle(*peer));
+    QStringList expected = GetParam().lines;
+    expected.append("[F:127.0.0.1]:?");
+    EXPECT_EQ(processed(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NetworkFraming,
+    testing::Values(FramingCase{"SplitRead", {"XLOG G", "O\r\n"}, {"[F:127.0.0.1]:XLOG GO"}},
+                    FramingCase{"CR", {"A1\rA2\r"}, {"[F:127.0.0.1]:A1", "[F:127.0.0.1]:A2"}},
+                    FramingCase{"LF", {"A1\nA2\n"}, {"[F:127.0.0.1]:A1", "[F:127.0.0.1]:A2"}},
+                    FramingCase{"CRLFAcrossReads",
+                                {"A1\r", "\nA2\r\n"},
+                                {"[F:127.0.0.1]:A1", "[F:127.0.0.1]:A2"}},
+                    FramingCase{"Backspace", {"AB\bC\r"}, {"[F:127.0.0.1]:AC"}},
+                    FramingCase{"EmptyLine", {"\r\r"}, {"[F:127.0.0.1]:", "[F:127.0.0.1]:"}}),
+    [](const testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
+
+TEST_F(NetworkMaster, AnEmptyLineIsRefusedWithFail) {
+    auto peer = slavePeer();
+    peer->sendRaw("\r");
+    ASSERT_TRUE(settle(*peer));
+    EXPECT_TRUE(peer->lines().contains("+FAIL "));
+}
+
+TEST_F(NetworkMaster, AnOverLongLineIsDroppedAndTheLinkGoesOn) {
+    auto peer = slavePeer();
+    peer->sendRaw("XYZ " + QByteArray(70000, 'x') + "\r\nAFTER\r\n");
+    ASSERT_TRUE(settle(*peer));
+    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:127.0.0.1]:70004 characters"));
+    EXPECT_EQ(processed(), QStringList({"[F:127.0.0.1]:AFTER", "[F:127.0.0.1]:?"}));
+    EXPECT_TRUE(peer->isConnected());
+}
+
+TEST_F(NetworkMaster, RepliesAreLoggedAndAFailNoticeCausesNothing) {
+    auto peer = slavePeer();
+    peer->send("+OK");
+    peer->send("+fail CG PLAY 3");
+    peer->send("+FAIL");
+    ASSERT_TRUE(settle(*peer));
+    const QString log = node.master.CommLogText();
+    EXPECT_TRUE(log.contains("RecMsg:[F:127.0.0.1]:+OK"));
+    EXPECT_TRUE(log.contains("RecMsg:[F:127.0.0.1]:+fail CG PLAY 3"));
+    EXPECT_EQ(processed(), QStringList({"[F:127.0.0.1](FAIL):CG PLAY 3", "[F:127.0.0.1]:?"}));
+    EXPECT_TRUE(peer->linesStartingWith("+FAIL").isEmpty());
+}
+
+struct GreetingCase {
+    const char* name;
+    QString appName;
+    bool networkComputer;
+    bool corbelline;
+};
+
+void PrintTo(const GreetingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Greeting : public NetworkMaster, public testing::WithParamInterface<GreetingCase> {};
+
+TEST_P(Greeting, IdentifiesThePeer) {
+    const GreetingCase& c = GetParam();
+    auto peer = slavePeer();
+    peer->greet(c.appName, "{G-1}");
+    ASSERT_TRUE(settle(*peer));
+    const NetworkConnectionInfo info = node.master.GetConnectionSlotInfo(3);
+    EXPECT_EQ(info.AppName, c.appName);
+    EXPECT_EQ(info.Version, "3.0.1");
+    EXPECT_EQ(info.GUID, "{G-1}");
+    EXPECT_EQ(info.IsNetworkComputer, c.networkComputer);
+    EXPECT_EQ(info.IsCorbelline, c.corbelline);
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), c.networkComputer ? 1 : 0);
+    const QStringList gets = peer->linesStartingWith("GET ");
+    if (c.networkComputer)
+        EXPECT_EQ(gets, QStringList({"GET SPLITS NAMES", "GET CG INS,INUSE", "GET CGR INS",
+                                     "GET CG STATUS", "GET LOG STATUS"}));
+    else
+        EXPECT_TRUE(gets.isEmpty());
+    // Only a Corbelline program is sent the counts as well.
+    EXPECT_EQ(peer->linesStartingWith("SET SPLITS COUNTALL").size(), c.corbelline ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Greeting,
+    testing::Values(GreetingCase{"NetworkProgram", "TavrinNet3", true, false},
+                    GreetingCase{"NetworkProgramOtherCase", "TAVRINNET3", true, false},
+                    GreetingCase{"OlderNetworkProgram", "ZiruzezudoradaV3", true, false},
+                    GreetingCase{"Corbelline", "duderadaruvi3", false, true},
+                    GreetingCase{"OtherProgram", "Notepad", false, false}),
+    [](const testing::TestParamInfo<GreetingCase>& info) { return info.param.name; });
+
+TEST_F(NetworkMaster, AComputerThatConnectsAgainReplacesItsOlderConnection) {
+    auto first = slavePeer();
+    first->greet("TavrinNet3", "{DUP}");
+    ASSERT_TRUE(settle(*first));
+    auto second = slavePeer();
+    second->greet("TavrinNet3", "{dup}");
+    ASSERT_TRUE(settle(*second));
+    EXPECT_TRUE(waitFor([&] { return !first->isConnected(); }));
+    EXPECT_TRUE(second->linesStartingWith("GET ").isEmpty());
+    EXPECT_EQ(node.master.GetConnectionSlotInfo(3).AppName, "");
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), 1);
+}
+
+TEST_F(NetworkMaster, PeersWithoutAGUIDReplaceNobody) {
+    auto first = slavePeer();
+    first->greet("TavrinNet3", "");
+    ASSERT_TRUE(settle(*first));
+    auto second = slavePeer();
+    second->greet("TavrinNet3", "");
+    ASSERT_TRUE(settle(*second));
+    EXPECT_TRUE(first->isConnected());
+    EXPECT_EQ(second->linesStartingWith("GET ").size(), 5);
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), 2);
+}
+
+// A node with a master (a raw peer) and slaves (raw peers).
+class NodeWithMaster : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(up.listen());
+        node.followMaster(up.listeningPort(), true);
+        ASSERT_TRUE(up.acceptNode());
+        ASSERT_TRUE(waitFor([&] { return node.master.HasMaster(); }));
+    }
+
+    std::unique_ptr<RawPeer> slave(const QString& guid) {
+        auto peer = std::make_unique<RawPeer>();
+        EXPECT_TRUE(peer->connectTo(node.port()));
+        peer->greet("TavrinNet3", guid);
+        EXPECT_TRUE(settle(*peer));
+        return peer;
+    }
+
+    Node node{kOwnGUID};
+    RawPeer up;
+};
+
+TEST_F(NodeWithMaster, GreetsItsMasterAndAsksForTheCurrentItems) {
+    ASSERT_TRUE(up.waitForLine("GET LOG CURRENTITEMS"));
+    EXPECT_TRUE(up.lines()[0].startsWith("+Connected AppName=\"TavrinNet3\""));
+    EXPECT_EQ(up.lines()[1], "GET LOG CURRENTITEMS");
+    ASSERT_TRUE(waitFor([&] { return up.lines().size() >= 3; }));
+    EXPECT_EQ(up.lines()[2].toStdString(), QStringLiteral("SET SYS NM,2,127.0.0.1:%1,127.0.0.1:%2")
+                                               .arg(up.listeningPort())
+                                               .arg(node.port())
+                                               .toStdString());
+    // The master's own greeting is stored but never makes it a slave.
+    up.greet("TavrinNet3", "{UP}");
+    ASSERT_TRUE(settle(up));
+    EXPECT_EQ(node.master.GetConnectionSlotInfo(2).GUID, "{UP}");
+    EXPECT_FALSE(node.master.GetConnectionSlotInfo(2).IsNetworkComputer);
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), 0);
+}
+
+TEST_F(NodeWithMaster, ReportsTheWholeSubtreeUp) {
+    auto a = slave("{A}");
+    ASSERT_TRUE(up.waitForLine("SET SPLITS COUNTALL,0,1"));
+    ASSERT_TRUE(up.waitForLine("SET SLAVES GUIDS,{A}"));
+    a->send("SET SPLITS COUNTALL,3,2");
+    a->send("SET SLAVES GUIDS,{A1} {A2}");
+    ASSERT_TRUE(up.waitForLine("SET SPLITS COUNTALL,3,3"));
+    ASSERT_TRUE(up.waitForLine("SET SLAVES GUIDS,{A} {A1} {A2}"));
+    EXPECT_EQ(node.master.GetNumberSplitsConnected(false), 3);
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), 3);
+
+    // A count that does not fit is not stored, and the summary still goes up.
+    up.lines().clear();
+    a->send("SET SPLITS COUNTALL,99999,1");
+    ASSERT_TRUE(up.waitForLine("SET SPLITS COUNTALL,3,3"));
+}
+
+TEST_F(NodeWithMaster, TheLastNetworkComputerLeavingTellsTheMasterOnce) {
+    auto a = slave("{A}");
+    auto b = slave("{B}");
+    a->send("SET SPLITS COUNTALL,2,1");
+    ASSERT_TRUE(settle(*a));
+    up.lines().clear();
+    a->close();
+    ASSERT_TRUE(up.waitForLine("SET SPLITS COUNTALL,0,1"));
+    ASSERT_TRUE(up.waitForLine("SET SLAVES GUIDS,{B}"));
+    EXPECT_FALSE(up.lines().contains("CG EDITED"));
+    b->close();
+    ASSERT_TRUE(up.waitForLine("CG EDITED"));
+    ASSERT_TRUE(up.waitForLine("LOG EDITED"));
+    up.send("?");
+    ASSERT_TRUE(up.waitForLine("*"));
+    EXPECT_EQ(up.lines().count("CG EDITED"), 1);
+    EXPECT_EQ(up.lines().count("LOG EDITED"), 1);
+}
+
+TEST_F(NodeWithMaster, AFailNoticeFromTheMasterIsLoggedOnly) {
+    auto a = slave("{A}");
+    up.send("+FAIL LOG GO");
+    ASSERT_TRUE(settle(up));
+    EXPECT_TRUE(node.master.CommLogText().contains("PrcMsg:[F:002](FAIL):LOG GO"));
+    ASSERT_TRUE(settle(*a));
+    EXPECT_FALSE(a->lines().contains("LOG GO"));
+}
+
+TEST_F(NodeWithMaster, TheMasterLinkIsTriedAgainAfterItIsLost) {
+    QSignalSpy caption(&node.master, &frmNetworkMaster::NetMasterCaptionChanged);
+    up.close();
+    ASSERT_TRUE(waitFor([&] { return !node.master.HasMaster(); }));
+    EXPECT_FALSE(caption.isEmpty());
+    ASSERT_TRUE(up.acceptNode());
+    EXPECT_TRUE(waitFor([&] { return node.master.HasMaster(); }, 20000));
+}
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    bool result;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SendToMaster : public NodeWithMaster, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SendToMaster, FollowsTheMasterMode) {
+    node.settings().SetMasterMode(GetParam().mode);
+    up.lines().clear();
+    EXPECT_EQ(node.master.SendMessageToMaster("LOG PLAYED 2026-12-12T10:00:00"), GetParam().result);
+    up.send("?");
+    ASSERT_TRUE(up.waitForLine("*"));
+    EXPECT_EQ(up.lines().contains("LOG PLAYED 2026-12-12T10:00:00"), GetParam().mode == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendToMaster,
+    testing::Values(ModeCase{"None", nmNone, true}, ModeCase{"Network", nmTavrinNetwork, true},
+                    ModeCase{"ControlSource", nmSerial, false}, ModeCase{"Unknown", 7, false}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+TEST(NetworkMasterLinks, RefusesAPeerOutsideTheAllowList) {
+    Node node(kOwnGUID);
+    node.settings().SetAllowedPeers("127.0.0.2 127.0.0.3");
+    node.acceptSlaves();
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, node.port());
+    ASSERT_TRUE(
+        waitFor([&] { return node.master.CommLogText().contains("Refused:[I:127.0.0.1]"); }));
+    EXPECT_TRUE(waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(node.master.GetNumberSlavesConnected(), 0);
+    EXPECT_EQ(node.master.RemoteLink().ConnectionCount(), 0);
+}
+
+TEST(NetworkMasterLinks, NoNetworkOpensNothing) {
+    const QString before = IGeneralUtility::StartupOptions();
+    IGeneralUtility::SetStartupOptions("/PROFILE=X /NONETWORK ");
+    Node node(kOwnGUID);
+    node.settings().SetAllowSlaveConnections(true);
+    EXPECT_TRUE(node.master.LoadSettings());
+    IGeneralUtility::SetStartupOptions(before);
+    EXPECT_FALSE(node.master.RemoteLink().Listening());
+}
+
+TEST(NetworkMasterLinks, OwnNameAsMasterOpensNoLinkAndShowsNothing) {
+    Node node(kOwnGUID);
+    node.settings().SetMasterMode(nmTavrinNetwork);
+    node.settings().SetMasterAddress(ISystemInfo::ComputerName().toLower());
+    EXPECT_TRUE(node.master.InitialiseNetworkSockets());
+    EXPECT_FALSE(node.master.RemoteLink().IsOpen());
+}
+
+struct ConfigCase {
+    const char* name;
+    std::function<void(cNetworkControl&)> setup;
+    QString report;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MasterConfigReport : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(MasterConfigReport, DescribesTheMaster) {
+    Node node(kOwnGUID);
+    node.acceptSlaves();
+    GetParam().setup(node.settings());
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(node.port()));
+    ASSERT_TRUE(waitFor([&] { return peer.lines().size() >= 2; }));
+    EXPECT_EQ(peer.lines()[1], GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MasterConfigReport,
+    testing::Values(ConfigCase{"None", [](cNetworkControl&) {}, "SET SYS NM,0"},
+                    ConfigCase{"PlayoutWithoutClient",
+                               [](cNetworkControl& c) { c.SetMasterMode(1); }, "SET SYS NM,1,,"},
+                    ConfigCase{"SerialTCPClient",
+                               [](cNetworkControl& c) {
+                                   c.SetMasterMode(3);
+                                   c.SetSerialEnabled(true);
+                                   c.SetSerialMode(smTCPClient);
+                                   c.SetSerialRemoteAddress("rcs:7000");
+                               },
+                               "SET SYS NM,3,rcs:7000"},
+                    ConfigCase{"SerialListener",
+                               [](cNetworkControl& c) {
+                                   c.SetMasterMode(3);
+                                   c.SetSerialEnabled(true);
+                                   c.SetSerialMode(smTCPListen);
+                                   c.SetSerialPortNumber(7001);
+                               },
+                               "SET SYS NM,3,7001"},
+                    ConfigCase{"SerialCOM",
+                               [](cNetworkControl& c) {
+                                   c.SetMasterMode(3);
+                                   c.SetSerialEnabled(true);
+                                   c.SetSerialMode(smCOMPort);
+                                   c.SetSerialPortNumber(2);
+                               },
+                               "SET SYS NM,3,COM2,9600%2Cn%2C8%2C1"},
+                    ConfigCase{"SerialDisabled", [](cNetworkControl& c) { c.SetMasterMode(3); },
+                               "SET SYS NM,3"}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+
+TEST(CommunicationLog, TheBoxKeepsWholeRecentEntries) {
+    Node node(kOwnGUID);
+    node.master.AddToCommLog(QStringLiteral("A\tB\x1b") + "\r\n");
+    EXPECT_TRUE(node.master.CommLogText().endsWith(" A\tB\x1b\r\n"));
+    for (int i = 0; i < 2000; ++i)
+        node.master.AddToCommLog(QStringLiteral("LINE %1").arg(i));
+    const QString text = node.master.CommLogText();
+    EXPECT_LE(text.size(), frmNetworkMaster::kCommLogBoxLimit + 40);
+    EXPECT_TRUE(text.endsWith(" LINE 1999\r\n"));
+    // Whole entries only.
+    EXPECT_EQ(text.left(text.indexOf(' ')).count(':'), 2);
+}
+
+} // namespace
