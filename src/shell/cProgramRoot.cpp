@@ -5,6 +5,7 @@
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
+#include "frmNetworkMaster.h"
 
 cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
     Wire();
@@ -12,6 +13,14 @@ cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
 
 cProgramRoot::~cProgramRoot() {
     unwire();
+    // The links close before the splits go, and nothing the splits still send reaches them.
+    if (m_networkMaster) {
+        m_parts.NetworkMaster = nullptr;
+        cSplits::Links links = m_splits->GetLinks();
+        links.NetworkMaster = nullptr;
+        m_splits->SetLinks(links);
+        m_networkMaster.reset();
+    }
     m_splits.reset();
     gSplits = nullptr;
     StopAudio();
@@ -39,6 +48,15 @@ void cProgramRoot::StopAudio() {
     AudioPlayer_FN::TerminateAudio();
     if (m_splits)
         Wire();
+}
+
+frmNetworkMaster& cProgramRoot::LoadNetworkMaster() {
+    if (!m_networkMaster) {
+        m_networkMaster = std::make_unique<frmNetworkMaster>(m_splits.get());
+        m_parts.NetworkMaster = m_networkMaster.get();
+        Wire();
+    }
+    return *m_networkMaster;
 }
 
 IPlayers* cProgramRoot::Players() const {

@@ -16,6 +16,7 @@ class IPlayoutGeneral;
 class ISplitDisplay;
 class ISplitSettingsDialog;
 class cSettings;
+class frmNetworkMaster;
 
 // The network program's composition root. It owns every subsystem for the program's lifetime
 // and is the one place where they are connected: Wire() hands each part what it uses, in the
@@ -62,6 +63,10 @@ public:
     void StopAudio();
     // Sets every seam from what exists now; safe to call again.
     void Wire();
+    // The network master window, loaded hidden and made the splits' network master. Its links
+    // open when the main window calls its LoadSettings, once the profile is loaded.
+    frmNetworkMaster& LoadNetworkMaster();
+    frmNetworkMaster* NetworkMaster() const { return m_networkMaster.get(); }
 
     Parts& GetParts() { return m_parts; }
     cSplits& Splits() const { return *m_splits; }
@@ -81,4 +86,5 @@ private:
     std::unique_ptr<IAudioSettings> m_audioSettings;
     std::unique_ptr<IPlayoutGeneral> m_playoutGeneral;
     std::unique_ptr<cSplits> m_splits;
+    std::unique_ptr<frmNetworkMaster> m_networkMaster;
 };

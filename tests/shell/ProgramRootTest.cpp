@@ -10,10 +10,12 @@
 #include "ShellFakes.h"
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
+#include "cNetworkControl.h"
 #include "cPlayoutGeneral.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
+#include "frmNetworkMaster.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,23 @@ TEST_F(ProgramRoot, StoppingTheAudioTakesThePlayersFromTheSplits) {
     root->StopAudio();
     EXPECT_FALSE(gPlayers);
     EXPECT_EQ(root->Splits().Engine().Players, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProgramRoot, TheNetworkMasterWindowBecomesTheSplitsNetworkMaster) {
+    frmNetworkMaster& window = root->LoadNetworkMaster();
+    EXPECT_EQ(&root->LoadNetworkMaster(), &window); // loaded once
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(root->Splits().GetLinks().NetworkMaster, &window);
+    EXPECT_FALSE(root->UnsetSeams().contains("splits: network master"));
+    // The splits' notifications now go through the window's links.
+    root->Settings().NetworkControl().SetMasterMode(3);
+    EXPECT_FALSE(root->Splits().NotifyMasterBreaksChanged(0));
+    root->Settings().NetworkControl().SetMasterMode(0);
+    EXPECT_TRUE(root->Splits().NotifyMasterBreaksChanged(0));
 }
 
 } // namespace
