@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "PrivateProfile.h"
 #include "RegistryStore.h"
+#include "cDebugTrace.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,8 @@ int WriteIniValue(const QString& section, const QString& key, const QString& val
 }
 
 QString GetTempFile(const QString& folder, const QString& extension) {
-    WriteDebugLog(QStringLiteral("Start GetTempFile"), 5, bwIndent);
+    const auto trace =
+        cDebugTrace::Lines(QStringLiteral("Start GetTempFile"), QStringLiteral("End GetTempFile"));
     QString directory = folder.trimmed();
     if (directory.isEmpty()) {
         WriteDebugLog(QStringLiteral("Get the user's temp path"), -1);
@@ -90,7 +92,6 @@ QString GetTempFile(const QString& folder, const QString& extension) {
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             name = candidate;
     }
-    WriteDebugLog(QStringLiteral("End GetTempFile"), 5, bwOutdent);
     return name;
 }
 

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cQVTFileSource.h"
 #include "cWinINET.h"
 
@@ -73,8 +74,7 @@ cNetworkControl::~cNetworkControl() = default;
 bool cNetworkControl::ReadSettings(const QString& profileName) {
     if (profileName.isEmpty())
         return false;
-    bwGeneral::WriteDebugLog(QStringLiteral("Start cNetworkControl.ReadSettings"), 5,
-                             bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("cNetworkControl.ReadSettings"));
     m_lastProfileName = profileName;
     m_iniFile = ProfileIni::SettingsFile(profileName);
     const QString profileFolder = ProfileIni::ProfileFolder(profileName);
@@ -89,8 +89,6 @@ bool cNetworkControl::ReadSettings(const QString& profileName) {
         if (!m_serialProfileName.isEmpty())
             ReadSerialProfile(profileFolder + QLatin1Char('/') + m_serialProfileName);
     }
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish cNetworkControl.ReadSettings"), 5,
-                             bwGeneral::bwOutdent);
     return loaded;
 }
 
@@ -160,8 +158,7 @@ bool cNetworkControl::WriteSettings(QString& profileName) {
         profileName = m_lastProfileName;
     if (profileName.isEmpty())
         return false;
-    bwGeneral::WriteDebugLog(QStringLiteral("Start cNetworkControl.WriteSettings"), 5,
-                             bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("cNetworkControl.WriteSettings"));
     m_iniFile = ProfileIni::SettingsFile(profileName);
     bool written = IFileUtility::CreateFolder(ProfileIni::ProfileFolder(profileName));
     if (written) {
@@ -172,8 +169,6 @@ bool cNetworkControl::WriteSettings(QString& profileName) {
             written = ini.save();
         }
     }
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish cNetworkControl.WriteSettings"), 5,
-                             bwGeneral::bwOutdent);
     return written;
 }
 
@@ -238,8 +233,8 @@ bool cNetworkControl::ReadSerialProfile(const QString& profileFileName) {
     ::IniFile profile(profileFileName);
     if (!profile.load())
         return false;
-    bwGeneral::WriteDebugLog(QStringLiteral("Start ReadSerialProfile ") + profileFileName, 5,
-                             bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("ReadSerialProfile"),
+                            QLatin1Char(' ') + profileFileName);
     const QString general = QStringLiteral("General");
     m_serialProfileMode = profile.readInt(general, QStringLiteral("ProfileMode"), spmPacket);
     m_serialMonitorPort = profile.readInt(general, QStringLiteral("MonitorPort"), 0);
@@ -253,7 +248,6 @@ bool cNetworkControl::ReadSerialProfile(const QString& profileFileName) {
     m_qvtFileSource->ReadFromConfigFile(profileFileName);
     readCommandCodes(profile, profileFileName);
     readIncomingCodes(profile, profileFileName);
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish ReadSerialProfile"), 5, bwGeneral::bwOutdent);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ProfileIni.h"
 #include "SDDateTime.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cNetworkControl.h"
 
 #include <algorithm>
@@ -89,8 +90,7 @@ void cSettings::setProfilePaths(const QString& profileName) {
 bool cSettings::ReadSettings(const QString& profileName) {
     if (profileName.isEmpty())
         return false;
-    bwGeneral::WriteDebugLog(QStringLiteral("Start cSettings.ReadSettings"), 5,
-                             bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("cSettings.ReadSettings"));
     m_lastProfileName = profileName;
     setProfilePaths(profileName);
     IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral));
@@ -110,8 +110,6 @@ bool cSettings::ReadSettings(const QString& profileName) {
         result =
             readCartGroups() && checkPlayerCount() && m_networkControl->ReadSettings(profileName);
     }
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish cSettings.ReadSettings"), 5,
-                             bwGeneral::bwOutdent);
     return result;
 }
 
@@ -187,8 +185,7 @@ bool cSettings::WriteSettings(QString& profileName) {
                                  QStringLiteral(" are not written: they were never read"));
         return false;
     }
-    bwGeneral::WriteDebugLog(QStringLiteral("Start cSettings.WriteSettings"), 5,
-                             bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("cSettings.WriteSettings"));
     setProfilePaths(profileName);
     // Both files are changed in memory and each is replaced whole, so a failure never leaves
     // a file half-written; when either cannot be read, neither is touched.
@@ -206,8 +203,6 @@ bool cSettings::WriteSettings(QString& profileName) {
     if (!written)
         bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
                                  QStringLiteral(" could not be written"));
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish cSettings.WriteSettings"), 5,
-                             bwGeneral::bwOutdent);
     return written;
 }
 

@@ -5,6 +5,7 @@
 #include "ShellGlobals.h"
 #include "VelmarSettings.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cPlayers.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,8 @@ namespace AudioPlayer_FN {
 
 namespace {
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text);
 }
 
 void setEngineDebugMode() {
@@ -70,7 +71,7 @@ void releasePlayers() {
 } // namespace
 
 bool InitialiseAudio() {
-    log(QStringLiteral("Start InitialiseAudio"), bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("InitialiseAudio"));
     setEngineDebugMode();
     log(QStringLiteral("Creating Main 'Players' Object"));
     gPlayers = std::make_unique<cPlayers>();
@@ -81,15 +82,13 @@ bool InitialiseAudio() {
     rememberVolumes(playerCount);
     gPlayers->SetShowErrors(false);
     setVolumesFromSettings();
-    log(QStringLiteral("Finish InitialiseAudio"), bwGeneral::bwOutdent);
     return true;
 }
 
 bool TerminateAudio() {
-    log(QStringLiteral("Start TerminateAudio"), bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("TerminateAudio"));
     if (gPlayers)
         releasePlayers();
-    log(QStringLiteral("Finish TerminateAudio"), bwGeneral::bwOutdent);
     return true;
 }
 

@@ -205,6 +205,8 @@ private:
 
     bool BreakCueIndex(std::int16_t index, bool forceSet, bool updateDisplay);
     IPlayer* player(int number) const;
+    // "(<split>) Exit: <why>", the trace line of an early way out.
+    QString exitLine(const QString& why) const;
     IPlayer* logPlayer() const { return player(m_logPlayer); }
     float requiredBreakLength(IItemList& list) const;
     void setLogPlayerStretch(IPlayer& player, float requiredLength) const;

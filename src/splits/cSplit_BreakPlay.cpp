@@ -11,6 +11,7 @@
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
 #include "cCartGroup.h"
+#include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplits.h"
 
@@ -47,6 +48,10 @@ int taggedGroup(const IPlayer& player) {
 
 } // namespace
 
+QString cSplit::exitLine(const QString& why) const {
+    return QStringLiteral("(%1) Exit: ").arg(m_splitNumber) + why;
+}
+
 IPlayer* cSplit::player(int number) const {
     const IPlayers* players = m_owner.Engine().Players;
     return players ? players->Player(number) : nullptr;
@@ -54,15 +59,12 @@ IPlayer* cSplit::player(int number) const {
 
 bool cSplit::BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forceSet,
                         bool updateDisplay) {
-    WriteDebugLog(
+    auto trace = cDebugTrace::Lines(
         QStringLiteral("(%1) Start BreakCueSD:").arg(m_splitNumber) +
             IDateTimeUtility::SecondsToText(sdBreakDate.Seconds, IDateTimeUtility::fmtHMS) +
             QStringLiteral(":ForceSet:") + yesNo(forceSet),
-        bwGeneral::dbmNormal, bwGeneral::bwIndent);
-    const auto leave = [this](const QString& why) {
-        WriteDebugLog(QStringLiteral("(%1) Exit: ").arg(m_splitNumber) + why, bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
-    };
+        QStringLiteral("(%1) Finish BreakCueSD").arg(m_splitNumber));
+    const auto leave = [&](const QString& why) { trace.Exit(exitLine(why)); };
     if (sdBreakDate.Day < 0) {
         leave(QStringLiteral("Invalid date"));
         return false;
@@ -86,22 +88,17 @@ bool cSplit::BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forc
         leave(QStringLiteral("Couldn't find break in log"));
         return false;
     }
-    const bool result = BreakCueIndex(index, forceSet, updateDisplay);
-    WriteDebugLog(QStringLiteral("(%1) Finish BreakCueSD").arg(m_splitNumber), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
-    return result;
+    return BreakCueIndex(index, forceSet, updateDisplay);
 }
 
 bool cSplit::BreakCueIndex(std::int16_t index, bool forceSet, bool updateDisplay) {
-    WriteDebugLog(QStringLiteral("(%1) Start BreakCueIndex:%2:ForceSet:%3:UpdateDisplay:%4")
-                      .arg(m_splitNumber)
-                      .arg(index)
-                      .arg(yesNo(forceSet), yesNo(updateDisplay)),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
-    const auto leave = [this](const QString& why) {
-        WriteDebugLog(QStringLiteral("(%1) Exit: ").arg(m_splitNumber) + why, bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
-    };
+    auto trace = cDebugTrace::Lines(
+        QStringLiteral("(%1) Start BreakCueIndex:%2:ForceSet:%3:UpdateDisplay:%4")
+            .arg(m_splitNumber)
+            .arg(index)
+            .arg(yesNo(forceSet), yesNo(updateDisplay)),
+        QStringLiteral("(%1) Finished BreakCueIndex ").arg(m_splitNumber));
+    const auto leave = [&](const QString& why) { trace.Exit(exitLine(why)); };
     if (index < 1 || index > m_breaks.Count()) {
         leave(QStringLiteral("Invalid Break Index"));
         return false;
@@ -126,19 +123,16 @@ bool cSplit::BreakCueIndex(std::int16_t index, bool forceSet, bool updateDisplay
     }
     if (updateDisplay)
         emit UpdateDisplay(true);
-    WriteDebugLog(QStringLiteral("(%1) Finished BreakCueIndex ").arg(m_splitNumber),
-                  bwGeneral::dbmNormal, bwGeneral::bwOutdent);
     return true;
 }
 
 void cSplit::BreakLoadCurrent(bool updateDisplay) {
-    WriteDebugLog(
+    auto trace = cDebugTrace::Lines(
         QStringLiteral("(%1) Start BreakLoadCurrent:UpdateLogDisplay:").arg(m_splitNumber) +
             yesNo(updateDisplay),
-        bwGeneral::dbmNormal, bwGeneral::bwIndent);
+        QStringLiteral("(%1) Finish: BreakLoadCurrent").arg(m_splitNumber));
     if (!HasLogItems()) {
-        WriteDebugLog(QStringLiteral("(%1) Exit: No Log Items").arg(m_splitNumber),
-                      bwGeneral::dbmNormal, bwGeneral::bwOutdent);
+        trace.Exit(exitLine(QStringLiteral("No Log Items")));
         return;
     }
     m_correctBreak = m_nearEnd = m_reachedExtro = m_audioCompleted = false;
@@ -156,8 +150,6 @@ void cSplit::BreakLoadCurrent(bool updateDisplay) {
     emit CurrentBreakChanged();
     if (updateDisplay)
         emit UpdateDisplay(true);
-    WriteDebugLog(QStringLiteral("(%1) Finish: BreakLoadCurrent").arg(m_splitNumber),
-                  bwGeneral::dbmNormal, bwGeneral::bwOutdent);
 }
 
 // Fills the list with the playable items of the current break and answers the length the break
@@ -218,12 +210,10 @@ void cSplit::setLogPlayerStretch(IPlayer& player, float requiredLength) const {
 }
 
 bool cSplit::BreakCueCurrentIntoPlayer() {
-    WriteDebugLog(QStringLiteral("Start BreakCueCurrentIntoPlayer"), bwGeneral::dbmNormal,
-                  bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("BreakCueCurrentIntoPlayer"));
     IPlayer* const log = m_logPlayer != 0 ? logPlayer() : nullptr;
     if (!log) {
-        WriteDebugLog(QStringLiteral("Exit : No Log Player"), bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit : No Log Player"));
         return false;
     }
     WriteDebugLog(QStringLiteral("Check Break: %1 items").arg(m_currentBreak->Count()));
@@ -247,8 +237,6 @@ bool cSplit::BreakCueCurrentIntoPlayer() {
         m_currentAdvert = 1;
         emit CurrentBreakItemChanged();
     }
-    WriteDebugLog(QStringLiteral("Finish BreakCueCurrentIntoPlayer"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
     return result;
 }
 

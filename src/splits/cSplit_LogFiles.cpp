@@ -9,6 +9,7 @@
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
 #include "MessageBox.h"
+#include "PlayerCodes.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
 #include "cSplits.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kLastNotPlayingStatus = 9;
 // A source log touched this recently is taken to be still in the writing.
 constexpr qint64 kStillWritingMs = 2000;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -106,7 +106,7 @@ QString cSplit::GetDestLogFileName(std::int32_t logDate, bool reconciliation) co
 }
 
 bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
-    if (LogStatus() <= kLastNotPlayingStatus || m_logCopyInProgress ||
+    if (PlayerCodes::IsPlaying(LogStatus()) || m_logCopyInProgress ||
         m_currentLogFileName.isEmpty())
         return false;
     const SDDateTime kept = m_currentBreakDate;

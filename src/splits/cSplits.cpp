@@ -2,16 +2,13 @@
 
 #include "ISplitDisplay.h"
 #include "MessageBox.h"
+#include "PlayerCodes.h"
 #include "cSettings.h"
 #include "cSplit.h"
 
 #include <algorithm>
 
 cSplits* gSplits = nullptr;
-
-namespace {
-constexpr std::int32_t kPlayerEmpty = 18;
-}
 
 cSplits::cSplits()
     : m_settings(std::make_unique<cSettings>()), m_currentQVTItems(ILogItems::Create()) {}
@@ -86,7 +83,7 @@ void cSplits::CheckForFutureLogFiles() {
 }
 
 std::int32_t cSplits::LogStatus() const {
-    std::int32_t lowest = kPlayerEmpty;
+    std::int32_t lowest = PlayerCodes::kStatusEmpty;
     for (int i = 1; i <= m_numberSplits; ++i)
         lowest = std::min(lowest, Split(i)->LogStatus());
     return lowest;

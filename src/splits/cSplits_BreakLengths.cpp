@@ -4,6 +4,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cSplit.h"
 
 #include <QFile>
@@ -18,35 +19,18 @@ QString dateTimeText(const SDDateTime& moment) {
     return bwGeneral::FormatISODateTime(moment);
 }
 
-// "Start <name>" indenting on entry; "Finish <name>", or the exit line given, outdenting on
-// leaving.
-class Trace {
-public:
-    Trace(const QString& name, const QString& detail) : m_name(name) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Start ") + name + detail, 5, bwGeneral::bwIndent);
-    }
-    ~Trace() {
-        bwGeneral::WriteDebugLog(m_exit.isEmpty() ? QStringLiteral("Finish ") + m_name : m_exit, 5,
-                                 bwGeneral::bwOutdent);
-    }
-    void exit(const QString& line) { m_exit = line; }
-
-private:
-    QString m_name;
-    QString m_exit;
-};
-
 } // namespace
 
 bool cSplits::GetBreakLengths(const SDDateTime& sdBreak, float& shortestLength,
                               float& longestLength) {
-    Trace trace(QStringLiteral("GetBreakLengths"), QStringLiteral(":") + dateTimeText(sdBreak));
+    cDebugTrace trace(QStringLiteral("GetBreakLengths"),
+                      QStringLiteral(":") + dateTimeText(sdBreak));
     if (!isLoaded()) {
-        trace.exit(QStringLiteral("Exit : No Splits Profile loaded"));
+        trace.Exit(QStringLiteral("Exit : No Splits Profile loaded"));
         return false;
     }
     if (sdBreak.Day <= 0) {
-        trace.exit(QStringLiteral("Exit : Invalid Date"));
+        trace.Exit(QStringLiteral("Exit : Invalid Date"));
         return false;
     }
     shortestLength = 0.0f;
@@ -105,19 +89,19 @@ QList<std::pair<SDDateTime, float>> cSplits::breakLengthsOfDay(cSplit& split, st
 
 std::optional<QList<cSplits::BreakLengths>> cSplits::GetBreakLengthsRange(const SDDateTime& sdStart,
                                                                           const SDDateTime& sdEnd) {
-    Trace trace(QStringLiteral("GetBreakLengthsRange"),
-                QStringLiteral(":") + dateTimeText(sdStart) + QStringLiteral(" to ") +
-                    dateTimeText(sdEnd));
+    cDebugTrace trace(QStringLiteral("GetBreakLengthsRange"),
+                      QStringLiteral(":") + dateTimeText(sdStart) + QStringLiteral(" to ") +
+                          dateTimeText(sdEnd));
     if (!isLoaded()) {
-        trace.exit(QStringLiteral("Exit : No Splits Profile loaded"));
+        trace.Exit(QStringLiteral("Exit : No Splits Profile loaded"));
         return std::nullopt;
     }
     if (m_numberSplits == 0) {
-        trace.exit(QStringLiteral("Exit as No Splits Loaded"));
+        trace.Exit(QStringLiteral("Exit as No Splits Loaded"));
         return std::nullopt;
     }
     if (sdStart.Day < 1 || sdEnd.Day < sdStart.Day) {
-        trace.exit(QStringLiteral("Exit as not valid date range"));
+        trace.Exit(QStringLiteral("Exit as not valid date range"));
         return std::nullopt;
     }
 

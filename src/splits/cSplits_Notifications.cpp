@@ -7,6 +7,7 @@
 #include "IHardwareOutputs.h"
 #include "IPlayers.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplit.h"
 
@@ -70,13 +71,11 @@ void cSplits::NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemainin
     cSplit* const split = Split(splitNumber);
     if (!split)
         return;
-    WriteDebugLog(QStringLiteral("Start NotifyBreakNearEnd: %1, %2")
-                      .arg(splitNumber)
-                      .arg(secondsText(secondsRemaining)),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    cDebugTrace trace(
+        QStringLiteral("NotifyBreakNearEnd"),
+        QStringLiteral(": %1, %2").arg(splitNumber).arg(secondsText(secondsRemaining)));
     if (split->NearEnd()) {
-        WriteDebugLog(QStringLiteral("Exit : Already NearEnd"), bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit : Already NearEnd"));
         return;
     }
     split->SetNearEnd(true);
@@ -88,30 +87,24 @@ void cSplits::NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemainin
                      bwGeneral::FormatISODateTime(GetCurrentBreakDate()) + QLatin1Char(',') +
                      secondsText(secondsRemaining));
     }
-    WriteDebugLog(QStringLiteral("Finish NotifyBreakNearEnd"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
 }
 
 void cSplits::NotifyBreakReachedExtro(std::int16_t splitNumber) {
     cSplit* const split = Split(splitNumber);
     if (!split)
         return;
-    WriteDebugLog(QStringLiteral("Start NotifyBreakReachedExtro: %1").arg(splitNumber),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("NotifyBreakReachedExtro"),
+                      QStringLiteral(": %1").arg(splitNumber));
     if (split->ReachedExtro()) {
-        WriteDebugLog(QStringLiteral("Exit : Already ReachedExtro"), bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit : Already ReachedExtro"));
         return;
     }
     split->SetReachedExtro(true);
     CheckAllBreaksReachedExtro();
-    WriteDebugLog(QStringLiteral("Finish NotifyBreakReachedExtro"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
 }
 
 void cSplits::CheckAllBreaksReachedExtro() {
-    WriteDebugLog(QStringLiteral("Start CheckAllBreaksReachedExtro"), bwGeneral::dbmNormal,
-                  bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("CheckAllBreaksReachedExtro"));
     if (isLoaded()) {
         bool mutableAudio = false;
         bool anyAudio = false;
@@ -138,30 +131,24 @@ void cSplits::CheckAllBreaksReachedExtro() {
             SendCurrentInfoToQVT();
         }
     }
-    WriteDebugLog(QStringLiteral("Finish CheckAllBreaksReachedExtro"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
 }
 
 void cSplits::NotifyBreakAudioCompleted(std::int16_t splitNumber) {
     cSplit* const split = Split(splitNumber);
     if (!split)
         return;
-    WriteDebugLog(QStringLiteral("Start NotifyBreakAudioCompleted: %1").arg(splitNumber),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("NotifyBreakAudioCompleted"),
+                      QStringLiteral(": %1").arg(splitNumber));
     if (split->AudioCompleted()) {
-        WriteDebugLog(QStringLiteral("Exit : Already Completed"), bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit : Already Completed"));
         return;
     }
     split->SetAudioCompleted(true);
     CheckAllBreaksAudioCompleted();
-    WriteDebugLog(QStringLiteral("Finish NotifyBreakAudioCompleted"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
 }
 
 void cSplits::CheckAllBreaksAudioCompleted() {
-    WriteDebugLog(QStringLiteral("Start CheckAllBreaksAudioCompleted"), bwGeneral::dbmNormal,
-                  bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("CheckAllBreaksAudioCompleted"));
     if (isLoaded() &&
         everyCorrectSplitHas(&cSplit::AudioCompleted, QStringLiteral("AudioCompleted"))) {
         WriteDebugLog(QStringLiteral("BreakAudioCompleted, Notifying Network"));
@@ -172,8 +159,6 @@ void cSplits::CheckAllBreaksAudioCompleted() {
                      bwGeneral::FormatISODateTime(GetCurrentBreakDate()));
         cueQueuedOrNextBreak(true);
     }
-    WriteDebugLog(QStringLiteral("Finish CheckAllBreaksAudioCompleted"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
 }
 
 bool cSplits::CorrectBreak() const {

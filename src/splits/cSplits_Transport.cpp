@@ -9,6 +9,7 @@
 #include "ISplitDisplay.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplit.h"
 
@@ -25,24 +26,9 @@ QString yesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-// "Start <member>:NotifyNetwork:<Yes|No>" on the way in, "Finish <member>" on the way out.
-class CommandLog {
-public:
-    CommandLog(const QString& member, bool notifyNetwork) : m_member(member) {
-        WriteDebugLog(QStringLiteral("Start ") + member + QStringLiteral(":NotifyNetwork:") +
-                          yesNo(notifyNetwork),
-                      bwGeneral::dbmNormal, bwGeneral::bwIndent);
-    }
-    ~CommandLog() {
-        WriteDebugLog(QStringLiteral("Finish ") + m_member, bwGeneral::dbmNormal,
-                      bwGeneral::bwOutdent);
-    }
-    CommandLog(const CommandLog&) = delete;
-    CommandLog& operator=(const CommandLog&) = delete;
-
-private:
-    QString m_member;
-};
+QString notifyText(bool notifyNetwork) {
+    return QStringLiteral(":NotifyNetwork:") + yesNo(notifyNetwork);
+}
 
 } // namespace
 
@@ -115,7 +101,7 @@ void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
 bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakCueInPlayers"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakCueInPlayers"), notifyText(notifyNetwork));
     if (LogStatus() == PlayerCodes::kStatusPlaying) {
         WriteDebugLog(QStringLiteral("Exit as already playing"));
         return false;
@@ -133,7 +119,7 @@ bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t) {
 bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakPlay"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakPlay"), notifyText(notifyNetwork));
     if (LogStatus() == PlayerCodes::kStatusPlaying || m_logRunning) {
         WriteDebugLog(QStringLiteral("Already playing, so moving on to next break"));
         BreakDump(false, true, 0);
@@ -181,7 +167,7 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
 bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakReCueCurrent"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakReCueCurrent"), notifyText(notifyNetwork));
     m_logRunning = false;
     m_queuedBreak = kNoBreak;
     sendToNetwork(notifyNetwork, QStringLiteral("LOG RECUE"));
@@ -194,7 +180,7 @@ bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
 bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakDump"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakDump"), notifyText(notifyNetwork));
     m_logRunning = false;
     const SDDateTime dumped = GetCurrentBreakDate();
     sendToNetwork(notifyNetwork, QStringLiteral("LOG DUMP"));
@@ -225,7 +211,7 @@ bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
 bool cSplits::BreakCueNext(bool notifyNetwork) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakCueNext"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakCueNext"), notifyText(notifyNetwork));
     if (LogStatus() != PlayerCodes::kStatusEmpty)
         BreakDump(false, false, 0);
     SDDateTime next = GetCurrentBreakDate();
@@ -254,7 +240,7 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
 bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("BreakCuePrevious"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("BreakCuePrevious"), notifyText(notifyNetwork));
     // Only a break that was playing is reported as dumped.
     if (m_logRunning || LogStatus() == PlayerCodes::kStatusPlaying)
         BreakDump(false, false, 0);
@@ -268,7 +254,7 @@ bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
 bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
-    const CommandLog log(QStringLiteral("KillAllOutput"), notifyNetwork);
+    const cDebugTrace trace(QStringLiteral("KillAllOutput"), notifyText(notifyNetwork));
     sendToNetwork(notifyNetwork, QStringLiteral("KILL"));
     if (m_logRunning)
         BreakDump(false, true, 0);
@@ -280,11 +266,11 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
                          bool queueIfLogRunning) {
     if (!isLoaded())
         return false;
-    WriteDebugLog(QStringLiteral("Start SetCurrentAdBreakTimeSD:") +
-                      bwGeneral::FormatISODateTime(sdBreak) + QStringLiteral(":NotifyNetwork:") +
-                      yesNo(notifyNetwork) + QStringLiteral(":QueueIfLogRunning:") +
-                      yesNo(queueIfLogRunning),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    const auto trace =
+        cDebugTrace::Lines(QStringLiteral("Start SetCurrentAdBreakTimeSD:") +
+                               bwGeneral::FormatISODateTime(sdBreak) + notifyText(notifyNetwork) +
+                               QStringLiteral(":QueueIfLogRunning:") + yesNo(queueIfLogRunning),
+                           QStringLiteral("Finish BreakCueSD"));
     bool result = false;
     if (sdBreak.Day <= 0) {
         WriteDebugLog(QStringLiteral("Exit as invalid date"));
@@ -304,26 +290,22 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
             m_queuedBreak = kNoBreak;
         }
     }
-    WriteDebugLog(QStringLiteral("Finish BreakCueSD"), bwGeneral::dbmNormal, bwGeneral::bwOutdent);
     return result;
 }
 
 bool cSplits::OpenLogFileByDate(std::int32_t logDate) {
     if (!isLoaded())
         return false;
-    WriteDebugLog(QStringLiteral("Start OpenLogFileByDate:") +
-                      QLocale().toString(SDDateTime{logDate, 0.0f}.date(), QLocale::ShortFormat),
-                  bwGeneral::dbmNormal, bwGeneral::bwIndent);
+    const cDebugTrace trace(QStringLiteral("OpenLogFileByDate"),
+                            QLatin1Char(':') + QLocale().toString(SDDateTime{logDate, 0.0f}.date(),
+                                                                  QLocale::ShortFormat));
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->OpenLogFileByDate(logDate);
-    WriteDebugLog(QStringLiteral("Finish OpenLogFileByDate"), bwGeneral::dbmNormal,
-                  bwGeneral::bwOutdent);
     return true;
 }
 
 bool cSplits::CheckForUpdatedLogFile(bool importAndRead) {
-    constexpr std::int32_t kLastPlayingStatus = 9;
-    if (LogStatus() <= kLastPlayingStatus || LogCopyInProgress())
+    if (PlayerCodes::IsPlaying(LogStatus()) || LogCopyInProgress())
         return false;
     m_lastLogFileCheck = IDateTimeUtility::NowSD();
     bool anyUpdated = false;

@@ -5,6 +5,7 @@
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,29 @@ TEST_F(DebugLog, IndentsFourBlanksAStepAndNeverBelowZero) {
               (QStringList{"09:05:07 Start A", "09:05:07     inside", "09:05:07     Start B",
                            "09:05:07     Finish B", "09:05:07 Finish A", "09:05:07 extra outdent",
                            "09:05:07 Start C", "09:05:07     Start D", "09:05:07 reset"}));
+}
+
+// A traced call takes its indentation step back on every way out: the finish line, the exit
+// line given instead, or the lines of its own.
+TEST_F(DebugLog, ATraceBalancesItsIndentationOnEveryWayOut) {
+    const auto call = [](bool leaveEarly) {
+        cDebugTrace trace("Outer", ":1");
+        WriteDebugLog("inside");
+        if (leaveEarly) {
+            trace.Exit("Exit : early");
+            return;
+        }
+        const auto inner = cDebugTrace::Lines("(1) Start Inner", "(1) Finished Inner");
+        WriteDebugLog("deeper");
+    };
+    call(true);
+    call(false);
+    WriteDebugLog("after");
+    EXPECT_EQ(lines(), (QStringList{"09:05:07 Start Outer:1", "09:05:07     inside",
+                                    "09:05:07 Exit : early", "09:05:07 Start Outer:1",
+                                    "09:05:07     inside", "09:05:07     (1) Start Inner",
+                                    "09:05:07         deeper", "09:05:07     (1) Finished Inner",
+                                    "09:05:07 Finish Outer", "09:05:07 after"}));
 }
 
 TEST_F(DebugLog, MemoryFiguresFromLevelTenOnly) {

@@ -163,7 +163,7 @@ bool cPlayer::Cue(const HDItemPtr& item, bool runItemActions) {
     } else if (m_status == kStatusEmpty) {
         return false;
     } else {
-        if (m_status == kStatusPlaying || m_status == kStatusPaused)
+        if (IsPlaying(m_status))
             endPlay();
         m_runItemActions = runItemActions;
         if (!load())
@@ -175,7 +175,7 @@ bool cPlayer::Cue(const HDItemPtr& item, bool runItemActions) {
 }
 
 bool cPlayer::cueList(int volume) {
-    if (!m_listMode || m_entries.empty() || m_status == kStatusPlaying || m_status == kStatusPaused)
+    if (!m_listMode || m_entries.empty() || IsPlaying(m_status))
         return false;
     SetVolume(volume);
     m_runItemActions = true;
@@ -244,7 +244,7 @@ bool cPlayer::CloseItem(float fadeSeconds) {
 }
 
 bool cPlayer::Fade(float startPosition, float fadeLength, int kind) {
-    if (m_status != kStatusPlaying && m_status != kStatusPaused)
+    if (!IsPlaying(m_status))
         return false;
     m_engine.SetFade(m_number, startPosition, std::max(fadeLength, 0.0f));
     return true;
@@ -267,7 +267,7 @@ void cPlayer::closeNow() {
 }
 
 bool cPlayer::ListAddList(const IItemList& list) {
-    if (list.Count() == 0 || m_status == kStatusPlaying || m_status == kStatusPaused)
+    if (list.Count() == 0 || IsPlaying(m_status))
         return false;
     if (!m_listMode) {
         if (m_status != kStatusEmpty)

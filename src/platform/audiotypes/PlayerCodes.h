@@ -11,11 +11,17 @@ inline constexpr int kStatusCued = 11;
 inline constexpr int kStatusLoaded = 14; // a list is loaded but not cued yet
 inline constexpr int kStatusEmpty = 18;
 
-// Recorder statuses.
-inline constexpr int kRecorderRecording = 5;
-inline constexpr int kRecorderPaused = 9;
-inline constexpr int kRecorderCued = 11;
-inline constexpr int kRecorderIdle = 18;
+// Playing or paused: the one test of "playing" for a player's status (or the lowest status of
+// several players).
+constexpr bool IsPlaying(int status) {
+    return status <= kStatusPaused;
+}
+
+// Recorder statuses, on the same scale.
+inline constexpr int kRecorderRecording = kStatusPlaying;
+inline constexpr int kRecorderPaused = kStatusPaused;
+inline constexpr int kRecorderCued = kStatusCued;
+inline constexpr int kRecorderIdle = kStatusEmpty;
 
 // Phase of the item in a player (PlayPhase): 10 or less in the intro, 20 or more past the extro.
 inline constexpr int kPhaseIntro = 10;
@@ -23,11 +29,11 @@ inline constexpr int kPhaseBody = 15;
 inline constexpr int kPhaseExtro = 20;
 
 // Player events. 5, 9, 11, 14 and 18 report the new status.
-inline constexpr int kEventPlaying = 5;
-inline constexpr int kEventPaused = 9;
-inline constexpr int kEventCued = 11;
-inline constexpr int kEventLoaded = 14;
-inline constexpr int kEventEmpty = 18;
+inline constexpr int kEventPlaying = kStatusPlaying;
+inline constexpr int kEventPaused = kStatusPaused;
+inline constexpr int kEventCued = kStatusCued;
+inline constexpr int kEventLoaded = kStatusLoaded;
+inline constexpr int kEventEmpty = kStatusEmpty;
 inline constexpr int kEventIntroStarted = 31;
 inline constexpr int kEventIntroEnded = 32;
 inline constexpr int kEventExtroReached = 61;
