@@ -80,7 +80,7 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
         });
 
     m_tmrPeriodic.setInterval(2000);
-    connect(&m_tmrPeriodic, &QTimer::timeout, this, &frmNetworkMaster::watchdog);
+    connect(&m_tmrPeriodic, &QTimer::timeout, this, &frmNetworkMaster::CheckControlSourceSilence);
     m_logRefresh.setSingleShot(true);
     m_logRefresh.setInterval(0);
     connect(&m_logRefresh, &QTimer::timeout, this, [this] {
@@ -411,15 +411,16 @@ void frmNetworkMaster::serialDataArrival(const QString& data) {
 
 void frmNetworkMaster::NoteSerialData() {
     m_lastSerialDataMs = Clock::monotonicMs();
+    m_hasSerialData = true;
     m_silenceHandled = false;
 }
 
 void frmNetworkMaster::ClearSerialDataTime() {
-    m_lastSerialDataMs = 0;
+    m_hasSerialData = false;
 }
 
-void frmNetworkMaster::watchdog() {
-    if (!m_splits || control().SerialProfileMode() != spmRCS || m_lastSerialDataMs == 0 ||
+void frmNetworkMaster::CheckControlSourceSilence() {
+    if (!m_splits || control().SerialProfileMode() != spmRCS || !m_hasSerialData ||
         m_silenceHandled)
         return;
     if (Clock::monotonicMs() - m_lastSerialDataMs <= kSerialSilenceMs)

@@ -65,6 +65,9 @@ public:
     // Data came on the control-source link now; a new silence may be detected after it.
     void NoteSerialData();
     void ClearSerialDataTime();
+    // The 2-second watchdog: an RCS control source silent for over 40 s after sending data has
+    // its link opened again, once for each silence.
+    void CheckControlSourceSilence();
     QString SerialDataBuffer;
 
     bool HasMaster() const { return m_hasMaster; }
@@ -109,7 +112,6 @@ private:
     void masterConnected();
     void masterDisconnected();
     void serialDataArrival(const QString& data);
-    void watchdog();
     void captionChanged();
     NetworkConnectionInfo& slot(std::int32_t reference);
 
@@ -161,6 +163,7 @@ private:
     QString m_commLogText;
     QString m_loopWarning;
     qint64 m_lastSerialDataMs = 0;
+    bool m_hasSerialData = false;
     bool m_silenceHandled = false;
     int m_networkPort = kNetworkPort;
     int m_masterPort = kNetworkPort;

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "ISystemInfo.h"
 #include "NetworkFixture.h"
 
@@ -390,6 +391,50 @@ TEST(CommunicationLog, TheBoxKeepsWholeRecentEntries) {
     EXPECT_TRUE(text.endsWith(" LINE 1999\r\n"));
     // Whole entries only.
     EXPECT_EQ(text.left(text.indexOf(' ')).count(':'), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ControlSourceWatchdog, ReopensASilentControlSourceOncePerSilence) {
+    QTcpServer probe; // a free port for the control source to listen on
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int port = probe.serverPort();
+    probe.close();
+    Clock::setManual(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    Node node(kOwnGUID);
+    node.master.SerialLink().SetListenAddress(QHostAddress::LocalHost);
+    node.settings().SetMasterMode(nmSerial);
+    node.settings().SetSerialEnabled(true);
+    node.settings().SetSerialMode(smTCPListen);
+    node.settings().SetSerialPortNumber(port);
+    node.settings().SetSerialProfileMode(spmRCS);
+    node.master.InitialiseNetworkSockets(true);
+    ASSERT_TRUE(node.master.SerialLink().Listening());
+    const auto reopenings = [&] {
+        return node.master.CommLogText().count("Control source silent");
+    };
+
+    QTcpSocket source;
+    source.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    ASSERT_TRUE(waitFor([&] { return source.state() == QAbstractSocket::ConnectedState; }));
+    node.master.CheckControlSourceSilence();
+    EXPECT_EQ(reopenings(), 0); // no data yet: nothing to miss
+    source.write("<Control cmd=\"STATUS\"/>");
+    ASSERT_TRUE(waitFor([&] { return !node.master.SerialDataBuffer.isEmpty(); }));
+    Clock::advance(40000);
+    node.master.CheckControlSourceSilence();
+    EXPECT_EQ(reopenings(), 0);
+    Clock::advance(1000);
+    node.master.CheckControlSourceSilence();
+    EXPECT_EQ(reopenings(), 1);
+    EXPECT_TRUE(node.master.SerialLink().Listening());
+    Clock::advance(10000);
+    node.master.CheckControlSourceSilence();
+    EXPECT_EQ(reopenings(), 1);                          // once per silence
+    EXPECT_EQ(node.master.RemoteLink().IsOpen(), false); // the other links stay as they are
+    Clock::useSystemTime();
 }
 
 } // namespace
