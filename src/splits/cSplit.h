@@ -170,6 +170,11 @@ public:
     // (as the link settings ask), then the items received from outside. A new list.
     LogItemsPtr GetCurrentQVTItems() const;
 
+    // Rewrites the local copy with the items as the split's break at that time (replacing the
+    // split's lines of that time, or placed in time order among them). False, with the log
+    // unchanged, while the log player plays, a copy runs, no day is loaded or a write fails.
+    bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
+
     // What the split's own players report (the players collection's PlayerEvent).
     void HandlePlayerEvent(int playerReference, int eventReference, float sValue1);
 

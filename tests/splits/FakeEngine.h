@@ -20,19 +20,25 @@ class FakePlayer : public IPlayer {
 public:
     explicit FakePlayer(int number) : m_number(number) {}
     int status = PlayerCodes::kStatusEmpty;
+    int phase = PlayerCodes::kPhaseBody;
+    float position = 0.0f;
+    float remaining = 0.0f;
+    float timeValue2 = 0.0f;
+    float ratio = 1.0f;
+    int volume = 100;
     HDItemPtr currentItem;
 
     int PlayerNumber() const override { return m_number; }
     int Status() const override { return status; }
-    int PlayPhase() const override { return PlayerCodes::kPhaseBody; }
+    int PlayPhase() const override { return phase; }
     QString Tag() const override { return m_tag; }
     void SetTag(const QString& tag) override { m_tag = tag; }
-    float TimeStretchRatio() const override { return 1.0f; }
+    float TimeStretchRatio() const override { return ratio; }
     void SetTimeStretchRatio(float) override {}
-    float Position() const override { return 0.0f; }
-    float SecondsRemaining() const override { return 0.0f; }
-    float TimeValue2() const override { return 0.0f; }
-    int Volume() const override { return 100; }
+    float Position() const override { return position; }
+    float SecondsRemaining() const override { return remaining; }
+    float TimeValue2() const override { return timeValue2; }
+    int Volume() const override { return volume; }
     void SetVolume(int) override {}
     bool PreviewMode() const override { return false; }
     void SetPreviewMode(bool) override {}
@@ -53,7 +59,11 @@ public:
     bool Eject(float) override { return false; }
     bool CloseItem(float) override { return false; }
     bool Fade(float, float, int) override { return false; }
-    bool ListAddList(const IItemList&) override { return false; }
+    bool ListAddList(const IItemList&) override {
+        ++listsAdded;
+        return false;
+    }
+    int listsAdded = 0;
 
 private:
     int m_number;
@@ -89,9 +99,9 @@ private:
 
 class HDItem : public IHDItem {
 public:
-    HDItem(QString reference, QString title, float length)
+    HDItem(QString reference, QString title, float length, QString linked = QString())
         : m_reference(std::move(reference)), m_title(std::move(title)), m_length(length),
-          m_stamp(IDateTimeUtility::NowSD()) {}
+          m_linked(std::move(linked)), m_stamp(IDateTimeUtility::NowSD()) {}
 
     QString Reference() const override { return m_reference; }
     QString Title() const override { return m_title; }
@@ -108,7 +118,7 @@ public:
     float IntroEnd() const override { return 0.0f; }
     float ExtroPoint() const override { return m_length; }
     int EndType() const override { return 0; }
-    QString LinkedCarts() const override { return QString(); }
+    QString LinkedCarts() const override { return m_linked; }
     float TimeStretchRatio() const override { return 0.0f; }
     void SetTimeStretchRatio(float) override {}
     SDDateTime TimeStamp() const override { return m_stamp; }
@@ -123,6 +133,7 @@ private:
     QString m_reference;
     QString m_title;
     float m_length;
+    QString m_linked;
     SDDateTime m_stamp;
 };
 
@@ -132,6 +143,7 @@ public:
     struct Cart {
         QString title;
         float length = 0.0f;
+        QString linked; // the carts a cart of length 0 stands for
     };
     QMap<QString, Cart> carts;
     mutable int lookups = 0;
@@ -141,7 +153,7 @@ public:
         const auto found = carts.find(reference);
         if (found == carts.end())
             return nullptr;
-        return std::make_shared<HDItem>(reference, found->title, found->length);
+        return std::make_shared<HDItem>(reference, found->title, found->length, found->linked);
     }
     bool IsValidCart(const QString& reference) const override { return carts.contains(reference); }
     bool IsCartInRange(const QString& reference, const QString& start,

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <Qt>
+
+#include <memory>
+
+class IGraphicsRenderer;
+
+// What a split window asks of the main window that holds it: the renderers it lends, the
+// cart-group range it shows, its break menu and log viewer, and whether it is minimised.
+class ISplitWindowHost {
+public:
+    virtual ~ISplitWindowHost() = default;
+
+    virtual std::shared_ptr<IGraphicsRenderer> GraphicsRenderer() const = 0;
+    virtual std::shared_ptr<IGraphicsRenderer> RedGraphicsRenderer() const = 0;
+    virtual std::shared_ptr<IGraphicsRenderer> GreenGraphicsRenderer() const = 0;
+    virtual std::shared_ptr<IGraphicsRenderer> YellowGraphicsRenderer() const = 0;
+
+    // The first group of the cart-group range shown (0 to 380 in steps of 20).
+    virtual int DisplayCartGroupRangeBase() const = 0;
+    // Refuses any base outside 0 to 380.
+    virtual void SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) = 0;
+
+    // The break menu ("Set This Break to play next", "Edit this Break") for the break at that
+    // time of day, popped up at the global position; returns once the menu has closed.
+    virtual void ShowBreakMenu(float breakTime, const QPoint& globalPosition) = 0;
+    // The advert log viewer on the split's log of the next day.
+    virtual void ViewLogSplit(int splitNumber) = 0;
+    virtual bool IsMinimised() const = 0;
+    // The logging panel follows the settings' GenerateLogFiles.
+    virtual void UpdateLoggingCaption() = 0;
+    // The hot keys shared by every window.
+    virtual void ProcessGlobalHotKey(int key, Qt::KeyboardModifiers modifiers) {
+        Q_UNUSED(key);
+        Q_UNUSED(modifiers);
+    }
+};
+
+// Runs a remote client's line as a macro of the command processor. Until one is set the
+// split windows refuse every remote macro.
+class IRemoteMacroRunner {
+public:
+    virtual ~IRemoteMacroRunner() = default;
+    virtual bool RunRemoteMacro(const QString& source, const QString& macro) = 0;
+};

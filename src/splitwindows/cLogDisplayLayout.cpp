@@ -1,0 +1,188 @@
+#include "cLogDisplayLayout.h"
+
+#include "IDateTimeUtility.h"
+#include "IGeneralUtility.h"
+#include "PlayerCodes.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+
+namespace LogDisplay {
+
+namespace {
+
+const QString kTimeStretchCart = QStringLiteral("TSTRETCH");
+constexpr int kTwips = IGeneralUtility::kTwipsPerPixel;
+constexpr int kFirstBlockY = 30;
+constexpr int kBlockGap = 60;
+constexpr int kTitleX = 1000;
+
+// Whole twips, halves to even as the display's own arithmetic rounds.
+int whole(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+// Sums compared in single precision, as the stored lengths are.
+bool outside(float value, float reference, float threshold) {
+    const float below = reference - threshold;
+    const float above = reference + threshold;
+    return value < below || value > above;
+}
+
+bool isMismatch(cSplits& splits, cSplit& split, float breakTime, std::int16_t index,
+                LogItemsPtr& items) {
+    float shortest = 0.0f;
+    float longest = 0.0f;
+    splits.GetBreakLengths(
+        IDateTimeUtility::DayTimeToSD(split.GetCurrentBreakDate().Day, breakTime), shortest,
+        longest);
+    if (index < 1)
+        return true;
+    items = split.GetBreak(index, 1, true);
+    const float length = items ? items->TotalLength(true) : 0.0f;
+    const float threshold = splits.Settings().BreakLengthMismatchThreshold();
+    const float above = shortest + threshold;
+    const float below = longest - threshold;
+    return length > above || below > length;
+}
+
+BlockState stateOf(cSplits& splits, cSplit& split, float breakTime, bool mismatch) {
+    if (mismatch)
+        return BlockState::Mismatch;
+    if (breakTime != split.GetCurrentBreakDate().Seconds)
+        return BlockState::Normal;
+    const int status = splits.LogStatus();
+    return status == PlayerCodes::kStatusPlaying || status == PlayerCodes::kStatusPaused
+               ? BlockState::Playing
+               : BlockState::Current;
+}
+
+} // namespace
+
+QFont LogFont(bool largeFont) {
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSize(largeFont ? 16 : 10);
+    return font;
+}
+
+int RowHeight(const QFont& font) {
+    return QFontMetrics(font).height() * kTwips;
+}
+
+int TextWidth(const QFont& font, const QString& text) {
+    return QFontMetrics(font).horizontalAdvance(text) * kTwips;
+}
+
+QString ItemLengthText(double seconds) {
+    return IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtDuration);
+}
+
+QString TotalLengthText(double seconds) {
+    return IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtMinSec);
+}
+
+QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture) {
+    QList<Block> blocks;
+    const cSettings& settings = splits.Settings();
+    const float audioThreshold = settings.AudioLengthMismatchThreshold();
+    const int rowHeight = RowHeight(picture.Font);
+    const int width = picture.ScaleWidth;
+
+    double y = kFirstBlockY;
+    float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
+    while (t >= 0.0f) {
+        const LogItemsPtr largest = splits.GetLargestBreak(t);
+        if (!largest)
+            break;
+        const int n = largest->Count();
+        const std::int16_t index = split.GetBreakIndexByTime(t);
+        LogItemsPtr items;
+        const bool mismatch = isMismatch(splits, split, t, index, items);
+
+        Block block;
+        block.BreakTime = t;
+        block.BreakIndex = index;
+        block.State = stateOf(splits, split, t, mismatch);
+        block.Top = whole(y);
+        block.Height = whole((n + 1) * double(rowHeight) + 90);
+        block.RowCount = n;
+        const int y0 = block.Top + 30;
+        block.StartY = y0;
+        block.EndY = y0;
+        block.TimeText =
+            IDateTimeUtility::SecondsToText(t, IDateTimeUtility::fmtHundredths).left(5);
+
+        float scheduledTotal = 0.0f;
+        float audioTotal = 0.0f;
+        const int count = items ? items->Count() : 0;
+        for (int i = 1; i <= count; ++i) {
+            const LogItemPtr item = items->Item(i);
+            Row row;
+            row.Top = whole(y0 + (i - 1) * double(rowHeight));
+            row.Cart = item->CartReference();
+            QString title = item->Title().trimmed();
+            if (title.isEmpty() && item->HDItem())
+                title = item->HDItem()->Title();
+            row.Title = IGeneralUtility::FitTextToWidth(
+                picture.Font, title,
+                whole(width - TextWidth(picture.Font, row.Cart) - 1250.0 - 1000));
+            const bool stretch = row.Cart == kTimeStretchCart;
+            if (stretch) {
+                row.LengthText = ItemLengthText(item->TimeStretchLength());
+                scheduledTotal = item->TimeStretchLength();
+            } else if (item->AudioLength() > 0.0f) {
+                row.LengthText = ItemLengthText(item->Length());
+                if (outside(item->AudioLength(), item->Length(), audioThreshold))
+                    row.LengthText = QLatin1Char('(') +
+                                     ItemLengthText(item->AudioLength()).trimmed() +
+                                     QStringLiteral(") ") + row.LengthText;
+                scheduledTotal += item->Length();
+                audioTotal += item->AudioLength();
+            } else {
+                row.NoAudio = true;
+                row.LengthText =
+                    item->Length() > 0.0f
+                        ? QLatin1Char('(') + ItemLengthText(item->Length()) + QLatin1Char(')')
+                        : QStringLiteral("(X)");
+            }
+            block.Rows.append(row);
+            block.EndY = whole(y0 + i * double(rowHeight));
+        }
+
+        block.TotalsTop = whole(n * double(rowHeight) + block.Top + 30);
+        if (audioTotal <= 0.0f) {
+            block.TotalText = QStringLiteral("--:--");
+        } else if (settings.TimeStretchLogItems() && scheduledTotal > 0.0f) {
+            block.TotalText = TotalLengthText(scheduledTotal);
+            if (outside(audioTotal, scheduledTotal, audioThreshold))
+                block.TotalText = QLatin1Char('(') + ItemLengthText(audioTotal).trimmed() +
+                                  QStringLiteral(") ") + block.TotalText;
+        } else {
+            block.TotalText = TotalLengthText(audioTotal);
+        }
+        block.EndY = block.Top + block.Height;
+        blocks.append(block);
+
+        t = splits.GetFirstBreakTimeByTime(t + 0.01f);
+        y = block.Top + block.Height + kBlockGap;
+        if (y > picture.ScaleHeight - 60)
+            break;
+    }
+    return blocks;
+}
+
+int FindBreakBlock(const QList<Block>& blocks, double y) {
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].StartY <= y && y <= blocks[i].EndY)
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
+} // namespace LogDisplay

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class cSplit;
+class cSplits;
+
+// What a split's log display shows: one block per break time, from the display break time
+// down to the bottom of the picture, each as tall as the largest break at that time over all
+// splits so that the split windows line up. All positions are twips.
+namespace LogDisplay {
+
+enum class BlockState {
+    Mismatch, // the break is missing from this split, or its length differs from the others'
+    Playing,  // the current break while the log plays or is paused
+    Current,
+    Normal,
+};
+
+struct Row {
+    QString Title; // fitted to the width left beside the cart and the length
+    QString Cart;
+    QString LengthText;
+    bool NoAudio = false; // shown on a shaded backdrop
+    int Top = 0;
+};
+
+struct Block {
+    float BreakTime = 0.0f;
+    std::int16_t BreakIndex = 0; // in this split; 0 when this split lacks the break
+    BlockState State = BlockState::Normal;
+    int Top = 0;
+    int Height = 0;
+    int StartY = 0;   // top of the first row
+    int EndY = 0;     // bottom of the block
+    int RowCount = 0; // rows of the largest break, this split's or not
+    QString TimeText; // "hh:mm"
+    QList<Row> Rows;  // this split's items
+    int TotalsTop = 0;
+    QString TotalText; // "--:--" without audio
+};
+
+struct Picture {
+    int ScaleWidth = 0;
+    int ScaleHeight = 0;
+    QFont Font;
+    bool LargeFont = false;
+};
+
+// The font of the log display: Arial bold, 16 points with the large font, else 10.
+QFont LogFont(bool largeFont);
+// Row height: the height of "W" in the font.
+int RowHeight(const QFont& font);
+int TextWidth(const QFont& font, const QString& text);
+
+// The blocks from the first break at or after displayBreakTime (-1: the day's first).
+QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture);
+
+// The block whose rows or totals hold Y (from its first row to its bottom); 0 when none.
+// Blocks count from 1.
+int FindBreakBlock(const QList<Block>& blocks, double y);
+
+// Length texts: item lengths "m:ss", break totals "mm:ss".
+QString ItemLengthText(double seconds);
+QString TotalLengthText(double seconds);
+
+} // namespace LogDisplay

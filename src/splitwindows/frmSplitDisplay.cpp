@@ -1,0 +1,388 @@
+// The split window: binding to a split, settings, the future-log check, the one-second cue
+// timer, the window layout and the split's events.
+#include "frmSplitDisplay.h"
+
+#include "ColourValue.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "IGraphicsRenderer.h"
+#include "ISplitWindowHost.h"
+#include "PlayerCodes.h"
+#include "bwGeneral.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "uLogPicture.h"
+#include "uLogPlayer.h"
+#include "uMiniPlayer.h"
+#include "uPanel3.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kTwips = 15;
+constexpr quint32 kGreen = 65280;
+constexpr quint32 kRed = 255;
+constexpr int kStripDesignHeight = 1935;
+constexpr int kCaptionDesignHeight = 375;
+constexpr int kLogPlayerHeight = 855;
+constexpr int kStripMinimumWidth = 2000;
+constexpr int kMiniPlayerHeight = 900;
+
+int px(double twips) {
+    return static_cast<int>(std::nearbyint(twips / kTwips));
+}
+
+QRect pixels(const QRect& twips) {
+    return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
+}
+
+void setBackground(QWidget* widget, quint32 colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ColourValue::ToQColor(colour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidget* parent)
+    : QWidget(parent), m_splits(splits), m_host(host) {
+    setMinimumSize(px(4000), px(5000) / 2);
+    m_pnlSplitName = new uPanel3(this);
+    m_pnlSplitName->resize(px(4000), px(kCaptionDesignHeight));
+    m_picLog = new uLogPicture(this);
+    m_lineDark = new QFrame(this);
+    m_lineLight = new QFrame(this);
+    setBackground(m_lineDark, ColourValue::FromRgb(64, 64, 64));
+    setBackground(m_lineLight, ColourValue::FromRgb(255, 255, 255));
+
+    m_picPlayers = new QWidget(this);
+    m_picPlayers->resize(px(4000), px(kStripDesignHeight));
+    m_lblAdBreakListDesc = new QLabel(QStringLiteral("Advert Break Player:"), m_picPlayers);
+    m_lblCartGroupPlayerDesc = new QLabel(QStringLiteral("Cart Group Players:"), m_picPlayers);
+    m_lblAdBreakListDesc->hide();
+    m_lblCartGroupPlayerDesc->hide();
+    m_logPlayer = new uLogPlayer(splits, m_picPlayers);
+    m_logPlayer->resize(px(4000), px(kLogPlayerHeight));
+    for (auto& player : m_cartGroupPlayers) {
+        player = new uMiniPlayer(m_picPlayers);
+        player->resize(px(2000), px(kMiniPlayerHeight));
+    }
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(m_statusBar);
+    m_qvtPanel = new QLabel(m_statusBar);
+    m_remotePanel = new QLabel(QStringLiteral("No Remote"), m_statusBar);
+    m_statusBar->addWidget(m_statusPanel, 2);
+    m_statusBar->addWidget(m_qvtPanel, 2);
+    m_statusBar->addWidget(m_remotePanel, 1);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->hide();
+    m_pnlFutureLogStatus = new QLabel(QStringLiteral("Checking Future Logs"), this);
+    m_pnlFutureLogStatus->setAlignment(Qt::AlignCenter);
+    m_pnlFutureLogStatus->installEventFilter(this);
+    m_pnlQVTStatus = new QLabel(this);
+    m_pnlQVTStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+
+    m_picLog->onMouseDown = [this](Qt::MouseButton button, double y, const QPoint& global) {
+        LogMouseDown(button, y, global);
+    };
+    m_picLog->onDragOver = [this](const QString& text, double y, int state) {
+        return LogDragOver(text, y, state);
+    };
+    m_picLog->onDrop = [this](const QString& text, double y) { return LogDrop(text, y); };
+
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &frmSplitDisplay::LogUpdateTick);
+
+    if (const auto renderer = m_host.GraphicsRenderer())
+        m_rendererEvents = connect(renderer.get(), &IGraphicsRenderer::FactorsChanged, this,
+                                   &frmSplitDisplay::recolour);
+    createLinks();
+    recolour();
+}
+
+frmSplitDisplay::~frmSplitDisplay() {
+    Unload();
+}
+
+void frmSplitDisplay::SetSplit(cSplit* newSplit) {
+    m_split = newSplit;
+    bindSplitEvents();
+    UpdateSettings();
+}
+
+void frmSplitDisplay::bindSplitEvents() {
+    for (const auto& connection : m_splitEvents)
+        disconnect(connection);
+    m_splitEvents.clear();
+    if (!m_split)
+        return;
+    cSplit* const split = m_split;
+    m_splitEvents << connect(split, &cSplit::CurrentBreakChanged, this, [this] {
+        if (m_split && !m_split->SetBreakInProgress())
+            SendCurrentLogItemInformation(0);
+    }) << connect(split, &cSplit::CurrentBreakItemChanged, this, [this] {
+        SendCurrentInfoToQVT();
+    }) << connect(split, &cSplit::UpdateDisplay, this, [this](bool jump) {
+        UpdateLogDisplay(jump);
+    }) << connect(split, &cSplit::ImportingLogFileStart, this, [this] {
+        m_progressBar->setValue(0);
+        m_progressBar->show();
+        m_progressBar->raise();
+        m_progressBar->setFocus();
+    }) << connect(split, &cSplit::ImportingLogFileProgress, this, [this](int progress) {
+        m_progressBar->setValue(progress);
+    }) << connect(split, &cSplit::ImportingLogFileFinish, this, [this] {
+        m_progressBar->hide();
+    }) << connect(split, &cSplit::SettingsChanged, this, [this] {
+        if (m_displayBreakTime == -1.0f)
+            m_displayBreakTime = m_splits.GetCurrentBreakDate().Seconds;
+        UpdateSettings();
+    });
+}
+
+void frmSplitDisplay::UpdateSettings() {
+    if (!m_split || m_split->SplitNumber() <= 0 || m_splits.LogRunning() ||
+        m_split->LogStatus() <= PlayerCodes::kStatusPaused || m_split->LogCopyInProgress())
+        return;
+    m_pnlSplitName->SetCaption(m_split->SplitName());
+    m_timer.start();
+    m_logPlayer->SetSplit(m_split);
+    IPlayers* const players = m_splits.Engine().Players;
+    m_cartGroupPlayers[0]->SetPlayer(players, m_split->CartGroupPrimaryPlayer());
+    m_cartGroupPlayers[1]->SetPlayer(players, m_split->CartGroupPrimaryPlayer() + 1);
+    CheckForFutureLogFilesResult();
+    ConnectToQVT();
+    setupCommandServer();
+}
+
+bool frmSplitDisplay::CheckForFutureLogFilesResult() {
+    if (!m_split || m_split->LogStatus() <= PlayerCodes::kStatusPaused ||
+        m_split->LogCopyInProgress())
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("CheckForFutureLogFiles"));
+    const SDDateTime now = IDateTimeUtility::NowSD();
+    const int hour = static_cast<int>(now.Seconds / 3600.0f);
+    const std::int16_t days =
+        m_splits.Settings().GetLogWarningDaysForDate(now.Day, static_cast<std::int16_t>(hour));
+    if (days <= 0) {
+        setFutureLog(QStringLiteral("Not checking for Future Logs"), kGreen);
+        return false;
+    }
+    QStringList missing;
+    for (int i = 1; i <= days; ++i) {
+        const std::int32_t day = now.Day + i;
+        // A file of length 0 is there; only a missing one counts.
+        const bool present =
+            IFileUtility::FileLength(m_split->GetDestLogFileName(day, false)) >= 0 ||
+            IFileUtility::FileLength(m_split->GetSourceLogFileName(day, false)) >= 0;
+        if (!present)
+            missing.append(QLocale().toString(SDDateTime{day, 0.0f}.date(), QLocale::ShortFormat));
+    }
+    if (missing.isEmpty())
+        setFutureLog(QStringLiteral("All required Future Logs are available"), kGreen);
+    else
+        setFutureLog(
+            (QStringLiteral("No logs for : ") + missing.join(QStringLiteral(", "))).trimmed(),
+            kRed);
+    return true;
+}
+
+void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
+    m_pnlFutureLogStatus->setText(text);
+    m_futureLogColour = colour;
+    setBackground(m_pnlFutureLogStatus, colour);
+}
+
+QString frmSplitDisplay::FutureLogText() const {
+    return m_pnlFutureLogStatus->text();
+}
+
+QString frmSplitDisplay::SplitNameCaption() const {
+    return m_pnlSplitName->Caption();
+}
+
+QString frmSplitDisplay::QVTStatusText() const {
+    return m_pnlQVTStatus->text();
+}
+
+QString frmSplitDisplay::RemoteStatusText() const {
+    return m_remotePanel->text();
+}
+
+uMiniPlayer* frmSplitDisplay::CartGroupPlayer(int index) const {
+    return index >= 1 && index <= 2 ? m_cartGroupPlayers[index - 1] : nullptr;
+}
+
+void frmSplitDisplay::LogUpdateTick() {
+    if (!m_split || !m_splits.Settings().CueLogItemsImmediately())
+        return;
+    const LogItemsPtr current = m_split->CurrentBreak();
+    if (current && current->Count() > 0 && m_split->LogStatus() == PlayerCodes::kStatusEmpty)
+        m_split->BreakCueCurrentIntoPlayer();
+}
+
+void frmSplitDisplay::Unload() {
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    disconnect(m_rendererEvents);
+    shutLinks();
+    for (const auto& connection : m_splitEvents)
+        disconnect(connection);
+    m_splitEvents.clear();
+    m_timer.stop();
+    close();
+}
+
+void frmSplitDisplay::closeEvent(QCloseEvent* event) {
+    // The user's close box leaves the window open as long as its split is configured; the
+    // program closes it through Unload.
+    if (!m_unloading)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frmSplitDisplay::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        m_timer.setInterval(1000);
+        showRemoteError();
+    }
+}
+
+void frmSplitDisplay::keyPressEvent(QKeyEvent* event) {
+    m_host.ProcessGlobalHotKey(event->key(), event->modifiers());
+    QWidget::keyPressEvent(event);
+}
+
+// Layout ------------------------------------------------------------------------------------
+
+std::optional<frmSplitDisplay::StripLayout>
+frmSplitDisplay::PlayersStripLayout(int innerWidth, int logPlayerHeight) {
+    if (innerWidth < kStripMinimumWidth)
+        return std::nullopt;
+    StripLayout layout;
+    layout.LogPlayer = QRect(0, 0, innerWidth, kLogPlayerHeight);
+    const int top = layout.LogPlayer.top() + logPlayerHeight + 60;
+    const int width = static_cast<int>(std::nearbyint((innerWidth - 60) / 2.0));
+    layout.CartGroupPlayer1 = QRect(0, top, width, kMiniPlayerHeight);
+    layout.CartGroupPlayer2 = QRect(width + 60, top, width, kMiniPlayerHeight);
+    return layout;
+}
+
+void frmSplitDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isMinimized() || m_host.IsMinimised())
+        return;
+    layoutWindow();
+    UpdateLogDisplay(false);
+}
+
+void frmSplitDisplay::layoutWindow() {
+    const int scaleWidth = width() * kTwips;
+    const int scaleHeight = height() * kTwips;
+    const int statusHeight = m_statusBar->sizeHint().height() * kTwips;
+    const int statusTop = scaleHeight - statusHeight;
+    m_statusBar->setGeometry(pixels(QRect(0, statusTop, scaleWidth, statusHeight)));
+
+    const int statusPanelWidth = scaleWidth * 2 / 5;
+    const QRect overStatus(30, statusTop + 30, statusPanelWidth - 30, statusHeight - 30);
+    m_progressBar->setGeometry(pixels(overStatus));
+    m_pnlFutureLogStatus->setGeometry(pixels(overStatus));
+    m_pnlQVTStatus->setGeometry(
+        pixels(QRect(statusPanelWidth, statusTop + 30, statusPanelWidth, statusHeight - 30)));
+    m_statusPanel->setMinimumWidth(px(statusPanelWidth));
+    m_qvtPanel->setMinimumWidth(px(statusPanelWidth));
+
+    const int stripHeight = kStripDesignHeight;
+    const int stripTop = scaleHeight - statusHeight - stripHeight - 30;
+    const QRect strip(60, stripTop, scaleWidth - 60, stripHeight);
+    const bool stripResized = pixels(strip).size() != m_picPlayers->size();
+    m_picPlayers->setGeometry(pixels(strip));
+    const int darkY = stripTop - 30;
+    m_lineDark->setGeometry(0, px(darkY), width(), 1);
+    m_lineLight->setGeometry(0, px(darkY + 15) + 1, width(), 1);
+
+    m_pnlSplitName->setGeometry(pixels(QRect(60, 60, scaleWidth - 120, kCaptionDesignHeight)));
+    const int logTop = 60 + kCaptionDesignHeight + 60;
+    m_picLog->setGeometry(pixels(QRect(60, logTop, scaleWidth - 30, darkY - 60 - logTop)));
+    if (stripResized || true)
+        layoutPlayersStrip();
+}
+
+void frmSplitDisplay::layoutPlayersStrip() {
+    const auto layout = PlayersStripLayout(m_picPlayers->width() * kTwips, kLogPlayerHeight);
+    if (!layout)
+        return;
+    m_logPlayer->setGeometry(pixels(layout->LogPlayer));
+    m_cartGroupPlayers[0]->setGeometry(pixels(layout->CartGroupPlayer1));
+    m_cartGroupPlayers[1]->setGeometry(pixels(layout->CartGroupPlayer2));
+}
+
+void frmSplitDisplay::recolour() {
+    const auto renderer = m_host.GraphicsRenderer();
+    if (!renderer)
+        return;
+    const quint32 colour = renderer->WindowColour();
+    for (QWidget* widget :
+         {static_cast<QWidget*>(this), m_picPlayers, static_cast<QWidget*>(m_lblAdBreakListDesc),
+          static_cast<QWidget*>(m_lblCartGroupPlayerDesc)})
+        setBackground(widget, colour);
+    m_pnlSplitName->SetRenderer(renderer);
+}
+
+// Log display -------------------------------------------------------------------------------
+
+void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
+    bwGeneral::WriteDebugLog(QStringLiteral("Start UpdateLogDisplay"), 5, bwGeneral::bwIndent);
+    const auto yellow = m_host.YellowGraphicsRenderer();
+    m_picLog->Clear(yellow ? yellow->DisplayColour() : 0xFFFFFF);
+    const auto exitWith = [](const char* line) {
+        bwGeneral::WriteDebugLog(QLatin1String(line), 5, bwGeneral::bwOutdent);
+    };
+    if (!m_split) {
+        exitWith("Exit as no Split Object");
+        return;
+    }
+    const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
+    const LogDisplay::Picture picture{m_picLog->ScaleWidth(), m_picLog->ScaleHeight(),
+                                      LogDisplay::LogFont(largeFont), largeFont};
+    if (!m_split->HasLogItems()) {
+        exitWith("Exit as no Log in Split");
+        return;
+    }
+    const SDDateTime current = m_split->GetCurrentBreakDate();
+    if (jumpToCurrentBreak)
+        m_displayBreakTime = current.Seconds;
+    m_pnlSplitName->SetCaption(
+        current.Day > 0
+            ? m_split->SplitName() + QStringLiteral(" : ") +
+                  QLocale(QLocale::English).toString(current.date(), QStringLiteral("dd MMM yyyy"))
+            : m_split->SplitName());
+
+    m_breakBlocks = LogDisplay::Build(m_splits, *m_split, m_displayBreakTime, picture);
+    m_breakBlocksCreated = true;
+    m_picLog->DrawBlocks(m_breakBlocks, picture,
+                         {m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
+                          m_host.GreenGraphicsRenderer(), yellow});
+    bwGeneral::WriteDebugLog(QStringLiteral("Finish UpdateLogDisplay"), 5, bwGeneral::bwOutdent);
+}
+
+void frmSplitDisplay::DisplayBreak(float newBreakTime) {
+    m_displayBreakTime = newBreakTime;
+    if (newBreakTime >= 0.0f)
+        UpdateLogDisplay(false);
+}

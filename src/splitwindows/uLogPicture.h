@@ -1,0 +1,64 @@
+#pragma once
+
+#include "cLogDisplayLayout.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class IGraphicsRenderer;
+
+// The picture of a split's log: keeps what was last drawn on it, in twips (15 to a pixel),
+// and hands mouse clicks and dragged text to its window.
+class uLogPicture : public QWidget {
+    Q_OBJECT
+public:
+    struct Renderers {
+        std::shared_ptr<IGraphicsRenderer> Main;
+        std::shared_ptr<IGraphicsRenderer> Red;
+        std::shared_ptr<IGraphicsRenderer> Green;
+        std::shared_ptr<IGraphicsRenderer> Yellow;
+    };
+
+    explicit uLogPicture(QWidget* parent = nullptr);
+
+    int ScaleWidth() const { return width() * kTwips; }
+    int ScaleHeight() const { return height() * kTwips; }
+
+    // Clears the whole picture to the colour (0x00BBGGRR).
+    void Clear(quint32 colour);
+    void DrawBlocks(const QList<LogDisplay::Block>& blocks, const LogDisplay::Picture& picture,
+                    const Renderers& renderers);
+    // Inverts the box between the two corners (twips); drawing it twice removes it.
+    void InvertBox(int left, int top, int right, int bottom);
+    // An inverted line three twips wide across the picture at y.
+    void InvertLine(int left, int right, int y);
+    const QImage& Image() const { return m_image; }
+
+    // Handed to the window: a press (button, y in twips, global position); a drag of text
+    // over the picture (text, y in twips, state 0 enter, 1 leave, 2 over) that answers whether a
+    // drop would be taken; a drop that answers whether it was taken.
+    std::function<void(Qt::MouseButton, double, const QPoint&)> onMouseDown;
+    std::function<bool(const QString&, double, int)> onDragOver;
+    std::function<bool(const QString&, double)> onDrop;
+
+    static constexpr int kTwips = 15;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+signals:
+    void Resized();
+
+private:
+    QImage m_image;
+    quint32 m_background = 0xFFFFFF;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class IPlayer;
+class QTreeWidget;
+#include "cSplit.h"
+class cSplits;
+class uPanel3;
+
+// The progress bar of the log player: keeps what was last drawn on it.
+class uProgressPicture : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QImage& Image();
+    const QImage& Image() const { return m_image; }
+
+signals:
+    void Resized();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitImage();
+    QImage m_image;
+};
+
+// A split's current break as a list of its adverts (the one playing in bold) over a progress
+// bar of the split's log player, with marks between the adverts and the time left or the
+// break's length. Follows the split's and the player's events by itself; takes no input.
+class uLogPlayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit uLogPlayer(cSplits& splits, QWidget* parent = nullptr);
+
+    cSplit* Split() const { return m_split; }
+    // Binds the control to a split (nothing: empties it).
+    void SetSplit(cSplit* split);
+
+    // What the control shows, for its window and tests.
+    QTreeWidget* ItemList() const { return m_list; }
+    uProgressPicture* Progress() const { return m_progress; }
+    int DrawnWidth() const { return m_drawnWidth; }
+    const QString& DrawnText() const { return m_drawnText; }
+    // The colour of the last fill (0x00BBGGRR) and the marks' left edges (twips).
+    quint32 FillColour() const { return m_fillColour; }
+    const QList<int>& MarkPositions() const { return m_marks; }
+    int Redraws() const { return m_redraws; }
+
+    void UpdateItemList(bool updateOnly);
+    void UpdateProgressDisplay(bool forceRedraw);
+
+    static constexpr int kTwips = 15;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void playerEvent(int playerReference, int eventReference);
+    IPlayer* logPlayer() const;
+
+    cSplits& m_splits;
+    QPointer<cSplit> m_split;
+    int m_logPlayerNumber = 0;
+    QMetaObject::Connection m_splitBreakChanged;
+    QMetaObject::Connection m_splitItemChanged;
+    QMetaObject::Connection m_playerEvents;
+    uPanel3* m_outer = nullptr;
+    QTreeWidget* m_list = nullptr;
+    uProgressPicture* m_progress = nullptr;
+    int m_drawnWidth = -1;
+    QString m_drawnText;
+    quint32 m_fillColour = 0;
+    QList<int> m_marks;
+    int m_redraws = 0;
+};

@@ -1,0 +1,173 @@
+#include "SplitWindowFixture.h"
+#include "uLogPicture.h"
+
+namespace {
+
+using LogDisplay::BlockState;
+
+class LogDisplayTest : public SplitWindowFixture {
+protected:
+    void SetUp() override {
+        SplitWindowFixture::SetUp();
+        store.carts.insert("1015", {"Fifteen", 15});
+        store.carts.insert("1030", {"Thirty", 30});
+        store.carts.insert("1060", {"Sixty", 60});
+    }
+    static int rowHeight() { return LogDisplay::RowHeight(LogDisplay::LogFont(false)); }
+    void setThresholds() {
+        splits.Settings().SetBreakLengthMismatchThreshold(0.5f);
+        splits.Settings().SetAudioLengthMismatchThreshold(0.5f);
+    }
+};
+
+TEST_F(LogDisplayTest, BlocksAreAsTallAsTheLargestBreakOverAllSplits) {
+    setThresholds();
+    loadSplits(
+        {{line("10:00:00", "A", "1030", "A one", 30), line("10:00:00", "A", "1030", "A two", 30)},
+         {line("10:00:00", "B", "1015", "B", 15), line("10:00:00", "B", "1015", "B", 15),
+          line("10:00:00", "B", "1015", "B", 15), line("10:00:00", "B", "1015", "B", 15)}});
+    const int r = rowHeight();
+    for (int n : {1, 2}) {
+        window(n).UpdateLogDisplay(true);
+        const auto& blocks = window(n).BreakBlocks();
+        ASSERT_EQ(blocks.size(), 1) << n;
+        EXPECT_EQ(blocks[0].RowCount, 4) << n;
+        EXPECT_EQ(blocks[0].Top, 30);
+        EXPECT_EQ(blocks[0].Height, 5 * r + 90) << n;
+        EXPECT_EQ(blocks[0].StartY, 60);
+        EXPECT_EQ(blocks[0].EndY, 30 + 5 * r + 90);
+        EXPECT_EQ(blocks[0].TotalsTop, 4 * r + 60) << "under the fourth row in both windows";
+        EXPECT_EQ(blocks[0].State, BlockState::Current) << "both splits last 60 s";
+    }
+    EXPECT_EQ(window(1).BreakBlocks()[0].Rows.size(), 2);
+    EXPECT_EQ(window(1).BreakBlocks()[0].Rows[1].Top, 60 + r);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TotalText, "01:00");
+}
+
+TEST_F(LogDisplayTest, BlockColoursFollowTheBreakState) {
+    setThresholds();
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("10:00:00", "A", "1030", "", 30),
+                 line("11:00:00", "A", "1030", "", 30), line("12:00:00", "A", "1030", "", 30)},
+                {line("10:00:00", "B", "1060", "", 60), line("11:00:00", "B", "1060", "", 60),
+                 line("12:00:00", "B", "1030", "", 30), line("13:00:00", "B", "1030", "", 30)}});
+    window(1).UpdateLogDisplay(true);
+    struct Row {
+        const char* time;
+        BlockState state;
+        int breakIndex;
+        const char* total;
+    };
+    const Row rows[] = {
+        {"10:00", BlockState::Current, 1, "01:00"},
+        {"11:00", BlockState::Mismatch, 2, "00:30"}, // 30 s here, 60 s in split 2
+        {"12:00", BlockState::Normal, 3, "00:30"},
+        {"13:00", BlockState::Mismatch, 0, "--:--"}, // missing from this split
+    };
+    const auto& blocks = window(1).BreakBlocks();
+    ASSERT_EQ(blocks.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(blocks[i].TimeText, rows[i].time);
+        EXPECT_EQ(blocks[i].State, rows[i].state) << rows[i].time;
+        EXPECT_EQ(blocks[i].BreakIndex, rows[i].breakIndex) << rows[i].time;
+        EXPECT_EQ(blocks[i].TotalText, rows[i].total) << rows[i].time;
+    }
+    EXPECT_TRUE(blocks[3].Rows.isEmpty()) << "the missing break keeps its rows empty";
+
+    // While the log plays the current break turns green; a mismatch stays red even then.
+    players.player(split(1).LogPlayer()).status = PlayerCodes::kStatusPlaying;
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(window(1).BreakBlocks()[0].State, BlockState::Playing);
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 39600}, true, true, false));
+    window(1).UpdateLogDisplay(true);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "11:00") << "jumped to the current break";
+    EXPECT_EQ(window(1).BreakBlocks()[0].State, BlockState::Mismatch);
+
+    // The panels are drawn in the renderers' colours: the red one for a mismatch.
+    const QImage& image = window(1).LogPicture()->Image();
+    const int y = window(1).BreakBlocks()[0].Top / 15 + 3;
+    const QColor panel = image.pixelColor(image.width() / 2, y);
+    EXPECT_GT(panel.red(), panel.green()) << "a reddish panel";
+}
+
+TEST_F(LogDisplayTest, ItemLengthsAndTotals) {
+    setThresholds();
+    loadSplits(
+        {{line("10:00:00", "A", "1030", "Same", 30), line("10:00:00", "A", "1030", "", 33),
+          line("10:00:00", "A", "9999", "Unknown", 20), line("10:00:00", "A", "9998", "None", 0),
+          line("10:00:00", "A", "TSTRETCH", "", 62)}});
+    window(1).UpdateLogDisplay(true);
+    const auto& rows = window(1).BreakBlocks()[0].Rows;
+    ASSERT_EQ(rows.size(), 5);
+    const struct {
+        const char* title;
+        const char* length;
+        bool noAudio;
+    } expected[] = {
+        {"Same", "0:30", false},
+        {"Thirty", "(0:30) 0:33", false}, // no title of its own: its cart's; audio differs
+        {"Unknown", "(0:20)", true},
+        {"None", "(X)", true},
+        {"", "1:02", false},
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i].Title, expected[i].title) << i;
+        EXPECT_EQ(rows[i].LengthText, expected[i].length) << i;
+        EXPECT_EQ(rows[i].NoAudio, expected[i].noAudio) << i;
+    }
+    EXPECT_EQ(window(1).BreakBlocks()[0].TotalText, "01:00") << "the audio total";
+
+    splits.Settings().SetTimeStretchLogItems(true);
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TotalText, "(1:00) 01:02")
+        << "the stretch target, with the audio total that differs from it";
+}
+
+TEST_F(LogDisplayTest, HitTestFindsBlocksFromTheirFirstRowToTheirBottom) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
+    window(1).UpdateLogDisplay(true);
+    const auto& blocks = window(1).BreakBlocks();
+    ASSERT_GE(blocks.size(), 2);
+    const struct {
+        const char* where;
+        double y;
+        int block;
+    } cases[] = {
+        {"top of the picture", 0, 0},
+        {"above the first row", blocks[0].StartY - 1.0, 0},
+        {"first row", double(blocks[0].StartY), 1},
+        {"bottom of the first block", double(blocks[0].EndY), 1},
+        {"gap between blocks", blocks[0].EndY + 45.0, 0},
+        {"second block", blocks[1].StartY + 10.0, 2},
+        {"below every block", blocks.back().EndY + 1.0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window(1).FindBreakBlock(c.y), c.block) << c.where;
+}
+
+TEST_F(LogDisplayTest, ColumnStartsAtTheDisplayTimeAndStopsAtThePictureBottom) {
+    QStringList lines;
+    for (int hour = 6; hour < 20; ++hour)
+        lines.append(line(qPrintable(QString("%1:00:00").arg(hour, 2, 10, QChar('0'))), "A", "1030",
+                          "", 30));
+    loadSplits({lines}, QSize(400, 300));
+    window(1).DisplayBreak(15 * 3600 - 1);
+    ASSERT_FALSE(window(1).BreakBlocks().isEmpty());
+    EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "15:00") << "the first break at or after";
+    window(1).DisplayBreak(-1);
+    EXPECT_EQ(window(1).DisplayBreakTime(), -1);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "15:00") << "a negative time draws nothing";
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "06:00") << "-1 starts at the day's first";
+    const int bottom = window(1).LogPicture()->ScaleHeight() - 60;
+    const auto& blocks = window(1).BreakBlocks();
+    EXPECT_LT(blocks.size(), 14);
+    for (qsizetype i = 1; i < blocks.size(); ++i)
+        EXPECT_LE(blocks[i].Top, bottom) << "no block starts below the picture";
+
+    // A picture too short for one block still shows the first.
+    window(1).resize(400, 120);
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(window(1).BreakBlocks().size(), 1);
+}
+
+} // namespace

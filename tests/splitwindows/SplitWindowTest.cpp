@@ -1,0 +1,232 @@
+#include "SplitWindowFixture.h"
+#include "uLogPicture.h"
+
+#include <QLocale>
+#include <QProgressBar>
+
+namespace {
+
+class SplitWindowTest : public SplitWindowFixture {
+protected:
+    void SetUp() override {
+        SplitWindowFixture::SetUp();
+        store.carts.insert("1030", {"Thirty", 30});
+        store.carts.insert("2001", {"New ad", 20});
+        store.carts.insert("101", {"First", 10});
+        store.carts.insert("102", {"Second", 11});
+        store.carts.insert("103", {"Third", 12});
+        store.carts.insert("3000", {"Package", 0, "101,102,103"});
+    }
+    // Days to check for every weekday and hour.
+    void warnDays(int days) {
+        for (std::int16_t day = 1; day <= 7; ++day)
+            for (std::int16_t hour = 0; hour < 24; ++hour)
+                splits.Settings().SetLogWarningDays(day, hour, static_cast<std::int16_t>(days));
+    }
+    QStringList localLog(int n = 1) {
+        return readLines(split(n).GetDestLogFileName(logDay(), false));
+    }
+    static QString shortDate(std::int32_t day) {
+        return QLocale().toString(SDDateTime{day, 0}.date(), QLocale::ShortFormat);
+    }
+};
+
+TEST_F(SplitWindowTest, FutureLogPanel) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    const std::int32_t today = logDay();
+
+    warnDays(0);
+    EXPECT_FALSE(w.CheckForFutureLogFilesResult());
+    EXPECT_EQ(w.FutureLogText(), "Not checking for Future Logs");
+    EXPECT_EQ(w.FutureLogColour(), 65280u);
+
+    warnDays(2);
+    writeLines(split(1).GetDestLogFileName(today + 1, false),
+               {line("10:00:00", "A", "1030", "", 30)});
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    EXPECT_EQ(w.FutureLogText(), "No logs for : " + shortDate(today + 2));
+    EXPECT_EQ(w.FutureLogColour(), 255u);
+
+    TestFiles::write(split(1).GetSourceLogFileName(today + 2, false), QByteArray());
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available") << "0 bytes is there";
+    EXPECT_EQ(w.FutureLogColour(), 65280u);
+
+    QFile::remove(split(1).GetSourceLogFileName(today + 2, false));
+    players.player(split(1).LogPlayer()).status = PlayerCodes::kStatusPlaying;
+    EXPECT_FALSE(w.CheckForFutureLogFilesResult());
+    EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available") << "left alone";
+}
+
+TEST_F(SplitWindowTest, CartDropInsertsCartsAtTheTopOfTheBreakAndSaves) {
+    MessageBoxCatcher boxes;
+    loadSplits(
+        {{line("09:00:00", "A", "1030", "Early", 30), line("10:00:00", "A", "1030", "Old", 30),
+          line("10:00:00", "B", "1030", "Other chain", 30)}});
+    frmSplitDisplay& w = window(1);
+    w.UpdateLogDisplay(true);
+    ASSERT_EQ(w.BreakBlocks().size(), 2);
+    const double secondBlock = w.BreakBlocks()[1].StartY + 5.0;
+
+    EXPECT_TRUE(w.LogDrop("!BWHardDiskItem Reference=2001", secondBlock));
+    EXPECT_EQ(localLog(), QStringList({line("09:00:00", "A", "1030", "Early", 30),
+                                       line("10:00:00", "A", "2001", "New ad", 20),
+                                       line("10:00:00", "A", "1030", "Old", 30),
+                                       line("10:00:00", "B", "1030", "Other chain", 30)}));
+    EXPECT_EQ(master.up, QStringList({"LOG EDITED"}));
+    EXPECT_EQ(w.DropMarkerBlock(), -1);
+    EXPECT_EQ(w.BreakBlocks()[1].Rows.size(), 2) << "redrawn from the saved log";
+
+    // A cart without length stands for its list: put in front in reverse list order.
+    EXPECT_TRUE(w.LogDrop("!BWHardDiskItem Reference=3000", w.BreakBlocks()[0].StartY + 5.0));
+    QStringList lines = localLog();
+    EXPECT_EQ(lines.mid(0, 4), QStringList({line("09:00:00", "A", "103", "Third", 12),
+                                            line("09:00:00", "A", "102", "Second", 11),
+                                            line("09:00:00", "A", "101", "First", 10),
+                                            line("09:00:00", "A", "1030", "Early", 30)}));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(SplitWindowTest, RefusedDropsChangeNothing) {
+    MessageBoxCatcher boxes;
+    loadSplits({{line("10:00:00", "A", "1030", "Old", 30)},
+                {line("10:00:00", "B", "1030", "", 30), line("11:00:00", "B", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    w.UpdateLogDisplay(true);
+    const QStringList before = localLog();
+    const double onBreak = w.BreakBlocks()[0].StartY + 5.0;
+    const double onMissingBreak = w.BreakBlocks()[1].StartY + 5.0;
+    const struct {
+        const char* name;
+        const char* text;
+        double y;
+    } cases[] = {
+        {"other text", "LOG GO", onBreak},
+        {"other first word", "!Item Reference=2001", onBreak},
+        {"no reference", "!BWHardDiskItem Title=x", onBreak},
+        {"unknown cart", "!BWHardDiskItem Reference=777", onBreak},
+        {"break missing from this split", "!BWHardDiskItem Reference=2001", onMissingBreak},
+        {"outside every block", "!BWHardDiskItem Reference=2001", 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(w.LogDrop(c.text, c.y)) << c.name;
+        EXPECT_EQ(localLog(), before) << c.name;
+    }
+    EXPECT_TRUE(master.up.isEmpty());
+
+    // A save the split refuses (its log plays) is told to the user and sends no edit.
+    players.player(split(1).LogPlayer()).status = PlayerCodes::kStatusPlaying;
+    EXPECT_FALSE(w.LogDrop("!BWHardDiskItem Reference=2001", onBreak));
+    EXPECT_EQ(localLog(), before);
+    EXPECT_TRUE(master.up.isEmpty());
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+
+TEST_F(SplitWindowTest, DragFeedbackAndMarker) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)},
+                {line("10:00:00", "B", "1030", "", 30), line("11:00:00", "B", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    w.UpdateLogDisplay(true);
+    const double first = w.BreakBlocks()[0].StartY + 5.0;
+    const double missing = w.BreakBlocks()[1].StartY + 5.0;
+
+    EXPECT_FALSE(w.LogDragOver("!BWHardDiskItem Reference=0", first, 0)) << "cart 0: no drop";
+    EXPECT_EQ(w.DropMarkerBlock(), 1) << "but the marker moves";
+    EXPECT_TRUE(w.LogDragOver("!BWHardDiskItem Reference=2001", missing, 2));
+    EXPECT_EQ(w.DropMarkerBlock(), 0) << "no marker on a break this split lacks";
+    EXPECT_TRUE(w.LogDragOver("!BWHardDiskItem Reference=2001", first, 2));
+    EXPECT_EQ(w.DropMarkerBlock(), 1);
+    const QImage marked = w.LogPicture()->Image();
+    w.LogDragOver(QString(), 0, 1);
+    EXPECT_EQ(w.DropMarkerBlock(), 0);
+    EXPECT_NE(w.LogPicture()->Image(), marked) << "leaving erases the marker";
+    EXPECT_FALSE(w.LogDragOver("Plain text", first, 2));
+}
+
+TEST_F(SplitWindowTest, RightClickOnABreakOpensTheBreakMenu) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)},
+                {line("10:00:00", "B", "1030", "", 30), line("11:00:00", "B", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    w.UpdateLogDisplay(true);
+    w.LogMouseDown(Qt::LeftButton, w.BreakBlocks()[0].StartY + 5.0, {});
+    w.LogMouseDown(Qt::RightButton, w.BreakBlocks()[1].StartY + 5.0, {});
+    EXPECT_TRUE(host.menus.isEmpty()) << "left button, or a break missing from this split";
+    w.LogMouseDown(Qt::RightButton, w.BreakBlocks()[0].StartY + 5.0, {});
+    EXPECT_EQ(host.menus, QList<float>({36000.0f}));
+}
+
+TEST_F(SplitWindowTest, SettingsTimerAndClosing) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    EXPECT_TRUE(w.TimerActive());
+    EXPECT_EQ(w.SplitNameCaption().left(7), "Split 1");
+
+    // The timer cues the current break only into an empty player, only when asked to.
+    FakeEngine::FakePlayer& player = players.player(split(1).LogPlayer());
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    const int before = player.listsAdded;
+    w.LogUpdateTick();
+    EXPECT_EQ(player.listsAdded, before) << "cueing at once is off";
+    splits.Settings().SetCueLogItemsImmediately(true);
+    player.status = PlayerCodes::kStatusCued;
+    w.LogUpdateTick();
+    EXPECT_EQ(player.listsAdded, before);
+    player.status = PlayerCodes::kStatusEmpty;
+    w.LogUpdateTick();
+    EXPECT_EQ(player.listsAdded, before + 1);
+
+    // A settings change moves an unset display time to the current break.
+    w.SetDisplayBreakTime(-1);
+    emit split(1).SettingsChanged();
+    EXPECT_EQ(w.DisplayBreakTime(), 36000.0f);
+    w.SetDisplayBreakTime(3600);
+    emit split(1).SettingsChanged();
+    EXPECT_EQ(w.DisplayBreakTime(), 3600.0f);
+
+    // While the log plays the settings are not applied.
+    split(1).SetSplitName("Renamed");
+    player.status = PlayerCodes::kStatusPlaying;
+    w.UpdateSettings();
+    EXPECT_EQ(w.SplitNameCaption().left(7), "Split 1");
+
+    EXPECT_FALSE(w.close()) << "the user's close leaves it open";
+    EXPECT_TRUE(w.isVisible());
+    w.Unload();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.TimerActive());
+}
+
+TEST_F(SplitWindowTest, ImportProgressFollowsTheSplit) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    emit split(1).ImportingLogFileStart();
+    EXPECT_TRUE(w.ImportProgress()->isVisible());
+    emit split(1).ImportingLogFileProgress(40);
+    EXPECT_EQ(w.ImportProgress()->value(), 40);
+    emit split(1).ImportingLogFileFinish();
+    EXPECT_FALSE(w.ImportProgress()->isVisible());
+}
+
+TEST_F(SplitWindowTest, PlayersStripLayout) {
+    const struct {
+        int width;
+        bool placed;
+        QRect log, first, second;
+    } cases[] = {
+        {4060, true, {0, 0, 4060, 855}, {0, 915, 2000, 900}, {2060, 915, 2000, 900}},
+        {2000, true, {0, 0, 2000, 855}, {0, 915, 970, 900}, {1030, 915, 970, 900}},
+        {1999, false, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto layout = frmSplitDisplay::PlayersStripLayout(c.width, 855);
+        ASSERT_EQ(layout.has_value(), c.placed) << c.width;
+        if (!layout)
+            continue;
+        EXPECT_EQ(layout->LogPlayer, c.log) << c.width;
+        EXPECT_EQ(layout->CartGroupPlayer1, c.first) << c.width;
+        EXPECT_EQ(layout->CartGroupPlayer2, c.second) << c.width;
+    }
+}
+
+} // namespace
