@@ -90,7 +90,7 @@ protected:
         splits.SetLinks({&master, nullptr, nullptr});
     }
     void TearDown() override {
-        gSplitDisplays.Clear();
+        splits.SetLinks({&master, nullptr, nullptr, {}, nullptr});
         windows.clear();
         SplitsFixture::TearDown();
     }
@@ -113,9 +113,12 @@ protected:
             window->resize(size);
             window->SetSplit(&split(n));
             window->show();
-            gSplitDisplays.SetDisplay(n, window.get());
             windows.push_back(std::move(window));
         }
+        cSplits::Links links = splits.GetLinks();
+        for (size_t i = 0; i < windows.size(); ++i)
+            links.SplitDisplays[i] = windows[i].get();
+        splits.SetLinks(links);
     }
     frmSplitDisplay& window(int n) { return *windows.at(n - 1); }
 
