@@ -1,5 +1,6 @@
 #include "FakePlayoutClient.h"
 #include "NetworkFixture.h"
+#include "cSplit.h"
 #include "uNetControlServer.h"
 
 namespace {
@@ -98,6 +99,48 @@ TEST_F(PlayoutLink, ReportsItsControllerInTheMasterConfiguration) {
     ASSERT_TRUE(slave.connectTo(node.master.RemoteLink().ListeningPort()));
     ASSERT_TRUE(waitFor([&] { return slave.lines().size() >= 2; }));
     EXPECT_TRUE(slave.lines()[1].startsWith("SET SYS NM,1,Studio 1,127.0.0.1:"));
+}
+
+} // namespace
+
+#include "IniFile.h"
+#include "ProfileIni.h"
+#include "TestEnvironment.h"
+
+namespace {
+
+void writeSplitIni(int number, const QList<QStringList>& entries) {
+    IniFile ini(ProfileIni::ProfileFolder("Status") + QStringLiteral("/Split%1.ini").arg(number));
+    ASSERT_TRUE(ini.load());
+    for (const QStringList& entry : entries)
+        ini.writeString(entry[0], entry[1], entry[2]);
+    ASSERT_TRUE(ini.save());
+}
+
+TEST(PlayoutStatus, DescribesEachSplitWithFileNamesOnly) {
+    const QString source = TestEnvironment::dataRoot() + "/Source";
+    writeSplitIni(1, {{"General", "SplitName", "North"},
+                      {"LogFiles", "SourceDirectory", source},
+                      {"AudioSettings", "LogPlayer", "1"},
+                      {"AudioSettings", "CartGroupPrimaryPlayer", "2"}});
+    writeSplitIni(2, {{"General", "SplitName", "South"},
+                      {"LogFiles", "SourceDirectory", source},
+                      {"AudioSettings", "LogPlayer", "4"},
+                      {"AudioSettings", "CartGroupPrimaryPlayer", "5"},
+                      {"QVT", "ServerName", "qvt-south"},
+                      {"QVT", "ControlPort", "3"}});
+    Node node("{STATUS}");
+    node.splits.Settings().SetNumberSplits(2);
+    ASSERT_TRUE(node.splits.LoadProfile("Status"));
+    node.splits.Split(1)->SetCurrentLogFileName("/srv/logs/deep/AD20261212.log");
+    const QStringList lines = node.master.PlayoutStatusText().split("\r\n");
+    EXPECT_EQ(lines,
+              QStringList({"-Number Splits : 2", "-Split 1 - ", "-Service Name       : North",
+                           "-Log File           : Cannot Find AD20261212.log", "-",
+                           "-Next Break  : 0 adverts", "-Split 2 - ", "-Service Name       : South",
+                           "-Log File           : Cannot Find ", "-",
+                           "-QVT Server         : qvt-south", "-QVT Server Port    : 3", "-",
+                           "-Next Break  : 0 adverts", "-Number Slaves      : 0", ""}));
 }
 
 } // namespace
