@@ -137,6 +137,7 @@ public:
 
     // The hardware table whose master-select lines CheckHardwareNMBCD reads; not owned.
     void SetHardwareLineTable(const IHardwareLineTable* table) { m_hardwareLines = table; }
+    const IHardwareLineTable* HardwareLineTable() const { return m_hardwareLines; }
     // Applies the preset that the BCD lines of card 1 select.
     bool CheckHardwareNMBCD();
     // Applies the first used preset whose address is the name, in any letter case.

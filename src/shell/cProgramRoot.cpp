@@ -5,6 +5,9 @@
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
+#include "cHardware.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
 #include "frmNetworkMaster.h"
 
 cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
@@ -25,6 +28,7 @@ cProgramRoot::~cProgramRoot() {
     gSplits = nullptr;
     StopAudio();
     gHardwareLines = nullptr;
+    m_hardware.reset();
     gPlayoutGeneral = nullptr;
     gAudioSettings = nullptr;
     m_playoutGeneral.reset();
@@ -59,6 +63,15 @@ frmNetworkMaster& cProgramRoot::LoadNetworkMaster() {
     return *m_networkMaster;
 }
 
+void cProgramRoot::StartHardware(const QString& profileName) {
+    if (!m_hardware)
+        m_hardware = std::make_unique<cHardware>();
+    m_hardware->Start(profileName);
+    m_parts.HardwareOutputs = &m_hardware->Lines();
+    m_parts.HardwareLines = &m_hardware->Lines();
+    Wire();
+}
+
 IPlayers* cProgramRoot::Players() const {
     return gPlayers.get();
 }
@@ -70,6 +83,7 @@ void cProgramRoot::Wire() {
     gPlayoutGeneral = m_playoutGeneral.get();
     gSplits = m_splits.get();
     gHardwareLines = m_parts.HardwareLines;
+    m_splits->Settings().NetworkControl().SetHardwareLineTable(m_parts.HardwareLines);
 
     cSplits::Links links;
     links.PlayoutGeneral = m_playoutGeneral.get();
@@ -117,6 +131,9 @@ QStringList cProgramRoot::UnsetSeams() const {
     check(m_playoutGeneral && gPlayoutGeneral == m_playoutGeneral.get(), "gPlayoutGeneral");
     check(gSplits == m_splits.get(), "gSplits");
     check(m_parts.HardwareLines && gHardwareLines == m_parts.HardwareLines, "gHardwareLines");
+    check(m_parts.HardwareLines &&
+              m_splits->Settings().NetworkControl().HardwareLineTable() == m_parts.HardwareLines,
+          "network control: hardware lines");
     check(players != nullptr, "gPlayers");
     check(players && players->AudioSettings() == m_audioSettings.get(), "players: audio settings");
     check(players && engine.Players == players, "splits: players");

@@ -15,6 +15,7 @@ class IPlayers;
 class IPlayoutGeneral;
 class ISplitDisplay;
 class ISplitSettingsDialog;
+class cHardware;
 class cSettings;
 class frmNetworkMaster;
 
@@ -61,6 +62,10 @@ public:
     bool StartAudio();
     // Releases the players (they are released by the destructor too).
     void StopAudio();
+    // Reads the profile's hardware table and opens its cards; the lines become the hardware
+    // parts. Released after the splits.
+    void StartHardware(const QString& profileName);
+    cHardware* Hardware() const { return m_hardware.get(); }
     // Sets every seam from what exists now; safe to call again.
     void Wire();
     // The network master window, loaded hidden and made the splits' network master. Its links
@@ -85,6 +90,7 @@ private:
     Parts m_parts;
     std::unique_ptr<IAudioSettings> m_audioSettings;
     std::unique_ptr<IPlayoutGeneral> m_playoutGeneral;
+    std::unique_ptr<cHardware> m_hardware;
     std::unique_ptr<cSplits> m_splits;
     std::unique_ptr<frmNetworkMaster> m_networkMaster;
 };

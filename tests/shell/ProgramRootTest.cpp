@@ -141,7 +141,8 @@ TEST_F(ProgramRoot, TheSplitsReachThePartsThroughTheirSeams) {
 TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
     ASSERT_TRUE(root->StartAudio());
     ASSERT_TRUE(loadTwoSplits());
-    EXPECT_EQ(unsetSeams(), "gHardwareLines, splits: hardware, splits: network master, splits: "
+    EXPECT_EQ(unsetSeams(), "gHardwareLines, network control: hardware lines, splits: hardware, "
+                            "splits: network master, splits: "
                             "window of split 1, splits: window of split 2, splits: split "
                             "settings dialog");
 }
