@@ -103,6 +103,9 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(px(5850), px(7095));
+    QFont font = this->font();
+    font.setPointSizeF(8.25);
+    setFont(font);
     const QString about = DataRoot::programFolder() + QStringLiteral("/about.bmp");
     if (IFileUtility::FileExists(about))
         LogoFilename = about;
@@ -135,10 +138,15 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     grey->setFrameShape(QFrame::HLine);
     grey->setStyleSheet(QStringLiteral("color: grey"));
 
-    label(this, QStringLiteral("Support Website:"), 660, 5700);
+    QLabel* webDesc = label(this, QStringLiteral("Support Website:"), 660, 5700);
+    QLabel* mailDesc = label(this, QStringLiteral("Support e-mail:"), 660, 5940);
     lblSupportWeb = link(this, kSupportWeb, 1980, 5700);
-    label(this, QStringLiteral("Support e-mail:"), 660, 5940);
     lblSupportEmail = link(this, kSupportEmail, 1980, 5940);
+    // Links start after the longer description in the font this system has.
+    const int linkLeft =
+        std::max(px(1980), std::max(webDesc->geometry().right(), mailDesc->geometry().right()) + 6);
+    lblSupportWeb->move(linkLeft, lblSupportWeb->y());
+    lblSupportEmail->move(linkLeft, lblSupportEmail->y());
     lblSupportWeb->installEventFilter(this);
     lblSupportEmail->installEventFilter(this);
 

@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,18 @@ QFont arial(double points, bool bold) {
 int boxValue(const QLineEdit* box) {
     return static_cast<int>(
         LocalisationFN::RoundHalfEven(LocalisationFN::LeadingNumber(box->text())));
+}
+
+// The design size, or smaller where the font on this system would not fit the box.
+void fitText(QWidget* box, const QString& text) {
+    QFont font = box->font();
+    const int room = box->width() - 10;
+    for (double points = 24; points >= 10; points -= 1) {
+        font.setPointSizeF(points);
+        if (QFontMetrics(font).horizontalAdvance(text) <= room)
+            break;
+    }
+    box->setFont(font);
 }
 
 QString twoDigits(int value) {
@@ -119,6 +132,8 @@ void frmDatePicker::buildControls() {
     txtMinutes = makeBox(2280, 1260, 855, 675, 2);
     txtMinutes->setObjectName(QStringLiteral("txtMinutes"));
     connect(txtDate, &QLineEdit::textChanged, this, &frmDatePicker::dateTextChanged);
+    connect(txtDate, &QLineEdit::textChanged, this,
+            [this](const QString& text) { fitText(txtDate, text); });
     connect(txtHours, &QLineEdit::textChanged, this, &frmDatePicker::hourTextChanged);
 
     const auto makeArrow = [this](int left, int top, bool up) {
@@ -142,8 +157,9 @@ void frmDatePicker::buildControls() {
     lblColon->setAlignment(Qt::AlignCenter);
     lblColon->setFont(arial(24, true));
     lblBreakfast = new QLabel(QStringLiteral("Breakfast"), picTime);
-    lblBreakfast->setGeometry(px(1140), px(2640), px(810), px(210));
     lblBreakfast->setFont(arial(8.25, true));
+    lblBreakfast->move(px(1140), px(2640));
+    lblBreakfast->adjustSize();
     lblDrive = new QLabel(QStringLiteral("DriveTime"), picTime);
     lblDrive->setFont(arial(8.25, true));
     lblDrive->move(px(2580), px(2640));
@@ -214,7 +230,7 @@ void frmDatePicker::Prepare(const SDDateTime& startDate, int displayFields) {
         minutes = now.time().minute();
     }
     txtDate->setText(DateText(dtMonth->selectedDate()));
-    lblDay->setText(QLocale().toString(dtMonth->selectedDate(), QStringLiteral("ddd")));
+    showWeekday(dtMonth->selectedDate());
     txtHours->setText(twoDigits(hours));
     txtMinutes->setText(twoDigits(minutes));
 }
@@ -272,10 +288,16 @@ SDDateTime frmDatePicker::SelectDate(const SDDateTime& startDate, int displayFie
     return picker.Answer();
 }
 
+void frmDatePicker::showWeekday(const QDate& date) {
+    const QString day = QLocale().toString(date, QStringLiteral("ddd"));
+    fitText(lblDay, day);
+    lblDay->setText(day);
+}
+
 void frmDatePicker::calendarClicked() {
     m_dateMark = true;
     txtDate->setText(DateText(dtMonth->selectedDate()));
-    lblDay->setText(QLocale().toString(dtMonth->selectedDate(), QStringLiteral("ddd")));
+    showWeekday(dtMonth->selectedDate());
     m_dateMark = false;
 }
 
@@ -287,7 +309,7 @@ void frmDatePicker::dateTextChanged() {
         lblDay->clear();
         return;
     }
-    lblDay->setText(QLocale().toString(date, QStringLiteral("ddd")));
+    showWeekday(date);
     if (date >= dtMonth->minimumDate() && date <= dtMonth->maximumDate())
         dtMonth->setSelectedDate(date);
 }
@@ -369,7 +391,7 @@ bool frmDatePicker::eventFilter(QObject* watched, QEvent* event) {
             const QDate date = ParseDate(txtDate->text());
             if (date.isValid()) {
                 txtDate->setText(DateText(date));
-                lblDay->setText(QLocale().toString(date, QStringLiteral("ddd")));
+                showWeekday(date);
             }
         }
         break;

@@ -68,6 +68,7 @@ private:
     void buildControls();
     void applyColours();
     void layOut();
+    void showWeekday(const QDate& date);
     void calendarClicked();
     void dateTextChanged();
     void hourTextChanged();
