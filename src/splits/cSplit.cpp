@@ -211,12 +211,12 @@ bool cSplit::ReadCartGroups() {
     return true;
 }
 
-void cSplit::WriteCartGroups() {
+bool cSplit::WriteCartGroups() {
     BusyCursor busy;
     IniFile ini(m_cartGroupFile);
     if (!ini.load()) {
         debugLine(QStringLiteral("WriteCartGroups: cannot read ") + m_cartGroupFile);
-        return;
+        return false;
     }
     ini.writeString(kGeneral, QStringLiteral("ReloadNeeded"), QStringLiteral("0"));
     for (int g = 1; g <= kNumberCartGroups; ++g) {
@@ -231,8 +231,11 @@ void cSplit::WriteCartGroups() {
             ini.writeString(section, QStringLiteral("HDReference%1").arg(j), carts[j - 1]);
     }
     // The whole file is replaced at once, so a crash leaves either the old or the new groups.
-    if (!ini.save())
+    if (!ini.save()) {
         debugLine(QStringLiteral("WriteCartGroups: cannot write ") + m_cartGroupFile);
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<cCartGroupSplit> cSplit::GetCartGroupSplit(int groupNumber) const {

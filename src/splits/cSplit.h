@@ -93,7 +93,10 @@ public:
     std::int16_t SplitNumber() const { return m_splitNumber; }
 
     // SplitCartGroups<n>.ini and the 400 cart-group states
-    void WriteCartGroups();
+    // False when the file could not be read or written; nothing is then changed on disk.
+    bool WriteCartGroups();
+    // SplitCartGroups<n>.ini, once the split has read its cart groups.
+    const QString& CartGroupFile() const { return m_cartGroupFile; }
     // The live state of group 1 to 400; nothing for any other number.
     std::shared_ptr<cCartGroupSplit> GetCartGroupSplit(int groupNumber) const;
     // The player is this split's log player or one of its two cart-group players.

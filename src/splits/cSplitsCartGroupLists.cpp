@@ -1,0 +1,48 @@
+#include "cSplitsCartGroupLists.h"
+
+#include "INetworkMaster.h"
+#include "cCartGroupSplit.h"
+#include "cSplit.h"
+#include "cSplits.h"
+
+namespace {
+
+std::shared_ptr<cCartGroupSplit> stateOf(const cSplits& splits, int split, int group) {
+    const cSplit* owner = splits.Split(split);
+    return owner ? owner->GetCartGroupSplit(group) : nullptr;
+}
+
+} // namespace
+
+QStringList cSplitsCartGroupLists::HDReferences(int split, int group) const {
+    const auto state = stateOf(m_splits, split, group);
+    return state ? state->HDReferences() : QStringList();
+}
+
+std::int16_t cSplitsCartGroupLists::LastItemPlayed(int split, int group) const {
+    const auto state = stateOf(m_splits, split, group);
+    return state ? state->LastItemPlayed() : std::int16_t(0);
+}
+
+void cSplitsCartGroupLists::SetCartGroupSplit(int split, int group, const QStringList& carts,
+                                              std::int16_t lastItemPlayed) {
+    if (const auto state = stateOf(m_splits, split, group)) {
+        state->SetHDReferences(carts);
+        state->SetLastItemPlayed(lastItemPlayed);
+    }
+}
+
+bool cSplitsCartGroupLists::WriteCartGroups(int split) {
+    cSplit* owner = m_splits.Split(split);
+    return owner && owner->WriteCartGroups();
+}
+
+QString cSplitsCartGroupLists::CartGroupFile(int split) const {
+    const cSplit* owner = m_splits.Split(split);
+    return owner ? owner->CartGroupFile() : QString();
+}
+
+bool cSplitsCartGroupLists::SendMessageToMaster(const QString& line) {
+    INetworkMaster* master = m_splits.GetLinks().NetworkMaster;
+    return master && master->SendMessageToMaster(line);
+}

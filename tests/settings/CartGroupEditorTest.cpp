@@ -1,0 +1,364 @@
+#include "INetworkMaster.h"
+#include "PrivateProfile.h"
+#include "SplitsFixture.h"
+#include "TestEnvironment.h"
+#include "cCartGroupSplit.h"
+#include "cSplitsCartGroupLists.h"
+#include "frmCartGroups.h"
+#include "uHoverButton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// The network master as far as the editor reaches it: the lines sent up.
+class RecordingMaster : public INetworkMaster {
+public:
+    QStringList sentUp;
+    bool SendMessageToNetwork(const QString&, std::int32_t, bool) override { return true; }
+    bool SendMessageToMaster(const QString& line) override {
+        sentUp << line;
+        return true;
+    }
+};
+
+class CartGroupEditor : public SplitsFixture {
+protected:
+    void SetUp() override {
+        SplitsFixture::SetUp();
+        cSplits::Links links = splits.GetLinks();
+        links.NetworkMaster = &master;
+        splits.SetLinks(links);
+        store.carts.insert("00123", {" Jingle ", 75.0f});
+        store.carts.insert("200", {"Promo", 30.0f});
+    }
+
+    // The profile with that many splits, read as the program reads it.
+    void load(int numberSplits) {
+        for (int s = 1; s <= numberSplits; ++s)
+            configureSplit(s, QStringLiteral("C%1").arg(s));
+        writeIni(settingsFile(), {{"General", "NumberSplits", QString::number(numberSplits)}});
+        ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
+        ASSERT_TRUE(loadProfile(numberSplits));
+        splits.Settings().SetDialogServices({{}, &store, {}, nullptr});
+    }
+
+    void open(int numberSplits) {
+        load(numberSplits);
+        openEditor();
+    }
+
+    void openEditor() {
+        editor = std::make_unique<frmCartGroups>(splits.Settings(), lists);
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    }
+
+    static QString settingsFile() { return profileFolder() + "/Settings.ini"; }
+    static QString cartGroupsFile() { return profileFolder() + "/CartGroups.ini"; }
+    static QString splitGroupsFile(int s) {
+        return profileFolder() + QStringLiteral("/SplitCartGroups%1.ini").arg(s);
+    }
+
+    template <typename T> T* control(const QString& name) {
+        T* found = editor->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QListWidget* list(int s) {
+        return control<QListWidget>(QStringLiteral("listHDItems%1").arg(s));
+    }
+    QLineEdit* addBox(int s) { return control<QLineEdit>(QStringLiteral("txtAddHDRef%1").arg(s)); }
+    uHoverButton* button(const char* name, int s) {
+        return control<uHoverButton>(QLatin1String(name) + QString::number(s));
+    }
+    QTreeWidgetItem* groupNode(int g) {
+        QTreeWidgetItem* range = editor->Tree()->topLevelItem((g - 1) / 20);
+        return range->child((g - 1) % 20);
+    }
+    bool grey(int g) {
+        return groupNode(g)->foreground(0).color() ==
+               editor->palette().color(QPalette::Disabled, QPalette::Text);
+    }
+
+    void typeCart(int s, const QString& cart) {
+        addBox(s)->setFocus();
+        QTest::keyClicks(addBox(s), cart);
+        QTest::keyClick(addBox(s), Qt::Key_Return); // the add button is the default here
+    }
+
+    std::shared_ptr<cCartGroupSplit> state(int s, int g) {
+        return splits.Split(s)->GetCartGroupSplit(g);
+    }
+
+    RecordingMaster master;
+    cSplitsCartGroupLists lists{splits};
+    std::unique_ptr<frmCartGroups> editor;
+};
+
+struct ColumnsCase {
+    int splits;
+    int visibleColumns;
+};
+
+class Columns : public CartGroupEditor, public testing::WithParamInterface<ColumnsCase> {};
+
+TEST_P(Columns, OnlyTheSplitsInUseHaveAColumn) {
+    open(GetParam().splits);
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(list(s)->isVisible(), s <= GetParam().visibleColumns) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, Columns,
+                         testing::Values(ColumnsCase{1, 1}, ColumnsCase{2, 2}, ColumnsCase{4, 4}));
+
+TEST_F(CartGroupEditor, OneSplitSpansTwoColumnsInAWindowAsWideAsForTwo) {
+    open(1);
+    const int oneSplitWidth = editor->width();
+    EXPECT_EQ(list(1)->geometry().right(), list(2)->geometry().right());
+    EXPECT_EQ(button("cmdAddHD", 1)->x(), button("cmdAddHD", 2)->x());
+    EXPECT_EQ(editor->windowTitle(), "Cart Groups");
+
+    editor.reset();
+    splits.Settings().SetNumberSplits(2);
+    editor = std::make_unique<frmCartGroups>(splits.Settings(), lists);
+    EXPECT_EQ(editor->width(), oneSplitWidth);
+    splits.Settings().SetNumberSplits(4);
+    editor = std::make_unique<frmCartGroups>(splits.Settings(), lists);
+    EXPECT_GT(editor->width(), oneSplitWidth);
+}
+
+TEST_F(CartGroupEditor, AddingAndRemovingACartKeepsListTreeAndButtonsInStep) {
+    open(2);
+    EXPECT_EQ(editor->CurrentGroup(), 1);
+    EXPECT_TRUE(grey(1));
+    EXPECT_FALSE(button("cmdAddHD", 2)->isEnabled());
+
+    typeCart(2, "0");
+    EXPECT_EQ(list(2)->count(), 0); // not a cart number
+    addBox(2)->clear();
+    typeCart(2, "00123");
+    typeCart(2, "9x9"); // the letter never reaches the box
+    ASSERT_EQ(list(2)->count(), 2);
+    EXPECT_EQ(list(2)->item(0)->text(), "00123-Jingle");
+    EXPECT_EQ(list(2)->item(1)->text(), "99");
+    EXPECT_EQ(editor->WorkingCarts(2, 1), (QStringList{"00123", "99"}));
+    EXPECT_FALSE(grey(1));
+    EXPECT_TRUE(addBox(2)->text().isEmpty());
+    EXPECT_FALSE(button("cmdRemoveHD", 2)->isEnabled()); // nothing selected yet
+
+    list(2)->setCurrentRow(1);
+    button("cmdRemoveHD", 2)->click();
+    EXPECT_EQ(list(2)->currentRow(), 0); // the new last entry
+    list(2)->setCurrentRow(0);
+    button("cmdRemoveHD", 2)->click();
+    EXPECT_EQ(addBox(2)->text(), "123"); // ready to be added again, without the zeros
+    EXPECT_EQ(list(2)->count(), 0);
+    EXPECT_EQ(list(2)->currentRow(), -1);
+    for (const char* name : {"cmdRemoveHD", "cmdMoveHDUp", "cmdMoveHDDown"})
+        EXPECT_FALSE(button(name, 2)->isEnabled()) << name;
+    EXPECT_TRUE(grey(1));
+    EXPECT_TRUE(state(2, 1)->HDReferences().isEmpty()); // nothing handed over before OK
+}
+
+TEST_F(CartGroupEditor, MovingKeepsTheListAndTheCartsInTheSameOrder) {
+    load(1);
+    state(1, 3)->SetHDReferences({"1", "2", "3"});
+    openEditor();
+    editor->SelectGroup(3);
+    ASSERT_EQ(list(1)->count(), 3);
+    list(1)->setCurrentRow(0);
+    EXPECT_FALSE(button("cmdMoveHDUp", 1)->isEnabled());
+    button("cmdMoveHDDown", 1)->click();
+    button("cmdMoveHDDown", 1)->click();
+    EXPECT_EQ(list(1)->currentRow(), 2);
+    EXPECT_FALSE(button("cmdMoveHDDown", 1)->isEnabled());
+    EXPECT_EQ(editor->WorkingCarts(1, 3), (QStringList{"2", "3", "1"}));
+    button("cmdMoveHDUp", 1)->click();
+    EXPECT_EQ(editor->WorkingCarts(1, 3), (QStringList{"2", "1", "3"}));
+    QStringList shown;
+    for (int i = 0; i < list(1)->count(); ++i)
+        shown << list(1)->item(i)->text();
+    EXPECT_EQ(shown, editor->WorkingCarts(1, 3));
+    EXPECT_EQ(list(1)->currentRow(), 1);
+}
+
+TEST_F(CartGroupEditor, AStoredCartShowsItsTitleAndLength) {
+    load(1);
+    state(1, 1)->SetHDReferences({"00123", "555"});
+    openEditor();
+    EXPECT_EQ(list(1)->item(0)->text(), "00123-Jingle (1:15)");
+    EXPECT_EQ(list(1)->item(1)->text(), "555");
+}
+
+TEST_F(CartGroupEditor, OkHandsEverythingOverWritesEveryFileAndTellsTheMasterOnce) {
+    load(2);
+    state(1, 21)->SetHDReferences({"7", "8"});
+    state(1, 21)->SetLastItemPlayed(1);
+    state(2, 21)->SetHDReferences({"9"});
+    state(2, 21)->SetLastItemPlayed(5);
+    openEditor();
+    editor->SelectGroup(21);
+    control<QLineEdit>("txtGroupName")->setText("  News  ");
+    control<QCheckBox>("chkMuteSource")->setChecked(true);
+    typeCart(1, "200");
+    editor->SelectRange(2);
+    control<QLineEdit>("txtRangeName")->setText("Sport");
+    EXPECT_EQ(editor->Tree()->topLevelItem(1)->text(0), "Sport");
+
+    ASSERT_TRUE(editor->SaveCartGroups());
+    EXPECT_FALSE(editor->isVisible());
+
+    EXPECT_EQ(master.sentUp, QStringList{"CG EDITED"});
+    EXPECT_EQ(state(1, 21)->HDReferences(), (QStringList{"7", "8", "200"}));
+    EXPECT_EQ(state(1, 21)->LastItemPlayed(), 3); // the larger of 1 and three carts
+    EXPECT_EQ(state(2, 21)->LastItemPlayed(), 5); // already past its one cart
+    EXPECT_EQ(splits.Settings().CartGroup(21)->GroupName(), "News");
+    EXPECT_EQ(splits.Settings().CartGroupRangeName(2), "Sport");
+
+    EXPECT_EQ(PrivateProfile::readString("CartGroup21", "HDReference3", "", splitGroupsFile(1)),
+              "200");
+    EXPECT_EQ(PrivateProfile::readString("CartGroup21", "LastItemPlayed", "", splitGroupsFile(1)),
+              "3");
+    EXPECT_EQ(PrivateProfile::readString("CartGroup21", "Name", "", cartGroupsFile()), "News");
+    EXPECT_EQ(PrivateProfile::readString("CartGroup21", "Mute", "", cartGroupsFile()), "-1");
+    EXPECT_EQ(PrivateProfile::readString("CartGroupRanges", "Name2", "", cartGroupsFile()),
+              "Sport");
+}
+
+TEST_F(CartGroupEditor, OkWithoutChangesStillSendsOneNotice) {
+    open(1);
+    control<QPushButton>("cmdOK")->click();
+    EXPECT_EQ(master.sentUp, QStringList{"CG EDITED"});
+}
+
+TEST_F(CartGroupEditor, AFailedWriteIsReportedAndNoNoticeGoesUp) {
+    open(2);
+    typeCart(1, "200");
+    // A folder where the second split's file should be can be neither read nor replaced.
+    ASSERT_TRUE(QFile::remove(splitGroupsFile(2)) || !QFile::exists(splitGroupsFile(2)));
+    ASSERT_TRUE(QDir().mkpath(splitGroupsFile(2)));
+    const qsizetype before = TestEnvironment::shownMessages().size();
+
+    EXPECT_FALSE(editor->SaveCartGroups());
+
+    EXPECT_TRUE(master.sentUp.isEmpty());
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), before + 1);
+    const QString text = TestEnvironment::shownMessages().back().text;
+    EXPECT_TRUE(text.startsWith("There was a problem saving the cart groups"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(splitGroupsFile(2))) << text.toStdString();
+    EXPECT_EQ(PrivateProfile::readString("CartGroup1", "HDReference1", "", splitGroupsFile(1)),
+              "200"); // what could be written was
+}
+
+TEST_F(CartGroupEditor, FilesChangedElsewhereAreOnlyOverwrittenWhenTheUserAgrees) {
+    open(1);
+    editor->SelectGroup(2);
+    control<QLineEdit>("txtGroupName")->setText("Mine");
+    writeIni(cartGroupsFile(), {{"CartGroup2", "Name", "Theirs"}});
+    const QByteArray theirs = TestFiles::read(cartGroupsFile());
+    const QByteArray splitFile = TestFiles::read(splitGroupsFile(1));
+
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::No);
+    EXPECT_FALSE(editor->SaveCartGroups());
+    ASSERT_FALSE(TestEnvironment::shownMessages().isEmpty());
+    EXPECT_EQ(TestEnvironment::shownMessages().back().buttons, MessageBox::Buttons::YesNo);
+    EXPECT_EQ(TestFiles::read(cartGroupsFile()), theirs);
+    EXPECT_EQ(TestFiles::read(splitGroupsFile(1)), splitFile);
+    EXPECT_TRUE(master.sentUp.isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::Yes);
+    EXPECT_TRUE(editor->SaveCartGroups());
+    EXPECT_EQ(PrivateProfile::readString("CartGroup2", "Name", "", cartGroupsFile()), "Mine");
+    EXPECT_EQ(master.sentUp, QStringList{"CG EDITED"});
+}
+
+TEST_F(CartGroupEditor, CancelEscAndTheCloseBoxLeaveEverythingAsItWas) {
+    load(1);
+    state(1, 1)->SetHDReferences({"5"});
+    openEditor();
+    QString name = kProfile;
+    ASSERT_TRUE(splits.Settings().WriteSettings(name));
+    ASSERT_TRUE(splits.Split(1)->WriteCartGroups());
+    const QByteArray groups = TestFiles::read(cartGroupsFile());
+    const QByteArray splitFile = TestFiles::read(splitGroupsFile(1));
+
+    const std::function<void(frmCartGroups&)> ways[] = {
+        [](frmCartGroups& e) { e.findChild<QPushButton*>("cmdCancel")->click(); },
+        [](frmCartGroups& e) { QTest::keyClick(&e, Qt::Key_Escape); },
+        [](frmCartGroups& e) { e.close(); },
+    };
+    for (const auto& leave : ways) {
+        editor = std::make_unique<frmCartGroups>(splits.Settings(), lists);
+        editor->show();
+        control<QLineEdit>("txtGroupName")->setText("Changed");
+        list(1)->setCurrentRow(0);
+        button("cmdRemoveHD", 1)->click();
+        editor->SelectRange(1);
+        control<QLineEdit>("txtRangeName")->setText("");
+        leave(*editor);
+        EXPECT_FALSE(editor->isVisible());
+    }
+    EXPECT_EQ(splits.Settings().CartGroup(1)->GroupName(), "");
+    EXPECT_EQ(splits.Settings().CartGroupRangeName(1), "Groups 1 to 20");
+    EXPECT_EQ(state(1, 1)->HDReferences(), QStringList{"5"});
+    EXPECT_EQ(TestFiles::read(cartGroupsFile()), groups);
+    EXPECT_EQ(TestFiles::read(splitGroupsFile(1)), splitFile);
+    EXPECT_TRUE(master.sentUp.isEmpty());
+}
+
+TEST_F(CartGroupEditor, EmptyNamesShowNoTitleOnceEdited) {
+    writeIni(cartGroupsFile(), {{"CartGroupRanges", "Name3", ""}, {"CartGroup5", "Name", "Ads"}});
+    open(1);
+    EXPECT_EQ(editor->Tree()->topLevelItem(2)->text(0), ""); // stored empty
+    EXPECT_EQ(groupNode(5)->text(0), "(5) Ads");
+    editor->SelectGroup(5);
+    control<QLineEdit>("txtGroupName")->clear();
+    EXPECT_EQ(groupNode(5)->text(0), "(5) <No Title>");
+    editor->SelectRange(1);
+    control<QLineEdit>("txtRangeName")->clear();
+    EXPECT_EQ(editor->Tree()->topLevelItem(0)->text(0), "<No Title>");
+}
+
+TEST_F(CartGroupEditor, WithoutCartGroupStretchingALengthIsShownGreyAndKept) {
+    writeIni(cartGroupsFile(), {{"CartGroup4", "RequiredLengthms", "12500"}});
+    open(1);
+    editor->SelectGroup(4);
+    auto* stretch = control<QCheckBox>("chkRequiredLength");
+    EXPECT_FALSE(stretch->isEnabled());
+    EXPECT_FALSE(stretch->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtRequiredLength")->text(), "10");
+    ASSERT_TRUE(editor->SaveCartGroups());
+    EXPECT_EQ(splits.Settings().CartGroup(4)->RequiredLength(), 12.5f);
+}
+
+TEST_F(CartGroupEditor, TheStretchBoxSetsAndClearsTheRequiredLength) {
+    writeIni(settingsFile(), {{"General", "TimeStretchCartGroups", "1"}});
+    writeIni(cartGroupsFile(), {{"CartGroup6", "RequiredLengthms", "12500"}});
+    open(1);
+    editor->SelectGroup(6);
+    auto* stretch = control<QCheckBox>("chkRequiredLength");
+    auto* length = control<QLineEdit>("txtRequiredLength");
+    EXPECT_TRUE(stretch->isChecked());
+    EXPECT_EQ(length->text(), "12.5");
+    editor->SelectGroup(7);
+    stretch->setChecked(true);
+    EXPECT_EQ(editor->WorkingGroup(7).RequiredLength(), 10.0f);
+    stretch->setChecked(false);
+    EXPECT_EQ(editor->WorkingGroup(7).RequiredLength(), 0.0f);
+    editor->SelectGroup(6);
+    EXPECT_EQ(editor->WorkingGroup(6).RequiredLength(), 12.5f); // switching loses nothing
+}
+
+} // namespace
