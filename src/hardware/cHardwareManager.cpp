@@ -29,6 +29,8 @@ QString cardText(int card) {
 } // namespace
 
 cHardwareManager::cHardwareManager(QObject* parent) : QObject(parent) {
+    // A coarse timer may run a poll late by a twentieth of its period.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(m_pollInterval);
     connect(&m_timer, &QTimer::timeout, this,
             [this] { UpdateHardware(kReadInputs | kWriteOutputs); });

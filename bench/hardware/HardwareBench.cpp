@@ -1,0 +1,287 @@
+#include "AdvertLog_FN.h"
+#include "AudioTestFiles.h"
+#include "BenchSupport.h"
+#include "DataRoot.h"
+#include "HWAction.h"
+#include "Hardware3_FN.h"
+#include "HardwareDrivers.h"
+#include "IDateTimeUtility.h"
+#include "IJoystickDriver.h"
+#include "IniFile.h"
+#include "LinkSettings.h"
+#include "ProfileIni.h"
+#include "cHardwareInputActions.h"
+#include "cHardwareLines.h"
+#include "cHardwareManager.h"
+#include "cPlayerStream.h"
+#include "cPlayers.h"
+#include "cSettings.h"
+#include "cSimulatedDioDriver.h"
+#include "cSplit.h"
+#include "cSplits.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+using BenchSupport::steadyNs;
+using BenchSupport::waitFor;
+using namespace Hardware3_FN;
+
+namespace {
+
+constexpr int kSplits = 2;
+constexpr int kRounds = 40;
+const QString kProfile = QStringLiteral("Bench");
+
+// A serial I/O box on a pseudo-terminal that answers every "!R" at once with its inputs.
+class BenchBox {
+public:
+    BenchBox() {
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(m_slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(m_slave, TCSANOW, &raw);
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_path = QString::fromLocal8Bit(name);
+        m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { answer(); });
+    }
+    ~BenchBox() {
+        m_notifier.reset();
+        close(m_master);
+        close(m_slave);
+    }
+    QString path() const { return m_path; }
+    // The box's input lines; a change shows in the answer to the next request.
+    int inputs = 0;
+    int requests = 0;
+
+private:
+    void answer() {
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = ::read(m_master, buffer, sizeof buffer)) > 0)
+            m_pending.append(buffer, static_cast<int>(got));
+        int end = 0;
+        while ((end = m_pending.indexOf('\r')) >= 0) {
+            if (m_pending.left(end) == "!R") {
+                ++requests;
+                const QByteArray reply = "!I" + QByteArray::number(inputs) + "\r";
+                if (::write(m_master, reply.constData(), size_t(reply.size())) != reply.size())
+                    std::fprintf(stderr, "box write failed\n");
+            }
+            m_pending.remove(0, end + 1);
+        }
+    }
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    QByteArray m_pending;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+class BenchJoystick : public IJoystickDriver {
+public:
+    int NumDevs() override { return 1; }
+    bool GetDevCaps(int, Capabilities& caps) override {
+        caps = {8, true};
+        return true;
+    }
+    bool GetPosition(int, Position& position) override {
+        position = {0, kPOVCentred};
+        return true;
+    }
+};
+
+bool writeProfile(const QString& sourceFolder) {
+    for (int n = 1; n <= kSplits; ++n) {
+        IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split%1.ini").arg(n));
+        if (!ini.load())
+            return false;
+        ini.writeString("LogFiles", "SourceDirectory", sourceFolder);
+        ini.writeString("LogFiles", "Prefix", "AD");
+        ini.writeString("General", "TXChainCode", QString(QChar('A' + n - 1)));
+        if (!ini.save())
+            return false;
+    }
+    return true;
+}
+
+bool writeDay(cSplit& split, std::int32_t day) {
+    QFile file(split.GetDestLogFileName(day, false));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly))
+        return false;
+    for (const char* cart : {"1001", "1002"})
+        file.write(AdvertLog_FN::MakeAdLogLine("09:30:00", split.LogTXChainCode(), cart, "Advert",
+                                               QString(), 2.0f)
+                       .toUtf8() +
+                   "\r\n");
+    return true;
+}
+
+// Card 1 the box (line 1 plays the break, line 5 shows audio running), card 2 an I/O card of
+// 16 inputs and 16 outputs with a flashing output, card 3 a joystick with 8 buttons and a hat.
+void setUpCards(cSimulatedDioDriver& dio) {
+    ResetHardwareCards();
+    HWCard& box = Card(1);
+    box.Type = hwCardSerial;
+    box.Reference = 1;
+    GetNumberHardwareLines(box, true);
+    for (int m = 1; m <= 8; ++m)
+        box.Line(m).LineType = m <= 4 ? hwLineInput : hwLineOutput;
+    box.Line(1).Action = hwaLogOther;
+    box.Line(1).ActionData[1] = 1;
+    box.Line(5).Action = hwaMiscOutput;
+    box.Line(5).ActionData[1] = hwmAudioRunning;
+    cSimulatedDioDriver::Board board;
+    board.Info.DigitalInputChannels = 16;
+    board.Info.DigitalOutputChannels = 16;
+    dio.AddBoard(0, board);
+    Card(2).Type = hwCardAdvantech;
+    GetNumberHardwareLines(Card(2), true);
+    Card(3).Type = hwCardJoystick;
+    GetNumberHardwareLines(Card(3), true);
+}
+
+// Notes when an input edge reaches the callback, then hands it on.
+class TimingCallback : public IHardware3Callback {
+public:
+    explicit TimingCallback(IHardware3Callback& next) : m_next(next) {}
+    qint64 lastNs = 0;
+    void ProcessHardware(std::int16_t card, std::int16_t line) override {
+        lastNs = steadyNs();
+        m_next.ProcessHardware(card, line);
+    }
+
+private:
+    IHardware3Callback& m_next;
+};
+
+// Runs the event loop for that long without waking for anything of its own.
+void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int pollSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
+    const QString sourceFolder = root.path() + QStringLiteral("/Source");
+    TemporaryCartStore carts;
+    if (!carts.AddCart("1001", 2.0) || !carts.AddCart("1002", 2.0) ||
+        !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
+        std::fprintf(stderr, "cannot write the profile\n");
+        return 1;
+    }
+    cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Silent);
+    cSplits splits;
+    splits.SetEngine({&players, nullptr, &carts.Store()});
+    splits.Settings().SetNumberSplits(kSplits);
+    const std::int32_t today = IDateTimeUtility::NowSD().Day;
+    bool ready = splits.LoadProfile(kProfile);
+    for (int n = 1; ready && n <= kSplits; ++n)
+        ready = writeDay(*splits.Split(n), today);
+    ready = ready && splits.OpenLogFileByDate(today) &&
+            splits.BreakCueSD({today, 9.5f * 3600.0f}, true, true, false, false, 0, false);
+    if (!ready) {
+        std::fprintf(stderr, "cannot load the splits\n");
+        return 1;
+    }
+
+    BenchBox box;
+    LinkSettings::setSerialDevice(1, box.path());
+    auto dioDriver = std::make_unique<cSimulatedDioDriver>();
+    cSimulatedDioDriver& dio = *dioDriver;
+    HardwareDrivers::SetDio(std::move(dioDriver));
+    HardwareDrivers::SetJoystick(std::make_unique<BenchJoystick>());
+    setUpCards(dio);
+    cHardwareLines lines;
+    splits.SetLinks({nullptr, &lines, nullptr});
+    cHardwareInputActions actions;
+    actions.SetTargets({&splits});
+    TimingCallback timing(actions);
+    gHardwareCallback = &timing;
+    cHardwareManager manager;
+    manager.SetSilent(true);
+    manager.LoadSettings(true);
+
+    // Edges at every phase of the poll: each round waits a different part of a period first.
+    std::vector<double> latencies, detections, starts;
+    const cPlayerStream* stream = players.Engine()->Stream(splits.Split(1)->LogPlayer());
+    for (int round = 0; round < kRounds; ++round) {
+        runFor(20 + (round * 100 / kRounds) % 100);
+        const qint64 before = stream->StartedAtNs();
+        const qint64 edgeNs = steadyNs();
+        box.inputs = 1;
+        if (!waitFor([&] { return stream->StartedAtNs() != before && stream->StartedAtNs() != 0; },
+                     5000)) {
+            std::fprintf(stderr, "the break did not start\n");
+            return 1;
+        }
+        latencies.push_back(double(stream->StartedAtNs() - edgeNs) / 1e6);
+        detections.push_back(double(timing.lastNs - edgeNs) / 1e6);
+        starts.push_back(double(stream->StartedAtNs() - timing.lastNs) / 1e6);
+        box.inputs = 0;
+        if (!waitFor([] { return !Card(1).Line(1).State; }, 5000))
+            return 1;
+        splits.BreakReCueCurrent(false, 0);
+        splits.BreakCueInPlayers(false, 0);
+        if (!waitFor([&] { return stream->IsReady(); }, 5000)) {
+            std::fprintf(stderr, "the break was not cued again\n");
+            return 1;
+        }
+    }
+    std::printf("Input edge on the serial box to the first sample of the break, %d rounds, "
+                "poll every %d ms:\n  median %.1f ms, largest %.1f ms (goal: %d ms)\n",
+                kRounds, cHardwareManager::kPollIntervalMs, median(latencies),
+                *std::max_element(latencies.begin(), latencies.end()),
+                cHardwareManager::kPollIntervalMs + 10);
+    std::printf("  of which edge to the callback: median %.1f ms, largest %.1f ms; callback to "
+                "the first sample: median %.1f ms, largest %.1f ms\n",
+                median(detections), *std::max_element(detections.begin(), detections.end()),
+                median(starts), *std::max_element(starts.begin(), starts.end()));
+
+    // Polling alone, with the engine stopped: the three cards, a flashing output, the box
+    // answering every poll (its share of the CPU time is counted too).
+    players.Close();
+    SetHardware(117, hwFlash);
+    const int requestsBefore = box.requests;
+    const double cpuBefore = BenchSupport::cpuSeconds();
+    const qint64 startNs = steadyNs();
+    runFor(pollSeconds * 1000);
+    const double cpu = BenchSupport::cpuSeconds() - cpuBefore;
+    const double wall = double(steadyNs() - startNs) / 1e9;
+    std::printf("Polling three cards (serial box, I/O card, joystick) for %.1f s: %d polls of the "
+                "box, %.3f s CPU (%.2f%% of one core, %.3f ms a poll)\n",
+                wall, box.requests - requestsBefore, cpu, 100.0 * cpu / wall,
+                1000.0 * cpu / std::max(1, box.requests - requestsBefore));
+    gHardwareCallback = nullptr;
+    manager.CloseCards();
+    return 0;
+}
