@@ -11,6 +11,8 @@
 #include "bwGeneral.h"
 #include "cSettings.h"
 #include "cSplit.h"
+#include "cSplitCommandServer.h"
+#include "cSplitQVTLink.h"
 #include "cSplits.h"
 #include "uLogPicture.h"
 #include "uLogPlayer.h"

@@ -76,6 +76,8 @@ public:
     uMiniPlayer* CartGroupPlayer(int index) const;
     QProgressBar* ImportProgress() const { return m_progressBar; }
     bool TimerActive() const { return m_timer.isActive(); }
+    cSplitCommandServer& CommandServer() const { return *m_server; }
+    cSplitQVTLink& QVTLink() const { return *m_qvt; }
     int DropMarkerBlock() const { return m_dropMarkerBlock; }
 
     // Places of the players strip's controls (twips, relative to the strip) for its inner
@@ -119,6 +121,7 @@ private:
     void shutLinks();
     void setupCommandServer();
     void showRemoteError();
+    void showQVTStatus();
 
     cSplits& m_splits;
     ISplitWindowHost& m_host;
@@ -150,4 +153,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_pnlFutureLogStatus = nullptr;
     QLabel* m_pnlQVTStatus = nullptr;
+
+    std::unique_ptr<cSplitCommandServer> m_server;
+    std::unique_ptr<cSplitQVTLink> m_qvt;
 };

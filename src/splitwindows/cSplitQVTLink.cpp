@@ -1,0 +1,191 @@
+#include "cSplitQVTLink.h"
+
+#include "ColourValue.h"
+#include "INetworkMaster.h"
+#include "ISplitWindowHost.h"
+#include "ISystemInfo.h"
+#include "bwGeneral.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "uNetControlClient.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 kRed = 255;
+constexpr quint32 kYellow = 65535;
+constexpr quint32 kGreen = 65280;
+const QString kGetInformation = QStringLiteral("GET_INFORMATION");
+
+// Lines that would make the master act (configure, play, dump, kill): a QVT server only
+// informs, so these never go up.
+bool isCommandWord(const QString& word) {
+    static const QStringList kWords{QStringLiteral("CFG"), QStringLiteral("CONFIG"),
+                                    QStringLiteral("LOG"), QStringLiteral("CG"),
+                                    QStringLiteral("KILL")};
+    return kWords.contains(word);
+}
+
+} // namespace
+
+cSplitQVTLink::cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* parent)
+    : QObject(parent), m_splits(splits), m_host(host),
+      m_client(std::make_unique<uNetControlClient>()) {
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &cSplitQVTLink::open);
+    connect(m_client.get(), &uNetControlClient::StateChanged, this, [this] {
+        if (m_client->State() == uNetControlClient::stConnected && !m_upSince.isValid())
+            m_upSince.start();
+        UpdateQVTStatus();
+    });
+    connect(m_client.get(), &uNetControlClient::Disconnected, this, &cSplitQVTLink::lost);
+    connect(m_client.get(), &uNetControlClient::MessageReceived, this,
+            &cSplitQVTLink::messageReceived);
+    connect(m_client.get(), &uNetControlClient::ControlLost, this, [this] {
+        if (m_splits.Settings().LogWhenController()) {
+            m_splits.Settings().SetGenerateLogFiles(false);
+            m_host.UpdateLoggingCaption();
+        }
+        UpdateQVTStatus();
+    });
+    connect(m_client.get(), &uNetControlClient::ControlGranted, this, [this] {
+        UpdateQVTStatus();
+        if (m_splits.Settings().LogWhenController()) {
+            m_splits.Settings().SetGenerateLogFiles(true);
+            m_host.UpdateLoggingCaption();
+        }
+    });
+}
+
+cSplitQVTLink::~cSplitQVTLink() {
+    m_reconnect.stop();
+    m_client->disconnect(this);
+    m_client->Disconnect();
+}
+
+void cSplitQVTLink::ConnectToQVT() {
+    m_reconnect.stop();
+    m_client->Disconnect();
+    m_nextRetryMs = kFirstRetryMs;
+    if (!m_split)
+        return;
+    if (m_split->QVTServerName().isEmpty()) {
+        UpdateQVTStatus();
+        return;
+    }
+    open();
+}
+
+void cSplitQVTLink::open() {
+    if (!m_split || m_split->QVTServerName().isEmpty())
+        return;
+    m_upSince.invalidate();
+    ++m_connects;
+    m_client->Connect(m_split->QVTServerName(), kBasePort + m_split->QVTControlPort(), 1, 1,
+                      QStringLiteral("TavNet.") + ISystemInfo::ComputerName());
+}
+
+void cSplitQVTLink::lost() {
+    UpdateQVTStatus();
+    // A link that stayed up long enough starts the waits afresh; one that keeps dropping
+    // waits longer each time, so a failing server never sees a storm of connections.
+    if (m_upSince.isValid() && m_upSince.elapsed() >= kLastRetryMs)
+        m_nextRetryMs = kFirstRetryMs;
+    m_reconnect.start(m_nextRetryMs);
+    m_nextRetryMs = std::min(m_nextRetryMs * 2, kLastRetryMs);
+}
+
+void cSplitQVTLink::Disconnect() {
+    m_reconnect.stop();
+    m_client->Disconnect();
+}
+
+int cSplitQVTLink::State() const {
+    return m_client->State();
+}
+
+bool cSplitQVTLink::SendMessage(const QString& message) {
+    return m_client->SendMessage(message);
+}
+
+bool cSplitQVTLink::SendCurrentInfoToQVT() {
+    if (!m_split)
+        return false;
+    const LogItemsPtr items = m_split->GetCurrentQVTItems();
+    if (!items)
+        return false;
+    QString text;
+    for (int i = 1; i <= items->Count(); ++i) {
+        if (i > 1)
+            text += QLatin1Char(',');
+        if (const LogItemPtr item = items->Item(i))
+            text += cSplits::QVTItemText(*item);
+    }
+    m_client->SendMessage(QStringLiteral("SET LOG CURRENTITEMS,") + text);
+    return true;
+}
+
+void cSplitQVTLink::messageReceived(const QString& text) {
+    const int number = m_split ? m_split->SplitNumber() : 0;
+    m_splits.WriteToLogFile(QStringLiteral("MsgIN:[QVT%1]:").arg(number, 3, 10, QLatin1Char('0')) +
+                            text);
+    bwGeneral::WriteDebugLog(QStringLiteral("QVTMSG:") + text);
+    if (text.isEmpty())
+        return;
+    const QString first = text.section(QLatin1Char(' '), 0, 0).toUpper();
+    if (first == kGetInformation) {
+        SendCurrentInfoToQVT();
+        return;
+    }
+    if (isCommandWord(first)) {
+        bwGeneral::WriteDebugLog(QStringLiteral("QVTMSG not passed on: ") + text);
+        return;
+    }
+    if (INetworkMaster* master = m_splits.GetLinks().NetworkMaster)
+        master->SendMessageToMaster(text);
+}
+
+void cSplitQVTLink::UpdateQVTStatus() {
+    if (!m_split)
+        return;
+    const QString server = m_split->QVTServerName();
+    QString text;
+    quint32 colour = 0;
+    if (server.isEmpty()) {
+        text = QStringLiteral("Not configured");
+        colour = ColourValue::kButtonFace;
+    } else {
+        switch (m_client->State()) {
+        case uNetControlClient::stDisconnected:
+            text = QStringLiteral("Disconnected from ") + server;
+            colour = kRed;
+            break;
+        case uNetControlClient::stConnecting:
+            text = QStringLiteral("Connecting to ") + server;
+            colour = kYellow;
+            break;
+        case uNetControlClient::stConnected:
+            text = QStringLiteral("Connected to ") + server;
+            colour = kYellow;
+            break;
+        case uNetControlClient::stRequesting:
+            text = QStringLiteral("Requesting ") + server;
+            colour = kYellow;
+            break;
+        case uNetControlClient::stControlling:
+            text = QStringLiteral("Controlling ") + server;
+            colour = kGreen;
+            break;
+        default:
+            break;
+        }
+    }
+    const QString caption = QStringLiteral(" QVT: ") + text;
+    if (caption == m_statusText && colour == m_statusColour)
+        return;
+    m_statusText = caption;
+    m_statusColour = colour;
+    emit StatusChanged();
+}

@@ -1,0 +1,353 @@
+#include "SplitWindowFixture.h"
+#include "cNetworkControl.h"
+#include "cSplitCommandServer.h"
+
+#include "IGeneralUtility.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// A remote client of a split's command server, reading whole lines.
+class RemoteClient {
+public:
+    bool connectTo(const QHostAddress& address, quint16 port) {
+        socket.connectToHost(address, port);
+        // The server runs on this thread: wait with the event loop running.
+        return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                               10000);
+    }
+    void send(const QByteArray& text) {
+        socket.write(text);
+        socket.flush();
+    }
+    // The next line, without its end; "<none>" when none came in time.
+    QString next(int timeoutMs = 10000) {
+        QTest::qWaitFor(
+            [&] {
+                m_pending += socket.readAll();
+                return m_pending.contains("\r\n");
+            },
+            timeoutMs);
+        const qsizetype end = m_pending.indexOf("\r\n");
+        if (end < 0)
+            return QStringLiteral("<none>");
+        const QString line = QString::fromLatin1(m_pending.left(end));
+        m_pending.remove(0, end + 2);
+        return line;
+    }
+    // Lines up to the answer of a GET TIME sent after them: what the server sent meanwhile.
+    QStringList until(const char* marker = "GET TIME") {
+        send(QByteArray(marker) + "\r");
+        QStringList lines;
+        for (QString line = next(); line != "<none>"; line = next()) {
+            if (line.startsWith("SET TIME "))
+                return lines;
+            lines.append(line);
+        }
+        lines.append("<none>");
+        return lines;
+    }
+    QTcpSocket socket;
+
+private:
+    QByteArray m_pending;
+};
+
+class Runner : public IRemoteMacroRunner {
+public:
+    bool answer = true;
+    QStringList ran;
+    bool RunRemoteMacro(const QString& source, const QString& macro) override {
+        ran.append(source + " " + macro);
+        return answer;
+    }
+};
+
+class SplitServerTest : public SplitWindowFixture {
+protected:
+    void SetUp() override {
+        SplitWindowFixture::SetUp();
+        store.carts.insert("1030", {"Thirty", 30});
+        // Each test listens on a loopback address of its own, so tests can run side by side.
+        const quint32 random = QRandomGenerator::global()->bounded(1u << 23);
+        address = QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 1 + random;
+    }
+    void startServer(bool allowTCPControl = true) {
+        splits.Settings().NetworkControl().SetAllowTCPControl(allowTCPControl);
+        server().SetListenAddress(QHostAddress(address));
+        server().Setup();
+    }
+    cSplitCommandServer& server(int n = 1) { return window(n).CommandServer(); }
+    std::unique_ptr<RemoteClient> connectClient() {
+        auto client = std::make_unique<RemoteClient>();
+        EXPECT_TRUE(client->connectTo(QHostAddress(address), 6951));
+        EXPECT_TRUE(client->next().startsWith("+Connected AppName=\"")) << "greeting";
+        return client;
+    }
+    void playerEvent(int player, int event, float value = 0) {
+        emit players.PlayerEvent(player, event, QString(), value, 0, QString(), QString());
+    }
+
+    quint32 address = 0;
+};
+
+TEST_F(SplitServerTest, ListensOnlyWhenTCPControlIsAllowed) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer(false);
+    EXPECT_FALSE(server().Listening());
+    startServer(true);
+    EXPECT_TRUE(server().Listening());
+    EXPECT_EQ(server().ListeningPort(), 6951);
+}
+
+TEST_F(SplitServerTest, LinesAreFramedAndRouted) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto client = connectClient();
+
+    // Pieces, line ends and backspaces.
+    client->send("GET TI");
+    client->send("ME\r");
+    EXPECT_EQ(client->next(), "SET TIME 2010-11-15T09:00:00");
+    client->send("get time\r\n");
+    EXPECT_EQ(client->next(), "SET TIME 2010-11-15T09:00:00") << "words compared in capitals";
+    client->send("GET TX\bIME\n");
+    EXPECT_EQ(client->next(), "SET TIME 2010-11-15T09:00:00");
+
+    const struct {
+        const char* line;
+        QStringList replies;
+    } cases[] = {
+        {"+CONNECTED AppName=\"Remote\"", {}},
+        {"GET LOG MODE", {"+FAIL GET LOG MODE"}},
+        {"GET", {"+FAIL GET"}},
+        {"REQUEST LOGITEMS,5", {"+FAIL REQUEST LOGITEMS,5"}},
+        {"CARTGROUP PLAY 1", {"+Failed CARTGROUP PLAY 1"}}, // no macro runner: refused
+        {"", {"+Failed "}},
+    };
+    for (const auto& c : cases) {
+        client->send(QByteArray(c.line) + "\r");
+        EXPECT_EQ(client->until(), c.replies) << c.line;
+    }
+
+    Runner runner;
+    window(1).SetRemoteMacroRunner(&runner);
+    client->send("CARTGROUP PLAY 1\r");
+    EXPECT_EQ(client->next(), "+Success");
+    runner.answer = false;
+    client->send("PLAYER 1 PLAY\r");
+    EXPECT_EQ(client->next(), "+Failed PLAYER 1 PLAY");
+    EXPECT_EQ(runner.ran, QStringList({"[Remote] CARTGROUP PLAY 1", "[Remote] PLAYER 1 PLAY"}));
+}
+
+TEST_F(SplitServerTest, PlayerStatusLines) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto client = connectClient();
+    FakeEngine::FakePlayer& log = players.player(split(1).LogPlayer());
+
+    client->send("GET PLAYER STATUS,1\r");
+    EXPECT_EQ(client->until(),
+              QStringList({"SET PLAYER STATUS,1,18,",
+                           "SET PLAYER POSITIONVOLUME,1,18,00:00:00.00,00:00:00.00,100%"}));
+
+    log.status = PlayerCodes::kStatusPlaying;
+    log.currentItem = std::make_shared<FakeEngine::HDItem>("1030", "Thirty", 30.0f);
+    log.position = 12.5f;
+    log.timeValue2 = 17.5f;
+    log.volume = 80;
+    client->send("GET PLAYER STATUS,1\r");
+    EXPECT_EQ(client->until(),
+              QStringList({"SET PLAYER STATUS,1,5,Caption=Thirty,",
+                           "SET PLAYER POSITIONVOLUME,1,5,00:00:12.50,00:00:17.50,80%"}));
+
+    client->send("GET PLAYER STATUS\r");
+    const QStringList all = client->until();
+    ASSERT_EQ(all.size(), 6) << "status and position of the three players";
+    EXPECT_TRUE(all[2].startsWith("SET PLAYER STATUS,2,18"));
+    EXPECT_TRUE(all[4].startsWith("SET PLAYER STATUS,3,18"));
+    client->send("GET PLAYER STATUS,4\r");
+    EXPECT_EQ(client->until(), QStringList({"+FAIL GET PLAYER STATUS,4"}));
+    client->send("GET NUMBERPLAYERS\r");
+    EXPECT_EQ(client->until(), QStringList({"SET NUMBERPLAYERS 3"}));
+}
+
+TEST_F(SplitServerTest, CartGroupAndLogQueries) {
+    loadSplits({{line("10:00:00", "A", "1030", "Bread, and butter", 30),
+                 line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "Jam", 30)}});
+    ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
+    splits.Settings().CartGroup(3)->SetGroupName("News, jingles");
+    splits.Settings().SetCartGroupRangeName(2, "Sport");
+    startServer();
+    auto client = connectClient();
+
+    const struct {
+        const char* line;
+        QStringList replies;
+    } cases[] = {
+        {"GET CG INS,3,999,x", {"SET CG INS,3|0|0|News%2C jingles"}},
+        {"GET CARTGROUP INFOS,INUSE", {"SET CARTGROUP INFOS,3|0|0|News%2C jingles"}},
+        {"GET CG INS", {"+FAIL GET CG INS"}},
+        {"GET LOG STATUS",
+         {"SET LOG STATUS," + QFileInfo(split(1).CurrentLogFileName()).fileName() + ",Split 1"}},
+        {"GET LOG ITEMCOLOURS",
+         {QString("SET LOG ITEMCOLOURS,AdvertsColour=%1").arg(host.yellow->BackgroundColour())}},
+        {"GET DIS CGR", {"SET DIS CGR,0"}},
+    };
+    for (const auto& c : cases) {
+        client->send(QByteArray(c.line) + "\r");
+        EXPECT_EQ(client->until(), c.replies) << c.line;
+    }
+    client->send("GET CGR INS\r");
+    const QStringList ranges = client->until();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].count(','), 20) << "every range, named or not";
+    EXPECT_TRUE(ranges[0].contains(",2|Sport,"));
+    EXPECT_FALSE(split(1).CurrentLogFileName().isEmpty());
+
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    client->send("GET LOG CURRENTITEMS\r");
+    const QStringList items = client->until();
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(items[0].startsWith("SET LOG CURRENTITEMS,"));
+    const QStringList fields = items[0].mid(21).split(',');
+    ASSERT_EQ(fields.size(), 3) << "whole breaks from the current one; a comma in a title stays "
+                                   "inside its field";
+    LogItemPtr second = ILogItem::Create();
+    ASSERT_TRUE(second->Deserialise(IGeneralUtility::DecodeField(fields[1])));
+    EXPECT_EQ(second->Title(), "Thirty") << "the cart's title stands in for an empty one";
+    EXPECT_EQ(split(1).GetBreak(1, 0, true)->Item(2)->Title(), "")
+        << "the loaded break keeps its own";
+    EXPECT_EQ(server().RemoteConnections()[3].MaxLogItems, 0) << "a one-off push";
+}
+
+TEST_F(SplitServerTest, SubscriptionsPushToTheirClientsOnly) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    startServer();
+    auto every = connectClient();
+    auto fiveSeconds = connectClient();
+    every->send("REQUEST PLAYERPOSITIONS -1\r");
+    fiveSeconds->send("REQUEST PLAYERPOSITIONS 5\r");
+    EXPECT_EQ(every->until(), QStringList());
+    EXPECT_EQ(fiveSeconds->until(), QStringList());
+
+    const int log = split(1).LogPlayer();
+    players.player(log).status = PlayerCodes::kStatusPlaying;
+    players.player(log).position = 2;
+    playerEvent(log, PlayerCodes::kEventTimeReport, 2);
+    EXPECT_EQ(every->until().size(), 1);
+    EXPECT_EQ(fiveSeconds->until(), QStringList()) << "2 s after the last push: not yet";
+    players.player(log).position = 5;
+    playerEvent(log, PlayerCodes::kEventTimeReport, 5);
+    EXPECT_EQ(every->until().size(), 1);
+    EXPECT_EQ(fiveSeconds->until().size(), 1);
+    playerEvent(99, PlayerCodes::kEventTimeReport, 50);
+    playerEvent(split(1).CartGroupPrimaryPlayer() + 2, PlayerCodes::kEventPlaying);
+    EXPECT_EQ(every->until(), QStringList()) << "players of other splits";
+
+    // Status events go to those that asked for player events; volumes only when asked.
+    every->send("REQUEST PLAYEREVENTS 0\r");
+    EXPECT_EQ(every->until(), QStringList({"+FAIL REQUEST PLAYEREVENTS 0"}));
+    playerEvent(log, PlayerCodes::kEventPlaying);
+    EXPECT_EQ(every->until(), QStringList());
+    EXPECT_EQ(fiveSeconds->until().size(), 2);
+    playerEvent(log, PlayerCodes::kEventVolumeChanged);
+    EXPECT_EQ(fiveSeconds->until(), QStringList());
+    fiveSeconds->send("REQUEST PLAYERVOLUMES START\r");
+    EXPECT_EQ(fiveSeconds->until(), QStringList());
+    playerEvent(log, PlayerCodes::kEventVolumeChanged);
+    EXPECT_EQ(fiveSeconds->until().size(), 1);
+
+    // Log items: the larger request decides the list; a smaller one sends nothing at once.
+    every->send("REQUEST LOGITEMS 10\r");
+    EXPECT_EQ(every->until().size(), 1);
+    every->send("REQUEST LOGITEMS 5\r");
+    EXPECT_EQ(every->until(), QStringList());
+    emit split(1).CurrentBreakChanged();
+    EXPECT_EQ(every->until().size(), 1);
+    EXPECT_EQ(fiveSeconds->until(), QStringList()) << "did not ask for log items";
+    split(1).SetSetBreakInProgress(true);
+    emit split(1).CurrentBreakChanged();
+    EXPECT_EQ(every->until(), QStringList()) << "nothing while the split switches its break";
+    split(1).SetSetBreakInProgress(false);
+
+    // The cart-group range.
+    fiveSeconds->send("REQUEST DIS START\r");
+    EXPECT_EQ(fiveSeconds->until(), QStringList({"SET DIS CGR,0"}));
+    window(1).SendCurrentDisplayInformation(0, false);
+    EXPECT_EQ(fiveSeconds->until(), QStringList({"SET DIS CGR,0"}));
+    EXPECT_EQ(every->until(), QStringList());
+}
+
+TEST_F(SplitServerTest, DisplayRangeCommand) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto client = connectClient();
+    const struct {
+        const char* line;
+        QStringList replies;
+        int base;
+    } cases[] = {
+        {"DIS CG RG,40", {}, 40},
+        {"DISPLAY CARTGROUP RANGE,0", {}, 0},
+        {"DIS CGR RG,400", {}, 0}, // carried out; the main window keeps its range
+        {"DIS CG RG,390", {}, 0},
+        {"DIS CG RG,401", {"+FAIL DIS CG RG,401"}, 0},
+        {"DIS CG RG", {"+FAIL DIS CG RG"}, 0},
+    };
+    for (const auto& c : cases) {
+        client->send(QByteArray(c.line) + "\r");
+        EXPECT_EQ(client->until(), c.replies) << c.line;
+        EXPECT_EQ(host.rangeBase, c.base) << c.line;
+    }
+}
+
+TEST_F(SplitServerTest, LogCommandsFollowTheirGates) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    startServer();
+    auto client = connectClient();
+    cNetworkControl& links = splits.Settings().NetworkControl();
+    links.SetRespondLogPlayCommands(false);
+    links.SetRespondLogOtherCommands(false);
+    client->send("LOG GO\r");
+    client->send("LOG PREVIOUS\r");
+    EXPECT_EQ(client->until(), QStringList({"+FAIL LOG GO", "+FAIL LOG PREVIOUS"}));
+
+    links.SetRespondLogOtherCommands(true);
+    client->send("LOG DUMP 2010-11-15T11:00:00\r");
+    EXPECT_EQ(client->until(), QStringList({"+FAIL LOG DUMP 2010-11-15T11:00:00"}))
+        << "not the current break";
+    client->send("LOG CUE 2010-11-15T11:00:00,0\r");
+    EXPECT_EQ(client->until(), QStringList());
+    EXPECT_EQ(splits.GetCurrentBreakDate().Seconds, 39600.0f);
+    EXPECT_TRUE(master.down.isEmpty()) << "a remote's command is not sent on to the network";
+}
+
+TEST_F(SplitServerTest, RemoteStatusPanel) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    EXPECT_EQ(window(1).RemoteStatusText(), "No Remote");
+    auto first = connectClient();
+    EXPECT_TRUE(window(1).RemoteStatusText().endsWith(" connected"));
+    {
+        auto second = connectClient();
+        auto third = connectClient();
+        EXPECT_EQ(window(1).RemoteStatusText(), "3 remotes");
+        EXPECT_TRUE(server().RemoteListText().startsWith("The following remotes are connected:"));
+    }
+    QSignalSpy spy(&server(), &cSplitCommandServer::RemoteStatusChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window(1).RemoteStatusText().endsWith(" connected"); },
+                                10000));
+    first.reset();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window(1).RemoteStatusText() == "No Remote"; }, 10000));
+    EXPECT_EQ(server().RemoteListText(), "There are no Remotes currently connected");
+}
+
+} // namespace
