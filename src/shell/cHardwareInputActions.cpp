@@ -23,6 +23,8 @@ QString cHardwareInputActions::CallingReference(int card, int line) {
 }
 
 void cHardwareInputActions::WatchPolls(cHardwareManager* manager) {
+    if (manager == m_manager)
+        return;
     if (m_manager)
         disconnect(m_manager, nullptr, this, nullptr);
     m_manager = manager;

@@ -3,6 +3,7 @@
 #include "IHardware3Callback.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -62,7 +63,7 @@ private:
     bool sendPlayFromHardware() const;
 
     Targets m_targets;
-    cHardwareManager* m_manager = nullptr;
+    QPointer<cHardwareManager> m_manager;
     bool m_bcdPending = false;
     bool m_bcdSeen = false;
     std::vector<bool> m_bcdLast;
