@@ -8,13 +8,13 @@
 #include "MessageBox.h"
 #include "TwipsLayout.h"
 #include "bwGeneral.h"
+#include "frmGoodInputBox.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 #include "uNetworkMasterPresets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,18 +29,13 @@ void debugLine(const QString& text) {
     bwGeneral::WriteDebugLog(text, 5);
 }
 
-// The standard Select Port box: a text of at most maxLength characters.
+// The program's input box; no owner window, button-face background, no icon.
 bool standardInputBox(const QString& prompt, const QString& title, QString& text, int maxLength) {
-    QInputDialog box;
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    box.setTextValue(text);
-    if (auto* edit = box.findChild<QLineEdit*>())
-        edit->setMaxLength(maxLength);
-    if (box.exec() != QDialog::Accepted)
-        return true;
-    text = box.textValue();
-    return false;
+    QString result;
+    const bool cancelled = modGoodInputBox::GoodInputBox(prompt, title, text, maxLength, result);
+    if (!cancelled)
+        text = result;
+    return cancelled;
 }
 
 } // namespace
