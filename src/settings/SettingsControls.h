@@ -3,6 +3,7 @@
 #include "ProfileIni.h"
 #include "TwipsLayout.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,41 @@ template <typename T> T roundedTo(double value) {
     const double rounded = std::nearbyint(value);
     return static_cast<T>(std::clamp(rounded, double(std::numeric_limits<T>::min()),
                                      double(std::numeric_limits<T>::max())));
+}
+
+// The boxes were designed for a narrower font than this system may have: a caption that does
+// not fit grows into free room on its right, or else takes a smaller font.
+inline void FitCaptions(QWidget* root) {
+    const auto fits = [](QWidget* w) { return w->sizeHint().width() <= w->width(); };
+    QList<QWidget*> captioned;
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (!label->wordWrap())
+            captioned << label;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (!button->text().isEmpty() && !qobject_cast<QGroupBox*>(button))
+            captioned << button;
+    for (QWidget* widget : captioned) {
+        if (fits(widget) || !widget->parentWidget())
+            continue;
+        QRect wanted = widget->geometry();
+        wanted.setWidth(std::min(widget->sizeHint().width(),
+                                 widget->parentWidget()->width() - 4 - wanted.left()));
+        bool free = true;
+        for (QObject* object : widget->parentWidget()->children()) {
+            auto* sibling = qobject_cast<QWidget*>(object);
+            if (sibling && sibling != widget && !sibling->isHidden() && !sibling->isWindow() &&
+                sibling->geometry().intersects(wanted) &&
+                !sibling->geometry().intersects(widget->geometry()))
+                free = false;
+        }
+        if (free)
+            widget->setGeometry(wanted);
+        QFont font = widget->font();
+        while (!fits(widget) && font.pointSizeF() > 6.5) {
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+            widget->setFont(font);
+        }
+    }
 }
 
 } // namespace SettingsControls

@@ -63,6 +63,10 @@ frmCartGroups::frmCartGroups(cSettings& settings, ICartGroupLists& lists, QWidge
       m_numberSplits(std::clamp<int>(settings.NumberSplits(), 1, kMaxSplits)) {
     setObjectName(QStringLiteral("frmCartGroups"));
     setWindowTitle(QStringLiteral("Cart Groups"));
+    // The size the boxes were designed for.
+    QFont designFont = font();
+    designFont.setPointSizeF(8.25);
+    setFont(designFont);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     if (const auto& colour = m_settings.GetDialogServices().BackgroundColour) {
@@ -73,6 +77,7 @@ frmCartGroups::frmCartGroups(cSettings& settings, ICartGroupLists& lists, QWidge
     buildControls();
     loadWorkingCopies();
     layOut();
+    SettingsControls::FitCaptions(this);
     buildTree();
     m_filesAtOpening = fileSnapshot();
     SelectGroup(1);
@@ -130,9 +135,9 @@ void frmCartGroups::buildControls() {
     m_chkMuteSource =
         named(new QCheckBox(QStringLiteral("Mute the incoming audio 'Source' while playing"), pane),
               "chkMuteSource");
-    Place(m_chkMuteSource, 2160, 1890, 3300);
+    Place(m_chkMuteSource, 480, 2130, 5000);
     m_lblItemsDesc =
-        label(pane, "lblItemsDesc", QStringLiteral("Cart Group Carts"), 120, 2400, 1980);
+        label(pane, "lblItemsDesc", QStringLiteral("Cart Group Carts"), 120, 2520, 1980);
 
     connect(m_txtGroupName, &QLineEdit::textChanged, this, &frmCartGroups::groupNameChanged);
     connect(m_chkRequiredLength, &QCheckBox::toggled, this, &frmCartGroups::requiredLengthClicked);
@@ -183,12 +188,12 @@ void frmCartGroups::layOut() {
         const SplitColumn& column = m_columns[s - 1];
         const int left = kColumnLeft + (s - 1) * kColumnPitch;
         const int buttons = left + kListWidth + kButtonGap;
-        Place(column.addRef, left, 2700, kListWidth);
-        Place(column.add, buttons, 2670, kButtonSize, kButtonSize);
-        Place(column.items, left, 3120, kListWidth, 2400);
-        Place(column.remove, buttons, 3120, kButtonSize, kButtonSize);
-        Place(column.up, buttons, 3555, kButtonSize, kButtonSize);
-        Place(column.down, buttons, 3990, kButtonSize, kButtonSize);
+        Place(column.addRef, left, 2790, kListWidth);
+        Place(column.add, buttons, 2760, kButtonSize, kButtonSize);
+        Place(column.items, left, 3210, kListWidth, 2310);
+        Place(column.remove, buttons, 3210, kButtonSize, kButtonSize);
+        Place(column.up, buttons, 3645, kButtonSize, kButtonSize);
+        Place(column.down, buttons, 4080, kButtonSize, kButtonSize);
         const bool inUse = s <= m_numberSplits;
         for (QWidget* widget : std::initializer_list<QWidget*>{
                  column.addRef, column.add, column.items, column.remove, column.up, column.down})
@@ -213,8 +218,8 @@ void frmCartGroups::layOut() {
         const SplitColumn& first = m_columns[0];
         const SplitColumn& second = m_columns[1];
         const int wide = kColumnPitch + kListWidth;
-        Place(first.addRef, kColumnLeft, 2700, wide);
-        Place(first.items, kColumnLeft, 3120, wide, 2400);
+        Place(first.addRef, kColumnLeft, 2790, wide);
+        Place(first.items, kColumnLeft, 3210, wide, 2310);
         first.add->move(second.add->pos());
         first.remove->move(second.remove->pos());
         first.up->move(second.up->pos());

@@ -6,11 +6,12 @@
 #include "IFormUtility.h"
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
+#include "SettingsControls.h"
 #include "TwipsLayout.h"
 #include "bwGeneral.h"
-#include "frmGoodInputBox.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
+#include "frmGoodInputBox.h"
 #include "uNetworkMasterPresets.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,10 @@ frmSettings::frmSettings(cSettings& settings, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(TwipsLayout::Pixels(8445), TwipsLayout::Pixels(7695));
+    // The size the boxes were designed for.
+    QFont designFont = font();
+    designFont.setPointSizeF(8.25);
+    setFont(designFont);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tbsSettings"));
@@ -75,6 +80,7 @@ frmSettings::frmSettings(cSettings& settings, QWidget* parent)
     buildNetworkTab(pages[tabNetworkControl]);
     buildAudioTab(pages[tabAudioHardware]);
     buildLogFilesTab(pages[tabLogFiles]);
+    SettingsControls::FitCaptions(this);
 
     // Loading, in this order.
     if (const auto& colour = m_settings.GetDialogServices().BackgroundColour) {

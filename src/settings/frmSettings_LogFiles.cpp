@@ -59,7 +59,7 @@ void frmSettings::buildLogFilesTab(QWidget* page) {
     m_chkCheckForUpdatedLogFiles =
         named(new QCheckBox(QStringLiteral("Check for updated Log Files regularly:"), page),
               "chkCheckForUpdatedLogFiles");
-    Place(m_chkCheckForUpdatedLogFiles, 240, 360 - 300, 3015);
+    Place(m_chkCheckForUpdatedLogFiles, 120, 360 - 300, 3015);
     m_chkCheckForUpdatedLogFiles->setAutoFillBackground(true);
 
     QGroupBox* check = m_fraCheckNewLogFiles;
@@ -106,7 +106,7 @@ void frmSettings::buildLogFilesTab(QWidget* page) {
                                      "the current clock time:"),
                       page),
         "chkAutomaticLogResync");
-    Place(m_chkAutomaticLogResync, 240, 4620 - 300, 6075);
+    Place(m_chkAutomaticLogResync, 120, 4680 - 300, 6075);
     m_chkAutomaticLogResync->setAutoFillBackground(true);
     QGroupBox* resync = m_fraLogFileReloading;
     m_optLogResyncDaily =

@@ -67,7 +67,7 @@ void frmSettings::buildNetworkTab(QWidget* page) {
     m_chkSerialEnabled =
         named(new QCheckBox(QStringLiteral("Use Custom Serial Control from RS232 or TCP/IP"), page),
               "chkSerialEnabled");
-    Place(m_chkSerialEnabled, 240, 2220 - 300, 4095);
+    Place(m_chkSerialEnabled, 120, 2280 - 300, 4095);
     m_chkSerialEnabled->setAutoFillBackground(true);
     QGroupBox* serial = m_frameUseSerial;
     m_lblSerialProfileDesc =
