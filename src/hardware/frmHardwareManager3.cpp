@@ -13,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { colReference, colStatus, colDescription, colAssigned };
@@ -154,6 +156,11 @@ void frmHardwareManager3::rebuildList() {
                          info.Action != 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
     }
+    // The design widths leave no room for the tick and the longer texts of this font.
+    for (const auto& [column, design] : {std::pair{colReference, px(720)}, {colStatus, px(795)}}) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, std::max(design, m_list->columnWidth(column)));
+    }
     m_updating = false;
     UpdateDisplay();
 }
@@ -254,6 +261,6 @@ void frmHardwareManager3::layoutControls() {
     const int margin = px(120);
     const int labelTop = height() - px(60) - m_lblInput->height();
     m_lblInput->move(margin, labelTop);
-    m_lblOutput->move(px(960), labelTop);
+    m_lblOutput->move(std::max(px(960), m_lblInput->x() + m_lblInput->width() + px(120)), labelTop);
     m_list->setGeometry(margin, margin, width() - 2 * margin, labelTop - px(60) - margin);
 }
