@@ -178,8 +178,9 @@ public:
     // unchanged, while the log player plays, a copy runs, no day is loaded or a write fails.
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
 
-    // What the split's own players report (the players collection's PlayerEvent).
-    void HandlePlayerEvent(int playerReference, int eventReference, float sValue1);
+    // What the split's log player reports (the players collection's PlayerEvent); the
+    // collection hands each split only its own log player's events.
+    void HandleLogPlayerEvent(int eventReference, float sValue1);
 
 signals:
     void CurrentBreakChanged();
@@ -189,6 +190,10 @@ signals:
     void ImportingLogFileProgress(int progress);
     void ImportingLogFileFinish();
     void SettingsChanged();
+    // The progress of a break that the network plays, as the log player reaches each point.
+    void BreakNearEnd(std::int16_t splitNumber, float secondsRemaining);
+    void BreakReachedExtro(std::int16_t splitNumber);
+    void BreakAudioCompleted(std::int16_t splitNumber);
 
 private:
     enum class ReadResult { Read, NoFile, Failed };
@@ -219,7 +224,6 @@ private:
     float requiredBreakLength(IItemList& list) const;
     void setLogPlayerStretch(IPlayer& player, float requiredLength) const;
     bool isCartGroupSlotPlaying(int slot, bool mutingOnly) const;
-    void logPlayerEvent(int eventReference, float sValue1);
     void listItemFinished(int itemNumber);
     void reconcileIfDue(const PlayLogEntryPtr& entry);
 

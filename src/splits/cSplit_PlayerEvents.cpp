@@ -1,5 +1,5 @@
 // What the split's log player reports: the playing item of the current break, the break's near
-// end, extro and completion (passed on to the collection), and the reconcile records.
+// end, extro and completion (signalled to the collection), and the reconcile records.
 #include "cSplit.h"
 
 #include "IPlayers.h"
@@ -23,13 +23,7 @@ QString trueFalse(bool value) {
 
 } // namespace
 
-void cSplit::HandlePlayerEvent(int playerReference, int eventReference, float sValue1) {
-    if (m_splitNumber == 0 || playerReference != m_logPlayer)
-        return;
-    logPlayerEvent(eventReference, sValue1);
-}
-
-void cSplit::logPlayerEvent(int eventReference, float sValue1) {
+void cSplit::HandleLogPlayerEvent(int eventReference, float sValue1) {
     IPlayer* const log = logPlayer();
     if (!log)
         return;
@@ -45,12 +39,12 @@ void cSplit::logPlayerEvent(int eventReference, float sValue1) {
     case PlayerCodes::kEventTimeReport:
         // Like the other reports, only a break that the network plays is near its end.
         if (m_owner.LogRunning() && log->SecondsRemaining() < kNearEndSeconds && !m_nearEnd)
-            m_owner.NotifyBreakNearEnd(m_splitNumber, log->SecondsRemaining());
+            emit BreakNearEnd(m_splitNumber, log->SecondsRemaining());
         break;
     case PlayerCodes::kEventExtroReached:
         if (m_owner.LogRunning()) {
-            m_owner.NotifyBreakNearEnd(m_splitNumber, kAtEndSeconds);
-            m_owner.NotifyBreakReachedExtro(m_splitNumber);
+            emit BreakNearEnd(m_splitNumber, kAtEndSeconds);
+            emit BreakReachedExtro(m_splitNumber);
         }
         // While a further item waits the entry is not finished yet.
         if (list && !log->ItemLoaded())
@@ -60,9 +54,9 @@ void cSplit::logPlayerEvent(int eventReference, float sValue1) {
         // An item whose extro was handled has been reconciled then.
         const bool first = m_owner.LogRunning() && !m_reachedExtro;
         if (m_owner.LogRunning()) {
-            m_owner.NotifyBreakNearEnd(m_splitNumber, kAtEndSeconds);
-            m_owner.NotifyBreakReachedExtro(m_splitNumber);
-            m_owner.NotifyBreakAudioCompleted(m_splitNumber);
+            emit BreakNearEnd(m_splitNumber, kAtEndSeconds);
+            emit BreakReachedExtro(m_splitNumber);
+            emit BreakAudioCompleted(m_splitNumber);
         }
         if (first && list)
             reconcileIfDue(list->PlayLogEntry());
@@ -92,8 +86,8 @@ void cSplit::listItemFinished(int itemNumber) {
     }
     // The last item of the break has finished.
     if (itemNumber == m_currentBreak->Count() && m_owner.LogRunning()) {
-        m_owner.NotifyBreakNearEnd(m_splitNumber, kAtEndSeconds);
-        m_owner.NotifyBreakReachedExtro(m_splitNumber);
+        emit BreakNearEnd(m_splitNumber, kAtEndSeconds);
+        emit BreakReachedExtro(m_splitNumber);
     }
 }
 

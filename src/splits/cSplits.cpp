@@ -25,8 +25,10 @@ bool cSplits::LoadProfile(const QString& profileName) {
     m_numberSplits =
         static_cast<std::int16_t>(std::clamp<int>(m_settings->NumberSplits(), 0, kMaxSplits));
     for (int i = 1; i <= m_numberSplits; ++i) {
-        if (!m_splitSlots[i - 1])
+        if (!m_splitSlots[i - 1]) {
             m_splitSlots[i - 1] = std::make_unique<cSplit>(*this);
+            listenToSplit(*m_splitSlots[i - 1]);
+        }
     }
     for (int index = 1; index <= m_numberSplits; ++index) {
         cSplit& split = *m_splitSlots[index - 1];
@@ -36,6 +38,7 @@ bool cSplits::LoadProfile(const QString& profileName) {
         if (!refusePlayerClashes(index))
             return false;
     }
+    mapLogPlayers();
     m_profileLoaded = true;
     return true;
 }

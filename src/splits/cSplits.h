@@ -3,6 +3,7 @@
 #include "ILogItems.h"
 #include "SDDateTime.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -164,12 +165,21 @@ private:
     // The time of the break that the search finds in each split that has one.
     QList<float> breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const) const;
     void listenToPlayers();
+    void listenToSplit(cSplit& split);
+    void mapLogPlayers();
     void CheckAllBreaksAudioCompleted();
     bool isLoaded() const;
     void sendToNetwork(bool notifyNetwork, const QString& line);
     bool sendToMaster(const QString& line);
     void setHardwareItem(std::int32_t state, std::int32_t actionData1);
     void setSourceLine(std::int32_t state);
+    // Whether audio plays in any split: any at all, and any that mutes the source line.
+    struct AudioRunning {
+        bool Mutable = false;
+        bool Any = false;
+    };
+    AudioRunning audioRunning() const;
+    void switchLinesAtRunEnd(const AudioRunning& running);
     void markSplitsHoldingBreak(const SDDateTime& breakDate);
     void updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak);
     void cueQueuedOrNextBreak(bool cueNextBreak);
@@ -189,6 +199,7 @@ private:
     AudioEngine m_engine;
     Links m_links;
     QMetaObject::Connection m_playerEvents;
+    QHash<int, cSplit*> m_splitOfLogPlayer;
     SDDateTime m_lastLogFileCheck{0, 0.0f};
     // A cue held back while a break plays; Day 0 when none.
     SDDateTime m_queuedBreak{0, -1.0f};

@@ -4,7 +4,6 @@
 #include "cSplits.h"
 
 #include "IDateTimeUtility.h"
-#include "IHardwareOutputs.h"
 #include "IPlayers.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -30,15 +29,31 @@ void cSplits::listenToPlayers() {
     disconnect(m_playerEvents);
     if (!m_engine.Players)
         return;
-    m_playerEvents =
-        connect(m_engine.Players, &IPlayers::PlayerEvent, this,
-                [this](int playerReference, int eventReference, const QString&, float sValue1,
-                       float, const QString&, const QString&) {
-                    for (const auto& split : m_splitSlots) {
-                        if (split)
-                            split->HandlePlayerEvent(playerReference, eventReference, sValue1);
-                    }
-                });
+    m_playerEvents = connect(m_engine.Players, &IPlayers::PlayerEvent, this,
+                             [this](int playerReference, int eventReference, const QString&,
+                                    float sValue1, float, const QString&, const QString&) {
+                                 if (cSplit* split = m_splitOfLogPlayer.value(playerReference))
+                                     split->HandleLogPlayerEvent(eventReference, sValue1);
+                             });
+}
+
+// Each split's log player, once a split has read its settings; a player that two splits claim
+// (a clash the load refuses) stays with the first.
+void cSplits::mapLogPlayers() {
+    m_splitOfLogPlayer.clear();
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cSplit* const split = m_splitSlots[i - 1].get();
+        if (split && split->SplitNumber() != 0 && split->LogPlayer() != 0 &&
+            !m_splitOfLogPlayer.contains(split->LogPlayer()))
+            m_splitOfLogPlayer.insert(split->LogPlayer(), split);
+    }
+}
+
+void cSplits::listenToSplit(cSplit& split) {
+    connect(&split, &cSplit::SettingsChanged, this, &cSplits::mapLogPlayers);
+    connect(&split, &cSplit::BreakNearEnd, this, &cSplits::NotifyBreakNearEnd);
+    connect(&split, &cSplit::BreakReachedExtro, this, &cSplits::NotifyBreakReachedExtro);
+    connect(&split, &cSplit::BreakAudioCompleted, this, &cSplits::NotifyBreakAudioCompleted);
 }
 
 bool cSplits::everySplitHas(SplitFlag flag) const {
@@ -106,28 +121,12 @@ void cSplits::NotifyBreakReachedExtro(std::int16_t splitNumber) {
 void cSplits::CheckAllBreaksReachedExtro() {
     const cDebugTrace trace(QStringLiteral("CheckAllBreaksReachedExtro"));
     if (isLoaded()) {
-        bool mutableAudio = false;
-        bool anyAudio = false;
-        for (int i = 1; i <= m_numberSplits; ++i) {
-            const cSplit& split = *Split(i);
-            if (split.IsMutableAudioRunning()) {
-                WriteDebugLog(QStringLiteral("Check Split %1 : MutableAudioRunning=True").arg(i));
-                mutableAudio = true;
-            }
-            if (split.IsAudioRunning()) {
-                WriteDebugLog(QStringLiteral("Check Split %1 : AudioRunning=True").arg(i));
-                anyAudio = true;
-            }
-        }
+        const AudioRunning running = audioRunning();
         if (everyCorrectSplitHas(&cSplit::ReachedExtro, QStringLiteral("ReachedExtro"))) {
             WriteDebugLog(QStringLiteral("BreakReachedExtro, Notifying Network"));
             sendToMaster(QStringLiteral("LOG PLAYED ") +
                          bwGeneral::FormatISODateTime(GetCurrentBreakDate()));
-            setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
-            if (m_settings->SourceLine() > 0 && !mutableAudio)
-                setSourceLine(IHardwareOutputs::hwOn);
-            if (!anyAudio)
-                setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
+            switchLinesAtRunEnd(running);
             SendCurrentInfoToQVT();
         }
     }

@@ -59,6 +59,37 @@ void cSplits::setSourceLine(std::int32_t state) {
         m_links.Hardware->SetHardware(m_settings->SourceLine(), state);
 }
 
+cSplits::AudioRunning cSplits::audioRunning() const {
+    AudioRunning running;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        const cSplit& split = *Split(i);
+        if (split.IsMutableAudioRunning()) {
+            WriteDebugLog(QStringLiteral("Check Split %1 : MutableAudioRunning=True").arg(i));
+            running.Mutable = true;
+        }
+        if (split.IsAudioRunning()) {
+            WriteDebugLog(QStringLiteral("Check Split %1 : AudioRunning=True").arg(i));
+            running.Any = true;
+        }
+    }
+    return running;
+}
+
+// The end of a run, played out or dumped: a pulse on the run-end lines, the source line back
+// unless audio that mutes it still plays, and the audio-running lines off once nothing plays.
+void cSplits::switchLinesAtRunEnd(const AudioRunning& running) {
+    WriteDebugLog(QStringLiteral("Pulsing Hardware Line : AudioRunEnd"));
+    setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
+    if (m_settings->SourceLine() > 0 && !running.Mutable) {
+        WriteDebugLog(QStringLiteral("Setting Source Hardware Line"));
+        setSourceLine(IHardwareOutputs::hwOn);
+    }
+    if (!running.Any) {
+        WriteDebugLog(QStringLiteral("Clearing Hardware Line : TavNetAudioRunning"));
+        setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
+    }
+}
+
 // Every split starts the run afresh; those whose current break is the network's take part and
 // get its audio into their empty player.
 void cSplits::markSplitsHoldingBreak(const SDDateTime& breakDate) {
@@ -184,26 +215,14 @@ bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
     m_logRunning = false;
     const SDDateTime dumped = GetCurrentBreakDate();
     sendToNetwork(notifyNetwork, QStringLiteral("LOG DUMP"));
-    bool mutableAudio = false;
-    bool anyAudio = false;
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit& split = *Split(i);
         if (split.CorrectBreak())
             split.BreakDump(false);
-        mutableAudio = mutableAudio || split.IsMutableAudioRunning();
-        anyAudio = anyAudio || split.IsAudioRunning();
     }
+    const AudioRunning running = audioRunning();
     sendToMaster(QStringLiteral("LOG DUMPED ") + bwGeneral::FormatISODateTime(dumped));
-    WriteDebugLog(QStringLiteral("Pulsing Hardware Line : AudioRunEnd"));
-    setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
-    if (m_settings->SourceLine() > 0 && !mutableAudio) {
-        WriteDebugLog(QStringLiteral("Setting Source Hardware Line"));
-        setSourceLine(IHardwareOutputs::hwOn);
-    }
-    if (!anyAudio) {
-        WriteDebugLog(QStringLiteral("Clearing Hardware Line : TavNetAudioRunning"));
-        setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
-    }
+    switchLinesAtRunEnd(running);
     cueQueuedOrNextBreak(cueNextBreak);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "ISplitDisplay.h"
+#include "PlayerCodes.h"
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
 
@@ -95,6 +96,28 @@ TEST_F(SplitCollection, ConfirmedClashMovesOnToTheNextEarlierSplit) {
               (QStringList{"The Log Player for Split 3 is already in use by Split 1",
                            "The Log Player for Split 3 is already in use by Split 2"}));
     EXPECT_EQ(dialog.shownFor, (QList<int>{3, 3}));
+}
+
+// Each split hears its own log player only, and follows a log player changed in its settings.
+TEST_F(SplitCollection, PlayerEventsReachOnlyTheSplitWhoseLogPlayerItIs) {
+    setPlayers(1, 1, 2);
+    setPlayers(2, 4, 5);
+    ASSERT_TRUE(loadProfile(2));
+    const auto itemStarted = [this](int player, float item) {
+        emit players.PlayerEvent(player, PlayerCodes::kEventListItemStarted, QString(), item, 0.0f,
+                                 QString(), QString());
+    };
+    itemStarted(4, 3.0f);
+    itemStarted(2, 7.0f); // split 1's cart-group player
+    EXPECT_EQ(splits.Split(1)->CurrentAdvert(), 0);
+    EXPECT_EQ(splits.Split(2)->CurrentAdvert(), 3);
+
+    splits.Split(1)->SetLogPlayer(7);
+    splits.Split(1)->UpdateSettings(false);
+    itemStarted(7, 2.0f);
+    itemStarted(1, 5.0f);
+    EXPECT_EQ(splits.Split(1)->CurrentAdvert(), 2);
+    EXPECT_EQ(splits.Split(2)->CurrentAdvert(), 3);
 }
 
 TEST_F(SplitCollection, ReloadWithFewerSplitsKeepsTheSplitObjects) {
