@@ -13,6 +13,7 @@ set(TAVRIN_LIBRARY_LEVELS
   network=7
   splitwindows=7
   hardware=7
+  demo_profile=7
   shell=8
   controller=8)
 

@@ -93,6 +93,8 @@ void cProgramRoot::Wire() {
     gPlayoutGeneral = m_playoutGeneral.get();
     gSplits = m_splits.get();
     gHardwareLines = m_parts.HardwareLines;
+    // The settings check the players against the splits.
+    m_splits->Settings().SetAudioSettings(m_audioSettings.get());
     m_splits->Settings().NetworkControl().SetHardwareLineTable(m_parts.HardwareLines);
     wireHardwareInputActions();
 

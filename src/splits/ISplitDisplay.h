@@ -16,6 +16,8 @@ public:
     virtual void UpdateLogDisplay(bool jumpToCurrentBreak) { Q_UNUSED(jumpToCurrentBreak); }
     // Scrolls the log display to the break at that time of day.
     virtual void DisplayBreak(float newBreakTime) { Q_UNUSED(newBreakTime); }
+    // The time (seconds since midnight) of the break the log display shows; -1 when none.
+    virtual float DisplayBreakTime() const { return -1.0f; }
 
     // The split's link to its QVT server: its state (0 disconnected, 1 connecting, 2 connected,
     // 3 requesting control, 4 controlling), a text sent over it and the split's current items

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The demo profile that ./run.sh starts on: two splits ("North" and "South", each with its
+// chain code), today's and tomorrow's advert logs in the layouts the log reader knows, and a
+// few dozen carts of generated audio, all under the data root.
+namespace DemoProfile {
+
+inline const QString kProfileName = QStringLiteral("Demo");
+
+struct Options {
+    QString ProfileName = kProfileName;
+    // Today's breaks start here (a whole minute after now when not given) and follow each
+    // other every BreakSpacingSeconds, BreakCount of them (never past midnight).
+    QDateTime FirstBreak;
+    int BreakSpacingSeconds = 180;
+    int BreakCount = 40;
+    // Carts of 1 to 3 seconds instead of 5 to 20, for tests that play whole breaks.
+    bool ShortCarts = false;
+    bool AutoPlay = true;
+};
+
+// True when the profile's settings exist already.
+bool Exists(const QString& profileName = kProfileName);
+// Writes the profile, its logs and carts; false with the reason in *error.
+bool Create(const Options& options, QString* error = nullptr);
+
+// Where the demo's source logs are written.
+QString SourceFolder();
+// What the demo profile is, in a few lines (for --help).
+QString Description();
+
+} // namespace DemoProfile

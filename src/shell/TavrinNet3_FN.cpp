@@ -1,0 +1,295 @@
+#include "TavrinNet3_FN.h"
+
+#include "IFileUtility.h"
+#include "IGeneralUtility.h"
+#include "MessageBox.h"
+#include "RegistryStore.h"
+#include "ShellGlobals.h"
+#include "bwGeneral.h"
+#include "cAudioSettings.h"
+#include "cPlayoutGeneral.h"
+#include "cProfileLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+
+#include <algorithm>
+#include <vector>
+
+QString gProfileName;
+QString gProfileFolder;
+
+namespace TavrinNet3_FN {
+
+namespace {
+
+constexpr int kMaxRememberedDevices = 12;
+constexpr int kPlayersPerSplit = 3;
+constexpr int kMaxSplits = 4;
+
+// The objects of the start-up, released by TerminateTavrinNetwork in reverse order.
+struct StartupObjects {
+    std::unique_ptr<cAudioSettings> audioSettings;
+    std::unique_ptr<cPlayoutGeneral> playoutGeneral;
+};
+
+StartupObjects& objects() {
+    static StartupObjects o;
+    return o;
+}
+
+ProfileLibraryFactory& libraryFactory() {
+    static ProfileLibraryFactory factory;
+    return factory;
+}
+
+void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+}
+
+void label(QLabel* statusLabel, const QString& text) {
+    if (statusLabel)
+        statusLabel->setText(text);
+}
+
+QString profilesFolder() {
+    return IFileUtility::CommonApplicationDataFolder() +
+           QStringLiteral("/Brackwell/Tavrin Network v3/Profiles");
+}
+
+QString audioSettingsFolder() {
+    return IFileUtility::CommonApplicationDataFolder() + QStringLiteral("/Brackwell/AudioSettings");
+}
+
+std::unique_ptr<IProfileLibrary> makeLibrary() {
+    if (libraryFactory())
+        return libraryFactory()();
+    return std::make_unique<cProfileLibrary>(profilesFolder());
+}
+
+bool failStartup(const QString& line) {
+    log(line, bwGeneral::bwOutdent);
+    return false;
+}
+
+// The profile the user picks in the library; empty when none (or a refused name).
+QString chooseProfile(QLabel* statusLabel, const QString& applicationKey) {
+    label(statusLabel, QStringLiteral("Creating Profile Library"));
+    log(QStringLiteral("Creating Profile Library"));
+    std::unique_ptr<IProfileLibrary> library = makeLibrary();
+    const QString suggested = RegistryStore::user().readString(
+        applicationKey, QStringLiteral("LastProfile"), kDefaultProfile);
+    library->SetSuggestedProfile(suggested);
+    log(QStringLiteral("Getting Profile Name") +
+        (suggested.isEmpty() ? QString() : QStringLiteral(" (Suggesting '") + suggested + "')"));
+    const QString chosen = library->ChooseProfile(kProfileLibraryKey);
+    if (chosen.isEmpty())
+        return QString();
+    if (!IsPlainProfileName(chosen)) {
+        MessageBox::show(RefusedProfileMessage(chosen), MessageBox::Buttons::Ok,
+                         MessageBox::Icon::Critical);
+        return QString();
+    }
+    if (chosen == kDefaultProfile)
+        RegistryStore::user().deleteValue(applicationKey, QStringLiteral("LastProfile"));
+    else
+        RegistryStore::user().writeString(applicationKey, QStringLiteral("LastProfile"), chosen);
+    return chosen;
+}
+
+// Command line, forced name or the library, in that order; false ends the start-up.
+bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
+                       const QString& forcedProfile) {
+    const ProfileSwitch fromCommandLine = ReadProfileSwitch(bwGeneral::CommandLine());
+    if (fromCommandLine.kind == ProfileSwitch::Kind::Refused) {
+        log(QStringLiteral("Command line Profile refused '") + fromCommandLine.name + "'");
+        MessageBox::show(RefusedProfileMessage(fromCommandLine.name), MessageBox::Buttons::Ok,
+                         MessageBox::Icon::Critical);
+        return false;
+    }
+    if (fromCommandLine.kind == ProfileSwitch::Kind::Given) {
+        gProfileName = fromCommandLine.name;
+        log(QStringLiteral("Command line forcing Profile '") + gProfileName + "'");
+        return true;
+    }
+    if (!forcedProfile.isEmpty()) {
+        if (!IsPlainProfileName(forcedProfile))
+            return false;
+        gProfileName = forcedProfile;
+        log(QStringLiteral("Forcing Profile (not via Command Line) '") + gProfileName + "'");
+        return true;
+    }
+    gProfileName = chooseProfile(statusLabel, applicationKey);
+    if (gProfileName.isEmpty())
+        return false;
+    log(QStringLiteral("Profile Chosen: '") + gProfileName + "'");
+    return true;
+}
+
+bool createAudioSettings(QLabel* statusLabel, bool allowNewProfile) {
+    label(statusLabel, QStringLiteral("Creating Audio Settings Interface"));
+    log(QStringLiteral("Creating Audio Settings Interface"));
+    objects().audioSettings = std::make_unique<cAudioSettings>(audioSettingsFolder());
+    gAudioSettings = objects().audioSettings.get();
+    gAudioSettings->SetDebugLevel(IGeneralUtility::DebugLevel());
+    label(statusLabel, QStringLiteral("Loading Audio Settings Profile"));
+    log(QStringLiteral("Loading Profile '") + gProfileName + "' into Audio Settings Interface");
+    if (!gAudioSettings->LoadProfile(gProfileName + QStringLiteral(".Net")) && !allowNewProfile)
+        return false;
+    gAudioSettings->SetMode(2);
+    if (RegistryStore::machine().readInt(PlayersRegistryKey(gProfileName),
+                                         QStringLiteral("NumberPlayers"), -1) == -1) {
+        const int players = BuildDefaultPlayerLayout();
+        // Our audio settings keep the layout themselves; the value marks it as built.
+        if (players > 0)
+            RegistryStore::machine().writeInt(PlayersRegistryKey(gProfileName),
+                                              QStringLiteral("NumberPlayers"), players);
+    }
+    return true;
+}
+
+bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile) {
+    label(statusLabel, QStringLiteral("Creating Playout Interface (General)"));
+    log(QStringLiteral("Creating Playout Interface (General)"));
+    objects().playoutGeneral = std::make_unique<cPlayoutGeneral>();
+    gPlayoutGeneral = objects().playoutGeneral.get();
+    gPlayoutGeneral->SetDebugLevel(IGeneralUtility::DebugLevel());
+    gPlayoutGeneral->Audio()->SetAudioSettings(gAudioSettings);
+    if (!gPlayoutGeneral->Initialise(gProfileName, true, allowNewProfile))
+        return failStartup(QStringLiteral("Playout Interface refused the profile"));
+    if (!gPlayoutGeneral->SetApplication(QCoreApplication::instance(), true))
+        return failStartup(QStringLiteral("Playout Interface refused the application"));
+
+    label(statusLabel, QStringLiteral("Creating Playout Interface (Audio)"));
+    log(QStringLiteral("Creating Playout Interface (Audio)"));
+    IPlayoutAudio* audio = gPlayoutGeneral->Audio();
+    if (ICartWall* wall = audio->CartWall();
+        wall && audio->AudioSettings() && audio->AudioSettings()->SynchroniseFormat())
+        audio->AudioSettings()->OutputFormat()->SetFormatText(wall->OutputFormat(0)->FormatText());
+
+    label(statusLabel, QStringLiteral("Creating Playout Interface (Logging)"));
+    log(QStringLiteral("Creating Playout Interface (Logging)"));
+    return true;
+}
+
+} // namespace
+
+ProfileSwitch ReadProfileSwitch(const QString& commandLine) {
+    ProfileSwitch result;
+    const QString value =
+        bwGeneral::GetParameterValueEx(commandLine, QStringLiteral("/Profile"), QStringLiteral("="),
+                                       false, QStringLiteral(" "), true);
+    if (value.isEmpty())
+        return result;
+    result.name = value;
+    result.kind =
+        IsPlainProfileName(value) ? ProfileSwitch::Kind::Given : ProfileSwitch::Kind::Refused;
+    return result;
+}
+
+bool IsPlainProfileName(const QString& name) {
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
+QString RefusedProfileMessage(const QString& name) {
+    return QStringLiteral("The profile name '") + name +
+           QStringLiteral("' is not a plain name: a profile name may not hold \"/\", \"\\\" or "
+                          "\"..\".\n\n") +
+           kProductName + QStringLiteral(" will not start on it.");
+}
+
+void SetProfileLibraryFactory(ProfileLibraryFactory factory) {
+    libraryFactory() = std::move(factory);
+}
+
+QString PlayersRegistryKey(const QString& profileName) {
+    return QStringLiteral("SOFTWARE\\Brackwell\\AudioSettings\\Profiles\\") + profileName +
+           QStringLiteral(".Net\\Players");
+}
+
+int BuildDefaultPlayerLayout() {
+    IAudioSettings* settings = gAudioSettings;
+    if (!settings)
+        return 0;
+    const int n = settings->NumberPlayers();
+    if (n <= 0)
+        return 0;
+    std::vector<int> devices;
+    for (int player = 1; player <= std::min(n, kMaxRememberedDevices); ++player)
+        devices.push_back(settings->PlayerOutputDevice(player));
+    settings->Reset(0);
+    const int m = settings->NumberPlayers();
+    const int k = std::clamp(m, 1, kMaxSplits);
+    settings->SetNumberPlayers(std::clamp(kPlayersPerSplit * k, 1, kMaxRememberedDevices));
+    for (int j = 1; j <= k; ++j) {
+        const int device = j <= int(devices.size()) ? devices[size_t(j - 1)] : 0;
+        for (int p = kPlayersPerSplit * j - 2; p <= kPlayersPerSplit * j; ++p)
+            settings->SetPlayerOutputDevice(p, device);
+    }
+    for (int p = kPlayersPerSplit * k + 1; p <= settings->NumberPlayers(); ++p)
+        settings->SetPlayerOutputDevice(p, 0);
+    return settings->NumberPlayers();
+}
+
+bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
+                             const QString& applicationKey, const QString& forcedProfile) {
+    bwGeneral::InitialiseDebugSettings();
+    log(QStringLiteral("Started InitialiseTavrinNetwork"), bwGeneral::bwIndent);
+    IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
+    log(QStringLiteral("Read StartupOptions ") + IGeneralUtility::StartupOptions());
+    log(QStringLiteral("Initalising Localisation"));
+    // Desktop composition does not exist on this platform, so its question never arises.
+
+    if (!chooseProfileName(statusLabel, applicationKey, forcedProfile))
+        return failStartup(QStringLiteral("No Profile chosen so finished"));
+
+    gProfileFolder = profilesFolder() + QLatin1Char('/') + gProfileName;
+    log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
+    IFileUtility::CreateFolder(gProfileFolder);
+
+    if (!createAudioSettings(statusLabel, allowNewProfile))
+        return failStartup(QStringLiteral("Audio Settings Profile could not be loaded"));
+    if (!createPlayoutInterfaces(statusLabel, allowNewProfile))
+        return false;
+
+    label(statusLabel, QStringLiteral("Creating Command Processor"));
+    log(QStringLiteral("Creating Command Processor"));
+    QDir().mkpath(gPlayoutGeneral->BaseFolder(IPlayoutGeneral::kFolderData) +
+                  QStringLiteral("/Tavrin Network"));
+    log(QStringLiteral("Finish OK"), bwGeneral::bwOutdent);
+    return true;
+}
+
+void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,
+                         std::unique_ptr<IPlayoutGeneral>& playoutGeneral) {
+    audioSettings = std::move(objects().audioSettings);
+    playoutGeneral = std::move(objects().playoutGeneral);
+}
+
+void TerminateTavrinNetwork() {
+    log(QStringLiteral("Starting TerminateTavrinNetwork"), bwGeneral::bwIndent);
+    if (objects().playoutGeneral) {
+        log(QStringLiteral("Closing Playout Interface (General)"));
+        objects().playoutGeneral->Close();
+        if (gPlayoutGeneral == objects().playoutGeneral.get())
+            gPlayoutGeneral = nullptr;
+        objects().playoutGeneral.reset();
+    }
+    if (objects().audioSettings) {
+        log(QStringLiteral("Closing Audio Settings Interface"));
+        if (gAudioSettings == objects().audioSettings.get())
+            gAudioSettings = nullptr;
+        objects().audioSettings.reset();
+    }
+    log(QStringLiteral("Finish TerminateTavrinNetwork"), bwGeneral::bwOutdent);
+}
+
+void AddAuditEntry(int, int, const QString&, const QString&, bool) {}
+
+bool IsPlayerCommandBlocked(int, int) {
+    return false;
+}
+
+} // namespace TavrinNet3_FN

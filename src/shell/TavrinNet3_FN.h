@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IAudioSettings;
+class IPlayoutGeneral;
+class IProfileLibrary;
+class QLabel;
+
+// The program's profile, chosen at start-up.
+extern QString gProfileName;
+extern QString gProfileFolder;
+
+// The engine side of the network program's start-up and shut-down: command-line options, the
+// choice of the profile, the audio settings and the play-out interfaces.
+namespace TavrinNet3_FN {
+
+inline const QString kProgramTitle = QStringLiteral("Brackwell Tavrin Network v3");
+inline const QString kProductName = QStringLiteral("Tavrin Network v3");
+inline const QString kApplicationKey = QStringLiteral("Software\\Brackwell\\Tavrin Network v3");
+inline const QString kProfileLibraryKey = QStringLiteral("Software\\Brackwell\\Solvane\\Profiles");
+inline const QString kDefaultProfile = QStringLiteral("Profile1");
+
+// What the command line says about the profile.
+struct ProfileSwitch {
+    enum class Kind { Absent, Given, Refused };
+    Kind kind = Kind::Absent;
+    QString name;
+};
+// "/Profile=<name>" as a word of its own; an empty value counts as absent. A name that could
+// lead out of the profiles folder ("/", "\" or "..") is refused.
+ProfileSwitch ReadProfileSwitch(const QString& commandLine);
+// A profile name becomes a folder name: it must be a plain name.
+bool IsPlainProfileName(const QString& name);
+QString RefusedProfileMessage(const QString& name);
+
+// Where the profile chooser comes from; tests replace it. The default lists the profile folders.
+using ProfileLibraryFactory = std::function<std::unique_ptr<IProfileLibrary>()>;
+void SetProfileLibraryFactory(ProfileLibraryFactory factory);
+
+// When the audio profile holds no player layout yet: three players per split (up to four
+// splits) sharing the output device that player 1..k had. Returns the number of players set.
+int BuildDefaultPlayerLayout();
+QString PlayersRegistryKey(const QString& profileName);
+
+bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
+                             const QString& applicationKey, const QString& forcedProfile);
+// Hands the audio settings and the play-out interface made by the start-up to their owner.
+void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,
+                         std::unique_ptr<IPlayoutGeneral>& playoutGeneral);
+// Releases what the start-up made and nobody took over.
+void TerminateTavrinNetwork();
+
+// Hooks that other parts of the system call; they do nothing in this program.
+void AddAuditEntry(int category, int eventNumber, const QString& title, const QString& detail,
+                   bool success);
+bool IsPlayerCommandBlocked(int playerNumber, int requestedState);
+
+} // namespace TavrinNet3_FN

@@ -1,0 +1,216 @@
+#include "cMainTick.h"
+
+#include "IDateTimeUtility.h"
+#include "PlayerCodes.h"
+#include "bwGeneral.h"
+#include "cNetworkControl.h"
+#include "cQVTFileSource.h"
+#include "cSettings.h"
+#include "cSplits.h"
+
+namespace {
+
+constexpr std::int32_t kControlSourceMode = 3;
+constexpr int kSecondsPerHour = 3600;
+constexpr int kHoursPerDay = 24;
+
+int hourOf(const SDDateTime& moment) {
+    return static_cast<int>(moment.Seconds) / kSecondsPerHour;
+}
+
+bool isSet(const SDDateTime& moment) {
+    return moment.Day >= 0;
+}
+
+} // namespace
+
+void cMainTick::Reset() {
+    const SDDateTime now = IDateTimeUtility::NowSD();
+    m_lastLogCheckHour = hourOf(now);
+    m_lastResyncHour = hourOf(now);
+    m_lastResyncDay = now.Day;
+    m_lastCartGroupCheck = now;
+    m_lastResyncSlot = -1;
+}
+
+void cMainTick::Tick() {
+    if (!m_target)
+        return;
+    const IMainTickTarget::Settings settings = m_target->CurrentSettings();
+    const SDDateTime now = IDateTimeUtility::NowSD();
+    checkControlSource(settings, now);
+
+    if (settings.DropLateLogItems == 0 && !settings.AutoPlayLogItems &&
+        settings.LogResyncMode == 0 && settings.LogFilesCheckMode == 0)
+        return;
+    if (m_target->LogCopyInProgress())
+        return;
+    if (m_target->LogStatus() == PlayerCodes::kStatusPlaying)
+        return;
+
+    checkCartGroups(now);
+    const SDDateTime current = m_target->GetCurrentBreakDate();
+    if (current.Day > 0) {
+        dropLateBreak(settings, current, now);
+        if (settings.AutoPlayLogItems)
+            autoPlay(m_target->GetCurrentBreakDate());
+    }
+    const int hour = hourOf(now);
+    checkLogFiles(settings, now, hour);
+    resync(settings, m_target->GetCurrentBreakDate(), now, hour);
+}
+
+void cMainTick::checkControlSource(const IMainTickTarget::Settings& settings,
+                                   const SDDateTime& now) {
+    if (settings.MasterMode != kControlSourceMode || settings.QVTSourceLocation.isEmpty())
+        return;
+    if (isSet(m_lastQVTSourceCheck) && IDateTimeUtility::SecondsSince(m_lastQVTSourceCheck) < 1.0)
+        return;
+    m_target->CheckQVTSource();
+    m_lastQVTSourceCheck = now;
+}
+
+void cMainTick::checkCartGroups(const SDDateTime& now) {
+    if (isSet(m_lastCartGroupCheck) &&
+        IDateTimeUtility::SecondsSince(m_lastCartGroupCheck) <= kCartGroupCheckSeconds)
+        return;
+    if (m_target->CheckForCGUpdates())
+        m_target->UpdateCartGroupDisplays();
+    m_lastCartGroupCheck = now;
+}
+
+void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                              const SDDateTime& now) {
+    if (settings.DropLateLogItems == 0)
+        return;
+    const SDDateTime limit =
+        IDateTimeUtility::AddSeconds(current, double(settings.DropLateLogItems) * 60.0);
+    if (IDateTimeUtility::SecondsSince(limit) < 0.0 || current == m_droppedBreak)
+        return;
+    m_droppedBreak = current;
+    m_target->WriteToLogFile(QStringLiteral("[Code:ADT1] Automatically dumped ") +
+                             bwGeneral::FormatISODateTime(current) +
+                             QStringLiteral(" break because not told to play within time allowed"));
+    // The next break at or after now, not only one that starts this very second.
+    m_target->BreakCueSD(now, false, false);
+}
+
+void cMainTick::autoPlay(const SDDateTime& current) {
+    if (current.Day <= 0)
+        return;
+    const double elapsed = IDateTimeUtility::SecondsSince(current);
+    if (elapsed >= -kAutoCueLeadSeconds && m_target->LogStatus() == PlayerCodes::kStatusEmpty)
+        m_target->BreakCueInPlayers();
+    if (elapsed >= 0.0)
+        m_target->BreakPlay();
+}
+
+void cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now,
+                              int hour) {
+    bool due = false;
+    if (settings.LogFilesCheckMode == 1) {
+        const SDDateTime last = m_target->GetLastLogFileCheckSD();
+        due = static_cast<float>(IDateTimeUtility::SecondsSince(last)) >
+              settings.LogFilesCheckInterval;
+    } else if (settings.LogFilesCheckMode == 2) {
+        due = hour != m_lastLogCheckHour &&
+              now.Seconds - float(kSecondsPerHour * hour) >= settings.LogFilesCheckInterval;
+    }
+    if (!due)
+        return;
+    m_target->CheckForUpdatedLogFile();
+    m_target->CheckForFutureLogFiles();
+    m_lastLogCheckHour = hour;
+}
+
+bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                       const SDDateTime& now, int hour) {
+    if (settings.LogResyncMode == 0)
+        return true;
+    const std::int32_t today = now.Day;
+    bool due = today > current.Day || today > m_lastResyncDay;
+    if (!due && settings.LogResyncMode == 1)
+        due = today != m_lastResyncDay && now.Seconds >= settings.LogReSyncInterval;
+    if (!due && settings.LogResyncMode == 2)
+        due = hour != m_lastResyncHour &&
+              now.Seconds - float(kSecondsPerHour * hour) >= settings.LogReSyncInterval;
+    const std::int64_t slot = settings.LogResyncMode == 1
+                                  ? std::int64_t(today)
+                                  : std::int64_t(today) * kHoursPerDay + hour;
+    if (!due || slot == m_lastResyncSlot)
+        return true;
+    m_lastResyncSlot = slot;
+
+    if (today != current.Day && !m_target->OpenLogFileByDate(today))
+        return false;
+    const float first = m_target->GetFirstBreakTimeByTime(now.Seconds);
+    m_target->BreakCueSD(SDDateTime{today, first}, true, true);
+    m_lastResyncDay = today;
+    m_lastResyncHour = hour;
+    return true;
+}
+
+// The split collection behind the tick.
+
+IMainTickTarget::Settings cMainTick::SplitsTarget::CurrentSettings() const {
+    const cSettings& s = m_splits.Settings();
+    Settings settings;
+    settings.MasterMode = s.NetworkControl().MasterMode();
+    settings.QVTSourceLocation = s.NetworkControl().QVTFileSource().SourceLocation();
+    settings.DropLateLogItems = s.DropLateLogItems();
+    settings.AutoPlayLogItems = s.AutoPlayLogItems();
+    settings.LogResyncMode = s.LogResyncMode();
+    settings.LogReSyncInterval = s.LogReSyncInterval();
+    settings.LogFilesCheckMode = s.LogFilesCheckMode();
+    settings.LogFilesCheckInterval = s.LogFilesCheckInterval();
+    return settings;
+}
+
+bool cMainTick::SplitsTarget::LogCopyInProgress() const {
+    return m_splits.LogCopyInProgress();
+}
+std::int32_t cMainTick::SplitsTarget::LogStatus() const {
+    return m_splits.LogStatus();
+}
+SDDateTime cMainTick::SplitsTarget::GetCurrentBreakDate() const {
+    return m_splits.GetCurrentBreakDate();
+}
+SDDateTime cMainTick::SplitsTarget::GetLastLogFileCheckSD() const {
+    return m_splits.GetLastLogFileCheckSD();
+}
+float cMainTick::SplitsTarget::GetFirstBreakTimeByTime(float time) const {
+    return m_splits.GetFirstBreakTimeByTime(time);
+}
+void cMainTick::SplitsTarget::CheckQVTSource() {
+    if (OnCheckQVTSource)
+        OnCheckQVTSource();
+}
+bool cMainTick::SplitsTarget::CheckForCGUpdates() {
+    return m_splits.Settings().CheckForCGUpdates();
+}
+void cMainTick::SplitsTarget::UpdateCartGroupDisplays() {
+    if (OnCartGroupsChanged)
+        OnCartGroupsChanged();
+}
+void cMainTick::SplitsTarget::WriteToLogFile(const QString& line) {
+    m_splits.WriteToLogFile(line);
+}
+bool cMainTick::SplitsTarget::BreakCueSD(const SDDateTime& sdBreak, bool exactTime,
+                                         bool notifyNetwork) {
+    return m_splits.BreakCueSD(sdBreak, exactTime, true, notifyNetwork, true, 0, false);
+}
+bool cMainTick::SplitsTarget::BreakCueInPlayers() {
+    return m_splits.BreakCueInPlayers(true, 0);
+}
+bool cMainTick::SplitsTarget::BreakPlay() {
+    return m_splits.BreakPlay(true, 0);
+}
+bool cMainTick::SplitsTarget::OpenLogFileByDate(std::int32_t day) {
+    return m_splits.OpenLogFileByDate(day);
+}
+bool cMainTick::SplitsTarget::CheckForUpdatedLogFile() {
+    return m_splits.CheckForUpdatedLogFile(true);
+}
+void cMainTick::SplitsTarget::CheckForFutureLogFiles() {
+    m_splits.CheckForFutureLogFiles();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "SDDateTime.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class cSplits;
+
+// What the main tick reads and calls. The program's split collection stands behind it
+// (cMainTick::SplitsTarget); tests record the calls.
+class IMainTickTarget {
+public:
+    struct Settings {
+        std::int32_t MasterMode = 0;
+        QString QVTSourceLocation;
+        std::int16_t DropLateLogItems = 0; // minutes
+        bool AutoPlayLogItems = false;
+        std::int32_t LogResyncMode = 0; // 0 off, 1 daily, 2 hourly
+        float LogReSyncInterval = 0.0f;
+        std::int32_t LogFilesCheckMode = 0; // 0 off, 1 every interval, 2 hourly
+        float LogFilesCheckInterval = 0.0f;
+    };
+
+    virtual ~IMainTickTarget() = default;
+
+    // Read afresh on every tick, so a change in the settings dialog counts at once.
+    virtual Settings CurrentSettings() const = 0;
+    virtual bool LogCopyInProgress() const = 0;
+    virtual std::int32_t LogStatus() const = 0;
+    virtual SDDateTime GetCurrentBreakDate() const = 0;
+    virtual SDDateTime GetLastLogFileCheckSD() const = 0;
+    virtual float GetFirstBreakTimeByTime(float time) const = 0;
+
+    virtual void CheckQVTSource() = 0;
+    // The settings' and every split's check (all are asked); true when any group changed.
+    virtual bool CheckForCGUpdates() = 0;
+    virtual void UpdateCartGroupDisplays() = 0;
+    virtual void WriteToLogFile(const QString& line) = 0;
+    virtual bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool notifyNetwork) = 0;
+    virtual bool BreakCueInPlayers() = 0;
+    virtual bool BreakPlay() = 0;
+    virtual bool OpenLogFileByDate(std::int32_t day) = 0;
+    virtual bool CheckForUpdatedLogFile() = 0;
+    virtual void CheckForFutureLogFiles() = 0;
+};
+
+// The 100 ms main tick: it decides when the control source is read, changed cart groups are
+// re-read, a late break is dropped, a due break is cued and played, new logs are looked for and
+// the cued break is re-synchronised to the clock. The work itself is the target's.
+class cMainTick {
+public:
+    static constexpr int kIntervalMs = 100;
+    static constexpr double kCartGroupCheckSeconds = 120.0;
+    static constexpr double kAutoCueLeadSeconds = 5.0;
+
+    cMainTick() = default;
+    explicit cMainTick(IMainTickTarget& target) : m_target(&target) {}
+    // Without a target the tick does nothing.
+    void SetTarget(IMainTickTarget* target) { m_target = target; }
+
+    // What loading the profile does to the timing: checks and re-syncs count from now.
+    void Reset();
+    void Tick();
+
+    // The split collection as the tick's target.
+    class SplitsTarget;
+
+private:
+    void checkControlSource(const IMainTickTarget::Settings& settings, const SDDateTime& now);
+    void checkCartGroups(const SDDateTime& now);
+    void dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                       const SDDateTime& now);
+    void autoPlay(const SDDateTime& current);
+    void checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now, int hour);
+    // False ends the tick.
+    bool resync(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                const SDDateTime& now, int hour);
+
+    IMainTickTarget* m_target = nullptr;
+    SDDateTime m_lastQVTSourceCheck{-1, -1.0f};
+    SDDateTime m_lastCartGroupCheck{-1, -1.0f};
+    std::int32_t m_lastLogCheckHour = -1;
+    std::int32_t m_lastResyncDay = -1;
+    std::int32_t m_lastResyncHour = -1;
+    // The break already dropped, so one late break gets one line.
+    SDDateTime m_droppedBreak{0, -1.0f};
+    // The slot (day, or day and hour) of the last re-sync tried, so a re-sync that finds nothing
+    // is not tried again on every tick.
+    std::int64_t m_lastResyncSlot = -1;
+};
+
+class cMainTick::SplitsTarget : public IMainTickTarget {
+public:
+    explicit SplitsTarget(cSplits& splits) : m_splits(splits) {}
+
+    Settings CurrentSettings() const override;
+    bool LogCopyInProgress() const override;
+    std::int32_t LogStatus() const override;
+    SDDateTime GetCurrentBreakDate() const override;
+    SDDateTime GetLastLogFileCheckSD() const override;
+    float GetFirstBreakTimeByTime(float time) const override;
+    void CheckQVTSource() override;
+    bool CheckForCGUpdates() override;
+    void UpdateCartGroupDisplays() override;
+    void WriteToLogFile(const QString& line) override;
+    bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool notifyNetwork) override;
+    bool BreakCueInPlayers() override;
+    bool BreakPlay() override;
+    bool OpenLogFileByDate(std::int32_t day) override;
+    bool CheckForUpdatedLogFile() override;
+    void CheckForFutureLogFiles() override;
+
+    // Redraws the cart-group panels after a change; set by the main window.
+    std::function<void()> OnCartGroupsChanged;
+    // Reads the control source; set once the network links exist.
+    std::function<void()> OnCheckQVTSource;
+
+private:
+    cSplits& m_splits;
+};

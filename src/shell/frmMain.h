@@ -1,0 +1,295 @@
+#pragma once
+
+#include "IHardware3Callback.h"
+#include "INetworkMasterWindow.h"
+#include "ISplitWindowHost.h"
+#include "cMainTick.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class IGraphicsRenderServices;
+class IGraphicsRenderer;
+class IHardwareOutputs;
+class INetworkMaster;
+class ISplitDisplay;
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTabBar;
+class cHardwareInputActions;
+class cProgramRoot;
+class cSplit;
+class cSplits;
+class uClockStrip;
+class uHoverButton;
+class uMiniPlayer;
+class uPanel3;
+
+// The network program's main window: an MDI frame with one window per split, the cart-group
+// strip on the left, the log scroll buttons on the right, the clock strip with the transport
+// buttons and status captions, and the players strip at the bottom. It starts and stops the
+// program (Load, Unload), runs the 100 ms main tick and answers the transport buttons.
+//
+// Implemented by area: widgets and layout here, start-up and shut-down in frmMain_Startup.cpp,
+// captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
+// events in frmMain_PlayerEvents.cpp.
+class frmMain : public QMainWindow, public IHardware3Callback, public ISplitWindowHost {
+    Q_OBJECT
+public:
+    static constexpr int kCartGroupPanels = 20;
+
+    // A split's window: its widget (shown as an MDI child) and what the split model asks of it.
+    struct SplitWindow {
+        QWidget* Widget = nullptr;
+        ISplitDisplay* Display = nullptr;
+    };
+    using SplitWindowFactory = std::function<SplitWindow(cSplit& split)>;
+
+    // What may be given before Load in place of the program's own parts; each may be absent.
+    struct Services {
+        // The link states and slaves for the captions; by default the network master window.
+        INetworkMasterWindow* NetworkMaster = nullptr;
+        // Makes split windows; by default the program's split window.
+        SplitWindowFactory MakeSplitWindow;
+        // Reads the control source in control-source mode.
+        std::function<void()> CheckQVTSource;
+        // Runs a stored command of the play-out system (command reference, calling reference).
+        std::function<void(const QString&, const QString&)> PerformCommand;
+        // Without a hardware manager the cards are not opened (tests).
+        bool NoHardware = false;
+    };
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    void SetServices(Services services);
+    const Services& GetServices() const { return m_services; }
+
+    // Start-up: false when a step failed (the program then ends). Unload runs the ordered
+    // shut-down once; later calls do nothing.
+    bool Load();
+    void Unload();
+    bool IsLoaded() const { return m_loaded; }
+    bool IsUnloaded() const { return m_unloaded; }
+    // Applies the loaded profile: splits, split windows, menus, links, the cue of the break due.
+    bool LoadSettings();
+    // The quit question; true when the user wants to quit.
+    bool ConfirmQuit();
+
+    cSplits* Splits() const { return m_splits; }
+    cProgramRoot* Root() const { return m_root.get(); }
+    cMainTick& MainTick() { return m_tick; }
+    QTimer& TickTimer() { return m_tmrPeriodic; }
+
+    // Captions
+    void UpdateNetMasterCaption();
+    void UpdateLoggingCaption() override;
+    QString MasterStatusCaption() const;
+    quint32 MasterStatusColour() const { return m_masterColour; }
+    QString StatusPanelText(const QString& key) const;
+    // How often a caption or colour was really written (so tests see unchanged writes skipped).
+    int CaptionWrites() const { return m_captionWrites; }
+    void StatusPanelClicked(const QString& key);
+    // Which audio output the engine uses, as the status bar says it.
+    QString AudioOutputCaption() const;
+
+    // Renderers lent to every window
+    IGraphicsRenderServices* GraphicsRenderServices() const { return m_renderServices.get(); }
+    std::shared_ptr<IGraphicsRenderer> GraphicsRenderer() const override { return m_renderer; }
+    std::shared_ptr<IGraphicsRenderer> RedGraphicsRenderer() const override {
+        return m_redRenderer;
+    }
+    std::shared_ptr<IGraphicsRenderer> GreenGraphicsRenderer() const override {
+        return m_greenRenderer;
+    }
+    std::shared_ptr<IGraphicsRenderer> YellowGraphicsRenderer() const override {
+        return m_yellowRenderer;
+    }
+
+    // Transport and scrolling
+    void cmdPlayBreak_Click();
+    void cmdCueBreak_Click();
+    void cmdDumpBreak_Click();
+    void cmdPreviousBreak_Click();
+    void cmdDumpGroups_Click();
+    void ScrollDisplayUp();
+    void ScrollDisplayDown();
+    void ScrollToCurrent();
+    uHoverButton* TransportButton(const QString& name) const;
+    uPanel3* ScrollButton(bool down) const { return down ? m_cmdLogDown : m_cmdLogUp; }
+    QTimer& ScrollTimer() { return m_timerScroll; }
+
+    // Cart groups: the range shown (base 0 to 380); the panels' contents are drawn elsewhere.
+    int DisplayCartGroupRangeBase() const override { return m_rangeBase; }
+    void SetDisplayCartGroupRangeBase(int base);
+    void SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) override;
+    void UpdateCartGroupTabs();
+    void UpdateCartGroupDisplay();
+    uPanel3* CartGroupPanel(int index) const;
+    bool CartGroupsShown() const;
+    void SetCartGroupsShown(bool shown);
+
+    // Split windows by split number 1 to 4
+    QMdiSubWindow* SplitSubWindow(int splitNumber) const;
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    QList<QAction*> SplitMenuEntries(bool settingsMenu) const;
+    QAction* SettingsMenu() const;
+    bool PlayersStripShown() const;
+    int MiniPlayerCount() const;
+
+    // Lays out every strip from the current sizes (also run on every resize).
+    void LayoutStrips();
+    void TileSplitWindows();
+
+    // Engine events (the players collection's, bound once the players exist)
+    void CheckPlayerKeyCommand(int playerReference, int keyCommand, bool& allowCommand);
+    void PlayerEvent(int playerReference, int eventReference, const QString& hdReference,
+                     float sValue1, float sValue2, const QString& strValue1,
+                     const QString& strValue2);
+    void RecorderEvent(int eventReference, const QString& hdReference, float sValue1, float sValue2,
+                       const QString& strValue1, const QString& strValue2);
+
+    // What the split windows ask of the window that holds them.
+    void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
+    void ViewLogSplit(int splitNumber) override;
+    bool IsMinimised() const override { return isMinimized(); }
+    // The popup's "Set This Break to play next": the break at that time of day on all splits.
+    void SetBreakToPlayNext(float breakTime);
+
+    // The hardware callback: an input line changed; its action runs.
+    void ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) override;
+
+signals:
+    // The window has run its shut-down; the program may end.
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void buildCartGroupStrip();
+    void buildClockStrip();
+    void buildPlayersStrip();
+    void createRenderers();
+    void colourStrips();
+    void loadCartGroupPanels();
+    void showPlayers();
+    void applyMinimumSize();
+    void layoutCartGroups();
+    void layoutClockStrip();
+    void layoutLogControls();
+    void layoutScrollButtons();
+    void layoutPlayers();
+
+    bool createSplits();
+    void loadSplitWindows();
+    void unloadSplitWindow(int splitNumber);
+    void unloadSplitWindows();
+    void setSplitMenuEntry(int splitNumber, const QString& caption);
+    void removeSplitMenuEntry(int splitNumber);
+    void bindPlayers(bool bind);
+    void setHardware(std::int32_t line, std::int32_t state);
+    IHardwareOutputs* hardware() const;
+    INetworkMasterWindow* networkMaster() const;
+    void loadHardware();
+    void loadNetworkMaster();
+    void restorePlacement();
+    void savePlacement() const;
+
+    void setStatusPanelText(const QString& key, const QString& text);
+    void setMasterStatus(const QString& caption, quint32 colour);
+    void focusSplitOne();
+    void scrollDisplays(bool down);
+    void scrollPressed(bool down);
+    void scrollReleased(bool down);
+    void scrollTimerTick();
+    void scrollClicked(bool down);
+
+    void setPlayerDisplays(int player, const QList<QPair<int, int>>& kindStates);
+    void runItemStartCommand(int player, int eventReference, float sValue1, float sValue2);
+    void runItemHardwareAction(int player, int eventReference);
+    void addPlayLogEntry(int player, int eventReference);
+
+    Services m_services;
+    std::unique_ptr<cProgramRoot> m_root;
+    cSplits* m_splits = nullptr;
+    std::unique_ptr<INetworkMasterWindow> m_networkMasterStatus;
+    std::unique_ptr<cHardwareInputActions> m_inputActions;
+    std::unique_ptr<cMainTick::SplitsTarget> m_tickTarget;
+    cMainTick m_tick;
+    QTimer m_tmrPeriodic;
+    QTimer m_timerScroll;
+    QString m_timerScrollTag;
+    bool m_logUpDone = false;
+    bool m_logDownDone = false;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_confirmedQuit = false;
+    int m_rangeBase = 0;
+    int m_captionWrites = 0;
+    quint32 m_masterColour = 0;
+
+    std::unique_ptr<IGraphicsRenderServices> m_renderServices;
+    std::shared_ptr<IGraphicsRenderer> m_renderer;
+    std::shared_ptr<IGraphicsRenderer> m_redRenderer;
+    std::shared_ptr<IGraphicsRenderer> m_greenRenderer;
+    std::shared_ptr<IGraphicsRenderer> m_yellowRenderer;
+    bool m_ignoreFactorsChanged = false;
+
+    // Widgets (children of the window)
+    QMdiArea* m_mdiArea = nullptr;
+    QWidget* m_picCartGroups = nullptr;
+    QWidget* m_tbsCartGroups = nullptr;
+    QTabBar* m_cartGroupTabs = nullptr;
+    QWidget* m_picCartGroupRanges = nullptr;
+    std::array<uPanel3*, kCartGroupPanels> m_pnlCartGroup{};
+    std::array<QLabel*, kCartGroupPanels> m_pnlCartGroupLength{};
+    std::array<uPanel3*, kCartGroupPanels> m_pnlCartGroupRange{};
+    QWidget* m_picLogScrollButtons = nullptr;
+    uPanel3* m_cmdLogUp = nullptr;
+    uPanel3* m_cmdLogDown = nullptr;
+    QWidget* m_picClockSweep = nullptr;
+    uClockStrip* m_ctlClockSweep = nullptr;
+    QStatusBar* m_statusMain = nullptr;
+    QLabel* m_pnlMasterStatus = nullptr;
+    QWidget* m_picLogControls = nullptr;
+    QFrame* m_lineSepDark = nullptr;
+    QFrame* m_lineSepLight = nullptr;
+    uHoverButton* m_cmdPlayBreak = nullptr;
+    uHoverButton* m_cmdCueBreak = nullptr;
+    uHoverButton* m_cmdDumpBreak = nullptr;
+    uHoverButton* m_cmdPreviousBreak = nullptr;
+    uHoverButton* m_cmdDumpGroups = nullptr;
+    QWidget* m_picPlayers = nullptr;
+    QList<uMiniPlayer*> m_ctlPlayer;
+
+    // Menus
+    QMenu* m_mnuSettings = nullptr;
+    QMenu* m_mnuViewLog = nullptr;
+    QMenu* m_mnuSplitSettingsPop = nullptr;
+    QAction* m_mnuDisplayCartGroups = nullptr;
+    std::array<QAction*, 4> m_mnuViewLogSplit{};
+    std::array<QAction*, 4> m_mnuSplitSettings{};
+
+    std::array<QPointer<QMdiSubWindow>, 4> m_splitWindows{};
+    std::array<ISplitDisplay*, 4> m_splitDisplays{};
+    QList<QMetaObject::Connection> m_playerConnections;
+};
+
+// The main window of the running program; set while it exists.
+extern frmMain* gMainWindow;

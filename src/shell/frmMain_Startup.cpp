@@ -1,0 +1,417 @@
+#include "frmMain.h"
+
+#include "AudioPlayer_FN.h"
+#include "IDateTimeUtility.h"
+#include "IGeneralUtility.h"
+#include "IHardwareOutputs.h"
+#include "ISplitDisplay.h"
+#include "MainWindowLayout.h"
+#include "MessageBox.h"
+#include "RegistryStore.h"
+#include "ShellGlobals.h"
+#include "TavrinNet3_FN.h"
+#include "bwGeneral.h"
+#include "cHardware.h"
+#include "cHardwareInputActions.h"
+#include "cNetworkControl.h"
+#include "cNetworkMasterStatus.h"
+#include "cPlayers.h"
+#include "cProgramRoot.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "frmHardwareManager3.h"
+#include "frmNetworkMaster.h"
+#include "frmSplitDisplay.h"
+#include "uHoverButton.h"
+#include "uMiniPlayer.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+
+namespace {
+
+constexpr int kMinimumScreenWidth = 1000;
+constexpr int kHeartbeat = 1;
+
+void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+}
+
+bool startupOption(const char* option) {
+    return IGeneralUtility::StartupOptions().contains(QLatin1String(option));
+}
+
+// A platform without a real screen (offscreen, minimal) runs the program headless.
+bool screenTooNarrow() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().width() < kMinimumScreenWidth;
+}
+
+QString splitCaption(int number, const cSplit& split) {
+    return QStringLiteral("&") + QString::number(number) + QStringLiteral(" : ") +
+           split.SplitName();
+}
+
+} // namespace
+
+bool frmMain::ConfirmQuit() {
+    return MessageBox::show(QStringLiteral("Are you sure you want to quit from ") +
+                                TavrinNet3_FN::kProgramTitle + QStringLiteral("?"),
+                            MessageBox::Buttons::YesNo,
+                            MessageBox::Icon::Question) != MessageBox::Answer::No;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // Only the user's close asks; the program's own unload and the Exit entry (which asked
+    // already) do not.
+    if (m_loaded && !m_unloaded && !m_confirmedQuit && event->spontaneous() && !ConfirmQuit()) {
+        event->ignore();
+        return;
+    }
+    Unload();
+    event->accept();
+}
+
+bool frmMain::Load() {
+    bwGeneral::InitialiseDebugSettings();
+    log(QStringLiteral("Start frmMain.Load"), bwGeneral::bwIndent);
+    if (screenTooNarrow()) {
+        MessageBox::show(QStringLiteral("Tavrin Network will only run in 1024x768 screen "
+                                        "resolution or higher."),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        log(QStringLiteral("Exit : screen too narrow"), bwGeneral::bwOutdent);
+        Unload();
+        return false;
+    }
+    log(QStringLiteral("Creating Renderers"));
+    if (!TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey,
+                                                QString())) {
+        log(QStringLiteral("Exit : InitialiseTavrinNetwork failed"), bwGeneral::bwOutdent);
+        Unload();
+        return false;
+    }
+    loadCartGroupPanels();
+    if (!createSplits()) {
+        log(QStringLiteral("Exit : start-up failed"), bwGeneral::bwOutdent);
+        Unload();
+        return false;
+    }
+    m_loaded = true;
+    log(QStringLiteral("Finish frmMain.Load"), bwGeneral::bwOutdent);
+    return true;
+}
+
+bool frmMain::createSplits() {
+    log(QStringLiteral("Creating Settings Classes"));
+    m_root = std::make_unique<cProgramRoot>();
+    std::unique_ptr<IAudioSettings> audioSettings;
+    std::unique_ptr<IPlayoutGeneral> playoutGeneral;
+    TavrinNet3_FN::TakePlayoutServices(audioSettings, playoutGeneral);
+    m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
+    m_splits = &m_root->Splits();
+    m_tickTarget = std::make_unique<cMainTick::SplitsTarget>(*m_splits);
+    m_tickTarget->OnCartGroupsChanged = [this] {
+        UpdateCartGroupTabs();
+        UpdateCartGroupDisplay();
+    };
+    m_tickTarget->OnCheckQVTSource = [this] {
+        if (m_services.CheckQVTSource)
+            m_services.CheckQVTSource();
+    };
+    m_tick.SetTarget(m_tickTarget.get());
+    if (startupOption("/NOSETTINGS"))
+        m_mnuSettings->menuAction()->setVisible(false);
+    restorePlacement();
+
+    log(QStringLiteral("Loading Hardware Manager..."));
+    loadHardware();
+    log(QStringLiteral("Loading Network Master..."));
+    loadNetworkMaster();
+
+    log(QStringLiteral("Getting Tavrin Network Settings..."));
+    if (!m_splits->Settings().ReadSettings(gProfileName) && !m_splits->Settings().DisplaySettings())
+        return false;
+
+    log(QStringLiteral("Pre-Initialise Audio"));
+    if (!m_root->StartAudio())
+        return false;
+    if (auto* players = dynamic_cast<cPlayers*>(gPlayers.get()); players && gPlayoutGeneral)
+        players->SetItemStore(gPlayoutGeneral->Audio());
+    bindPlayers(true);
+    showPlayers();
+    applyMinimumSize();
+    for (uHoverButton* button :
+         {m_cmdCueBreak, m_cmdDumpBreak, m_cmdPlayBreak, m_cmdPreviousBreak, m_cmdDumpGroups})
+        button->SetAlternativeStyle(true);
+    colourStrips();
+    show();
+    if (!LoadSettings())
+        return false;
+    LayoutStrips();
+    log(QStringLiteral("Pre-Display main window"));
+    m_tmrPeriodic.start();
+    log(QStringLiteral("Main window shown"));
+    return true;
+}
+
+void frmMain::loadHardware() {
+    m_inputActions = std::make_unique<cHardwareInputActions>();
+    cHardwareInputActions::Targets targets;
+    targets.Splits = m_splits;
+    targets.RestartNetworkLinks = [this] {
+        if (INetworkMasterWindow* master = networkMaster())
+            master->LoadSettings();
+    };
+    targets.UpdateLoggingCaption = [this] { UpdateLoggingCaption(); };
+    m_inputActions->SetTargets(targets);
+    gHardwareCallback = this;
+    if (m_services.NoHardware)
+        return;
+    m_root->StartHardware(gProfileName);
+    if (m_root->Hardware() && m_root->Hardware()->ManagerWindow())
+        m_inputActions->WatchPolls(&m_root->Hardware()->ManagerWindow()->Manager());
+    if (IHardwareOutputs* lines = hardware())
+        lines->SetHardwareItem(IHardwareOutputs::hwaMiscOutput, IHardwareOutputs::hwFlash,
+                               kHeartbeat, IHardwareOutputs::kAnyData, IHardwareOutputs::kAnyData,
+                               IHardwareOutputs::kAnyData, false);
+}
+
+void frmMain::loadNetworkMaster() {
+    frmNetworkMaster& window = m_root->LoadNetworkMaster();
+    connect(&window, &frmNetworkMaster::NetMasterCaptionChanged, this,
+            &frmMain::UpdateNetMasterCaption);
+    m_networkMasterStatus = std::make_unique<cNetworkMasterStatus>(window);
+}
+
+IHardwareOutputs* frmMain::hardware() const {
+    return m_root ? m_root->GetParts().HardwareOutputs : nullptr;
+}
+
+INetworkMasterWindow* frmMain::networkMaster() const {
+    return m_services.NetworkMaster ? m_services.NetworkMaster : m_networkMasterStatus.get();
+}
+
+void frmMain::showPlayers() {
+    if (IGeneralUtility::DebugLevel() == 0 || startupOption("/NOPLAYERS") || !gPlayers) {
+        m_picPlayers->hide();
+        return;
+    }
+    m_picPlayers->show();
+    for (int n = 1; n <= gPlayers->Count(); ++n) {
+        if (n > m_ctlPlayer.size())
+            m_ctlPlayer.append(new uMiniPlayer(m_picPlayers));
+        m_ctlPlayer[n - 1]->SetPlayer(gPlayers.get(), n);
+        m_ctlPlayer[n - 1]->show();
+    }
+    layoutPlayers();
+}
+
+void frmMain::applyMinimumSize() {
+    setMinimumSize(MainWindowLayout::kMinimumWidthPixels, MainWindowLayout::kMinimumHeightPixels);
+    if (windowState() == Qt::WindowNoState)
+        resize(std::max(width(), MainWindowLayout::kMinimumWidthPixels),
+               std::max(height(), MainWindowLayout::kMinimumHeightPixels));
+}
+
+bool frmMain::LoadSettings() {
+    log(QStringLiteral("Start frmMain.LoadSettings"), bwGeneral::bwIndent);
+    m_tick.Reset();
+    if (!m_splits || !m_splits->LoadProfile(gProfileName)) {
+        log(QStringLiteral("Finish frmMain.LoadSettings : profile refused"), bwGeneral::bwOutdent);
+        return false;
+    }
+    cSettings& settings = m_splits->Settings();
+    if (gPlayers)
+        gPlayers->SetShowErrors(settings.AudioDisplayErrors());
+    UpdateCartGroupTabs();
+    UpdateLoggingCaption();
+    if (settings.SourceLine() > 0)
+        setHardware(settings.SourceLine(), IHardwareOutputs::hwOn);
+    if (INetworkMasterWindow* master = networkMaster())
+        master->LoadSettings();
+    UpdateNetMasterCaption();
+
+    loadSplitWindows();
+    SetCartGroupsShown(settings.DisplayCartGroupsAtStartup());
+    TileSplitWindows();
+    for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
+        if (QMdiSubWindow* window = SplitSubWindow(i))
+            window->show();
+        m_splits->Split(i)->UpdateSettings(true);
+    }
+    m_splits->BreakCueSD(IDateTimeUtility::NowSD(), false, true, false, true, 0, false);
+    settings.NetworkControl().CheckHardwareNMBCD();
+    UpdateCartGroupDisplay();
+    setStatusPanelText(QStringLiteral("audio"), AudioOutputCaption());
+    log(QStringLiteral("Finish frmMain.LoadSettings"), bwGeneral::bwOutdent);
+    return true;
+}
+
+void frmMain::loadSplitWindows() {
+    const int count = m_splits->Settings().NumberSplits();
+    for (int i = 1; i <= count; ++i) {
+        cSplit* split = m_splits->Split(i);
+        if (!split)
+            continue;
+        const auto slot = size_t(i - 1);
+        if (!m_splitWindows[slot]) {
+            SplitWindow window;
+            if (m_services.MakeSplitWindow) {
+                window = m_services.MakeSplitWindow(*split);
+            } else {
+                auto* display = new frmSplitDisplay(*m_splits, *this);
+                display->SetSplit(split);
+                window = {display, display};
+            }
+            QMdiSubWindow* sub = m_mdiArea->addSubWindow(window.Widget);
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowTitle(splitCaption(i, *split).mid(1));
+            m_splitWindows[slot] = sub;
+            m_splitDisplays[slot] = window.Display;
+            m_root->GetParts().SplitDisplays[slot] = window.Display;
+            m_root->Wire();
+        } else if (m_splitDisplays[slot]) {
+            m_splitDisplays[slot]->UpdateLogDisplay(true);
+        }
+        setSplitMenuEntry(i, splitCaption(i, *split));
+    }
+    for (int i = 4; i >= count + 1; --i) {
+        unloadSplitWindow(i);
+        removeSplitMenuEntry(i);
+    }
+}
+
+void frmMain::setSplitMenuEntry(int splitNumber, const QString& caption) {
+    const auto slot = size_t(splitNumber - 1);
+    if (!m_mnuViewLogSplit[slot]) {
+        m_mnuViewLogSplit[slot] = m_mnuViewLog->addAction(caption);
+        m_mnuViewLogSplit[slot]->setEnabled(false); // the log viewer comes with the split windows
+        m_mnuSplitSettings[slot] = m_mnuSplitSettingsPop->addAction(caption);
+        connect(m_mnuSplitSettings[slot], &QAction::triggered, this, [this, splitNumber] {
+            cSplit* split = m_splits ? m_splits->Split(splitNumber) : nullptr;
+            if (!split || !split->DisplaySettings())
+                return;
+            setSplitMenuEntry(splitNumber, splitCaption(splitNumber, *split));
+            for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
+                if (i != splitNumber && m_splitDisplays[size_t(i - 1)])
+                    m_splitDisplays[size_t(i - 1)]->UpdateLogDisplay(true);
+            }
+        });
+    }
+    if (QMdiSubWindow* window = SplitSubWindow(splitNumber))
+        window->setWindowTitle(caption.mid(1));
+    m_mnuViewLogSplit[slot]->setText(caption);
+    m_mnuSplitSettings[slot]->setText(caption);
+}
+
+void frmMain::removeSplitMenuEntry(int splitNumber) {
+    const auto slot = size_t(splitNumber - 1);
+    delete m_mnuViewLogSplit[slot];
+    delete m_mnuSplitSettings[slot];
+    m_mnuViewLogSplit[slot] = nullptr;
+    m_mnuSplitSettings[slot] = nullptr;
+}
+
+void frmMain::unloadSplitWindow(int splitNumber) {
+    const auto slot = size_t(splitNumber - 1);
+    if (m_root && m_root->GetParts().SplitDisplays[slot]) {
+        m_root->GetParts().SplitDisplays[slot] = nullptr;
+        m_root->Wire();
+    }
+    m_splitDisplays[slot] = nullptr;
+    if (QMdiSubWindow* window = m_splitWindows[slot].data()) {
+        if (auto* display = qobject_cast<frmSplitDisplay*>(window->widget()))
+            display->Unload();
+        m_mdiArea->removeSubWindow(window);
+        delete window;
+    }
+    m_splitWindows[slot] = nullptr;
+}
+
+void frmMain::unloadSplitWindows() {
+    for (int i = 1; i <= 4; ++i)
+        unloadSplitWindow(i);
+}
+
+void frmMain::bindPlayers(bool bind) {
+    for (const QMetaObject::Connection& connection : m_playerConnections)
+        disconnect(connection);
+    m_playerConnections.clear();
+    if (!bind || !gPlayers)
+        return;
+    m_playerConnections.append(
+        connect(gPlayers.get(), &IPlayers::PlayerEvent, this, &frmMain::PlayerEvent));
+    m_playerConnections.append(connect(gPlayers.get(), &IPlayers::CheckPlayerKeyCommand, this,
+                                       &frmMain::CheckPlayerKeyCommand, Qt::DirectConnection));
+    m_playerConnections.append(
+        connect(gPlayers.get(), &IPlayers::RecorderEvent, this, &frmMain::RecorderEvent));
+}
+
+void frmMain::setHardware(std::int32_t line, std::int32_t state) {
+    if (IHardwareOutputs* lines = hardware())
+        lines->SetHardware(line, state);
+}
+
+void frmMain::restorePlacement() {
+    const RegistryStore& store = RegistryStore::user();
+    const QString& key = TavrinNet3_FN::kApplicationKey;
+    const int w = store.readInt(key, QStringLiteral("WindowWidth"), 0);
+    const int h = store.readInt(key, QStringLiteral("WindowHeight"), 0);
+    if (w > 0 && h > 0)
+        setGeometry(store.readInt(key, QStringLiteral("WindowLeft"), 0),
+                    store.readInt(key, QStringLiteral("WindowTop"), 0), w, h);
+    if (store.readInt(key, QStringLiteral("WindowState"), 0) == 2)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void frmMain::savePlacement() const {
+    RegistryStore& store = RegistryStore::user();
+    const QString& key = TavrinNet3_FN::kApplicationKey;
+    const QRect placement = normalGeometry().isValid() ? normalGeometry() : geometry();
+    store.writeInt(key, QStringLiteral("WindowLeft"), placement.left());
+    store.writeInt(key, QStringLiteral("WindowTop"), placement.top());
+    store.writeInt(key, QStringLiteral("WindowWidth"), placement.width());
+    store.writeInt(key, QStringLiteral("WindowHeight"), placement.height());
+    store.writeInt(key, QStringLiteral("WindowState"), isMaximized() ? 2 : 0);
+}
+
+void frmMain::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    log(QStringLiteral("Start frmMain.Unload"), bwGeneral::bwIndent);
+    m_tmrPeriodic.stop();
+    m_timerScroll.stop();
+    unloadSplitWindows();
+    if (m_splits) {
+        m_splits->KillAllOutput(false, 0);
+        if (m_splits->Settings().SourceLine() > 0)
+            setHardware(m_splits->Settings().SourceLine(), IHardwareOutputs::hwOff);
+        savePlacement();
+    }
+    m_tick.SetTarget(nullptr);
+    m_tickTarget.reset();
+    bindPlayers(false);
+    for (uMiniPlayer* player : m_ctlPlayer)
+        player->SetPlayer(nullptr, 0);
+    if (gHardwareCallback == this)
+        gHardwareCallback = nullptr;
+    m_inputActions.reset();
+    m_networkMasterStatus.reset();
+    // The root releases in order: the network links, the splits, the players, the hardware
+    // manager, then the play-out services.
+    m_splits = nullptr;
+    m_root.reset();
+    TavrinNet3_FN::TerminateTavrinNetwork();
+    log(QStringLiteral("Finish frmMain.Unload"), bwGeneral::bwOutdent);
+    emit Unloaded();
+}
