@@ -2,6 +2,7 @@
 #include "ISplitDisplay.h"
 #include "SplitsFixture.h"
 #include "cNetworkControl.h"
+#include "cQVTFileSource.h"
 
 namespace {
 
@@ -180,6 +181,34 @@ TEST_F(CurrentItems, ForeignLinesGoOnlyToControllingLinks) {
 
     splits.SendCurrentInfoToQVT();
     EXPECT_EQ(window1.currentInfoSends, 1) << "every window, whatever its link state";
+    EXPECT_EQ(window2.currentInfoSends, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurrentItems, ControlSourceIsReadOnlyInItsModeAndWhileNothingPlays) {
+    cQVTFileSource& source = links().QVTFileSource();
+    const QString path = DataRoot::root() + QStringLiteral("/OnAir.txt");
+    source.SetSourceLocation(path);
+    TestFiles::write(path, "Now\r\nNext\r\n");
+    const LogItemsPtr before = splits.GetCurrentQVTItems();
+
+    links().SetMasterMode(nmNone);
+    splits.CheckQVTSource();
+    EXPECT_EQ(splits.GetCurrentQVTItems(), before) << "another master mode";
+
+    links().SetMasterMode(nmSerial);
+    players.player(split().LogPlayer()).status = PlayerCodes::kStatusPlaying;
+    splits.CheckQVTSource();
+    EXPECT_EQ(splits.GetCurrentQVTItems(), before) << "a break plays";
+    EXPECT_EQ(window1.currentInfoSends, 0);
+
+    players.player(split().LogPlayer()).status = PlayerCodes::kStatusCued;
+    splits.CheckQVTSource();
+    EXPECT_EQ(splits.GetCurrentQVTItems(), source.LogItems()) << "the reader's own list";
+    EXPECT_EQ(window1.currentInfoSends, 1);
     EXPECT_EQ(window2.currentInfoSends, 1);
 }
 
