@@ -20,6 +20,7 @@ namespace {
 constexpr int kTwips = IGeneralUtility::kTwipsPerPixel;
 constexpr int kNumberColumnTwips = 400;
 constexpr int kModeColumnTwips = 1200;
+constexpr int kRowTwips = 300;
 
 const char* const kModeTexts[] = {"None", "Tavrin", "TavrinNetwork", "Serial"};
 
@@ -45,6 +46,7 @@ uNetworkMasterPresets::uNetworkMasterPresets(QWidget* parent)
     m_grid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setFixedWidth(kNumberColumnTwips / kTwips);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowTwips / kTwips);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
