@@ -37,8 +37,8 @@ protected:
         cSplits::Links links = splits.GetLinks();
         links.NetworkMaster = &master;
         splits.SetLinks(links);
-        store.carts.insert("00123", {" Jingle ", 75.0f});
-        store.carts.insert("200", {"Promo", 30.0f});
+        store.carts.insert("00123", {.title = " Jingle ", .length = 75.0f});
+        store.carts.insert("200", {.title = "Promo", .length = 30.0f});
     }
 
     // The profile with that many splits, read as the program reads it.
