@@ -37,8 +37,15 @@ protected:
         cSplits::Links links = splits.GetLinks();
         links.NetworkMaster = &master;
         splits.SetLinks(links);
-        store.carts.insert("00123", {.title = " Jingle ", .length = 75.0f});
-        store.carts.insert("200", {.title = "Promo", .length = 30.0f});
+        addCart("00123", " Jingle ", 75.0f);
+        addCart("200", "Promo", 30.0f);
+    }
+
+    void addCart(const QString& reference, const QString& title, float length) {
+        FakeEngine::ItemStore::Cart cart;
+        cart.title = title;
+        cart.length = length;
+        store.carts.insert(reference, cart);
     }
 
     // The profile with that many splits, read as the program reads it.
