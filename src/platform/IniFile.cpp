@@ -5,7 +5,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
+
+// The first of a name counts.
+void insertFirst(QHash<QString, int>& hash, const QString& name, int line) {
+    if (!hash.contains(name))
+        hash.insert(name, line);
+}
 
 bool holdsLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -26,6 +34,7 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::load() {
     m_lines.clear();
+    changed();
     m_refusedWrite = false;
     QFile file(m_path);
     if (!file.exists())
@@ -83,32 +92,50 @@ bool IniFile::isKeyLine(const QString& line, QString* key, QString* value) {
     return true;
 }
 
-int IniFile::findSection(const QString& section) const {
+void IniFile::changed() {
+    m_index = Index();
+}
+
+// Built on the first look-up after a change, so that reading many keys of a large file
+// scans it once rather than once a key.
+const IniFile::Index& IniFile::index() const {
+    if (m_index.built)
+        return m_index;
     QString name;
     for (int i = 0; i < m_lines.size(); ++i) {
-        if (isSectionHeader(m_lines.at(i), &name) &&
-            name.compare(section.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
+        if (!isSectionHeader(m_lines.at(i), &name))
+            continue;
+        m_index.headers.push_back(i);
+        insertFirst(m_index.sections, name.toCaseFolded(), i);
     }
-    return -1;
+    m_index.built = true;
+    return m_index;
+}
+
+int IniFile::findSection(const QString& section) const {
+    return index().sections.value(section.trimmed().toCaseFolded(), -1);
 }
 
 int IniFile::sectionEnd(int headerLine) const {
-    int i = headerLine + 1;
-    while (i < m_lines.size() && !isSectionHeader(m_lines.at(i)))
-        ++i;
-    return i;
+    const std::vector<int>& headers = index().headers;
+    const auto next = std::upper_bound(headers.cbegin(), headers.cend(), headerLine);
+    return next == headers.cend() ? static_cast<int>(m_lines.size()) : *next;
 }
 
 int IniFile::findKey(int headerLine, const QString& key) const {
-    const int end = sectionEnd(headerLine);
-    QString name;
-    for (int i = headerLine + 1; i < end; ++i) {
-        if (isKeyLine(m_lines.at(i), &name) &&
-            name.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
+    index();
+    auto keys = m_index.keys.find(headerLine);
+    if (keys == m_index.keys.end()) {
+        QHash<QString, int> lines;
+        const int end = sectionEnd(headerLine);
+        QString name;
+        for (int i = headerLine + 1; i < end; ++i) {
+            if (isKeyLine(m_lines.at(i), &name))
+                insertFirst(lines, name.toCaseFolded(), i);
+        }
+        keys = m_index.keys.insert(headerLine, std::move(lines));
     }
-    return -1;
+    return keys->value(key.trimmed().toCaseFolded(), -1);
 }
 
 bool IniFile::hasSection(const QString& section) const {
@@ -187,14 +214,19 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         return false;
     }
     const QString newLine = key.trimmed() + QLatin1Char('=') + value;
-    int header = findSection(section);
+    const int header = findSection(section);
     if (header < 0) {
+        // Appended: nothing before it moves, so the index only grows.
+        const int newHeader = static_cast<int>(m_lines.size());
         m_lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << newLine;
+        m_index.headers.push_back(newHeader);
+        m_index.sections.insert(section.trimmed().toCaseFolded(), newHeader);
+        m_index.keys.insert(newHeader, {{key.trimmed().toCaseFolded(), newHeader + 1}});
         return true;
     }
     const int line = findKey(header, key);
     if (line >= 0) {
-        m_lines[line] = newLine;
+        m_lines[line] = newLine; // the same key on the same line: the index holds
         return true;
     }
     // After the section's last non-blank line, so that blank separators stay where they are.
@@ -202,14 +234,21 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     while (insertAt > header + 1 && m_lines.at(insertAt - 1).trimmed().isEmpty())
         --insertAt;
     m_lines.insert(insertAt, newLine);
+    const auto keys = m_index.keys.find(header);
+    if (insertAt != m_lines.size() - 1)
+        changed(); // later lines moved
+    else if (keys != m_index.keys.end())
+        insertFirst(*keys, key.trimmed().toCaseFolded(), insertAt);
     return true;
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
     const int header = findSection(section);
     const int line = header < 0 ? -1 : findKey(header, key);
-    if (line >= 0)
+    if (line >= 0) {
         m_lines.removeAt(line);
+        changed();
+    }
 }
 
 void IniFile::deleteSection(const QString& section) {
@@ -218,4 +257,5 @@ void IniFile::deleteSection(const QString& section) {
         return;
     const int end = sectionEnd(header);
     m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
+    changed();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // An INI file with the private-profile semantics that stored files rely on:
 // section and key names match regardless of case, the first match wins, values read
@@ -38,6 +41,15 @@ public:
     static int leadingInteger(const QString& text);
 
 private:
+    // Where each section and each key of a section stand; names case-folded.
+    struct Index {
+        bool built = false;
+        std::vector<int> headers; // every section header line, in order
+        QHash<QString, int> sections;
+        QHash<int, QHash<QString, int>> keys; // by header line, filled as sections are read
+    };
+    const Index& index() const;
+    void changed();
     int findSection(const QString& section) const; // line index of the header, -1 when none
     int sectionEnd(int headerLine) const;          // line index after the section's last line
     int findKey(int headerLine, const QString& key) const; // -1 when none
@@ -48,4 +60,5 @@ private:
     QStringList m_lines;
     QString m_lineEnding = QStringLiteral("\r\n");
     bool m_refusedWrite = false;
+    mutable Index m_index;
 };

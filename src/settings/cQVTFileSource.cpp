@@ -127,28 +127,54 @@ bool cQVTFileSource::CheckSource(bool previewMode) {
         return false;
     const QStringList texts = itemTexts(fileText);
     m_logItems->Clear();
+    // Without a line per item every definition cuts from the same text: a stretch of it is
+    // cleaned up once, however many fields cut it.
+    SourceCache cache;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QVTItemDefinition& definition = m_definitions[m_linePerItem ? 0 : i];
-        addItem(definition, texts.at(i), i == 0);
+        addItem(definition, texts.at(i), i == 0, m_linePerItem ? nullptr : &cache);
     }
     return true;
 }
 
-void cQVTFileSource::addItem(QVTItemDefinition& definition, const QString& text, bool first) {
-    const auto value = [&](Field field) { return definition[field].GetField(text, QString()); };
+void cQVTFileSource::addItem(QVTItemDefinition& definition, const QString& text, bool first,
+                             SourceCache* cache) {
+    const auto value = [&](Field field) {
+        return definition[field].GetField(text, QString(), cache ? &cache->fields : nullptr);
+    };
+    // Values cut from a shared text share their data too: each is trimmed once.
+    const auto trimmedValue = [&](Field field) {
+        const QString raw = value(field);
+        if (!cache)
+            return raw.trimmed();
+        const auto key = std::make_pair(raw.constData(), raw.size());
+        const auto known = cache->trimmed.constFind(key);
+        if (known != cache->trimmed.cend())
+            return *known;
+        const QString trimmed = raw.trimmed();
+        cache->trimmed.insert(key, trimmed);
+        return trimmed;
+    };
+    // Only the first item's status has an effect.
     QString status;
-    if (definition[Status].HasSettings())
-        status = value(Status).trimmed().toUpper();
+    if (first && definition[Status].HasSettings())
+        status = trimmedValue(Status).toUpper();
 
     const LogItemPtr item = ILogItem::Create();
-    item->SetItemType(value(Type).trimmed());
-    item->SetTitle(value(Title).trimmed());
-    item->SetArtist(value(Artist).trimmed());
-    item->SetCartReference(value(HDReference).trimmed());
+    item->SetItemType(trimmedValue(Type));
+    item->SetTitle(trimmedValue(Title));
+    item->SetArtist(trimmedValue(Artist));
+    item->SetCartReference(trimmedValue(HDReference));
     const QString length = value(Length);
     if (!length.isEmpty()) {
+        // Two parts are minutes and seconds ("3:25"); three are hours, minutes and seconds.
+        constexpr int kHoursMinutesSeconds = 2;
+        constexpr int kMinutesSeconds = 3;
+        const bool minutesSeconds = length.count(QLatin1Char(':')) == 1;
         const auto seconds = static_cast<float>(
-            IGeneralUtility::TextToSeconds(IGeneralUtility::PadLeft(length, 8, u'0'), 2));
+            minutesSeconds ? IGeneralUtility::TextToSeconds(length, kMinutesSeconds)
+                           : IGeneralUtility::TextToSeconds(
+                                 IGeneralUtility::PadLeft(length, 8, u'0'), kHoursMinutesSeconds));
         item->SetAudioLength(seconds);
         item->SetLength(seconds);
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class IniFile;
@@ -40,7 +41,13 @@ private:
 
     bool readSourceText(bool previewMode, QString& text);
     QStringList itemTexts(const QString& fileText) const;
-    void addItem(QVTItemDefinition& definition, const QString& text, bool first);
+    // What one check has already cut and trimmed of a text that every definition shares.
+    struct SourceCache {
+        cTextField::FieldCache fields;
+        QHash<std::pair<const QChar*, qsizetype>, QString> trimmed;
+    };
+    void addItem(QVTItemDefinition& definition, const QString& text, bool first,
+                 SourceCache* cache);
 
     QString m_sourceLocation;
     QDateTime m_sourceLastModified;

@@ -51,7 +51,7 @@ bool cTextField::HasSettings() const {
            m_htmlCellNumber >= 1 || m_lineNumber >= 1;
 }
 
-bool cTextField::takeHTMLCell(QString& text) {
+bool cTextField::takeHTMLCell(QStringView& text) {
     qsizetype tag = -1;
     for (int cell = 0; cell < m_htmlCellNumber; ++cell) {
         tag = text.indexOf(QLatin1String("<td"), tag + 1, Qt::CaseInsensitive);
@@ -70,7 +70,7 @@ bool cTextField::takeHTMLCell(QString& text) {
     return true;
 }
 
-bool cTextField::takeLine(QString& text) {
+bool cTextField::takeLine(QStringView& text) {
     qsizetype lineStart = 0;
     for (int line = 1; line < m_lineNumber; ++line) {
         const qsizetype lineFeed = text.indexOf(QLatin1Char('\n'), lineStart);
@@ -87,7 +87,7 @@ bool cTextField::takeLine(QString& text) {
     return true;
 }
 
-bool cTextField::takeStart(QString& text) {
+bool cTextField::takeStart(QStringView& text) {
     if (m_start > text.size())
         return false;
     text = text.mid(m_start - 1);
@@ -95,7 +95,7 @@ bool cTextField::takeStart(QString& text) {
     return true;
 }
 
-bool cTextField::takePrefix(QString& text) {
+bool cTextField::takePrefix(QStringView& text) {
     const qsizetype at = text.indexOf(Prefix(), 0, Qt::CaseInsensitive);
     if (at < 0 || at + Prefix().size() >= text.size())
         return false;
@@ -104,47 +104,67 @@ bool cTextField::takePrefix(QString& text) {
     return true;
 }
 
-QString cTextField::GetField(const QString& source, const QString& defaultValue) {
-    m_lastStartPosition = 0;
-    m_lastEndPosition = 0;
-    if (source.isEmpty())
-        return defaultValue;
-
-    QString text = source;
+// The steps narrow a view of the source; only the field itself is ever copied.
+std::optional<QStringView> cTextField::cut(QStringView text) {
     bool found = false;
     if (m_htmlCellNumber >= 1) {
         if (!takeHTMLCell(text))
-            return defaultValue;
+            return std::nullopt;
         found = true;
     }
     if (m_lineNumber >= 1) {
         if (!takeLine(text))
-            return defaultValue;
+            return std::nullopt;
         found = true;
     }
     if (m_start >= 1) {
         if (!takeStart(text))
-            return defaultValue;
+            return std::nullopt;
         found = true;
     }
     if (!Prefix().isEmpty()) {
         if (!takePrefix(text))
-            return defaultValue;
+            return std::nullopt;
         found = true;
     }
     if (!found)
-        return defaultValue;
+        return std::nullopt;
 
     if (m_length >= 1)
-        text.truncate(m_length);
+        text.truncate(std::min<qsizetype>(m_length, text.size()));
     if (!Suffix().isEmpty()) {
         const qsizetype at = text.indexOf(Suffix(), 0, Qt::CaseInsensitive);
         if (at <= 0)
-            return defaultValue;
+            return std::nullopt;
         text.truncate(at);
     }
-    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(text.size());
-    return cleanUp(text);
+    return text;
+}
+
+QString cTextField::GetField(const QString& source, const QString& defaultValue,
+                             FieldCache* cache) {
+    m_lastStartPosition = 0;
+    m_lastEndPosition = 0;
+    if (source.isEmpty())
+        return defaultValue;
+    const std::optional<QStringView> field = cut(source);
+    if (!field)
+        return defaultValue;
+    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
+    if (!cache)
+        return cleanUp(field->toString());
+
+    // The same stretch of the same source cleaned up the same way gives the same text.
+    const QString key = QString::number(field->data() - source.constData()) + QLatin1Char(',') +
+                        QString::number(field->size()) + QLatin1Char(',') +
+                        QString::number(m_correctCase) + QLatin1Char(',') +
+                        (m_replaceWithSpaces ? m_replaceWithSpaces->join(QChar(0)) : QString());
+    const auto known = cache->constFind(key);
+    if (known != cache->cend())
+        return *known;
+    const QString value = cleanUp(field->toString());
+    cache->insert(key, value);
+    return value;
 }
 
 QString cTextField::cleanUp(QString text) const {

@@ -2,8 +2,10 @@
 
 #include "cTextFieldModifier.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +39,13 @@ public:
     const QString& RawSuffix() const { return m_marks.RawSuffix(); }
     void SetRawSuffix(const QString& rawSuffix) { m_marks.SetRawSuffix(rawSuffix); }
 
-    // The field cut out of source, or defaultValue when it cannot be found.
-    QString GetField(const QString& source, const QString& defaultValue);
+    // Cleaned-up fields of one source text, for readers that cut many fields from it.
+    using FieldCache = QHash<QString, QString>;
+
+    // The field cut out of source, or defaultValue when it cannot be found. With a cache
+    // (used for one source text only), a stretch already cleaned up is not converted again.
+    QString GetField(const QString& source, const QString& defaultValue,
+                     FieldCache* cache = nullptr);
     bool HasSettings() const;
 
     std::int32_t LastStartPosition() const { return m_lastStartPosition; }
@@ -54,10 +61,11 @@ public:
 
 private:
     // Each step narrows the working text; false when the field is not there.
-    bool takeHTMLCell(QString& text);
-    bool takeLine(QString& text);
-    bool takeStart(QString& text);
-    bool takePrefix(QString& text);
+    bool takeHTMLCell(QStringView& text);
+    bool takeLine(QStringView& text);
+    bool takeStart(QStringView& text);
+    bool takePrefix(QStringView& text);
+    std::optional<QStringView> cut(QStringView text);
     QString cleanUp(QString text) const;
 
     std::int32_t m_start = 0;

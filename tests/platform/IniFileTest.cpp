@@ -117,6 +117,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "; keep me\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
+// Reads between writes see every write: keys added in the middle move the lines after them.
+TEST(IniFile, ReadsBetweenWritesSeeEveryChange) {
+    const QString path =
+        writeFile("mixed.ini", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[a]\r\nx=shadow\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString("B", "y"), "2");
+    EXPECT_TRUE(ini.writeString("A", "z", "3")); // inserted before [B]
+    EXPECT_EQ(ini.readString("B", "y"), "2");
+    EXPECT_EQ(ini.readString("A", "z"), "3");
+    EXPECT_TRUE(ini.writeString("C", "k", "new")); // appended
+    EXPECT_TRUE(ini.writeString("C", "l", "next"));
+    EXPECT_TRUE(ini.writeString("c", "K", "changed"));
+    EXPECT_EQ(ini.keyValues("C"),
+              (QList<QPair<QString, QString>>{{"K", "changed"}, {"l", "next"}}));
+    ini.deleteSection("A");
+    EXPECT_EQ(ini.readString("A", "x"), "shadow"); // the next [a] is now the first
+    ini.deleteKey("B", "y");
+    EXPECT_FALSE(ini.hasKey("B", "y"));
+    EXPECT_TRUE(ini.writeString("B", "y", "again"));
+    EXPECT_EQ(ini.readString("b", "Y"), "again");
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(TestFiles::read(path),
+              "[B]\r\ny=again\r\n[a]\r\nx=shadow\r\n[C]\r\nK=changed\r\nl=next\r\n");
+}
+
 TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     const QString path = writeFile("atomic.ini", "[A]\nx=1\n");
     IniFile ini(path);

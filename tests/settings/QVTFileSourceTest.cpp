@@ -57,10 +57,12 @@ TEST_F(QVTFileSource, ItemFieldsAreCutTrimmedAndTheLengthReadAsATime) {
                "Length.Prefix=L=\nLength.Suffix=|\n");
     writeFile(sourcePath, "T= Song |A= Singer |Y= MUS |R= 1234 |L=00:03:25|\n"
                           "T=Short|L=1:02:03|\n"
-                          "T=NoLength|\n");
+                          "T=NoLength|\n"
+                          "T=MinSec|L=3:25|\n"
+                          "T=Seconds|L=42|\n");
     ASSERT_TRUE(source.CheckSource(false));
     const LogItemsPtr& items = source.LogItems();
-    ASSERT_EQ(items->Count(), 4);
+    ASSERT_EQ(items->Count(), 6);
     EXPECT_EQ(items->Item(1)->Title(), "Song");
     EXPECT_EQ(items->Item(1)->Artist(), "Singer");
     EXPECT_EQ(items->Item(1)->ItemType(), "MUS");
@@ -71,6 +73,8 @@ TEST_F(QVTFileSource, ItemFieldsAreCutTrimmedAndTheLengthReadAsATime) {
     EXPECT_EQ(items->Item(3)->Title(), "NoLength");
     EXPECT_EQ(items->Item(3)->AudioLength(), 0.0f);
     EXPECT_EQ(items->Item(3)->Artist(), "");
+    EXPECT_EQ(items->Item(4)->Length(), 205.0f); // two parts are minutes and seconds
+    EXPECT_EQ(items->Item(5)->Length(), 42.0f);
 }
 
 TEST_F(QVTFileSource, AFirstItemMarkedCurrentGoesBehindAnEmptyCurrentItem) {

@@ -2,6 +2,8 @@
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,30 @@ TEST(CartCatalogue, NamesOfAHandEditedFileMatchRegardlessOfCaseAndTheFirstCounts
     ASSERT_EQ(record->Actions.keys(), QList<int>{224});
     EXPECT_EQ(record->Actions[224].HardwareLine, 12);
     EXPECT_EQ(record->Actions[224].State, 1);
+}
+
+// The catalogue file is parsed once: a large store answers its first look-up at once. The
+// bound only catches a reader that searches the whole file again for every cart.
+TEST(CartCatalogue, ALargeCatalogueIsReadInOnePass) {
+    const QString path = TestEnvironment::dataRoot() + QStringLiteral("/Carts.ini");
+    QByteArray file = "[Store]\r\nFolder=Audio\r\n";
+    for (int cart = 1; cart <= 20000; ++cart) {
+        const QByteArray reference = QByteArray::number(cart).rightJustified(5, '0');
+        file += "[" + reference + "]\r\nFile=" + reference + ".wav\r\nTitle=Cart " + reference +
+                "\r\nEndType=1\r\n";
+    }
+    TestFiles::write(path, file);
+    cCartCatalogue catalogue(path);
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<CartRecord> last = catalogue.Record(QStringLiteral("20000"));
+    const qint64 elapsed = timer.elapsed();
+    RecordProperty("elapsed_ms", QString::number(elapsed).toStdString());
+    EXPECT_LT(elapsed, 10000);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->Title, "Cart 20000");
+    EXPECT_EQ(catalogue.Record(QStringLiteral("00001"))->File, "00001.wav");
+    EXPECT_FALSE(catalogue.Contains(QStringLiteral("Store")));
 }
 
 } // namespace
