@@ -161,6 +161,7 @@ void frmHardwareManager3::rebuildList() {
         m_list->resizeColumnToContents(column);
         m_list->setColumnWidth(column, std::max(design, m_list->columnWidth(column)));
     }
+    m_list->setCurrentItem(nullptr);
     m_updating = false;
     UpdateDisplay();
 }
