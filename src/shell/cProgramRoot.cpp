@@ -2,21 +2,15 @@
 
 #include "AudioPlayer_FN.h"
 #include "IAudioSettings.h"
-#include "IHardware3Callback.h"
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
 #include "cHardware.h"
-#include "cHardwareInputActions.h"
-#include "cHardwareManager.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
-#include "frmHardwareManager3.h"
 #include "frmNetworkMaster.h"
 
-cProgramRoot::cProgramRoot()
-    : m_hardwareInputActions(std::make_unique<cHardwareInputActions>()),
-      m_splits(std::make_unique<cSplits>()) {
+cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
     Wire();
 }
 
@@ -34,8 +28,6 @@ cProgramRoot::~cProgramRoot() {
     gSplits = nullptr;
     StopAudio();
     gHardwareLines = nullptr;
-    if (gHardwareCallback == m_hardwareInputActions.get())
-        gHardwareCallback = nullptr;
     m_hardware.reset();
     gPlayoutGeneral = nullptr;
     gAudioSettings = nullptr;
@@ -77,8 +69,6 @@ void cProgramRoot::StartHardware(const QString& profileName) {
     m_hardware->Start(profileName);
     m_parts.HardwareOutputs = &m_hardware->Lines();
     m_parts.HardwareLines = &m_hardware->Lines();
-    if (!gHardwareCallback)
-        gHardwareCallback = m_hardwareInputActions.get();
     Wire();
 }
 
@@ -96,7 +86,6 @@ void cProgramRoot::Wire() {
     // The settings check the players against the splits.
     m_splits->Settings().SetAudioSettings(m_audioSettings.get());
     m_splits->Settings().NetworkControl().SetHardwareLineTable(m_parts.HardwareLines);
-    wireHardwareInputActions();
 
     cSplits::Links links;
     links.PlayoutGeneral = m_playoutGeneral.get();
@@ -115,18 +104,6 @@ void cProgramRoot::Wire() {
     if (engine.Players != players || engine.AudioSettings != m_audioSettings.get() ||
         engine.PlayoutAudio != store)
         m_splits->SetEngine({players, m_audioSettings.get(), store});
-}
-
-void cProgramRoot::wireHardwareInputActions() {
-    cHardwareInputActions::Targets targets = m_hardwareInputActions->GetTargets();
-    targets.Splits = m_splits.get();
-    frmNetworkMaster* const master = m_networkMaster.get();
-    targets.RestartNetworkLinks =
-        master ? std::function<void()>([master] { master->InitialiseNetworkSockets(); })
-               : std::function<void()>();
-    m_hardwareInputActions->SetTargets(targets);
-    frmHardwareManager3* const window = m_hardware ? m_hardware->ManagerWindow() : nullptr;
-    m_hardwareInputActions->WatchPolls(window ? &window->Manager() : nullptr);
 }
 
 // The windows and the dialog go before the splits, so nothing reaches them while the splits

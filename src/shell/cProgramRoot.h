@@ -16,7 +16,6 @@ class IPlayoutGeneral;
 class ISplitDisplay;
 class ISplitSettingsDialog;
 class cHardware;
-class cHardwareInputActions;
 class cSettings;
 class frmNetworkMaster;
 
@@ -67,9 +66,6 @@ public:
     // parts. Released after the splits.
     void StartHardware(const QString& profileName);
     cHardware* Hardware() const { return m_hardware.get(); }
-    // What input lines do; the main window's hardware callback hands each line change here.
-    // Until a main window registers itself, the actions are the hardware callback.
-    cHardwareInputActions& HardwareInputActions() const { return *m_hardwareInputActions; }
     // Sets every seam from what exists now; safe to call again.
     void Wire();
     // The network master window, loaded hidden and made the splits' network master. Its links
@@ -90,13 +86,11 @@ public:
 
 private:
     void unwire();
-    void wireHardwareInputActions();
 
     Parts m_parts;
     std::unique_ptr<IAudioSettings> m_audioSettings;
     std::unique_ptr<IPlayoutGeneral> m_playoutGeneral;
     std::unique_ptr<cHardware> m_hardware;
-    std::unique_ptr<cHardwareInputActions> m_hardwareInputActions;
     std::unique_ptr<cSplits> m_splits;
     std::unique_ptr<frmNetworkMaster> m_networkMaster;
 };

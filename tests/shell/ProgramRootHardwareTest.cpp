@@ -6,7 +6,6 @@
 #include "IHardware3Callback.h"
 #include "ShellGlobals.h"
 #include "cHardware.h"
-#include "cHardwareInputActions.h"
 #include "cHardwareManager.h"
 #include "cNetworkControl.h"
 #include "cPlayoutGeneral.h"
@@ -70,34 +69,4 @@ TEST(ProgramRootHardware, StartingTheHardwareOpensTheProfilesCardsAndWiresTheirL
     EXPECT_EQ(gHardwareLines, nullptr);
     HardwareDrivers::SetDio(nullptr);
     ResetHardwareCards();
-}
-
-// Until a main window takes the callback, the root's input actions act on the lines, with the
-// splits and the network master's restart as their targets.
-TEST(ProgramRootHardware, TheInputActionsAreTheCallbackUntilAMainWindowTakesIt) {
-    AudioTestFiles::UseSilentOutput();
-    HardwareDrivers::SetDio(std::make_unique<cSimulatedDioDriver>());
-    ResetHardwareCards();
-    gHardwareCallback = nullptr;
-    {
-        cProgramRoot root;
-        root.StartHardware("Test");
-        EXPECT_EQ(gHardwareCallback, &root.HardwareInputActions());
-        EXPECT_EQ(root.HardwareInputActions().GetTargets().Splits, &root.Splits());
-        EXPECT_FALSE(root.HardwareInputActions().GetTargets().RestartNetworkLinks);
-        root.LoadNetworkMaster();
-        EXPECT_TRUE(root.HardwareInputActions().GetTargets().RestartNetworkLinks);
-    }
-    EXPECT_EQ(gHardwareCallback, nullptr);
-
-    IHardware3Callback mainWindow;
-    gHardwareCallback = &mainWindow;
-    {
-        cProgramRoot root;
-        root.StartHardware("Test");
-        EXPECT_EQ(gHardwareCallback, &mainWindow);
-    }
-    EXPECT_EQ(gHardwareCallback, &mainWindow);
-    gHardwareCallback = nullptr;
-    HardwareDrivers::SetDio(nullptr);
 }
