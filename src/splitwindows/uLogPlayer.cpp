@@ -82,6 +82,8 @@ uLogPlayer::uLogPlayer(cSplits& splits, QWidget* parent) : QWidget(parent), m_sp
     m_list->setFont(QFont(QStringLiteral("Arial"), 10));
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
+    // The strip leaves the list a few rows: the adverts, not the column titles, get them.
+    m_list->setHeaderHidden(true);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Length")});
     m_list->headerItem()->setTextAlignment(1, Qt::AlignRight);
