@@ -1,0 +1,243 @@
+#include "Clock.h"
+#include "PlayerCodes.h"
+#include "QtPrinters.h"
+#include "cMainTick.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 12 March 2025, the day of every case.
+QDate day() {
+    return QDate(2025, 3, 12);
+}
+std::int32_t dayNumber(int offset = 0) {
+    return SDDateTime::fromDate(day().addDays(offset)).Day;
+}
+SDDateTime at(const char* time, int dayOffset = 0) {
+    return SDDateTime::fromDate(day().addDays(dayOffset),
+                                QTime::fromString(time, "HH:mm:ss").msecsSinceStartOfDay() / 1000);
+}
+void setClock(const char* time, int dayOffset = 0) {
+    Clock::setManual(QDateTime(day().addDays(dayOffset), QTime::fromString(time, "HH:mm:ss")));
+}
+QString text(const SDDateTime& moment) {
+    return moment.toDateTime().toString("dd HH:mm:ss");
+}
+
+// Records every call the tick makes, as one line each; the state the tick reads is set by hand.
+class RecordingTarget : public IMainTickTarget {
+public:
+    Settings settings;
+    bool logCopy = false;
+    std::int32_t logStatus = PlayerCodes::kStatusEmpty;
+    SDDateTime current{0, -1.0f};
+    SDDateTime lastLogCheck = at("00:00:00");
+    float firstBreak = -1.0f;
+    bool openSucceeds = true;
+    bool cartGroupsChanged = false;
+    // The two-minute cart-group check shows only where a case looks for it.
+    bool recordCartGroups = false;
+    QStringList calls;
+
+    Settings CurrentSettings() const override { return settings; }
+    bool LogCopyInProgress() const override { return logCopy; }
+    std::int32_t LogStatus() const override { return logStatus; }
+    SDDateTime GetCurrentBreakDate() const override { return current; }
+    SDDateTime GetLastLogFileCheckSD() const override { return lastLogCheck; }
+    float GetFirstBreakTimeByTime(float) const override { return firstBreak; }
+    void CheckQVTSource() override { calls << "qvt"; }
+    bool CheckForCGUpdates() override {
+        if (recordCartGroups)
+            calls << "cart groups";
+        return cartGroupsChanged;
+    }
+    void UpdateCartGroupDisplays() override { calls << "redraw groups"; }
+    void WriteToLogFile(const QString& line) override { calls << "log " + line; }
+    bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool notifyNetwork) override {
+        calls << QStringLiteral("cue %1 %2%3")
+                     .arg(text(sdBreak), exactTime ? "exact" : "at-or-after",
+                          notifyNetwork ? " notify" : "");
+        return true;
+    }
+    bool BreakCueInPlayers() override {
+        calls << "cue in players";
+        return true;
+    }
+    bool BreakPlay() override {
+        calls << "play";
+        return true;
+    }
+    bool OpenLogFileByDate(std::int32_t dayToOpen) override {
+        calls << QStringLiteral("open %1").arg(dayToOpen - dayNumber());
+        return openSucceeds;
+    }
+    bool CheckForUpdatedLogFile() override {
+        calls << "check logs";
+        return true;
+    }
+    void CheckForFutureLogFiles() override { calls << "future logs"; }
+
+    // The calls of one tick at that time.
+    QStringList tickAt(cMainTick& tick, const char* time, int dayOffset = 0) {
+        setClock(time, dayOffset);
+        calls.clear();
+        tick.Tick();
+        return calls;
+    }
+};
+
+class MainTick : public testing::Test {
+protected:
+    void SetUp() override {
+        setClock("13:30:00");
+        tick.SetTarget(&target);
+        tick.Reset();
+    }
+    RecordingTarget target;
+    cMainTick tick;
+};
+
+struct AutoPlayCase {
+    const char* name;
+    const char* time;
+    std::int32_t status;
+    QStringList expected;
+};
+
+class MainTickAutoPlay : public MainTick, public testing::WithParamInterface<AutoPlayCase> {};
+
+TEST_P(MainTickAutoPlay, CuesFiveSecondsAheadAndPlaysOnTime) {
+    const AutoPlayCase& c = GetParam();
+    target.settings.AutoPlayLogItems = true;
+    target.current = at("14:00:00");
+    target.logStatus = c.status;
+    EXPECT_EQ(target.tickAt(tick, c.time), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainTickAutoPlay,
+    testing::Values(
+        AutoPlayCase{"SixSecondsAhead", "13:59:54", PlayerCodes::kStatusEmpty, {}},
+        AutoPlayCase{"FiveSecondsAhead", "13:59:55", PlayerCodes::kStatusEmpty, {"cue in players"}},
+        AutoPlayCase{"OnTimeWithEmptyPlayers",
+                     "14:00:00",
+                     PlayerCodes::kStatusEmpty,
+                     {"cue in players", "play"}},
+        AutoPlayCase{"OnTimeAlreadyCued", "14:00:00", PlayerCodes::kStatusCued, {"play"}},
+        AutoPlayCase{"AheadAlreadyCued", "13:59:57", PlayerCodes::kStatusCued, {}},
+        AutoPlayCase{"WhileABreakPlays", "14:00:00", PlayerCodes::kStatusPlaying, {}}),
+    [](const testing::TestParamInfo<AutoPlayCase>& info) { return info.param.name; });
+
+TEST_F(MainTick, AutoPlayOffLeavesADueBreakAlone) {
+    target.settings.DropLateLogItems = 5;
+    target.current = at("14:00:00");
+    EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList());
+}
+
+TEST_F(MainTick, ALateBreakIsDroppedOnceAndTheNextBreakAtOrAfterNowIsCued) {
+    target.settings.DropLateLogItems = 5;
+    target.current = at("14:00:00");
+    EXPECT_EQ(target.tickAt(tick, "14:04:59"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:05:00"),
+              QStringList({"log [Code:ADT1] Automatically dumped 2025-03-12T14:00:00 break "
+                           "because not told to play within time allowed",
+                           "cue 12 14:05:00 at-or-after"}));
+    // No later break could be cued: the same break is not reported again.
+    EXPECT_EQ(target.tickAt(tick, "14:05:01"), QStringList());
+    // The next break that is late gets its own line.
+    target.current = at("14:10:00");
+    EXPECT_EQ(target.tickAt(tick, "14:15:00").size(), 2);
+}
+
+TEST_F(MainTick, NothingRunsWhileALogIsCopiedOrABreakPlays) {
+    target.settings = {0, "", 5, true, 2, 0.0f, 1, 0.0f};
+    target.current = at("14:00:00");
+    target.logCopy = true;
+    EXPECT_EQ(target.tickAt(tick, "15:00:00"), QStringList());
+    target.logCopy = false;
+    target.logStatus = PlayerCodes::kStatusPlaying;
+    EXPECT_EQ(target.tickAt(tick, "15:00:00"), QStringList());
+}
+
+TEST_F(MainTick, LogCheckEveryIntervalAfterTheLastCheck) {
+    target.settings.LogFilesCheckMode = 1;
+    target.settings.LogFilesCheckInterval = 60.0f;
+    target.lastLogCheck = at("13:59:00");
+    EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:00:01"), QStringList({"check logs", "future logs"}));
+}
+
+TEST_F(MainTick, HourlyLogCheckRunsOnceAtItsSecondPastTheHour) {
+    target.settings.LogFilesCheckMode = 2;
+    target.settings.LogFilesCheckInterval = 20.0f;
+    EXPECT_EQ(target.tickAt(tick, "13:59:59"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:00:19"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:00:20"), QStringList({"check logs", "future logs"}));
+    EXPECT_EQ(target.tickAt(tick, "14:00:21"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:30:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "15:00:20"), QStringList({"check logs", "future logs"}));
+}
+
+TEST_F(MainTick, HourlyResyncCuesTheFirstBreakFromNowWithANoticeOncePerHour) {
+    target.settings.LogResyncMode = 2;
+    target.settings.LogReSyncInterval = 300.0f;
+    target.current = at("13:00:00");
+    target.firstBreak = 14 * 3600 + 10 * 60;
+    EXPECT_EQ(target.tickAt(tick, "14:04:59"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:05:00"), QStringList({"cue 12 14:10:00 exact notify"}));
+    EXPECT_EQ(target.tickAt(tick, "14:05:01"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:59:59"), QStringList());
+}
+
+TEST_F(MainTick, DailyResyncOpensTheNewDayOnTheFirstTickAfterMidnight) {
+    target.settings.LogResyncMode = 1;
+    target.settings.LogReSyncInterval = 300.0f;
+    target.current = at("23:00:00");
+    target.firstBreak = 6 * 3600;
+    EXPECT_EQ(target.tickAt(tick, "23:59:59"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "00:00:00", 1),
+              QStringList({"open 1", "cue 13 06:00:00 exact notify"}));
+    target.current = at("06:00:00", 1);
+    EXPECT_EQ(target.tickAt(tick, "00:10:00", 1), QStringList());
+}
+
+TEST_F(MainTick, AResyncThatFindsNothingIsTriedOncePerSlot) {
+    target.settings.LogResyncMode = 2;
+    target.settings.LogReSyncInterval = 300.0f;
+    target.current = SDDateTime{0, -1.0f}; // no split has a current break
+    target.openSucceeds = false;
+    EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList({"open 0"}));
+    EXPECT_EQ(target.tickAt(tick, "14:00:01"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:59:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "15:00:00"), QStringList({"open 0"}));
+
+    target.settings.LogResyncMode = 1;
+    EXPECT_EQ(target.tickAt(tick, "16:00:00"), QStringList({"open 0"}));
+    EXPECT_EQ(target.tickAt(tick, "17:00:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "00:00:00", 1), QStringList({"open 1"}));
+}
+
+TEST_F(MainTick, ControlSourceIsReadAtMostOnceASecondWhateverTheOtherSettings) {
+    target.settings.MasterMode = 3;
+    target.settings.QVTSourceLocation = "/tmp/now.txt";
+    EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList({"qvt"}));
+    EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:00:01"), QStringList({"qvt"}));
+    target.settings.QVTSourceLocation.clear();
+    EXPECT_EQ(target.tickAt(tick, "14:00:05"), QStringList());
+}
+
+TEST_F(MainTick, CartGroupsAreCheckedEveryTwoMinutesAndRedrawnOnlyWhenChanged) {
+    target.settings.AutoPlayLogItems = true;
+    target.recordCartGroups = true;
+    EXPECT_EQ(target.tickAt(tick, "13:32:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "13:32:01"), QStringList({"cart groups"}));
+    target.cartGroupsChanged = true;
+    EXPECT_EQ(target.tickAt(tick, "13:33:00"), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "13:34:02"), QStringList({"cart groups", "redraw groups"}));
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "AudioTestFiles.h"
+#include "Clock.h"
+#include "DemoProfile.h"
+#include "INetworkMasterWindow.h"
+#include "IProfileLibrary.h"
+#include "TavrinNet3_FN.h"
+#include "frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Link states and slaves that a test sets; counts how often the captions asked.
+class FakeNetworkMasterWindow : public INetworkMasterWindow {
+public:
+    LinkStates states;
+    std::int16_t slaves = 0;
+    std::int16_t splits = 0;
+    QList<ConnectionInfo> connections;
+    int loads = 0;
+
+    bool LoadSettings() override {
+        ++loads;
+        return true;
+    }
+    void ShowWindow() override {}
+    LinkStates GetLinkStates() const override { return states; }
+    std::int16_t GetNumberSlavesConnected() const override { return slaves; }
+    std::int16_t GetNumberSplitsConnected(bool) const override { return splits; }
+    int GetConnectionSlotCount() const override { return int(connections.size()); }
+    ConnectionInfo GetConnectionSlotInfo(int index) const override {
+        return index >= 1 && index <= connections.size() ? connections[index - 1]
+                                                         : ConnectionInfo{};
+    }
+};
+
+// Answers the profile question with the demo profile.
+class DemoProfileLibrary : public IProfileLibrary {
+public:
+    QStringList Profiles() const override { return {DemoProfile::kProfileName}; }
+    int ProfileCount() const override { return 1; }
+    QString SuggestedProfile() const override { return DemoProfile::kProfileName; }
+    void SetSuggestedProfile(const QString&) override {}
+    QString ChooseProfile(const QString&) override { return DemoProfile::kProfileName; }
+};
+
+// The main window loaded on the demo profile (short carts, breaks from 10:00 every three
+// minutes), on the silent output, with the manual clock at 09:58:30 and without hardware.
+class MainWindowFixture : public testing::Test {
+protected:
+    static QDate day() { return QDate(2025, 3, 12); }
+    static float seconds(const char* time) {
+        return float(QTime::fromString(time, "HH:mm:ss").msecsSinceStartOfDay() / 1000);
+    }
+
+    void SetUp() override {
+        AudioTestFiles::UseSilentOutput();
+        Clock::setManual(QDateTime(day(), QTime(9, 58, 30)));
+        DemoProfile::Options options;
+        options.FirstBreak = QDateTime(day(), QTime(10, 0));
+        options.ShortCarts = true;
+        options.AutoPlay = false;
+        ASSERT_TRUE(DemoProfile::Create(options));
+        TavrinNet3_FN::SetProfileLibraryFactory(
+            [] { return std::make_unique<DemoProfileLibrary>(); });
+        window = std::make_unique<frmMain>();
+        frmMain::Services services;
+        services.NetworkMaster = &network;
+        services.NoHardware = true;
+        window->SetServices(services);
+        window->resize(1280, 800);
+        ASSERT_TRUE(window->Load());
+    }
+    void TearDown() override {
+        window.reset();
+        TavrinNet3_FN::SetProfileLibraryFactory({});
+    }
+
+    FakeNetworkMasterWindow network;
+    std::unique_ptr<frmMain> window;
+};

@@ -1,0 +1,291 @@
+#include "AudioTestHelpers.h"
+#include "ColourValue.h"
+#include "ISplitDisplay.h"
+#include "MainWindowFixture.h"
+#include "PlayerCodes.h"
+#include "QtPrinters.h"
+#include "ShellGlobals.h"
+#include "TestEnvironment.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "cSplits.h"
+#include "uHoverButton.h"
+#include "uPanel3.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class MainWindow : public MainWindowFixture {
+protected:
+    cSplits& splits() { return *window->Splits(); }
+    float currentBreak() { return splits().GetCurrentBreakDate().Seconds; }
+    int logPlayerStatus(int split) { return gPlayers->Player(3 * split - 2)->Status(); }
+    float shownBreak(int split) {
+        return splits().SplitDisplay(split) ? splits().SplitDisplay(split)->DisplayBreakTime()
+                                            : -2.0f;
+    }
+    void click(const char* button) {
+        uHoverButton* found = window->TransportButton(button);
+        ASSERT_NE(found, nullptr) << button;
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+};
+
+TEST_F(MainWindow, LoadsOneWindowAndMenuEntryPerSplitAndStartsTheTick) {
+    ASSERT_EQ(splits().NumberSplits(), 2);
+    ASSERT_NE(window->SplitSubWindow(1), nullptr);
+    ASSERT_NE(window->SplitSubWindow(2), nullptr);
+    EXPECT_EQ(window->SplitSubWindow(3), nullptr);
+    EXPECT_EQ(window->SplitSubWindow(1)->windowTitle(), "1 : North");
+    QStringList captions;
+    for (QAction* entry : window->SplitMenuEntries(true))
+        captions << entry->text();
+    EXPECT_EQ(captions, QStringList({"&1 : North", "&2 : South"}));
+    EXPECT_EQ(window->SplitMenuEntries(false).size(), 2);
+    EXPECT_TRUE(window->TickTimer().isActive());
+    EXPECT_EQ(window->TickTimer().interval(), 100);
+    // The demo's break of 10:00 is cued on both splits at 09:58:30.
+    EXPECT_EQ(currentBreak(), seconds("10:00:00"));
+    EXPECT_EQ(network.loads, 1);
+    EXPECT_TRUE(window->PlayersStripShown());
+    EXPECT_EQ(window->MiniPlayerCount(), 12);
+    EXPECT_TRUE(window->SettingsMenu()->isVisible());
+    EXPECT_EQ(window->StatusPanelText("logging"), "Logging OK");
+    EXPECT_EQ(window->StatusPanelText("audio"), "Audio: silent output (no sound server)");
+}
+
+TEST_F(MainWindow, SplitWindowsStandSideBySideAcrossTheClientArea) {
+    const QRect first = window->SplitSubWindow(1)->geometry();
+    const QRect second = window->SplitSubWindow(2)->geometry();
+    EXPECT_EQ(first.left(), 0);
+    EXPECT_EQ(first.width(), second.width());
+    EXPECT_LE(std::abs(second.left() - first.width()), 1);
+    EXPECT_EQ(first.height(), second.height());
+}
+
+TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
+    splits().Settings().SetNumberSplits(1);
+    ASSERT_TRUE(window->LoadSettings());
+    EXPECT_NE(window->SplitSubWindow(1), nullptr);
+    EXPECT_EQ(window->SplitSubWindow(2), nullptr);
+    EXPECT_EQ(window->SplitMenuEntries(true).size(), 1);
+    EXPECT_EQ(splits().SplitDisplay(2), nullptr);
+    splits().Settings().SetNumberSplits(2);
+    ASSERT_TRUE(window->LoadSettings());
+    EXPECT_NE(window->SplitSubWindow(2), nullptr);
+    EXPECT_EQ(window->SplitMenuEntries(false).size(), 2);
+}
+
+struct CaptionCase {
+    const char* name;
+    std::int32_t masterMode;
+    bool serialEnabled;
+    std::int32_t serialMode;
+    INetworkMasterWindow::LinkStates states;
+    QString caption;
+    quint32 colour;
+};
+
+class MasterCaption : public MainWindowFixture, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(MasterCaption, FollowsTheModeAndTheLinkState) {
+    const CaptionCase& c = GetParam();
+    cNetworkControl& links = window->Splits()->Settings().NetworkControl();
+    links.SetMasterMode(c.masterMode);
+    links.SetMasterAddress("10.1.1.7");
+    links.SetSerialEnabled(c.serialEnabled);
+    links.SetSerialMode(c.serialMode);
+    links.SetSerialRemoteAddress("rcs:5000");
+    links.SetSerialPortNumber(7000);
+    network.states = c.states;
+    window->UpdateNetMasterCaption();
+    EXPECT_EQ(window->MasterStatusCaption(), c.caption);
+    EXPECT_EQ(window->MasterStatusColour(), c.colour);
+}
+
+INetworkMasterWindow::LinkStates playout(int state) {
+    INetworkMasterWindow::LinkStates s;
+    s.PlayoutState = state;
+    s.PlayoutClientName = "Studio A";
+    return s;
+}
+INetworkMasterWindow::LinkStates remote(bool connected, bool active) {
+    INetworkMasterWindow::LinkStates s;
+    s.RemoteConnected = connected;
+    s.RemoteActive = active;
+    return s;
+}
+INetworkMasterWindow::LinkStates serial(bool connected, bool listening, int connections) {
+    INetworkMasterWindow::LinkStates s;
+    s.SerialConnected = connected;
+    s.SerialActive = connected;
+    s.SerialListening = listening;
+    s.SerialConnections = connections;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MasterCaption,
+    testing::Values(CaptionCase{"NotConfigured",
+                                0,
+                                false,
+                                0,
+                                {},
+                                " Master: (Not Configured)",
+                                ColourValue::kButtonFace},
+                    CaptionCase{"PlayoutControlled", 1, false, 0, playout(3),
+                                " Master: Connected to Studio A", 65280},
+                    CaptionCase{"PlayoutListening", 1, false, 0, playout(1),
+                                " Master: (No Tavrin Connection)", 65535},
+                    CaptionCase{"PlayoutOff", 1, false, 0, playout(0), " Master: (Off)", 255},
+                    CaptionCase{"RemoteConnected", 2, false, 0, remote(true, true),
+                                " Master: Connected to 10.1.1.7", 65280},
+                    CaptionCase{"RemoteTrying", 2, false, 0, remote(false, true),
+                                " Master: Not connected to 10.1.1.7", 65535},
+                    CaptionCase{"RemoteOff", 2, false, 0, remote(false, false), " Master: (Off)",
+                                255},
+                    CaptionCase{"SerialSwitchedOff", 3, false, 0, {}, " Master: ", 0},
+                    CaptionCase{"TcpClientConnected", 3, true, 0, serial(true, false, 0),
+                                " Master: Serial: rcs:5000 ", 65280},
+                    CaptionCase{"TcpClientDown", 3, true, 0, serial(false, false, 0),
+                                " Master: Serial: rcs:5000 ", 255},
+                    CaptionCase{"ListenerWithClient", 3, true, 1, serial(false, true, 1),
+                                " Master: Serial: TCP 7000 ", 65280},
+                    CaptionCase{"ListenerWaiting", 3, true, 1, serial(false, true, 0),
+                                " Master: Serial: TCP 7000 ", 65535},
+                    CaptionCase{"ComPortOpen", 3, true, 2, serial(true, false, 0),
+                                " Master: Serial: Com7000 ", 65280},
+                    CaptionCase{"UnknownSerialMode", 3, true, 5, {}, " Master:  ", 0}),
+    [](const testing::TestParamInfo<CaptionCase>& info) { return info.param.name; });
+
+TEST_F(MainWindow, CaptionsAreWrittenOnlyWhenTheyChange) {
+    cNetworkControl& links = splits().Settings().NetworkControl();
+    links.SetMasterMode(2);
+    links.SetMasterAddress("10.1.1.7");
+    links.SetAllowSlaveConnections(true);
+    network.states = remote(true, true);
+    network.slaves = 2;
+    network.splits = 5;
+    window->UpdateNetMasterCaption();
+    EXPECT_EQ(window->StatusPanelText("netslaves"), "Slaves: 2  (Splits: 5)");
+    const int writes = window->CaptionWrites();
+    window->UpdateNetMasterCaption();
+    window->UpdateLoggingCaption();
+    EXPECT_EQ(window->CaptionWrites(), writes);
+    network.states = remote(false, true);
+    window->UpdateNetMasterCaption();
+    EXPECT_EQ(window->CaptionWrites(), writes + 2); // caption and colour
+    // Slaves not allowed: not configured, whatever is connected.
+    links.SetAllowSlaveConnections(false);
+    window->UpdateNetMasterCaption();
+    EXPECT_EQ(window->StatusPanelText("netslaves"), "Slaves: (Not Configured)");
+}
+
+TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
+    network.connections = {{"TavrinNet3", "3.1", "10.0.0.5", true, 1, 3},
+                           {"Play-out", "9", "10.0.0.6", false, 0, 0},
+                           {"", "", "", true, 0, 0}};
+    window->StatusPanelClicked("netslaves");
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
+    EXPECT_EQ(TestEnvironment::shownMessages()[0].text,
+              "There are currently 1 Slaves connected:\n\nSlave: 10.0.0.5\n --> TavrinNet3 v3.1 "
+              "(Number Slaves: 1, Total Number Splits:3)\n\n");
+    network.connections.clear();
+    window->StatusPanelClicked("netslaves");
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "There are no Slaves currently connected.");
+    window->StatusPanelClicked("logging");
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), 2);
+}
+
+TEST_F(MainWindow, TransportButtonsDriveTheBreakOnAllSplits) {
+    click("cmdPlayBreak");
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(1) == PlayerCodes::kStatusPlaying; }));
+    EXPECT_EQ(logPlayerStatus(2), PlayerCodes::kStatusPlaying);
+    EXPECT_TRUE(splits().LogRunning());
+
+    click("cmdDumpBreak");
+    EXPECT_NE(logPlayerStatus(1), PlayerCodes::kStatusPlaying);
+    EXPECT_NE(logPlayerStatus(2), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(currentBreak(), seconds("10:03:00"));
+
+    click("cmdPreviousBreak");
+    EXPECT_EQ(currentBreak(), seconds("10:00:00"));
+
+    click("cmdPlayBreak");
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(1) == PlayerCodes::kStatusPlaying; }));
+    click("cmdCueBreak");
+    EXPECT_NE(logPlayerStatus(1), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(currentBreak(), seconds("10:00:00"));
+
+    // A play that runs to its end leaves the players for the next break.
+    click("cmdPlayBreak");
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(2) == PlayerCodes::kStatusPlaying; }));
+    RunClock(30000, 50);
+    ASSERT_TRUE(WaitUntil([&] { return !splits().LogRunning(); }));
+    EXPECT_EQ(window->SplitSubWindow(1), window->MdiArea()->activeSubWindow());
+}
+
+TEST_F(MainWindow, ScrollButtonsRepeatAfterHalfASecondThenEveryTenthUntilReleased) {
+    uPanel3* down = window->ScrollButton(true);
+    const float start = shownBreak(1);
+    ASSERT_GE(start, 0.0f);
+
+    // A short press scrolls once, by its click.
+    QTest::mousePress(down, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(window->ScrollTimer().isActive());
+    EXPECT_EQ(window->ScrollTimer().interval(), 500);
+    QTest::mouseRelease(down, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(window->ScrollTimer().isActive());
+    EXPECT_EQ(shownBreak(1), start + 180.0f);
+    EXPECT_EQ(shownBreak(2), start + 180.0f);
+
+    // Held: one step per timer tick, 500 ms to the first and 100 ms to each next.
+    QSignalSpy ticks(&window->ScrollTimer(), &QTimer::timeout);
+    QTest::mousePress(down, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_EQ(window->ScrollTimer().interval(), 100);
+    EXPECT_EQ(shownBreak(1), start + 2 * 180.0f);
+    ASSERT_TRUE(ticks.wait(5000));
+    EXPECT_EQ(shownBreak(1), start + 3 * 180.0f);
+    // The release's click adds no step after a hold.
+    QTest::mouseRelease(down, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(window->ScrollTimer().isActive());
+    EXPECT_EQ(shownBreak(1), start + 3 * 180.0f);
+    EXPECT_FALSE(ticks.wait(300));
+
+    // Up goes back break by break; back to the current break at once.
+    QTest::mouseClick(window->ScrollButton(false), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(shownBreak(1), start + 2 * 180.0f);
+    window->ScrollToCurrent();
+    EXPECT_EQ(shownBreak(1), currentBreak());
+}
+
+TEST_F(MainWindow, ClosingAsksTheQuestionAndNoKeepsTheProgramRunning) {
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::No);
+    EXPECT_FALSE(window->ConfirmQuit());
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "Are you sure you want to quit from Brackwell Tavrin Network v3?");
+    EXPECT_FALSE(window->IsUnloaded());
+}
+
+TEST_F(MainWindow, UnloadKillsTheOutputAndReleasesEverythingOnce) {
+    click("cmdPlayBreak");
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(1) == PlayerCodes::kStatusPlaying; }));
+    QSignalSpy unloaded(window.get(), &frmMain::Unloaded);
+    window->Unload();
+    window->Unload();
+    EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_FALSE(window->TickTimer().isActive());
+    EXPECT_EQ(gSplits, nullptr);
+    EXPECT_EQ(gPlayers, nullptr);
+    EXPECT_EQ(gAudioSettings, nullptr);
+    EXPECT_EQ(window->SplitSubWindow(1), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "IProfileLibrary.h"
+#include "QtPrinters.h"
+#include "RegistryStore.h"
+#include "ShellGlobals.h"
+#include "TavrinNet3_FN.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TavrinNet3_FN::ProfileSwitch::Kind;
+
+struct SwitchCase {
+    const char* name;
+    QString commandLine;
+    Kind kind;
+    QString profile;
+};
+
+class ProfileSwitch : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(ProfileSwitch, ReadsAPlainNameAndRefusesAPath) {
+    const SwitchCase& c = GetParam();
+    const TavrinNet3_FN::ProfileSwitch result = TavrinNet3_FN::ReadProfileSwitch(c.commandLine);
+    EXPECT_EQ(result.kind, c.kind);
+    if (c.kind != Kind::Absent)
+        EXPECT_EQ(result.name, c.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileSwitch,
+    testing::Values(SwitchCase{"LowerCaseSwitch", "/profile=News", Kind::Given, "News"},
+                    SwitchCase{"AmongOthers", "/DEBUG=MAX /Profile=News /NOPLAYERS", Kind::Given,
+                               "News"},
+                    SwitchCase{"QuotedWithBlanks", "/Profile=\"Late Show\" /NOSETTINGS",
+                               Kind::Given, "Late Show"},
+                    SwitchCase{"EmptyValueMeansAbsent", "/Profile= /DEBUG=MAX", Kind::Absent, ""},
+                    SwitchCase{"NoSwitch", "/DEBUG=MAX", Kind::Absent, ""},
+                    SwitchCase{"NotAWordOfItsOwn", "/X/Profile=News", Kind::Absent, ""},
+                    SwitchCase{"ParentFolder", "/Profile=..", Kind::Refused, ".."},
+                    SwitchCase{"ClimbsOut", "/Profile=../../etc", Kind::Refused, "../../etc"},
+                    SwitchCase{"Slash", "/Profile=a/b", Kind::Refused, "a/b"},
+                    SwitchCase{"Backslash", "/Profile=a\\b", Kind::Refused, "a\\b"},
+                    SwitchCase{"QuotedPath", "/Profile=\"x/../y\"", Kind::Refused, "x/../y"}),
+    [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
+
+// A chooser that answers as told and remembers what it was offered.
+class ScriptedLibrary : public IProfileLibrary {
+public:
+    inline static QString answer;
+    inline static QString offered;
+    inline static int asked = 0;
+
+    QStringList Profiles() const override { return {}; }
+    int ProfileCount() const override { return 0; }
+    QString SuggestedProfile() const override { return m_suggested; }
+    void SetSuggestedProfile(const QString& name) override { m_suggested = name; }
+    QString ChooseProfile(const QString&) override {
+        ++asked;
+        offered = m_suggested;
+        return answer;
+    }
+
+private:
+    QString m_suggested;
+};
+
+class Startup : public testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedLibrary::answer.clear();
+        ScriptedLibrary::offered.clear();
+        ScriptedLibrary::asked = 0;
+        TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<ScriptedLibrary>(); });
+    }
+    void TearDown() override {
+        TavrinNet3_FN::TerminateTavrinNetwork();
+        TavrinNet3_FN::SetProfileLibraryFactory({});
+        gProfileName.clear();
+    }
+    static QString lastProfile() {
+        return RegistryStore::user().readString(TavrinNet3_FN::kApplicationKey, "LastProfile");
+    }
+};
+
+// The test program's own command line holds no /Profile switch, so the library is asked.
+TEST_F(Startup, WithoutASwitchTheLibraryIsOfferedProfile1AndTheChoiceIsRemembered) {
+    ScriptedLibrary::answer = "News";
+    ASSERT_TRUE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    EXPECT_EQ(ScriptedLibrary::offered, "Profile1");
+    EXPECT_EQ(gProfileName, "News");
+    EXPECT_EQ(lastProfile(), "News");
+    EXPECT_TRUE(gProfileFolder.endsWith("/Brackwell/Tavrin Network v3/Profiles/News"));
+    EXPECT_TRUE(QDir(gProfileFolder).exists());
+
+    TavrinNet3_FN::TerminateTavrinNetwork();
+    ScriptedLibrary::answer = "Morning";
+    ASSERT_TRUE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    EXPECT_EQ(ScriptedLibrary::offered, "News");
+}
+
+TEST_F(Startup, CancellingTheLibraryEndsTheStartUpWithoutAMessage) {
+    EXPECT_FALSE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    EXPECT_EQ(ScriptedLibrary::asked, 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
+    EXPECT_EQ(gAudioSettings, nullptr);
+}
+
+TEST_F(Startup, APathTypedIntoTheLibraryIsRefusedWithAMessage) {
+    ScriptedLibrary::answer = "../Elsewhere";
+    EXPECT_FALSE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.contains("'../Elsewhere'"));
+    EXPECT_TRUE(lastProfile().isEmpty());
+    EXPECT_FALSE(QDir(TestEnvironment::dataRoot() + "/ProgramData/Brackwell/Tavrin Network v3/"
+                                                    "Elsewhere")
+                     .exists());
+}
+
+TEST_F(Startup, AForcedProfileIsTakenWithoutAsking) {
+    ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                       TavrinNet3_FN::kApplicationKey, "Forced"));
+    EXPECT_EQ(gProfileName, "Forced");
+    EXPECT_EQ(ScriptedLibrary::asked, 0);
+}
+
+TEST_F(Startup, ANewAudioProfileGetsThreePlayersPerSplitOnce) {
+    ScriptedLibrary::answer = "Fresh";
+    ASSERT_TRUE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    ASSERT_NE(gAudioSettings, nullptr);
+    EXPECT_EQ(gAudioSettings->NumberPlayers(), 12);
+    EXPECT_EQ(RegistryStore::machine().readInt(TavrinNet3_FN::PlayersRegistryKey("Fresh"),
+                                               "NumberPlayers", -1),
+              12);
+    // A layout the user changed later is kept at the next start.
+    gAudioSettings->SetNumberPlayers(7);
+    TavrinNet3_FN::TerminateTavrinNetwork();
+    ASSERT_TRUE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    EXPECT_EQ(gAudioSettings->NumberPlayers(), 7);
+}
+
+// Audio settings whose reset gives the players the test asks for, with output devices.
+class LayoutSettings : public IAudioSettings {
+public:
+    int players = 0;
+    int afterReset = 4;
+    QMap<int, int> devices;
+
+    bool LoadProfile(const QString&) override { return true; }
+    QString ProfileName() const override { return {}; }
+    int DebugLevel() const override { return 0; }
+    void SetDebugLevel(int) override {}
+    int Mode() const override { return 0; }
+    void SetMode(int) override {}
+    void Reset(int) override {
+        players = afterReset;
+        devices.clear();
+    }
+    int NumberPlayers() const override { return players; }
+    void SetNumberPlayers(int count) override { players = count; }
+    int PlayerOutputDevice(int player) const override { return devices.value(player, 0); }
+    void SetPlayerOutputDevice(int player, int device) override { devices[player] = device; }
+    int NumberCartPlayers() const override { return players; }
+    int KeyLockMode() const override { return 0; }
+    int Volume() const override { return 100; }
+    bool RunItemActions() const override { return false; }
+    bool SynchroniseFormat() const override { return false; }
+    IAudioFormat* OutputFormat() override { return nullptr; }
+    bool ShowSettings(int) override { return false; }
+};
+
+struct LayoutCase {
+    const char* name;
+    int playersBefore;
+    int afterReset;
+    int expectedPlayers;
+};
+
+class DefaultPlayerLayout : public testing::TestWithParam<LayoutCase> {};
+
+// Player j's device before the reset goes to the three players of split j.
+TEST_P(DefaultPlayerLayout, ThreePlayersPerSplitOnTheDeviceOfTheSplitsFirstPlayer) {
+    const LayoutCase& c = GetParam();
+    LayoutSettings settings;
+    settings.players = c.playersBefore;
+    settings.afterReset = c.afterReset;
+    for (int player = 1; player <= c.playersBefore; ++player)
+        settings.devices[player] = 10 + player;
+    gAudioSettings = &settings;
+    const int built = TavrinNet3_FN::BuildDefaultPlayerLayout();
+    gAudioSettings = nullptr;
+
+    if (c.playersBefore <= 0) {
+        EXPECT_EQ(built, 0);
+        EXPECT_EQ(settings.players, c.playersBefore);
+        return;
+    }
+    EXPECT_EQ(built, c.expectedPlayers);
+    EXPECT_EQ(settings.players, c.expectedPlayers);
+    for (int player = 1; player <= c.expectedPlayers; ++player) {
+        const int split = (player - 1) / 3 + 1;
+        const int device = split <= c.playersBefore ? 10 + split : 0;
+        EXPECT_EQ(settings.PlayerOutputDevice(player), device) << "player " << player;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultPlayerLayout,
+                         testing::Values(LayoutCase{"NoPlayersLeavesItAlone", 0, 4, 0},
+                                         LayoutCase{"ResetToNoneStillOneSplit", 2, 0, 3},
+                                         LayoutCase{"TwoSplits", 6, 2, 6},
+                                         LayoutCase{"FourSplits", 12, 4, 12},
+                                         LayoutCase{"MoreThanFourSplitsStopsAtTwelve", 16, 7, 12},
+                                         LayoutCase{"FewerDevicesThanSplits", 2, 4, 12}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
