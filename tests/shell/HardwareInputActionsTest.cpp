@@ -194,6 +194,37 @@ TEST_F(HardwareInputActionsTest, ABCDChangeSelectsItsPresetOnceTheLinesHaveSettl
     EXPECT_EQ(network.MasterAddress(), QStringLiteral("m6"));
 }
 
+TEST_F(HardwareInputActionsTest, ABCDChangeOnTheBoxSelectsItsPresetOnce) {
+    ASSERT_TRUE(box.ok());
+    box.attachAs(1);
+    HWCard& card = Card(1);
+    card.Type = hwCardSerial;
+    card.Reference = 1;
+    GetNumberHardwareLines(card, true);
+    for (int m = 1; m <= 8; ++m)
+        setLine(1, m, m <= 2 ? hwLineInput : hwLineOutput, m <= 2 ? hwaSelectMasterBCD : 0, 0);
+    cNetworkControl& network = splits.Settings().NetworkControl();
+    for (int n = 1; n <= 3; ++n) {
+        network.SetMasterHWBCDMode(static_cast<std::int16_t>(n), nmTavrinNetwork);
+        network.SetMasterHWBCDAddress(static_cast<std::int16_t>(n), QStringLiteral("m%1").arg(n));
+    }
+    QSignalSpy changed(&network, &cNetworkControl::ConfigurationChanged);
+    actions.WatchPolls(&manager);
+    manager.LoadSettings(true);
+    ASSERT_TRUE(box.waitFor("!C3"));
+    // The box answers the first bit, a poll passes, then the second bit.
+    box.send("!I2\r");
+    ASSERT_TRUE(QTest::qWaitFor([] { return Card(1).Line(2).State; }, 5000));
+    manager.UpdateHardware(3);
+    box.send("!I3\r");
+    ASSERT_TRUE(QTest::qWaitFor([] { return Card(1).Line(1).State; }, 5000));
+    manager.UpdateHardware(3);
+    EXPECT_EQ(changed.count(), 0) << "preset 2 on the way is never applied";
+    manager.UpdateHardware(3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(network.MasterAddress(), QStringLiteral("m3"));
+}
+
 TEST_F(HardwareInputActionsTest, EachUsageActsOnItsEdges) {
     Card(2).Type = hwCardSerial;
     GetNumberHardwareLines(Card(2), true);
