@@ -72,11 +72,7 @@ void frmHardwareManager3::Load() {
         m_trayMenu->addAction(QStringLiteral("&Restore"), this, &frmHardwareManager3::Restore);
         m_tray->setContextMenu(m_trayMenu);
         connect(m_tray, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (m_viewEnabled && (reason == QSystemTrayIcon::Trigger ||
-                                          reason == QSystemTrayIcon::DoubleClick))
-                        Restore();
-                });
+                [this](QSystemTrayIcon::ActivationReason reason) { TrayActivated(reason); });
         m_tray->show();
     }
     Minimise();
@@ -214,6 +210,12 @@ void frmHardwareManager3::Restore() {
     activateWindow();
     m_wasMinimised = false;
     UpdateDisplay();
+}
+
+void frmHardwareManager3::TrayActivated(int reason) {
+    if (m_viewEnabled &&
+        (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick))
+        Restore();
 }
 
 void frmHardwareManager3::Minimise() {

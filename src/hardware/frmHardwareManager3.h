@@ -47,6 +47,9 @@ public:
     void Restore();
     // Hides to the tray.
     void Minimise();
+    // A click on the tray icon: a left click or a double click restores the window, once it has
+    // finished loading.
+    void TrayActivated(int reason);
 
     // The texts of a card row's description and of a line's status.
     static QString CardDescription(const HWCard& card);

@@ -2,6 +2,8 @@
 
 #include "frmHardwareManager3.h"
 
+#include <QSystemTrayIcon>
+
 #include <QTest>
 #include <QTreeWidget>
 
@@ -88,4 +90,17 @@ TEST_F(HardwareManagerWindowTest, CloseAndEscapeSendTheWindowBackToTheTray) {
     window.Restore();
     QTest::keyClick(&window.List(), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(HardwareManagerWindowTest, TrayClicksRestoreTheWindowOnlyOnceItHasLoaded) {
+    window.TrayActivated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(window.isVisible()) << "not loaded yet";
+    window.Load();
+    window.TrayActivated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(window.isVisible()) << "a right click only opens the menu";
+    window.TrayActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(window.isVisible());
+    window.Minimise();
+    window.TrayActivated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window.isVisible());
 }

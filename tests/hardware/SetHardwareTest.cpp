@@ -1,5 +1,6 @@
 #include "HardwareFixture.h"
 
+#include "DebugCapture.h"
 #include "HWAction.h"
 
 using namespace Hardware3_FN;
@@ -134,4 +135,19 @@ TEST_F(SetHardwareTest, ACallbackMaySwitchOtherLinesInsideTheChange) {
     EXPECT_EQ(callback.calls, QStringList({"pre 1-1 1", "post 1-1 1", "process 1-1", "pre 1-2 1",
                                            "post 1-2 1", "process 1-2"}));
     EXPECT_TRUE(line(1, 2).State);
+}
+
+TEST_F(SetHardwareTest, TheDebugLogNamesEachStepOfAChange) {
+    DebugCapture debug;
+    line(1, 5).Action = hwaMiscOutput;
+    line(1, 5).ActionData[1] = hwmAudioRunning;
+    SetHardware(301, hwOn);
+    SetHardwareItem(hwaMiscOutput, hwOn, hwmAudioRunning, 255, 255, 255, false);
+    const QString log = debug.text();
+    for (const char* text :
+         {"Start SetHardware: 301,1", "Exit SetHardware : Invalid HardwareNo",
+          "Start SetHardwareItem: 151,1, &3, &FF, &FF, &FF, False",
+          "Found Line (Check Params): 1-005", "Found Line: OK", "HWCallBack - PreSetHardware",
+          "HWCallBack - PostSetHardware", "HWCallBack - ProcessHardware", "Finish SetHardwareItem"})
+        EXPECT_TRUE(log.contains(QLatin1String(text))) << text;
 }
