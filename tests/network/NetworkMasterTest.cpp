@@ -438,3 +438,62 @@ TEST(ControlSourceWatchdog, ReopensASilentControlSourceOncePerSilence) {
 }
 
 } // namespace
+
+#include "LinkSettings.h"
+#include "TestEnvironment.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(OpeningLinks, AFailureIsShownToTheOperatorButNeverForNetworkInput) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    Node node(kOwnGUID);
+    node.master.SetNetworkPort(taken.serverPort());
+    node.settings().SetAllowSlaveConnections(true);
+    EXPECT_TRUE(node.master.InitialiseNetworkSockets(true));
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
+    EXPECT_TRUE(node.master.InitialiseNetworkSockets(false));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.startsWith(
+        "There was a problem opening the connection that allows Network Slaves to connect"));
+}
+
+TEST(ControlSourceLink, OpensTheCOMPortOnItsDeviceAndKeepsItsBufferBounded) {
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ASSERT_TRUE(LinkSettings::setSerialDevice(5, QString::fromLocal8Bit(name)));
+    Node node(kOwnGUID);
+    node.settings().SetMasterMode(nmSerial);
+    node.settings().SetSerialEnabled(true);
+    node.settings().SetSerialMode(smCOMPort);
+    node.settings().SetSerialPortNumber(5);
+    node.master.InitialiseNetworkSockets(true);
+    ASSERT_TRUE(node.master.SerialLink().IsConnected());
+
+    ASSERT_EQ(::write(master, "!I01\r", 5), 5);
+    ASSERT_TRUE(waitFor([&] { return node.master.SerialDataBuffer == "!I01\r"; }));
+    // Nothing consumes the buffer here: past its limit it is dropped, and the link goes on.
+    // Small pieces, each taken in before the next, so that the terminal never fills up.
+    const QByteArray chunk(1024, 'x');
+    for (int i = 0; i < 70 && !node.master.CommLogText().contains("DISCARD:[F:Serial]"); ++i) {
+        const auto before = node.master.SerialDataBuffer.size();
+        ASSERT_EQ(::write(master, chunk.data(), chunk.size()), chunk.size());
+        ASSERT_TRUE(waitFor([&] {
+            return node.master.SerialDataBuffer.size() != before ||
+                   node.master.CommLogText().contains("DISCARD:[F:Serial]");
+        }));
+    }
+    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:Serial]"));
+    EXPECT_LE(node.master.SerialDataBuffer.size(), LineFramer::kDefaultMaxLine);
+    node.master.SerialLink().CloseLink();
+    ::close(master);
+    ::close(slave);
+}
+
+} // namespace
