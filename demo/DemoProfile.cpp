@@ -267,7 +267,9 @@ bool writeSettings(const Options& options, QString* error) {
                    {"LogFiles", "CheckMode", "1"},
                    {"LogFiles", "CheckInterval", "60"},
                    {"LogFiles", "ResyncMode", "2"},
-                   {"LogFiles", "ResyncInterval", "30"}},
+                   {"LogFiles", "ResyncInterval", "30"},
+                   // Network peers from this machine only.
+                   {"Network", "AllowedPeers", "127.0.0.0/8 ::1"}},
                   error))
         return false;
     for (int i = 0; i < 2; ++i) {

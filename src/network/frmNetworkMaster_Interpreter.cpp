@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -154,7 +155,8 @@ void frmNetworkMaster::detectLoop(std::int32_t sourceReference) {
     m_pnlLoop->show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
     m_loopWarning =
         QStringLiteral("A 'Tavrin Network Loop' has been detected:\n\n Network Slave '") + name +
         QStringLiteral("' is attempting to connect as a Slave but this computer already has a "

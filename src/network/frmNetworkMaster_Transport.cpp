@@ -12,6 +12,7 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 
 namespace {
@@ -263,7 +264,9 @@ void frmNetworkMaster::showCommLog() {
         return;
     if (!m_logRefresh.isActive())
         m_logRefresh.start();
-    raise();
+    // Off screen there is no front to bring it to.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
 }
 
 void frmNetworkMaster::AddToConnectionLog(std::int32_t reference, const QString& text,

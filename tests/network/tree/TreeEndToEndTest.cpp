@@ -1,0 +1,165 @@
+#include "DataRoot.h"
+#include "DemoProfile.h"
+#include "FakePlayoutClient.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kStartMs = 60000;
+const QString kProfile = QStringLiteral("Tree");
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStartMs) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// One network program on its own data root, listening on its own loopback address.
+class Program {
+public:
+    Program(const QString& address, const QString& guid) : m_address(address), m_guid(guid) {}
+    ~Program() { stop(); }
+
+    const QString& address() const { return m_address; }
+
+    // The link settings of its profile: [Network] keys and their values.
+    bool makeProfile(const QList<QPair<QString, QString>>& network) {
+        if (!m_root.isValid())
+            return false;
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(m_root.path());
+        DemoProfile::Options options;
+        options.ProfileName = kProfile;
+        options.ShortCarts = true;
+        options.AutoPlay = false;
+        options.BreakCount = 3;
+        QString error;
+        bool made = DemoProfile::Create(options, &error);
+        IniFile ini(ProfileIni::SettingsFile(kProfile));
+        made = made && ini.load();
+        ini.writeString("General", "GUID", m_guid);
+        ini.writeString("Network", "AllowedPeers", "127.0.0.0/8");
+        for (const auto& [key, value] : network)
+            ini.writeString("Network", key, value);
+        made = made && ini.save();
+        DataRoot::setRoot(previous);
+        EXPECT_TRUE(made) << error.toStdString();
+        return made;
+    }
+
+    void start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TAVRIN_DATA_ROOT", m_root.path());
+        environment.insert("TAVRIN_LISTEN_ADDRESS", m_address);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(TAVRINNET3_PROGRAM),
+                        {QStringLiteral("/Profile=") + kProfile, QStringLiteral("/DEBUG=MAX")});
+        EXPECT_TRUE(m_process.waitForStarted(kStartMs));
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(20000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // Everything in its communication logs so far.
+    QString communicationLog() const {
+        QString text;
+        QDirIterator files(m_root.path(), {QStringLiteral("*.log")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (!path.contains(QLatin1String("/Tavrin Network/")))
+                continue;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromLatin1(file.readAll());
+        }
+        return text;
+    }
+    bool logged(const QString& text) const { return communicationLog().contains(text); }
+
+private:
+    QString m_address;
+    QString m_guid;
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
+
+TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
+    Program master("127.0.0.2", "{TREE-MASTER}");
+    Program north("127.0.0.3", "{TREE-NORTH}");
+    Program south("127.0.0.4", "{TREE-SOUTH}");
+    ASSERT_TRUE(master.makeProfile({{"MasterMode", "1"},
+                                    {"MasterTavrinControlPort", "16969"},
+                                    {"AllowSlaveConnections", "1"}}));
+    for (Program* slave : {&north, &south})
+        ASSERT_TRUE(slave->makeProfile({{"MasterMode", "2"}, {"MasterAddress", "127.0.0.2"}}));
+    master.start();
+    north.start();
+    south.start();
+
+    // Both slaves greet the master and report their splits; the master counts them.
+    for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+        ASSERT_TRUE(waitFor([&] {
+            return master.logged(
+                QStringLiteral("RecMsg:[F:%1]:+Connected AppName=\"TavrinNet3\"").arg(from));
+        })) << from;
+        ASSERT_TRUE(waitFor([&] {
+            return master.logged(QStringLiteral("PrcMsg:[F:%1]:SET SPLITS COUNTALL,2,0").arg(from));
+        })) << from;
+    }
+
+    // The play-out system takes control of the master; its line goes down to both slaves.
+    FakePlayoutClient playout;
+    ASSERT_TRUE(playout.connectTo("127.0.0.2", 16969));
+    playout.hello("Play-out", "Studio");
+    playout.requestControl();
+    ASSERT_TRUE(waitFor([&] { return playout.granted(); }));
+    ASSERT_TRUE(waitFor([&] { return playout.lines().contains("SET SPLITS COUNTALL,6,2"); }));
+    playout.send("DIS CG RG,40");
+    for (Program* slave : {&north, &south})
+        EXPECT_TRUE(waitFor([&] { return slave->logged("PrcMsg:[F:002]:DIS CG RG,40"); }));
+    EXPECT_TRUE(master.running() && north.running() && south.running());
+}
+
+TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMember) {
+    Program a("127.0.0.2", "{RING-A}");
+    Program b("127.0.0.3", "{RING-B}");
+    Program c("127.0.0.4", "{RING-C}");
+    // Each is the master of the next: a above b above c above a.
+    ASSERT_TRUE(a.makeProfile(
+        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.4"}, {"AllowSlaveConnections", "1"}}));
+    ASSERT_TRUE(b.makeProfile(
+        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.2"}, {"AllowSlaveConnections", "1"}}));
+    ASSERT_TRUE(c.makeProfile(
+        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.3"}, {"AllowSlaveConnections", "1"}}));
+    a.start();
+    b.start();
+    c.start();
+    for (Program* member : {&a, &b, &c})
+        EXPECT_TRUE(waitFor([&] { return member->logged("Network loop detected"); }))
+            << member->address().toStdString();
+    EXPECT_TRUE(a.running() && b.running() && c.running());
+}
+
+} // namespace
