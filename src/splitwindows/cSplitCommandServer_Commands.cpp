@@ -302,7 +302,10 @@ QString cSplitCommandServer::cartGroupInfoLine(const QStringList& params) const 
     if (params[1].trimmed().toUpper() == QLatin1String("INUSE")) {
         for (int group = 1; group <= kNumberCartGroups; ++group) {
             const auto definition = settings.CartGroup(group);
-            if (definition && !definition->GroupName().isEmpty())
+            const auto state = m_split ? m_split->GetCartGroupSplit(group) : nullptr;
+            // In use: named, or holding carts in this split.
+            if ((definition && !definition->GroupName().isEmpty()) ||
+                (state && !state->HDReferences().isEmpty()))
                 entry(group);
         }
     } else {

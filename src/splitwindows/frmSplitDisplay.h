@@ -38,7 +38,7 @@ public:
     ~frmSplitDisplay() override;
 
     // Time of day of the first break shown; -1 until set (the day's first break).
-    float DisplayBreakTime() const { return m_displayBreakTime; }
+    float DisplayBreakTime() const override { return m_displayBreakTime; }
     void SetDisplayBreakTime(float time) { m_displayBreakTime = time; }
 
     cSplit* Split() const { return m_split; }

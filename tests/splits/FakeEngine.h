@@ -143,9 +143,10 @@ public:
     struct Cart {
         QString title;
         float length = 0.0f;
-        QString linked; // the carts a cart of length 0 stands for
     };
     QMap<QString, Cart> carts;
+    // The carts that a cart of length 0 stands for, by cart.
+    QMap<QString, QString> linkedCarts;
     mutable int lookups = 0;
 
     HDItemPtr GetItem(const QString& reference, int) const override {
@@ -153,7 +154,8 @@ public:
         const auto found = carts.find(reference);
         if (found == carts.end())
             return nullptr;
-        return std::make_shared<HDItem>(reference, found->title, found->length, found->linked);
+        return std::make_shared<HDItem>(reference, found->title, found->length,
+                                        linkedCarts.value(reference));
     }
     bool IsValidCart(const QString& reference) const override { return carts.contains(reference); }
     bool IsCartInRange(const QString& reference, const QString& start,

@@ -26,7 +26,7 @@ public:
     }
     // The next line, without its end; "<none>" when none came in time.
     QString next(int timeoutMs = 10000) {
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 m_pending += socket.readAll();
                 return m_pending.contains("\r\n");
@@ -182,6 +182,7 @@ TEST_F(SplitServerTest, CartGroupAndLogQueries) {
     ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
     splits.Settings().CartGroup(3)->SetGroupName("News, jingles");
     splits.Settings().SetCartGroupRangeName(2, "Sport");
+    split(1).GetCartGroupSplit(7)->SetHDReferences({"1030"});
     startServer();
     auto client = connectClient();
 
@@ -190,7 +191,8 @@ TEST_F(SplitServerTest, CartGroupAndLogQueries) {
         QStringList replies;
     } cases[] = {
         {"GET CG INS,3,999,x", {"SET CG INS,3|0|0|News%2C jingles"}},
-        {"GET CARTGROUP INFOS,INUSE", {"SET CARTGROUP INFOS,3|0|0|News%2C jingles"}},
+        {"GET CARTGROUP INFOS,INUSE",
+         {"SET CARTGROUP INFOS,3|0|0|News%2C jingles,7|0|0|"}}, // named, or holding carts
         {"GET CG INS", {"+FAIL GET CG INS"}},
         {"GET LOG STATUS",
          {"SET LOG STATUS," + QFileInfo(split(1).CurrentLogFileName()).fileName() + ",Split 1"}},

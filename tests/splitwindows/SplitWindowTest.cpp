@@ -15,7 +15,8 @@ protected:
         store.carts.insert("101", {"First", 10});
         store.carts.insert("102", {"Second", 11});
         store.carts.insert("103", {"Third", 12});
-        store.carts.insert("3000", {"Package", 0, "101,102,103"});
+        store.carts.insert("3000", {"Package", 0});
+        store.linkedCarts.insert("3000", "101,102,103");
     }
     // Days to check for every weekday and hour.
     void warnDays(int days) {
