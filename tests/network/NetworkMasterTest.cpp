@@ -2,6 +2,11 @@
 #include "ISystemInfo.h"
 #include "NetworkFixture.h"
 
+#include "TestEnvironment.h"
+#include "bwGeneral.h"
+
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -391,6 +396,50 @@ TEST(CommunicationLog, TheBoxKeepsWholeRecentEntries) {
     EXPECT_TRUE(text.endsWith(" LINE 1999\r\n"));
     // Whole entries only.
     EXPECT_EQ(text.left(text.indexOf(' ')).count(':'), 2);
+}
+
+TEST(CommunicationLog, TheFileEntryEscapesControlCharacters) {
+    // Without splits the entry goes to the debug log, escaped the same way as in the file.
+    IGeneralUtility::SetDebugPath(TestEnvironment::dataRoot() + "/commlog-debug/");
+    IGeneralUtility::SetDebugLevel(5);
+    frmNetworkMaster lone(nullptr);
+    lone.AddToCommLog(QStringLiteral("RecMsg:A\tB\nC\rD\x1b"
+                                     "E"));
+    const QString file = bwGeneral::CurrentDebugLogFile();
+    IGeneralUtility::SetDebugLevel(0);
+    IGeneralUtility::SetDebugPath(QString());
+    QFile log(file);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QString text = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(text.contains("No Splits, so writing direct: RecMsg:A{09}B{0A}C{0D}D{1B}E"))
+        << text.toStdString();
+    EXPECT_TRUE(lone.CommLogText().endsWith(" RecMsg:A\tB\nC\rD\x1b"
+                                            "E\r\n"))
+        << "the box keeps the text as it came";
+}
+
+TEST_F(NetworkMaster, EachConnectionKeepsItsOwnRecentTrafficFromAWholeEntry) {
+    auto peer = slavePeer();
+    const QString filler(60, QLatin1Char('x'));
+    for (int i = 0; i < 600; ++i)
+        peer->send(QStringLiteral("ZZ %1 ").arg(i, 3, 10, QLatin1Char('0')) + filler);
+    ASSERT_TRUE(settle(*peer));
+    const QString log = node.master.GetConnectionSlotInfo(3).ConnectionLog;
+    EXPECT_LE(log.size(), frmNetworkMaster::kConnectionLogLimit);
+    EXPECT_GT(log.size(), frmNetworkMaster::kConnectionLogLimit - 200);
+    // The oldest entries went; what is left starts at an entry's date.
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} (<-|->)")
+                    .match(log)
+                    .hasMatch())
+        << log.left(60).toStdString();
+    EXPECT_FALSE(log.contains("ZZ 000 "));
+    EXPECT_TRUE(log.contains(" <-ZZ 599 " + filler + "\r\n"));
+    // The node's own sends are entered too: the answers to the pings.
+    EXPECT_TRUE(log.contains(" ->*\r\n"));
+    // A connection that closes forgets its traffic.
+    peer->close();
+    EXPECT_TRUE(
+        waitFor([&] { return node.master.GetConnectionSlotInfo(3).ConnectionLog.isEmpty(); }));
 }
 
 } // namespace

@@ -28,6 +28,34 @@ protected:
     cSplit& split(int n) { return *splits.Split(n); }
 };
 
+// A split window that counts how often it is asked to send its current items.
+class CountingDisplay : public ISplitDisplay {
+public:
+    int currentInfoSends = 0;
+    void CheckForFutureLogFiles() override {}
+    bool SendCurrentInfoToQVT() override {
+        ++currentInfoSends;
+        return true;
+    }
+};
+
+TEST_F(BreakNotifications, SplitWindowsSendTheirCurrentItemsAsABreakStartsAndReachesItsExtro) {
+    loadBreak(2, {{"1001", 1}});
+    CountingDisplay first;
+    CountingDisplay second;
+    setDisplay(1, &first);
+    setDisplay(2, &second);
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    EXPECT_EQ(first.currentInfoSends, 1);
+    EXPECT_EQ(second.currentInfoSends, 1);
+    splits.NotifyBreakReachedExtro(1);
+    EXPECT_EQ(first.currentInfoSends, 1) << "split 2 has not reached its extro";
+    splits.NotifyBreakReachedExtro(2);
+    EXPECT_EQ(journal.starting("up LOG PLAYED").size(), 1);
+    EXPECT_EQ(first.currentInfoSends, 2);
+    EXPECT_EQ(second.currentInfoSends, 2);
+}
+
 TEST_F(BreakNotifications, NearEndGoesUpOnceEveryCorrectSplitIsNearItsEnd) {
     loadBreak(2, {{"1001", 1}});
     ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));

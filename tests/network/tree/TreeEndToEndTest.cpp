@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,7 +143,7 @@ TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
     EXPECT_TRUE(master.running() && north.running() && south.running());
 }
 
-TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMember) {
+TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     Program a("127.0.0.2", "{RING-A}");
     Program b("127.0.0.3", "{RING-B}");
     Program c("127.0.0.4", "{RING-C}");
@@ -157,8 +158,22 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMember) {
     b.start();
     c.start();
     for (Program* member : {&a, &b, &c})
-        EXPECT_TRUE(waitFor([&] { return member->logged("Network loop detected"); }))
+        ASSERT_TRUE(waitFor([&] { return member->logged("Network loop detected"); }))
             << member->address().toStdString();
+
+    // Relays stop: a command from a new slave of one member is refused there and goes no
+    // further, while a query is still answered.
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress(a.address()), 6931);
+    ASSERT_TRUE(waitFor([&] { return slave.state() == QAbstractSocket::ConnectedState; }));
+    QByteArray received;
+    QObject::connect(&slave, &QTcpSocket::readyRead, [&] { received += slave.readAll(); });
+    slave.write("DIS CG RG,40\r\nGET SYS NM\r\n");
+    ASSERT_TRUE(waitFor([&] { return received.contains("SET SYS NM,2,127.0.0.4:6931"); }))
+        << received.constData();
+    EXPECT_TRUE(received.contains("+FAIL DIS CG RG,40\r\n"));
+    for (Program* member : {&b, &c})
+        EXPECT_FALSE(member->logged("DIS CG RG,40")) << member->address().toStdString();
     EXPECT_TRUE(a.running() && b.running() && c.running());
 }
 
