@@ -10,6 +10,8 @@
 #include "cSettings.h"
 #include "frmNetworkMaster.h"
 
+#include <QWidget>
+
 cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
     Wire();
 }
@@ -86,6 +88,7 @@ void cProgramRoot::Wire() {
     // The settings check the players against the splits.
     m_splits->Settings().SetAudioSettings(m_audioSettings.get());
     m_splits->Settings().NetworkControl().SetHardwareLineTable(m_parts.HardwareLines);
+    wireSettingsDialogs();
 
     cSplits::Links links;
     links.PlayoutGeneral = m_playoutGeneral.get();
@@ -106,12 +109,28 @@ void cProgramRoot::Wire() {
         m_splits->SetEngine({players, m_audioSettings.get(), store});
 }
 
+void cProgramRoot::wireSettingsDialogs() {
+    cSettings::DialogServices services;
+    // Before the players exist the dialog counts the audio settings' players instead.
+    services.PlayerCount = [this] {
+        const IPlayers* const players = Players();
+        return players ? int(players->Count()) : -1;
+    };
+    services.PlayoutAudio = m_playoutGeneral ? m_playoutGeneral->Audio() : nullptr;
+    services.BackgroundColour = m_parts.DialogBackgroundColour;
+    services.Parent = m_parts.DialogOwner;
+    m_splits->Settings().SetDialogServices(std::move(services));
+}
+
 // The windows and the dialog go before the splits, so nothing reaches them while the splits
 // shut down.
 void cProgramRoot::unwire() {
     m_parts.SplitDisplays.fill(nullptr);
     m_parts.SplitSettingsDialog = nullptr;
+    m_parts.DialogOwner = nullptr;
+    m_parts.DialogBackgroundColour = nullptr;
     if (m_splits) {
+        wireSettingsDialogs();
         cSplits::Links links = m_splits->GetLinks();
         links.SplitDisplays.fill(nullptr);
         links.SplitSettingsDialog = nullptr;
@@ -158,5 +177,13 @@ QStringList cProgramRoot::UnsetSeams() const {
     }
     check(m_parts.SplitSettingsDialog && links.SplitSettingsDialog == m_parts.SplitSettingsDialog,
           "splits: split settings dialog");
+    const cSettings::DialogServices& dialogs = m_splits->Settings().GetDialogServices();
+    check(dialogs.PlayerCount && dialogs.PlayerCount() == (players ? players->Count() : -1),
+          "settings dialog: player count");
+    check(m_playoutGeneral && dialogs.PlayoutAudio &&
+              dialogs.PlayoutAudio == m_playoutGeneral->Audio(),
+          "settings dialog: play-out audio");
+    check(m_parts.DialogOwner && dialogs.Parent == m_parts.DialogOwner, "settings dialog: owner");
+    check(m_parts.DialogBackgroundColour && dialogs.BackgroundColour, "settings dialog: colour");
     return unset;
 }

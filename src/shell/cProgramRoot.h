@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class IAudioSettings;
@@ -18,6 +19,7 @@ class ISplitSettingsDialog;
 class cHardware;
 class cSettings;
 class frmNetworkMaster;
+class QWidget;
 
 // The network program's composition root. It owns every subsystem for the program's lifetime
 // and is the one place where they are connected: Wire() hands each part what it uses, in the
@@ -49,6 +51,9 @@ public:
         // By split number: entry 0 is split 1's window.
         std::array<ISplitDisplay*, cSplits::kMaxSplits> SplitDisplays{};
         ISplitSettingsDialog* SplitSettingsDialog = nullptr;
+        // The window that the settings dialogs are modal to, and the colour they take from it.
+        QWidget* DialogOwner = nullptr;
+        std::function<quint32()> DialogBackgroundColour;
     };
 
     cProgramRoot();
@@ -86,6 +91,7 @@ public:
 
 private:
     void unwire();
+    void wireSettingsDialogs();
 
     Parts m_parts;
     std::unique_ptr<IAudioSettings> m_audioSettings;

@@ -12,6 +12,7 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmSplash.h"
 #include "uClockStrip.h"
 #include "uHoverButton.h"
 #include "uMiniPlayer.h"
@@ -256,8 +257,8 @@ void frmMain::buildPlayersStrip() {
 
 void frmMain::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* jump = file->addAction(tr("&Jump To Date/Time"));
-    jump->setEnabled(false); // needs the date picker
+    connect(file->addAction(tr("&Jump To Date/Time")), &QAction::triggered, this,
+            &frmMain::mnuJump_Click);
     file->addSeparator();
     connect(file->addAction(tr("E&xit")), &QAction::triggered, this, [this] {
         if (ConfirmQuit()) {
@@ -292,7 +293,8 @@ void frmMain::buildMenus() {
     m_mnuSettings->addAction(tr("&Audio Settings"))->setEnabled(false);
     m_mnuSettings->addSeparator();
     m_mnuSettings->addAction(tr("Solvane &Settings (Global)"))->setEnabled(false);
-    m_mnuSettings->addAction(tr("&Cart Groups"))->setEnabled(false);
+    connect(m_mnuSettings->addAction(tr("&Cart Groups")), &QAction::triggered, this,
+            &frmMain::mnuCartGroupSettings_Click);
     m_mnuSettings->addSeparator();
     m_mnuSettings->addAction(tr("Tavrin &File Locations"))->setEnabled(false);
     connect(m_mnuSettings->addAction(tr("&Tavrin (Network) Settings")), &QAction::triggered, this,
@@ -314,7 +316,8 @@ void frmMain::buildMenus() {
     help->addSeparator();
     help->addAction(tr("&Update Information"))->setEnabled(false);
     help->addSeparator();
-    help->addAction(tr("&About Tavrin Network..."))->setEnabled(false);
+    connect(help->addAction(tr("&About Tavrin Network...")), &QAction::triggered, this,
+            &frmMain::mnuHelpAbout_Click);
 }
 
 QAction* frmMain::SettingsMenu() const {

@@ -30,6 +30,7 @@ class cHardwareInputActions;
 class cProgramRoot;
 class cSplit;
 class cSplits;
+class frmSplash;
 class uClockStrip;
 class uHoverButton;
 class uMiniPlayer;
@@ -42,7 +43,7 @@ class uPanel3;
 //
 // Implemented by area: widgets and layout here, start-up and shut-down in frmMain_Startup.cpp,
 // captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
-// events in frmMain_PlayerEvents.cpp.
+// events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp.
 class frmMain : public QMainWindow, public IHardware3Callback, public ISplitWindowHost {
     Q_OBJECT
 public:
@@ -81,6 +82,8 @@ public:
     void Unload();
     bool IsLoaded() const { return m_loaded; }
     bool IsUnloaded() const { return m_unloaded; }
+    // The start-up picture, from the first step of Load until its last (or a failing step).
+    frmSplash* Splash() const { return m_splash.get(); }
     // Applies the loaded profile: splits, split windows, menus, links, the cue of the break due.
     bool LoadSettings();
     // The quit question; true when the user wants to quit.
@@ -159,6 +162,11 @@ public:
     void RecorderEvent(int eventReference, const QString& hdReference, float sValue1, float sValue2,
                        const QString& strValue1, const QString& strValue2);
 
+    // Menu entries that open a dialog (frmMain_Menus.cpp).
+    void mnuJump_Click();
+    void mnuCartGroupSettings_Click();
+    void mnuHelpAbout_Click();
+
     // What the split windows ask of the window that holds them.
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
     void ViewLogSplit(int splitNumber) override;
@@ -208,6 +216,8 @@ private:
     INetworkMasterWindow* networkMaster() const;
     void loadHardware();
     void loadNetworkMaster();
+    void splashAction(const QString& action);
+    void unloadSplash();
     void restorePlacement();
     void savePlacement() const;
 
@@ -226,6 +236,7 @@ private:
     void addPlayLogEntry(int player, int eventReference);
 
     Services m_services;
+    std::unique_ptr<frmSplash> m_splash;
     std::unique_ptr<cProgramRoot> m_root;
     cSplits* m_splits = nullptr;
     std::unique_ptr<INetworkMasterWindow> m_networkMasterStatus;

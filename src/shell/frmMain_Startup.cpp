@@ -3,6 +3,7 @@
 #include "AudioPlayer_FN.h"
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
+#include "IGraphicsRenderer.h"
 #include "IHardwareOutputs.h"
 #include "ISplitDisplay.h"
 #include "MainWindowLayout.h"
@@ -22,6 +23,7 @@
 #include "cSplits.h"
 #include "frmHardwareManager3.h"
 #include "frmNetworkMaster.h"
+#include "frmSplash.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
 #include "uMiniPlayer.h"
@@ -91,6 +93,8 @@ bool frmMain::Load() {
         Unload();
         return false;
     }
+    m_splash = std::make_unique<frmSplash>();
+    m_splash->show();
     log(QStringLiteral("Creating Renderers"));
     if (!TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey,
                                                 QString())) {
@@ -105,6 +109,7 @@ bool frmMain::Load() {
         return false;
     }
     m_loaded = true;
+    unloadSplash();
     log(QStringLiteral("Finish frmMain.Load"), bwGeneral::bwOutdent);
     return true;
 }
@@ -115,6 +120,9 @@ bool frmMain::createSplits() {
     std::unique_ptr<IAudioSettings> audioSettings;
     std::unique_ptr<IPlayoutGeneral> playoutGeneral;
     TavrinNet3_FN::TakePlayoutServices(audioSettings, playoutGeneral);
+    cProgramRoot::Parts& parts = m_root->GetParts();
+    parts.DialogOwner = this;
+    parts.DialogBackgroundColour = [this] { return quint32(m_renderer->BackgroundColour()); };
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();
     m_tickTarget = std::make_unique<cMainTick::SplitsTarget>(*m_splits);
@@ -131,16 +139,17 @@ bool frmMain::createSplits() {
         m_mnuSettings->menuAction()->setVisible(false);
     restorePlacement();
 
-    log(QStringLiteral("Loading Hardware Manager..."));
+    splashAction(QStringLiteral("Loading Hardware Manager..."));
     loadHardware();
-    log(QStringLiteral("Loading Network Master..."));
+    splashAction(QStringLiteral("Loading Network Master..."));
     loadNetworkMaster();
 
-    log(QStringLiteral("Getting Tavrin Network Settings..."));
+    splashAction(QStringLiteral("Getting Tavrin Network Settings..."));
     if (!m_splits->Settings().ReadSettings(gProfileName) && !m_splits->Settings().DisplaySettings())
         return false;
 
     log(QStringLiteral("Pre-Initialise Audio"));
+    splashAction(QStringLiteral("Initialising Players..."));
     if (!m_root->StartAudio())
         return false;
     if (auto* players = dynamic_cast<cPlayers*>(gPlayers.get()); players && gPlayoutGeneral)
@@ -160,6 +169,19 @@ bool frmMain::createSplits() {
     m_tmrPeriodic.start();
     log(QStringLiteral("Main window shown"));
     return true;
+}
+
+void frmMain::splashAction(const QString& action) {
+    log(action);
+    if (m_splash)
+        m_splash->SetCurrentAction(action);
+}
+
+void frmMain::unloadSplash() {
+    if (m_splash) {
+        m_splash->Unload();
+        m_splash.reset();
+    }
 }
 
 void frmMain::loadHardware() {
@@ -388,6 +410,7 @@ void frmMain::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
+    unloadSplash();
     log(QStringLiteral("Start frmMain.Unload"), bwGeneral::bwIndent);
     m_tmrPeriodic.stop();
     m_timerScroll.stop();

@@ -17,6 +17,8 @@
 #include "cSplit.h"
 #include "frmNetworkMaster.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,8 @@ protected:
         parts.HardwareLines = &lines;
         parts.SplitDisplays = {&first, &second, nullptr, nullptr};
         parts.SplitSettingsDialog = &dialog;
+        parts.DialogOwner = &owner;
+        parts.DialogBackgroundColour = [] { return quint32(0x00336699); };
         root->Wire();
     }
     QString unsetSeams() const { return root->UnsetSeams().join(", "); }
@@ -103,6 +107,7 @@ protected:
     CountingDisplay first;
     CountingDisplay second;
     CancellingDialog dialog;
+    QWidget owner;
 };
 
 TEST_F(ProgramRoot, AfterStartUpEverySeamIsSet) {
@@ -118,6 +123,15 @@ TEST_F(ProgramRoot, AfterStartUpEverySeamIsSet) {
     EXPECT_EQ(gPlayoutGeneral, root->PlayoutGeneral());
     EXPECT_EQ(gHardwareLines, &lines);
     EXPECT_EQ(root->Players()->Count(), 6);
+
+    // The settings dialogs count the real players, offer the play-out system's carts, take
+    // the main window's colour and are modal to it.
+    const cSettings::DialogServices& dialogs = root->Settings().GetDialogServices();
+    EXPECT_EQ(dialogs.PlayerCount(), 6);
+    EXPECT_EQ(dialogs.PlayoutAudio, root->PlayoutGeneral()->Audio());
+    ASSERT_TRUE(dialogs.BackgroundColour);
+    EXPECT_EQ(dialogs.BackgroundColour(), 0x00336699u);
+    EXPECT_EQ(dialogs.Parent, &owner);
 }
 
 // What flows through the seams reaches the parts: the splits see the real players, the
@@ -144,13 +158,15 @@ TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
     EXPECT_EQ(unsetSeams(), "gHardwareLines, network control: hardware lines, splits: hardware, "
                             "splits: network master, splits: "
                             "window of split 1, splits: window of split 2, splits: split "
-                            "settings dialog");
+                            "settings dialog, settings dialog: owner, settings dialog: colour");
 }
 
 TEST_F(ProgramRoot, BeforeTheEngineStartsThePlayersAreOpen) {
     addParts();
     EXPECT_EQ(unsetSeams(), "gPlayers, players: audio settings, splits: players");
     EXPECT_EQ(root->Splits().Engine().Players, nullptr);
+    // Until then the settings dialog counts the audio settings' players.
+    EXPECT_EQ(root->Settings().GetDialogServices().PlayerCount(), -1);
 }
 
 TEST_F(ProgramRoot, ShutDownLeavesNoGlobalBehind) {

@@ -1,0 +1,178 @@
+#include "DemoProfile.h"
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "PlayerCodes.h"
+#include "ProfileIni.h"
+#include "ShellGlobals.h"
+#include "TestEnvironment.h"
+#include "cSettings.h"
+#include "cSplits.h"
+#include "frmAbout.h"
+#include "frmCartGroups.h"
+#include "frmDatePicker.h"
+#include "frmSettings.h"
+#include "frmSplash.h"
+#include "uHoverButton.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class MainWindowMenus : public MainWindowFixture {
+protected:
+    cSplits& splits() { return *window->Splits(); }
+
+    // The menu entry with that caption, in any menu of the bar.
+    QAction* entry(const QString& caption) {
+        for (QAction* top : window->menuBar()->actions()) {
+            for (QAction* item : top->menu()->actions()) {
+                if (item->text() == caption)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+    void trigger(const QString& caption) {
+        QAction* action = entry(caption);
+        ASSERT_NE(action, nullptr) << caption.toStdString();
+        ASSERT_TRUE(action->isEnabled()) << caption.toStdString();
+        action->trigger();
+    }
+    QString settingsFile() const { return ProfileIni::SettingsFile(DemoProfile::kProfileName); }
+};
+
+TEST_F(MainWindowMenus, TheSettingsDialogIsModalToTheWindowAndOkReloadsTheProfile) {
+    const QByteArray before = contents(settingsFile());
+    ModalDriver<frmSettings> cancel([&](frmSettings* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        dialog->CancelSettings();
+    });
+    trigger("&Tavrin (Network) Settings");
+    EXPECT_TRUE(cancel.seen);
+    EXPECT_EQ(network.loads, 1); // not reloaded
+    EXPECT_EQ(contents(settingsFile()), before);
+
+    ModalDriver<frmSettings> confirm(
+        [](frmSettings* dialog) { EXPECT_TRUE(dialog->ConfirmSettings()); });
+    trigger("&Tavrin (Network) Settings");
+    EXPECT_TRUE(confirm.seen);
+    EXPECT_EQ(network.loads, 2); // the profile went through LoadSettings again
+    EXPECT_NE(window->SplitSubWindow(2), nullptr);
+}
+
+TEST_F(MainWindowMenus, TheCartGroupEditorWritesAndTheRangeTabsFollow) {
+    ModalDriver<frmCartGroups> edit([&](frmCartGroups* editor) {
+        EXPECT_EQ(editor->parentWidget(), window.get());
+        editor->SelectRange(1);
+        editor->findChild<QLineEdit*>("txtRangeName")->setText("Imaging");
+        editor->SaveCartGroups();
+        if (editor->isVisible())
+            editor->reject();
+    });
+    trigger("&Cart Groups");
+    ASSERT_TRUE(edit.seen);
+    EXPECT_EQ(splits().Settings().CartGroupRangeName(1), "Imaging");
+    EXPECT_TRUE(contents(ProfileIni::ProfileFolder(DemoProfile::kProfileName) + "/CartGroups.ini")
+                    .contains("Imaging"));
+    auto* tabs = window->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabToolTip(0), "Imaging");
+}
+
+TEST_F(MainWindowMenus, JumpCuesTheFirstBreakAtOrAfterTheChosenTime) {
+    ModalDriver<frmDatePicker> pick([&](frmDatePicker* picker) {
+        EXPECT_EQ(picker->parentWidget(), window.get());
+        EXPECT_FALSE(picker->txtHours->isHidden());
+        picker->txtHours->setText("10");
+        picker->txtMinutes->setText("05");
+        picker->cmdOK_Click();
+    });
+    trigger("&Jump To Date/Time");
+    ASSERT_TRUE(pick.seen);
+    EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:06:00"));
+
+    ModalDriver<frmDatePicker> cancel([](frmDatePicker* picker) { picker->reject(); });
+    trigger("&Jump To Date/Time");
+    ASSERT_TRUE(cancel.seen);
+    EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:06:00"));
+}
+
+TEST_F(MainWindowMenus, JumpIsRefusedWhileABreakPlays) {
+    QTest::mouseClick(window->TransportButton("cmdPlayBreak"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return gPlayers->Player(1)->Status() == PlayerCodes::kStatusPlaying; }));
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    window->mnuJump_Click();
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "You cannot Jump while a Break is playing");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmDatePicker*>(w) && w->isVisible());
+}
+
+TEST_F(MainWindowMenus, AboutShowsTheAboutBoxOwnedByTheWindow) {
+    ModalDriver<frmAbout> about([&](frmAbout* box) {
+        EXPECT_EQ(box->parentWidget(), window.get());
+        EXPECT_TRUE(box->lblVersion->text().startsWith("Version "));
+        box->accept();
+    });
+    trigger("&About Tavrin Network...");
+    EXPECT_TRUE(about.seen);
+}
+
+TEST_F(MainWindowMenus, TheSplashIsGoneOnceTheWindowRuns) {
+    EXPECT_EQ(window->Splash(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmSplash*>(w) && w->isVisible());
+}
+
+// Start-up with a profile whose settings cannot be read: the settings dialog opens while the
+// splash names the step; cancelling it ends the start-up.
+TEST(MainWindowStartup, UnreadableSettingsOpenTheDialogAndCancelEndsTheStartUp) {
+    AudioTestFiles::UseSilentOutput();
+    DemoProfile::Options options;
+    options.ShortCarts = true;
+    ASSERT_TRUE(DemoProfile::Create(options));
+    const QString settings = ProfileIni::SettingsFile(DemoProfile::kProfileName);
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_TRUE(QDir().mkpath(settings)); // a folder where the file should be
+    TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoProfileLibrary>(); });
+    FakeNetworkMasterWindow network;
+    frmMain window;
+    frmMain::Services services;
+    services.NetworkMaster = &network;
+    services.NoHardware = true;
+    window.SetServices(services);
+
+    QString splashAction;
+    bool splashShown = false;
+    ModalDriver<frmSettings> cancel([&](frmSettings* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), &window);
+        splashShown = window.Splash() && window.Splash()->isVisible();
+        splashAction = window.Splash() ? window.Splash()->CurrentAction() : QString();
+        dialog->CancelSettings();
+    });
+    EXPECT_FALSE(window.Load());
+    EXPECT_TRUE(cancel.seen);
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(splashAction, "Getting Tavrin Network Settings...");
+    EXPECT_EQ(window.Splash(), nullptr);
+    EXPECT_TRUE(window.IsUnloaded());
+    EXPECT_FALSE(window.TickTimer().isActive());
+    TavrinNet3_FN::SetProfileLibraryFactory({});
+}
+
+} // namespace
