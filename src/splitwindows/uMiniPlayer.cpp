@@ -34,6 +34,10 @@ uMiniPlayer::uMiniPlayer(QWidget* parent) : QWidget(parent) {
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
+    // Twelve players share the main window's strip: a narrow view breaks its lines instead of
+    // cutting the status off.
+    m_caption->setWordWrap(true);
+    m_title->setWordWrap(true);
     layout->addWidget(m_caption);
     layout->addWidget(m_title);
     layout->addStretch();
