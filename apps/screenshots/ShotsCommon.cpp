@@ -1,0 +1,66 @@
+// The shared dialogs: the splash during start-up, the about box, the input box and the date
+// picker.
+#include "Screenshots.h"
+
+#include "ColourValue.h"
+#include "SDDateTime.h"
+#include "frmAbout.h"
+#include "frmDatePicker.h"
+#include "frmGoodInputBox.h"
+#include "frmSplash.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QDateTime shotMoment() {
+    return QDateTime(QDate(2025, 3, 12), QTime(9, 58, 30));
+}
+
+} // namespace
+
+// Half-way through the network program's start-up.
+TAVRIN_SCREENSHOT("splash") {
+    frmSplash splash;
+    splash.show();
+    splash.SetCurrentAction(QStringLiteral("Loading Network Master..."));
+    QApplication::processEvents();
+    return Screenshots::Save(splash, QStringLiteral("splash"));
+}
+
+TAVRIN_SCREENSHOT("about") {
+    frmAbout about;
+    about.show();
+    QApplication::processEvents();
+    return Screenshots::Save(about, QStringLiteral("about"));
+}
+
+// The port question of the settings dialog's network tab.
+TAVRIN_SCREENSHOT("input-box") {
+    frmGoodInputBox box;
+    box.setWindowTitle(QStringLiteral("Select Tavrin Control Port"));
+    box.lblCaption->setText(
+        QStringLiteral("Enter the TCP/IP Port number used to accept connections from Tavrin:\n\n"
+                       "(Default is 6969)"));
+    box.Text1->setText(QStringLiteral("6969"));
+    box.SetMaximumLength(5);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, ColourValue::ToQColor(0x8000000F));
+    box.setPalette(palette);
+    box.setAutoFillBackground(true);
+    box.show();
+    QApplication::processEvents();
+    return Screenshots::Save(box, QStringLiteral("input-box"));
+}
+
+// As the File menu's Jump To Date/Time opens it: date, hour and minutes.
+TAVRIN_SCREENSHOT("date-picker") {
+    frmDatePicker picker;
+    picker.Prepare(SDDateTime::fromDateTime(shotMoment().addSecs(90)),
+                   frmDatePicker::dfDate | frmDatePicker::dfHour | frmDatePicker::dfMinutes);
+    picker.show();
+    QApplication::processEvents();
+    return Screenshots::Save(picker, QStringLiteral("date-picker"));
+}
