@@ -1,18 +1,30 @@
+#include "AdvertLog_FN.h"
+#include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
+#include "IDateTimeUtility.h"
+#include "IniFile.h"
 #include "LineFramer.h"
+#include "ProfileIni.h"
 #include "cNetworkControl.h"
+#include "cPlayerStream.h"
+#include "cPlayers.h"
 #include "cSettings.h"
+#include "cSplit.h"
 #include "cSplits.h"
 #include "frmNetworkMaster.h"
 #include "uComm3.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,7 +37,10 @@ constexpr int kFloodLines = 100000;
 constexpr int kRounds = 50;
 
 struct Node {
-    explicit Node(const QString& guid) {
+    // prepare loads the splits before the links are opened.
+    explicit Node(const QString& guid, const std::function<bool(cSplits&)>& prepare = {}) {
+        if (prepare)
+            ready = prepare(splits);
         splits.Settings().SetGUID(guid);
         master.RemoteLink().SetListenAddress(QHostAddress::LocalHost);
         master.SetNetworkPort(0);
@@ -38,6 +53,7 @@ struct Node {
     quint16 port() const { return static_cast<quint16>(master.RemoteLink().ListeningPort()); }
     cSplits splits;
     frmNetworkMaster master{&splits};
+    bool ready = true;
 };
 
 // A slave on raw sockets that counts the flood lines it receives and checks their order.
@@ -93,39 +109,89 @@ int flood() {
     return all && to.inOrder ? 0 : 1;
 }
 
-int logGoLatency() {
+const QString kProfile = QStringLiteral("Bench");
+
+// One split of chain A with a break at 09:30 of three 2 s adverts today.
+bool writeSlaveProfile(const QString& sourceFolder) {
+    IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split1.ini"));
+    if (!ini.load())
+        return false;
+    ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("SourceDirectory"), sourceFolder);
+    ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("Prefix"), QStringLiteral("AD"));
+    ini.writeString(QStringLiteral("General"), QStringLiteral("TXChainCode"), QStringLiteral("A"));
+    return ini.save() && QDir().mkpath(sourceFolder);
+}
+
+bool writeDay(cSplit& split, std::int32_t day) {
+    QFile file(split.GetDestLogFileName(day, false));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly))
+        return false;
+    for (const char* cart : {"1001", "1002", "1003"})
+        file.write(AdvertLog_FN::MakeAdLogLine(QStringLiteral("09:30:00"), QStringLiteral("A"),
+                                               cart, QStringLiteral("Advert"), QString(), 2.0f)
+                       .toUtf8() +
+                   "\r\n");
+    return true;
+}
+
+// "LOG GO" handed to the master's interpreter, relayed over loopback to a slave whose
+// interpreter plays its cued break: the time to the first sample of the slave's log player.
+int logGoLatency(const QString& dataRoot) {
+    TemporaryCartStore carts;
+    for (const char* cart : {"1001", "1002", "1003"})
+        if (!carts.AddCart(cart, 2.0))
+            return 1;
+    if (!writeSlaveProfile(dataRoot + QStringLiteral("/Source")))
+        return 1;
+
     Node top(QStringLiteral("{BENCH-TOP}"));
-    Node slave(QStringLiteral("{BENCH-SLAVE}"));
+    cPlayers players(3, cAudioEngine::OutputMode::Silent);
+    Node slave(QStringLiteral("{BENCH-SLAVE}"), [&](cSplits& splits) {
+        splits.SetEngine({&players, nullptr, &carts.Store()});
+        splits.Settings().SetNumberSplits(1);
+        const std::int32_t today = IDateTimeUtility::NowSD().Day;
+        return splits.LoadProfile(kProfile) && writeDay(*splits.Split(1), today) &&
+               splits.OpenLogFileByDate(today) &&
+               splits.BreakCueSD(SDDateTime{today, 9.5f * 3600.0f}, true, true, false, false, 0,
+                                 false);
+    });
+    if (!slave.ready) {
+        std::fprintf(stderr, "cannot load the slave's splits\n");
+        return 1;
+    }
     cNetworkControl& settings = slave.splits.Settings().NetworkControl();
     settings.SetMasterMode(nmTavrinNetwork);
     settings.SetMasterAddress(QStringLiteral("127.0.0.1"));
+    settings.SetRespondLogPlayCommands(true);
     slave.master.SetMasterPort(top.port());
     slave.master.InitialiseNetworkSockets(true);
     if (!waitFor([&] { return top.master.GetNumberSlavesConnected() == 1; }, 5000))
         return 1;
-    // Runs after the slave's own handler of the same data, that is once the slave's
-    // interpreter has had the line.
-    qint64 handled = 0;
-    QObject::connect(&slave.master.RemoteLink(), &uComm3::DataArrival,
-                     [&](const QString& data, std::int32_t) {
-                         if (data.contains(QLatin1String("LOG GO")))
-                             handled = steadyNs();
-                     });
+
+    const int logPlayer = slave.splits.Split(1)->LogPlayer();
+    const auto stream = [&] { return players.Engine()->Stream(logPlayer); };
     std::vector<double> ms;
     for (int round = 0; round < kRounds; ++round) {
-        handled = 0;
+        slave.splits.BreakCueInPlayers(false, 0);
+        if (!waitFor([&] { return stream()->IsReady(); }, 5000))
+            return 1;
         const qint64 start = steadyNs();
         top.master.ProcessMessage(QStringLiteral("[F:Tavrin]"), QStringLiteral("LOG GO"), true, -1,
                                   false);
-        if (!waitFor([&] { return handled != 0; }, 5000))
+        if (!waitFor([&] { return stream()->StartedAtNs() != 0; }, 5000)) {
+            std::fprintf(stderr, "the slave did not play\n");
             return 1;
-        ms.push_back(double(handled - start) / 1e6);
+        }
+        ms.push_back(double(stream()->StartedAtNs() - start) / 1e6);
+        slave.splits.BreakReCueCurrent(false, 0);
     }
+    const double first = ms.front();
     std::sort(ms.begin(), ms.end());
-    std::printf("LOG GO from the master's interpreter to the slave's: median %.3f ms, "
-                "max %.3f ms over %d rounds\n",
-                ms[ms.size() / 2], ms.back(), kRounds);
-    return 0;
+    std::printf("LOG GO on the master to the first sample on a slave over loopback: first %.3f ms, "
+                "median %.3f ms, largest %.3f ms over %d rounds (goal 30 ms)\n",
+                first, ms[ms.size() / 2], ms.back(), kRounds);
+    players.Close();
+    return ms.back() <= 30.0 ? 0 : 1;
 }
 
 } // namespace
@@ -135,7 +201,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
-    const int latency = logGoLatency();
+    const int latency = logGoLatency(root.path());
     const int flooded = flood();
     return latency | flooded;
 }
