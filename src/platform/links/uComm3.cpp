@@ -132,6 +132,8 @@ void uComm3::acceptPending() {
         const auto n = static_cast<std::int16_t>(freeNumber());
         m_incoming.insert(n, socket);
         socket->setParent(this);
+        // Lines are commands that play now: none waits for the next acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, n] {
             const QByteArray bytes = socket->readAll();
             if (!bytes.isEmpty())
@@ -214,6 +216,9 @@ bool uComm3::connectTcp() {
         const QByteArray bytes = m_client->readAll();
         if (!bytes.isEmpty())
             emit DataArrival(QString::fromLatin1(bytes), kOutgoing);
+    });
+    connect(m_client, &QTcpSocket::connected, m_client, [client = m_client.data()] {
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     });
     connect(m_client, &QTcpSocket::stateChanged, this, &uComm3::clientStateChanged);
     connect(m_client, &QTcpSocket::errorOccurred, this, [this] {

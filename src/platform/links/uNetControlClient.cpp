@@ -45,6 +45,9 @@ void uNetControlClient::open() {
     const QHostAddress from = LinkSettings::outgoingAddress();
     if (!from.isNull())
         m_socket->bind(from);
+    connect(m_socket, &QTcpSocket::connected, m_socket, [socket = m_socket.data()] {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
     connect(m_socket, &QTcpSocket::stateChanged, this, &uNetControlClient::socketStateChanged);
     connect(m_socket, &QTcpSocket::readyRead, this, &uNetControlClient::received);
     setState(stConnecting);

@@ -88,6 +88,8 @@ void uNetControlServer::acceptPending() {
         auto client = std::make_shared<Client>();
         client->socket = socket;
         socket->setParent(this);
+        // Lines are commands that play now: none waits for the next acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         client->info.ClientText =
             QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
         m_clients.append(client);
