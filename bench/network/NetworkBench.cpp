@@ -187,9 +187,12 @@ int logGoLatency(const QString& dataRoot) {
     }
     const double first = ms.front();
     std::sort(ms.begin(), ms.end());
+    const auto over = std::count_if(ms.begin(), ms.end(), [](double each) { return each > 30.0; });
     std::printf("LOG GO on the master to the first sample on a slave over loopback: first %.3f ms, "
-                "median %.3f ms, largest %.3f ms over %d rounds (goal 30 ms)\n",
-                first, ms[ms.size() / 2], ms.back(), kRounds);
+                "median %.3f ms, 90th percentile %.3f ms, largest %.3f ms over %d rounds; "
+                "%d rounds over the goal of 30 ms\n",
+                first, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(), kRounds,
+                static_cast<int>(over));
     players.Close();
     return ms.back() <= 30.0 ? 0 : 1;
 }
