@@ -3,6 +3,7 @@
 #include "INetworkMaster.h"
 #include "NetworkConnectionInfo.h"
 #include "NetworkLine.h"
+#include "SDDateTime.h"
 
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,7 @@ public:
     // Status reports.
     bool SendNetMasterConfig(std::int32_t destReference);
     bool SendLogStatus(std::int32_t destReference);
+    bool SendCartGroupStatus(std::int32_t destReference);
 
     // Control source (data handling lives with its reader).
     void ProcessSerialBuffer();
@@ -95,6 +97,9 @@ public:
 signals:
     // The master state or the counts changed: the main window refreshes its captions.
     void NetMasterCaptionChanged();
+    // A command asks the main window to show the cart-group range from that base (0 to 380 in
+    // steps of 20), without telling the network.
+    void CartGroupRangeDisplayRequested(int newBase);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,8 +137,19 @@ private:
                           bool failNotification);
     // The command families of the interpreter (configuration, queries, log and cart-group
     // commands, the older set); false for a line none of them carries out.
-    bool processCommand(const NetworkLine& line, std::int32_t sourceReference,
-                        bool failNotification, bool& known);
+    bool processCommand(const NetworkLine& line, std::int32_t sourceReference, bool& known);
+    bool processConfig(const NetworkLine& line, std::int32_t sourceReference);
+    bool processDisplay(const NetworkLine& line);
+    bool processQuery(const NetworkLine& line, std::int32_t sourceReference);
+    bool processLogQuery(const NetworkLine& line, std::int32_t sourceReference);
+    bool processCartGroupQuery(const NetworkLine& line, std::int32_t sourceReference);
+    bool processLogCommand(const NetworkLine& line, std::int32_t sourceReference);
+    bool processCartGroupCommand(const NetworkLine& line, std::int32_t sourceReference);
+    // The older underscore command set; known tells whether the first word is one of it.
+    bool processOlderCommand(const NetworkLine& line, std::int32_t sourceReference, bool& known);
+    // Cues the break unless it is current already; false when the cue failed.
+    bool cueUnlessCurrent(const SDDateTime& moment, std::int32_t sourceReference);
+    void showNotice(const QString& text);
     void detectLoop(std::int32_t sourceReference);
 
     // Play-out system's control link
@@ -154,6 +170,7 @@ private:
     QLabel* m_netControlBox;
     QLabel* m_pnlLoop;
     QPointer<QMessageBox> m_loopBox;
+    QPointer<QMessageBox> m_noticeBox;
     QTimer m_tmrPeriodic;
     QTimer m_logRefresh;
     std::deque<std::unique_ptr<NetworkConnectionInfo>> m_slots;

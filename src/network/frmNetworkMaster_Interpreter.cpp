@@ -1,6 +1,7 @@
 #include "frmNetworkMaster.h"
 
 #include "IGeneralUtility.h"
+#include "SplitModelCartGroups.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <exception>
 #include <limits>
 
 namespace {
@@ -71,7 +73,15 @@ bool frmNetworkMaster::ProcessMessage(const QString& messageReference, const QSt
         return processSetReport(line, sourceReference, failNotification);
 
     bool known = false;
-    const bool result = processCommand(line, sourceReference, failNotification, known);
+    bool result = false;
+    try {
+        result = processCommand(line, sourceReference, known);
+    } catch (const std::exception& error) {
+        // A fault in one line ends that line only.
+        bwGeneral::WriteDebugLog(QStringLiteral("ProcessMessage failed on '") + strMessage +
+                                 QStringLiteral("': ") + QString::fromLocal8Bit(error.what()));
+        return false;
+    }
     if (known)
         return result;
     if (m_splits)
@@ -222,4 +232,23 @@ bool frmNetworkMaster::SendLogStatus(std::int32_t destReference) {
                              .arg(flag(m_splits->NearEnd()), flag(m_splits->ReachedExtro()),
                                   flag(m_splits->AudioCompleted()));
     return SendMessageToNetwork(text, destReference, false);
+}
+
+bool frmNetworkMaster::SendCartGroupStatus(std::int32_t destReference) {
+    if (!m_splits)
+        return false;
+    namespace CG = SplitModelCartGroups;
+    const auto flag = [](bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); };
+    bool sent = false;
+    for (std::int16_t player = 1; player <= 2; ++player) {
+        const QString text = QStringLiteral("SET CG STATUS,%1,%2,%3,%4,%5,%6")
+                                 .arg(player)
+                                 .arg(CG::Status(*m_splits, player))
+                                 .arg(CG::Active(*m_splits, player))
+                                 .arg(flag(CG::NearEnd(*m_splits, player)),
+                                      flag(CG::ReachedExtro(*m_splits, player)),
+                                      flag(CG::AudioCompleted(*m_splits, player)));
+        sent = SendMessageToNetwork(text, destReference, false);
+    }
+    return sent;
 }

@@ -210,6 +210,8 @@ void frmMain::loadNetworkMaster() {
     frmNetworkMaster& window = m_root->LoadNetworkMaster();
     connect(&window, &frmNetworkMaster::NetMasterCaptionChanged, this,
             &frmMain::UpdateNetMasterCaption);
+    connect(&window, &frmNetworkMaster::CartGroupRangeDisplayRequested, this,
+            [this](int newBase) { SetDisplayCartGroupRangeBase(newBase, false); });
     m_networkMasterStatus = std::make_unique<cNetworkMasterStatus>(window);
 }
 

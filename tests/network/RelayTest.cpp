@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         RelayCase{"LogCueFromMaster", "log cue 2026-12-12T10:00:00", 'M', "AB"},
         RelayCase{"LogPlayedNotRelayed", "LOG PLAYED 2026-12-12T10:00:00", 'A', ""},
         RelayCase{"LogPlayCompleteNotRelayed", "LOG PLAYCOMPLETE 2026-12-12T10:00:00", 'A', ""},
-        RelayCase{"LogEditedNotRelayed", "LOG EDITED", 'B', ""},
+        // A slave's break change goes up to this computer's master, not across to the other slave.
+        RelayCase{"LogEditedGoesUpOnly", "LOG EDITED", 'B', "M"},
         RelayCase{"CartGroupPlay", "CG PLAY 12", 'M', "AB"},
         RelayCase{"CartGroupLongForm", "CARTGROUP CUE 3", 'M', "AB"},
         RelayCase{"CartGroupDumpedNotRelayed", "CG DUMPED ALL", 'A', ""},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RelayCase{"OlderSet", "AD_PLAY", 'M', "AB"}, RelayCase{"UnknownWord", "XYZ 1,2", 'M', "AB"},
         RelayCase{"Query", "GET TIME", 'M', ""}, RelayCase{"Request", "REQUEST TIME", 'A', ""},
         RelayCase{"Report", "SET TIME 2026-12-12T10:00:00", 'A', ""},
-        RelayCase{"Configuration", "CFG SYS NM,0", 'M', ""},
+        RelayCase{"Configuration", "CFG SYS NM,7", 'M', ""},
         RelayCase{"SystemWord", "SYS X", 'M', ""}, RelayCase{"Ping", "?", 'A', ""},
         RelayCase{"CurrentItemsGoDown", "SET LOG CURRENTITEMS,A,B", 'M', "AB"}),
     [](const testing::TestParamInfo<RelayCase>& info) { return info.param.name; });
