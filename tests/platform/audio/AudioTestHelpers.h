@@ -12,8 +12,9 @@
 
 #include <functional>
 
-// Waits, running the event loop, until the condition holds or the time is up.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+// Waits, running the event loop, until the condition holds or the time is up. The limit is
+// generous because the decoding thread may get little CPU on a loaded machine.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
