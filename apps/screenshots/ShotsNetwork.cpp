@@ -53,3 +53,34 @@ TAVRIN_SCREENSHOT("network-master") {
     runEvents(200);
     return Screenshots::Save(window, QStringLiteral("network-master"));
 }
+
+// The same window once a slave reported this computer among its own slaves: the loop panel is
+// up and the links carry nothing further until the settings change.
+TAVRIN_SCREENSHOT("network-master-loop") {
+    const QString own = QStringLiteral("{6F1C2A90-3B7D-4E21-9A55-0C8D2E7B4F10}");
+    cSplits splits;
+    splits.Settings().SetGUID(own);
+    splits.Settings().NetworkControl().SetAllowSlaveConnections(true);
+    frmNetworkMaster window(&splits);
+    window.RemoteLink().SetListenAddress(QHostAddress::LocalHost);
+    window.SetNetworkPort(0);
+    window.resize(640, 420);
+    window.show();
+    window.InitialiseNetworkSockets(true);
+
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress::LocalHost,
+                        static_cast<quint16>(window.RemoteLink().ListeningPort()));
+    if (!slave.waitForConnected(5000))
+        return false;
+    slave.write(("+Connected AppName=\"TavrinNet3\" Version=\"3.0.4\" "
+                 "GUID=\"{A3E9F0B2-77C4-4D0E-8B1A-52F6C9D3E8A1}\"\r\n"
+                 "SET SPLITS COUNTALL,2,1\r\n"
+                 "SET SLAVES GUIDS,{C41D7E02-1A9B-4F3C-8E6D-2B5A9F0C7D31} " +
+                 own + "\r\nLOG GO\r\n")
+                    .toLatin1());
+    runEvents(300);
+    if (!window.LoopDetected())
+        return false;
+    return Screenshots::Save(window, QStringLiteral("network-master-loop"));
+}

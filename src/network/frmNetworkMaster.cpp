@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -37,12 +38,15 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     courier.setStyleHint(QFont::Monospace);
     m_txtLog->setFont(courier);
     m_txtLog->setReadOnly(true);
-    layout->addWidget(m_txtLog, 1);
     m_pnlLoop->setAlignment(Qt::AlignCenter);
     m_pnlLoop->setStyleSheet(QStringLiteral("background: #ff0000; color: white; font-weight: bold;"
                                             "padding: 12px;"));
     m_pnlLoop->hide();
-    layout->addWidget(m_pnlLoop);
+    // The loop panel lies centred over the log, which goes on filling beneath it.
+    auto* logArea = new QGridLayout;
+    logArea->addWidget(m_txtLog, 0, 0);
+    logArea->addWidget(m_pnlLoop, 0, 0, Qt::AlignCenter);
+    layout->addLayout(logArea, 1);
     m_slots.push_back(std::make_unique<NetworkConnectionInfo>());
 
     connect(m_remote, &uComm3::DataArrival, this, &frmNetworkMaster::dataArrival);
