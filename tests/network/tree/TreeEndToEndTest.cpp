@@ -6,7 +6,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,15 @@ namespace {
 
 constexpr int kStartMs = 60000;
 const QString kProfile = QStringLiteral("Tree");
+
+// The members listen on 127.r.s.2 to .4, port 6931 each; r and s are drawn once per run, so
+// that runs in other work trees on the same machine never meet.
+QString member(int host) {
+    static const quint32 base = (127u << 24) |
+                                (QRandomGenerator::global()->bounded(1u, 255u) << 16) |
+                                (QRandomGenerator::global()->bounded(1u, 255u) << 8);
+    return QHostAddress(base + static_cast<quint32>(host)).toString();
+}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStartMs) {
     return QTest::qWaitFor(condition, timeoutMs);
@@ -107,32 +118,32 @@ private:
 };
 
 TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
-    Program master("127.0.0.2", "{TREE-MASTER}");
-    Program north("127.0.0.3", "{TREE-NORTH}");
-    Program south("127.0.0.4", "{TREE-SOUTH}");
+    Program master(member(2), "{TREE-MASTER}");
+    Program north(member(3), "{TREE-NORTH}");
+    Program south(member(4), "{TREE-SOUTH}");
     ASSERT_TRUE(master.makeProfile({{"MasterMode", "1"},
                                     {"MasterTavrinControlPort", "16969"},
                                     {"AllowSlaveConnections", "1"}}));
     for (Program* slave : {&north, &south})
-        ASSERT_TRUE(slave->makeProfile({{"MasterMode", "2"}, {"MasterAddress", "127.0.0.2"}}));
+        ASSERT_TRUE(slave->makeProfile({{"MasterMode", "2"}, {"MasterAddress", member(2)}}));
     master.start();
     north.start();
     south.start();
 
     // Both slaves greet the master and report their splits; the master counts them.
-    for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+    for (const QString& from : {member(3), member(4)}) {
         ASSERT_TRUE(waitFor([&] {
             return master.logged(
                 QStringLiteral("RecMsg:[F:%1]:+Connected AppName=\"TavrinNet3\"").arg(from));
-        })) << from;
+        })) << from.toStdString();
         ASSERT_TRUE(waitFor([&] {
             return master.logged(QStringLiteral("PrcMsg:[F:%1]:SET SPLITS COUNTALL,2,0").arg(from));
-        })) << from;
+        })) << from.toStdString();
     }
 
     // The play-out system takes control of the master; its line goes down to both slaves.
     FakePlayoutClient playout;
-    ASSERT_TRUE(playout.connectTo("127.0.0.2", 16969));
+    ASSERT_TRUE(playout.connectTo(member(2), 16969));
     playout.hello("Play-out", "Studio");
     playout.requestControl();
     ASSERT_TRUE(waitFor([&] { return playout.granted(); }));
@@ -144,16 +155,16 @@ TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
 }
 
 TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
-    Program a("127.0.0.2", "{RING-A}");
-    Program b("127.0.0.3", "{RING-B}");
-    Program c("127.0.0.4", "{RING-C}");
+    Program a(member(2), "{RING-A}");
+    Program b(member(3), "{RING-B}");
+    Program c(member(4), "{RING-C}");
     // Each is the master of the next: a above b above c above a.
     ASSERT_TRUE(a.makeProfile(
-        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.4"}, {"AllowSlaveConnections", "1"}}));
+        {{"MasterMode", "2"}, {"MasterAddress", member(4)}, {"AllowSlaveConnections", "1"}}));
     ASSERT_TRUE(b.makeProfile(
-        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.2"}, {"AllowSlaveConnections", "1"}}));
+        {{"MasterMode", "2"}, {"MasterAddress", member(2)}, {"AllowSlaveConnections", "1"}}));
     ASSERT_TRUE(c.makeProfile(
-        {{"MasterMode", "2"}, {"MasterAddress", "127.0.0.3"}, {"AllowSlaveConnections", "1"}}));
+        {{"MasterMode", "2"}, {"MasterAddress", member(3)}, {"AllowSlaveConnections", "1"}}));
     a.start();
     b.start();
     c.start();
@@ -169,8 +180,9 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     QByteArray received;
     QObject::connect(&slave, &QTcpSocket::readyRead, [&] { received += slave.readAll(); });
     slave.write("DIS CG RG,40\r\nGET SYS NM\r\n");
-    ASSERT_TRUE(waitFor([&] { return received.contains("SET SYS NM,2,127.0.0.4:6931"); }))
-        << received.constData();
+    ASSERT_TRUE(waitFor([&] {
+        return received.contains(("SET SYS NM,2," + member(4) + ":6931").toLatin1());
+    })) << received.constData();
     EXPECT_TRUE(received.contains("+FAIL DIS CG RG,40\r\n"));
     for (Program* member : {&b, &c})
         EXPECT_FALSE(member->logged("DIS CG RG,40")) << member->address().toStdString();
