@@ -31,6 +31,16 @@ QString member(int host) {
     return QHostAddress(base + static_cast<quint32>(host)).toString();
 }
 
+// The same breaks on every member of a tree: the first a whole minute ahead.
+QDateTime firstBreak() {
+    static const QDateTime first = [] {
+        QDateTime next = QDateTime::currentDateTime().addSecs(90);
+        next.setTime(QTime(next.time().hour(), next.time().minute()));
+        return next;
+    }();
+    return first;
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStartMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
@@ -54,6 +64,7 @@ public:
         options.ShortCarts = true;
         options.AutoPlay = false;
         options.BreakCount = 3;
+        options.FirstBreak = firstBreak();
         QString error;
         bool made = DemoProfile::Create(options, &error);
         IniFile ini(ProfileIni::SettingsFile(kProfile));
@@ -117,7 +128,7 @@ private:
     QProcess m_process;
 };
 
-TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
+TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndABreakPlaysOnEveryMember) {
     Program master(member(2), "{TREE-MASTER}");
     Program north(member(3), "{TREE-NORTH}");
     Program south(member(4), "{TREE-SOUTH}");
@@ -141,7 +152,7 @@ TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
         })) << from.toStdString();
     }
 
-    // The play-out system takes control of the master; its line goes down to both slaves.
+    // The play-out system takes control of the master; its lines go down to both slaves.
     FakePlayoutClient playout;
     ASSERT_TRUE(playout.connectTo(member(2), 16969));
     playout.hello("Play-out", "Studio");
@@ -151,6 +162,24 @@ TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndCommandsTravelDown) {
     playout.send("DIS CG RG,40");
     for (Program* slave : {&north, &south})
         EXPECT_TRUE(waitFor([&] { return slave->logged("PrcMsg:[F:002]:DIS CG RG,40"); }));
+
+    // LOG GO plays the same break on the master and on both slaves; each slave reports its
+    // play and its completion up to the master, and the master its own to the play-out system.
+    playout.send("LOG GO");
+    const QString played = QStringLiteral("LOG PLAYED ") +
+                           firstBreak().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    const QString complete = QStringLiteral("LOG PLAYCOMPLETE ") +
+                             firstBreak().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    for (const QString& from : {member(3), member(4)}) {
+        EXPECT_TRUE(waitFor([&] {
+            return master.logged(QStringLiteral("PrcMsg:[F:%1]:%2").arg(from, played));
+        })) << from.toStdString();
+        EXPECT_TRUE(waitFor([&] {
+            return master.logged(QStringLiteral("PrcMsg:[F:%1]:%2").arg(from, complete));
+        })) << from.toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return playout.lines().contains(played); }));
+    EXPECT_TRUE(waitFor([&] { return playout.lines().contains(complete); }));
     EXPECT_TRUE(master.running() && north.running() && south.running());
 }
 
@@ -168,9 +197,9 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     a.start();
     b.start();
     c.start();
-    for (Program* member : {&a, &b, &c})
-        ASSERT_TRUE(waitFor([&] { return member->logged("Network loop detected"); }))
-            << member->address().toStdString();
+    for (Program* each : {&a, &b, &c})
+        ASSERT_TRUE(waitFor([&] { return each->logged("Network loop detected"); }))
+            << each->address().toStdString();
 
     // Relays stop: a command from a new slave of one member is refused there and goes no
     // further, while a query is still answered.
@@ -180,12 +209,14 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     QByteArray received;
     QObject::connect(&slave, &QTcpSocket::readyRead, [&] { received += slave.readAll(); });
     slave.write("DIS CG RG,40\r\nGET SYS NM\r\n");
-    ASSERT_TRUE(waitFor([&] {
-        return received.contains(("SET SYS NM,2," + member(4) + ":6931").toLatin1());
-    })) << received.constData();
+    // The member tells a new connection its master configuration at once; the second one
+    // answers the query, which comes after the refusal.
+    const QByteArray configuration = ("SET SYS NM,2," + member(4) + ":6931").toLatin1();
+    ASSERT_TRUE(waitFor([&] { return received.count(configuration) >= 2; }))
+        << received.constData();
     EXPECT_TRUE(received.contains("+FAIL DIS CG RG,40\r\n"));
-    for (Program* member : {&b, &c})
-        EXPECT_FALSE(member->logged("DIS CG RG,40")) << member->address().toStdString();
+    for (Program* each : {&b, &c})
+        EXPECT_FALSE(each->logged("DIS CG RG,40")) << each->address().toStdString();
     EXPECT_TRUE(a.running() && b.running() && c.running());
 }
 
