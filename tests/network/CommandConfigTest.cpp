@@ -76,6 +76,15 @@ TEST_F(Configuration, ThisComputerCannotBeItsOwnMaster) {
     EXPECT_TRUE(master->HasMaster());
 }
 
+TEST_F(Configuration, ThePlayoutSystemAsMasterIsReportedWithoutAClient) {
+    EXPECT_FALSE(refused("CFG SYS NM,1"));
+    EXPECT_EQ(storedKey("MasterMode"), "1");
+    a.lines().clear();
+    a.send("GET SYS NM");
+    ASSERT_TRUE(settle(a));
+    EXPECT_EQ(a.lines().value(0), "SET SYS NM,1,,");
+}
+
 TEST_F(Configuration, AModeThatIsNotANumberMeansNone) {
     EXPECT_FALSE(refused("CFG SYS NM,abc"));
     EXPECT_EQ(settings().MasterMode(), nmNone);

@@ -2,6 +2,7 @@
 
 #include "NetworkFixture.h"
 #include "PlayoutFixture.h"
+#include "SplitModelCartGroups.h"
 
 #include <QSignalSpy>
 
@@ -20,6 +21,7 @@ protected:
         ASSERT_TRUE(carts.AddCart("1001", 1.0, "Bread"));
         ASSERT_TRUE(carts.AddCart("1002", 1.0, "Milk"));
         ASSERT_TRUE(carts.AddCart("1003", 1.0, "Jam"));
+        ASSERT_TRUE(carts.AddCart("1004", 2.0, "Tea"));
         master = std::make_unique<frmNetworkMaster>(&splits);
         splits.SetLinks({master.get(), &journal, &playoutGeneral, {}, &dialog});
         configureSplit(1, "A", {{"General", "SplitName", "North"}});
@@ -62,12 +64,13 @@ protected:
     }
 
     // Group 12 is named (with a comma and a bar) and stretched to 30 s; group 7 has no name
-    // but holds carts in South; ranges 1 and 3 are named.
+    // but holds a cart of 2 s in North and one of 1 s in South; ranges 1 and 3 are named.
     void nameCartGroups() {
         cSettings& profile = splits.Settings();
         profile.SetTimeStretchCartGroups(true);
         profile.CartGroup(12)->SetGroupName(QStringLiteral("Morning, ads|1"));
         profile.CartGroup(12)->SetRequiredLength(30.0f);
+        splits.Split(1)->GetCartGroupSplit(7)->SetHDReferences({QStringLiteral("1004")});
         splits.Split(2)->GetCartGroupSplit(7)->SetHDReferences({QStringLiteral("1001")});
         for (int range = 1; range <= cSettings::kNumberRanges; ++range)
             profile.SetCartGroupRangeName(range, QString());
@@ -77,6 +80,7 @@ protected:
     void forgetCartGroups() {
         cSettings& profile = splits.Settings();
         profile.CartGroup(12)->SetGroupName(QString());
+        splits.Split(1)->GetCartGroupSplit(7)->SetHDReferences({});
         splits.Split(2)->GetCartGroupSplit(7)->SetHDReferences({});
     }
 
@@ -111,6 +115,17 @@ protected:
         return outcome;
     }
 
+public:
+    // Whether the split model plays cart groups; until it does, a group's next cart has no
+    // length and the play-out commands are refused.
+    static constexpr bool kCartGroupPlayout = SplitModelCartGroups::HasPlayout();
+    // Group 7's shortest and longest next cart, "|"-separated.
+    static QString group7Lengths(const char* separator = "|") {
+        const QString between = QString::fromLatin1(separator);
+        return kCartGroupPlayout ? "1" + between + "2" : "0" + between + "0";
+    }
+
+protected:
     static QString dayText() { return QString::number(logDay()); }
     SDDateTime currentBreak() const { return splits.GetCurrentBreakDate(); }
     std::int32_t logStatusOf(int n) { return logPlayerOf(n).Status(); }

@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     'A',
                     {fail("GET LOG BLSR,soon,later")},
                     ""},
+        CommandCase{"CurrentItems", "GET LOG CURRENTITEMS", 'A', {"SET LOG CURRENTITEMS,"}, ""},
         CommandCase{"LogModeNotAnswered", "GET LOG MODE,1", 'A', {fail("GET LOG MODE,1")}, ""},
         CommandCase{"Ranges", "GET CGR INS", 'A', {allRanges("CGR INS")}, ""},
         CommandCase{"RangesInUse",
@@ -153,13 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                     'A',
                     {"SET CG STATUS,1,18,0,0,0,0", "SET CG STATUS,2,18,0,0,0,0"},
                     ""},
-        CommandCase{
-            "GroupLengthsSkipOutside", "GET CG GLS,5,0,401,7", 'A', {"SET CG GLS,5|0|0,7|0|0"}, ""},
-        CommandCase{"GroupInfosInUse",
-                    "GET CG INS,INUSE",
+        CommandCase{"GroupLengthsSkipOutside",
+                    "GET CG GLS,5,0,401,7",
                     'A',
-                    {"SET CG INS,7|0|0|,12|30|30|Morning%2C ads%7C1"},
+                    {"SET CG GLS,5|0|0,7|" + CommandFixture::group7Lengths()},
                     ""},
+        CommandCase{
+            "GroupInfosInUse",
+            "GET CG INS,INUSE",
+            'A',
+            {"SET CG INS,7|" + CommandFixture::group7Lengths() + "|,12|30|30|Morning%2C ads%7C1"},
+            ""},
         CommandCase{"GroupInfosLongForm",
                     "GET CARTGROUP INFOS,12",
                     'A',
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GroupLengthsLongForm",
                     "GET CARTGROUP LENGTHS,INUSE",
                     'A',
-                    {"SET CARTGROUP LENGTHS,7|0|0,12|30|30"},
+                    {"SET CARTGROUP LENGTHS,7|" + CommandFixture::group7Lengths() + ",12|30|30"},
                     ""},
         CommandCase{"GroupLengthStretched", "GET CG GL,12", 'A', {"SET CG GL,12,30,30"}, ""},
         CommandCase{"GroupLengthLongForm",
@@ -179,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GroupInfoEachInUse",
                     "GET CG IN,INUSE",
                     'A',
-                    {"SET CG IN,7,0,0,", "SET CG IN,12,30,30,Morning%2C ads%7C1"},
+                    {"SET CG IN,7," + CommandFixture::group7Lengths(",") + ",",
+                     "SET CG IN,12,30,30,Morning%2C ads%7C1"},
                     ""},
         CommandCase{"GroupInfoLongForm",
                     "GET CARTGROUP INFO,12",
@@ -227,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EditedFromSlaveGoesUp", "LOG EDITED", 'B', {}, "M"},
         CommandCase{"GroupDumpedAll", "CG DUMPED ALL", 'A', {}, ""},
         CommandCase{"GroupEdited", "CARTGROUP EDITED", 'A', {}, ""},
+        CommandCase{"GroupWithoutCartsNotPlayed", "CG PLAY 12", 'M', {fail("CG PLAY 12")}, "AB"},
         CommandCase{"GroupNumberTooLarge", "CG PLAY 99999", 'M', {fail("CG PLAY 99999")}, "AB"},
         CommandCase{"GroupUnknownWord", "CG SPIN 3", 'M', {fail("CG SPIN 3")}, "AB"},
         CommandCase{"RangeEdited", "CGR EDITED", 'A', {}, "MB"},
@@ -355,6 +362,24 @@ TEST_F(CommandFixture, AdCueIsNotGated) {
     settings().SetRespondLogOtherCommands(false);
     EXPECT_TRUE(send("AD_CUE 36000", 'M').answers.isEmpty());
     EXPECT_TRUE(IDateTimeUtility::SDEqual(currentBreak(), at("10:00:00")));
+}
+
+// Cart groups play on every split on command from any side, and stop again.
+TEST_F(CommandFixture, CartGroupCommandsPlayAndStopTheGroup) {
+    if (!kCartGroupPlayout)
+        GTEST_SKIP() << "the split model does not play cart groups yet";
+    Outcome outcome = send("CG PLAY 7", 'A');
+    EXPECT_TRUE(outcome.answers.isEmpty());
+    EXPECT_EQ(outcome.receivers, "MB");
+    EXPECT_TRUE(send("GET CG STATUS", 'A').answers.value(0).startsWith("SET CG STATUS,1,5,7,"));
+    outcome = send("CARTGROUP DUMP 7", 'A');
+    EXPECT_TRUE(outcome.answers.isEmpty());
+    EXPECT_EQ(send("GET CG STATUS", 'A').answers.value(0), "SET CG STATUS,1,18,0,0,0,0");
+    EXPECT_TRUE(send("CART_GROUP 7", 'A').answers.isEmpty());
+    EXPECT_TRUE(send("GET CG STATUS", 'A').answers.value(0).startsWith("SET CG STATUS,1,5,7,"));
+    EXPECT_TRUE(send("CG DUMPALL", 'A').answers.isEmpty());
+    EXPECT_EQ(send("GET CG STATUS", 'A').answers.value(0), "SET CG STATUS,1,18,0,0,0,0");
+    EXPECT_EQ(send("CG PLAY 401", 'A').answers, QStringList{fail("CG PLAY 401")});
 }
 
 TEST_F(CommandFixture, WithNoGroupInUseTheListIsEmptyAndTheSingleFormFails) {
