@@ -2,6 +2,7 @@
 
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
+#include "LocalisationFN.h"
 #include "MessageBox.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
@@ -12,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include <algorithm>
 #include <vector>
@@ -233,6 +236,25 @@ int BuildDefaultPlayerLayout() {
     return settings->NumberPlayers();
 }
 
+bool ScreenTooNarrow(const QString& platformName, int screenWidth) {
+    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
+        return false;
+    return screenWidth < kMinimumScreenWidth;
+}
+
+bool ScreenTooNarrow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && ScreenTooNarrow(QGuiApplication::platformName(), screen->geometry().width());
+}
+
+QString LowResolutionMessage() {
+    return QStringLiteral("You must have your display set to at least 1024x768 to use ") +
+           kProductName +
+           QStringLiteral("\n\nYou can change this in 'Display' in your Windows Control Panel"
+                          "\n\nBrackwell strongly recommend you use a resolution of 1024x768 or "
+                          "higher");
+}
+
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile) {
     bwGeneral::InitialiseDebugSettings();
@@ -240,6 +262,14 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
     log(QStringLiteral("Read StartupOptions ") + IGeneralUtility::StartupOptions());
     log(QStringLiteral("Initalising Localisation"));
+    LocalisationFN::InitialiseLocalisation(true);
+    // The width is measured across the screen (the horizontal factor, not the vertical one).
+    if (ScreenTooNarrow()) {
+        log(QStringLiteral("VERY Low Screen resolution"), bwGeneral::bwOutdent);
+        MessageBox::show(LowResolutionMessage(), MessageBox::Buttons::Ok,
+                         MessageBox::Icon::Critical);
+        return false;
+    }
     // Desktop composition does not exist on this platform, so its question never arises.
 
     if (!chooseProfileName(statusLabel, applicationKey, forcedProfile))

@@ -46,6 +46,14 @@ void SetProfileLibraryFactory(ProfileLibraryFactory factory);
 int BuildDefaultPlayerLayout();
 QString PlayersRegistryKey(const QString& profileName);
 
+// The windows need a screen at least 1000 pixels wide. A platform without a real screen
+// (offscreen, minimal) runs the program headless and is never too narrow.
+inline constexpr int kMinimumScreenWidth = 1000;
+bool ScreenTooNarrow(const QString& platformName, int screenWidth);
+// The primary screen of the running program.
+bool ScreenTooNarrow();
+QString LowResolutionMessage();
+
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile);
 // Hands the audio settings and the play-out interface made by the start-up to their owner.

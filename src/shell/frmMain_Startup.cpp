@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int kMinimumScreenWidth = 1000;
 constexpr int kHeartbeat = 1;
 
 void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
@@ -46,15 +45,6 @@ void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
 
 bool startupOption(const char* option) {
     return IGeneralUtility::StartupOptions().contains(QLatin1String(option));
-}
-
-// A platform without a real screen (offscreen, minimal) runs the program headless.
-bool screenTooNarrow() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return false;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() < kMinimumScreenWidth;
 }
 
 QString splitCaption(int number, const cSplit& split) {
@@ -85,7 +75,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
     log(QStringLiteral("Start frmMain.Load"), bwGeneral::bwIndent);
-    if (screenTooNarrow()) {
+    if (TavrinNet3_FN::ScreenTooNarrow()) {
         MessageBox::show(QStringLiteral("Tavrin Network will only run in 1024x768 screen "
                                         "resolution or higher."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);

@@ -48,6 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{"QuotedPath", "/Profile=\"x/../y\"", Kind::Refused, "x/../y"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
 
+struct ScreenCase {
+    const char* platform;
+    int width;
+    bool tooNarrow;
+};
+
+// The width across the screen decides; a headless platform is never too narrow.
+TEST(StartupScreen, TooNarrowBelowAThousandPixelsAcross) {
+    for (const ScreenCase& c :
+         {ScreenCase{"xcb", 999, true}, ScreenCase{"xcb", 1000, false},
+          ScreenCase{"wayland", 800, true}, ScreenCase{"xcb", 1920, false},
+          ScreenCase{"offscreen", 800, false}, ScreenCase{"minimal", 640, false}})
+        EXPECT_EQ(TavrinNet3_FN::ScreenTooNarrow(c.platform, c.width), c.tooNarrow)
+            << c.platform << " " << c.width;
+    EXPECT_EQ(TavrinNet3_FN::LowResolutionMessage(),
+              "You must have your display set to at least 1024x768 to use Tavrin Network v3\n\n"
+              "You can change this in 'Display' in your Windows Control Panel\n\n"
+              "Brackwell strongly recommend you use a resolution of 1024x768 or higher");
+}
+
 // A chooser that answers as told and remembers what it was offered.
 class ScriptedLibrary : public IProfileLibrary {
 public:
