@@ -290,20 +290,23 @@ void frmMain::buildMenus() {
 
     m_mnuSettings = menuBar()->addMenu(tr("Settin&gs"));
     m_mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
-    m_mnuSettings->addAction(tr("&Audio Settings"))->setEnabled(false);
+    connect(m_mnuSettings->addAction(tr("&Audio Settings")), &QAction::triggered, this,
+            &frmMain::mnuAudioSettings_Click);
     m_mnuSettings->addSeparator();
     m_mnuSettings->addAction(tr("Solvane &Settings (Global)"))->setEnabled(false);
     connect(m_mnuSettings->addAction(tr("&Cart Groups")), &QAction::triggered, this,
             &frmMain::mnuCartGroupSettings_Click);
     m_mnuSettings->addSeparator();
-    m_mnuSettings->addAction(tr("Tavrin &File Locations"))->setEnabled(false);
+    connect(m_mnuSettings->addAction(tr("Tavrin &File Locations")), &QAction::triggered, this,
+            &frmMain::mnuTavrinFileLocations_Click);
     connect(m_mnuSettings->addAction(tr("&Tavrin (Network) Settings")), &QAction::triggered, this,
             [this] {
                 if (m_splits && m_splits->Settings().DisplaySettings())
                     LoadSettings();
             });
     m_mnuSettings->addSeparator();
-    m_mnuSettings->addAction(tr("&Edit Commands"))->setEnabled(false);
+    connect(m_mnuSettings->addAction(tr("&Edit Commands")), &QAction::triggered, this,
+            &frmMain::mnuEditCommands_Click);
     m_mnuSettings->addAction(tr("&Hardware Card Settings"))->setEnabled(false);
     m_mnuSettings->addSeparator();
     m_mnuSplitSettingsPop = m_mnuSettings->addMenu(tr("&Split Settings"));

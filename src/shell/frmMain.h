@@ -166,6 +166,9 @@ public:
     void mnuJump_Click();
     void mnuCartGroupSettings_Click();
     void mnuHelpAbout_Click();
+    void mnuAudioSettings_Click();
+    void mnuTavrinFileLocations_Click();
+    void mnuEditCommands_Click();
 
     // What the split windows ask of the window that holds them.
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;

@@ -1,11 +1,34 @@
 #include "frmMain.h"
 
+#include "IAudioSettings.h"
+#include "IGraphicsRenderer.h"
+#include "IPlayers.h"
+#include "IPlayoutGeneral.h"
 #include "MessageBox.h"
+#include "PlayerCodes.h"
+#include "ShellGlobals.h"
+#include "TavrinNet3_FN.h"
 #include "cSplits.h"
 #include "cSplitsCartGroupLists.h"
 #include "frmAbout.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
+
+namespace {
+
+// The first player that holds an item, 0 when none does.
+int firstLoadedPlayer() {
+    if (!gPlayers)
+        return 0;
+    for (int n = 1; n <= gPlayers->Count(); ++n) {
+        const IPlayer* player = gPlayers->Player(n);
+        if (player && player->Status() != PlayerCodes::kStatusEmpty)
+            return n;
+    }
+    return 0;
+}
+
+} // namespace
 
 void frmMain::mnuJump_Click() {
     if (!m_splits)
@@ -40,4 +63,41 @@ void frmMain::mnuCartGroupSettings_Click() {
 void frmMain::mnuHelpAbout_Click() {
     frmAbout about(this);
     about.exec();
+}
+
+void frmMain::mnuAudioSettings_Click() {
+    // Asked once, however many players hold an item.
+    if (firstLoadedPlayer() > 0 &&
+        MessageBox::show(QStringLiteral("You should avoid changing any Audio Settings while a "
+                                        "cart is playing\n\nAre you sure you want to continue?"),
+                         MessageBox::Buttons::YesNo,
+                         MessageBox::Icon::Question) == MessageBox::Answer::No)
+        return;
+    if (!gAudioSettings || !gAudioSettings->ShowSettings(7))
+        return;
+    TavrinNet3_FN::AddAuditEntry(2, 15, QStringLiteral("Audio Settings Changed"),
+                                 QStringLiteral("Main Audio Settings"), true);
+    MessageBox::show(QStringLiteral("Any changes made to your Player Sound Cart Assignments will "
+                                    "take effect the next time you start Tavrin Network"),
+                     MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+}
+
+void frmMain::mnuTavrinFileLocations_Click() {
+    if (firstLoadedPlayer() > 0) {
+        MessageBox::show(
+            QStringLiteral("You cannot change the File Locations while a cart is playing!"),
+            MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        return;
+    }
+    if (!gPlayoutGeneral ||
+        !gPlayoutGeneral->ShowFileLocations(true, -1, m_renderer->BackgroundColour()))
+        return;
+    // The play-out interface works with the new locations from here on.
+    if (gPlayoutGeneral->SelectProfile(gProfileName, true))
+        gPlayoutGeneral->Initialise(gProfileName, true, false);
+}
+
+void frmMain::mnuEditCommands_Click() {
+    if (gPlayoutGeneral)
+        gPlayoutGeneral->ShowCommandEditor(m_renderer->SecondBackgroundColour());
 }

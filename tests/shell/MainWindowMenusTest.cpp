@@ -5,6 +5,7 @@
 #include "ProfileIni.h"
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
+#include "cAudioSettingsDialog.h"
 #include "cSettings.h"
 #include "cSplits.h"
 #include "frmAbout.h"
@@ -121,6 +122,74 @@ TEST_F(MainWindowMenus, JumpIsRefusedWhileABreakPlays) {
               "You cannot Jump while a Break is playing");
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<frmDatePicker*>(w) && w->isVisible());
+}
+
+class MainWindowAudioMenus : public MainWindowMenus {
+protected:
+    void startBreak() {
+        QTest::mouseClick(window->TransportButton("cmdPlayBreak"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return gPlayers->Player(1)->Status() == PlayerCodes::kStatusPlaying; }));
+    }
+    QStringList messagesSince(qsizetype first) const {
+        QStringList texts;
+        const auto& shown = TestEnvironment::shownMessages();
+        for (qsizetype i = first; i < shown.size(); ++i)
+            texts << shown[i].text;
+        return texts;
+    }
+};
+
+const QString kAvoidWhilePlaying = QStringLiteral(
+    "You should avoid changing any Audio Settings while a cart is playing\n\nAre you sure you "
+    "want to continue?");
+const QString kNextStart =
+    QStringLiteral("Any changes made to your Player Sound Cart Assignments will take effect the "
+                   "next time you start Tavrin Network");
+
+TEST_F(MainWindowAudioMenus, AudioSettingsAsksOnceWhilePlayersHoldItemsAndNoEndsIt) {
+    startBreak();
+    const qsizetype first = TestEnvironment::shownMessages().size();
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::No);
+    {
+        ModalDriver<cAudioSettingsDialog> never([](cAudioSettingsDialog* d) { d->reject(); });
+        trigger("&Audio Settings");
+        EXPECT_FALSE(never.seen);
+    }
+    EXPECT_EQ(messagesSince(first), QStringList{kAvoidWhilePlaying});
+
+    // Yes opens the dialog; cancelling it says nothing more.
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::Yes);
+    ModalDriver<cAudioSettingsDialog> cancel([](cAudioSettingsDialog* d) { d->reject(); });
+    trigger("&Audio Settings");
+    EXPECT_TRUE(cancel.seen);
+    EXPECT_EQ(messagesSince(first), QStringList({kAvoidWhilePlaying, kAvoidWhilePlaying}));
+}
+
+TEST_F(MainWindowAudioMenus, AudioSettingsChangedSayWhenTheyTakeEffect) {
+    const qsizetype first = TestEnvironment::shownMessages().size();
+    ModalDriver<cAudioSettingsDialog> confirm([](cAudioSettingsDialog* d) { d->accept(); });
+    trigger("&Audio Settings");
+    EXPECT_TRUE(confirm.seen);
+    EXPECT_EQ(messagesSince(first), QStringList{kNextStart});
+}
+
+TEST_F(MainWindowAudioMenus, FileLocationsAreRefusedWhileACartIsLoaded) {
+    startBreak();
+    const qsizetype first = TestEnvironment::shownMessages().size();
+    trigger("Tavrin &File Locations");
+    EXPECT_EQ(messagesSince(first),
+              QStringList{"You cannot change the File Locations while a cart is playing!"});
+}
+
+TEST_F(MainWindowAudioMenus, FileLocationsAndCommandsShowWhereTheyAre) {
+    const qsizetype first = TestEnvironment::shownMessages().size();
+    trigger("Tavrin &File Locations");
+    trigger("&Edit Commands");
+    const QStringList shown = messagesSince(first);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("Play-out folder: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].startsWith("The play-out commands are kept in")) << shown[1].toStdString();
 }
 
 TEST_F(MainWindowMenus, AboutShowsTheAboutBoxOwnedByTheWindow) {
