@@ -1,6 +1,7 @@
 #include "DataRoot.h"
 #include "DemoProfile.h"
 #include "FakePlayoutClient.h"
+#include "FakeQVTServer.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
 
@@ -9,6 +10,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,8 +55,9 @@ public:
 
     const QString& address() const { return m_address; }
 
-    // The link settings of its profile: [Network] keys and their values.
-    bool makeProfile(const QList<QPair<QString, QString>>& network) {
+    // The link settings of its profile: [Network] keys and their values; with a QVT control
+    // port, split 1 feeds the QVT server on this machine at 6900 plus that port.
+    bool makeProfile(const QList<QPair<QString, QString>>& network, int qvtControlPort = 0) {
         if (!m_root.isValid())
             return false;
         const QString previous = DataRoot::root();
@@ -74,6 +77,13 @@ public:
         for (const auto& [key, value] : network)
             ini.writeString("Network", key, value);
         made = made && ini.save();
+        if (qvtControlPort > 0) {
+            IniFile split(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split1.ini"));
+            made = made && split.load();
+            split.writeString("QVT", "ServerName", "127.0.0.1");
+            split.writeString("QVT", "ControlPort", QString::number(qvtControlPort));
+            made = made && split.save();
+        }
         DataRoot::setRoot(previous);
         EXPECT_TRUE(made) << error.toStdString();
         return made;
@@ -218,6 +228,36 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     for (Program* each : {&b, &c})
         EXPECT_FALSE(each->logged("DIS CG RG,40")) << each->address().toStdString();
     EXPECT_TRUE(a.running() && b.running() && c.running());
+}
+
+TEST(RunningProgram, ASplitFeedsItsQVTServerWhatIsOnAir) {
+    // The QVT server of split 1 on a free port of 6900 plus its control port.
+    FakeQVTServer qvt;
+    int controlPort = 0;
+    for (int attempt = 0; attempt < 50 && controlPort == 0; ++attempt) {
+        // A control port is a 16-bit signed number in the split's settings.
+        const int candidate = QRandomGenerator::global()->bounded(1000, 25000);
+        if (qvt.start(static_cast<quint16>(6900 + candidate)))
+            controlPort = candidate;
+    }
+    ASSERT_GT(controlPort, 0);
+    Program program(member(5), "{QVT-PROGRAM}");
+    ASSERT_TRUE(program.makeProfile({}, controlPort));
+    program.start();
+
+    // The split's link connects by itself, asks for control and is granted it.
+    ASSERT_TRUE(waitFor([&] { return qvt.hasController(); }));
+    EXPECT_TRUE(qvt.clientName().startsWith("TavNet.")) << qvt.clientName().toStdString();
+
+    // Asked for information, it sends what is on air now and next.
+    const auto itemLines = [&] {
+        return qvt.lines().filter(QRegularExpression("^SET LOG CURRENTITEMS,"));
+    };
+    const qsizetype before = itemLines().size();
+    qvt.send("GET_INFORMATION");
+    ASSERT_TRUE(waitFor([&] { return itemLines().size() > before; }));
+    EXPECT_TRUE(program.logged("MsgIN:[QVT001]:GET_INFORMATION"));
+    EXPECT_TRUE(program.running());
 }
 
 } // namespace
