@@ -125,6 +125,11 @@ public:
         return kCartGroupPlayout ? "1" + between + "2" : "0" + between + "0";
     }
 
+    // A kill also stops every cart group, which the master hears of.
+    static QStringList groupsDumpedByKill() {
+        return kCartGroupPlayout ? QStringList{"CG DUMPED ALL"} : QStringList{};
+    }
+
 protected:
     static QString dayText() { return QString::number(logDay()); }
     SDDateTime currentBreak() const { return splits.GetCurrentBreakDate(); }

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EditedFromSlaveGoesUp", "LOG EDITED", 'B', {}, "M"},
         CommandCase{"GroupDumpedAll", "CG DUMPED ALL", 'A', {}, ""},
         CommandCase{"GroupEdited", "CARTGROUP EDITED", 'A', {}, ""},
-        CommandCase{"GroupWithoutCartsNotPlayed", "CG PLAY 12", 'M', {fail("CG PLAY 12")}, "AB"},
+        CommandCase{"GroupWithoutCartsNotPlayed", "CG PLAY 12", 'A', {fail("CG PLAY 12")}, "MB"},
         CommandCase{"GroupNumberTooLarge", "CG PLAY 99999", 'M', {fail("CG PLAY 99999")}, "AB"},
         CommandCase{"GroupUnknownWord", "CG SPIN 3", 'M', {fail("CG SPIN 3")}, "AB"},
         CommandCase{"RangeEdited", "CGR EDITED", 'A', {}, "MB"},
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"AdCue", "AD_CUE 36000", 'M', {}, "AB", Effect::Cued1000NotLoaded},
         CommandCase{"AdCueWithoutTime", "AD_CUE", 'M', {fail("AD_CUE")}, "AB"},
         CommandCase{"AdRecue", "AD_RECUE", 'M', {}, "AB"},
-        CommandCase{"Kill", "KILL", 'M', {}, "AB"},
+        CommandCase{"Kill", "KILL", 'M', CommandFixture::groupsDumpedByKill(), "AB"},
         CommandCase{"ServiceName", "SERVICE_NAME?", 'A', {"SERVICE_NAME North"}, "MB"},
         CommandCase{"BreakLengthLongestFirst",
                     "GET_BREAK_LENGTH " + kDay + " 34200",
@@ -431,7 +431,8 @@ TEST_F(WhileABreakPlays, ADumpOfAnotherBreakIsRefusedAndOfThisOneStopsIt) {
 
 TEST_F(WhileABreakPlays, KillStopsItAndTheOlderDumpToo) {
     // The master hears of each dumped break.
-    EXPECT_EQ(send("KILL", 'M').answers, QStringList{"LOG DUMPED " + k0930});
+    EXPECT_EQ(send("KILL", 'M').answers,
+              QStringList{"LOG DUMPED " + k0930} + CommandFixture::groupsDumpedByKill());
     EXPECT_FALSE(splits.LogRunning());
     ASSERT_TRUE(send("AD_PLAY", 'M').answers.isEmpty());
     EXPECT_TRUE(splits.LogRunning());
