@@ -80,8 +80,12 @@ public:
         send(line);
         send("?");
         EXPECT_TRUE(waitFor([&] { return m_lines.contains("*"); }, 20000)) << line.toStdString();
-        QStringList answers = m_lines;
-        answers.removeAll("*");
+        // Commands that the program sends its slaves on its own (a cue when the clock moves on)
+        // may come between; they answer nothing.
+        QStringList answers;
+        for (const QString& received : m_lines)
+            if (received != "*" && !received.startsWith("LOG ") && !received.startsWith("CG "))
+                answers.append(received);
         return answers;
     }
     bool waitForLine(const QString& line) {
