@@ -17,12 +17,16 @@ public:
     virtual ~IHardware3Callback() = default;
 
     // A line's state changed: an input edge, or a change made by SetHardware.
-    virtual void ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) {}
+    virtual void ProcessHardware([[maybe_unused]] std::int16_t CardNumber,
+                                 [[maybe_unused]] std::int16_t LineNumber) {}
     // Before a change: NewValue may be replaced, Cancel set to stop the change.
-    virtual void PreSetHardware(std::int16_t CardNumber, std::int16_t LineNumber,
-                                std::int32_t& NewValue, bool& Cancel) {}
-    virtual void PostSetHardware(std::int16_t CardNumber, std::int16_t LineNumber,
-                                 std::int32_t LineValue) {}
+    virtual void PreSetHardware([[maybe_unused]] std::int16_t CardNumber,
+                                [[maybe_unused]] std::int16_t LineNumber,
+                                [[maybe_unused]] std::int32_t& NewValue,
+                                [[maybe_unused]] bool& Cancel) {}
+    virtual void PostSetHardware([[maybe_unused]] std::int16_t CardNumber,
+                                 [[maybe_unused]] std::int16_t LineNumber,
+                                 [[maybe_unused]] std::int32_t LineValue) {}
 };
 
 // The one registered receiver; none until the main window registers itself.

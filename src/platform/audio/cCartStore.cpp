@@ -57,7 +57,7 @@ bool cCartStore::isStoreFile(const QString& path) const {
     return QFileInfo(path).absolutePath() == m_audioFolder;
 }
 
-HDItemPtr cCartStore::GetItem(const QString& reference, int mode) const {
+HDItemPtr cCartStore::GetItem(const QString& reference, [[maybe_unused]] int mode) const {
     const auto record = m_catalogue->Record(reference.trimmed());
     if (!record)
         return nullptr;

@@ -243,7 +243,7 @@ bool cPlayer::CloseItem(float fadeSeconds) {
     return true;
 }
 
-bool cPlayer::Fade(float startPosition, float fadeLength, int kind) {
+bool cPlayer::Fade(float startPosition, float fadeLength, [[maybe_unused]] int kind) {
     if (!IsPlaying(m_status))
         return false;
     m_engine.SetFade(m_number, startPosition, std::max(fadeLength, 0.0f));

@@ -36,8 +36,9 @@ cRecorder::~cRecorder() {
         QFile::remove(m_file);
 }
 
-bool cRecorder::Load(const HDItemPtr& item, IAudioFormat* format, int number, float startPosition,
-                     int options) {
+bool cRecorder::Load(const HDItemPtr& item, [[maybe_unused]] IAudioFormat* format,
+                     [[maybe_unused]] int number, [[maybe_unused]] float startPosition,
+                     [[maybe_unused]] int options) {
     if (!item || m_status != kRecorderIdle)
         return false;
     const QString folder = DataRoot::tempFolder();
