@@ -4,6 +4,7 @@
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -322,13 +323,11 @@ bool remoteFileExists(CURL* curl, const RemoteNames& names, const QByteArray& us
 
 int cWinINET::UploadFile(const QString& fName, const QString& destination, const QString& userName,
                          const QString& password, bool uploadToTempFile, bool passiveUpload) {
-    bwGeneral::WriteDebugLog(QStringLiteral("Start cWinINET.UploadFile ") + fName +
-                                 QStringLiteral(" to ") + destination,
-                             5, bwGeneral::bwIndent);
-    const auto finish = [](int result) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Finish cWinINET.UploadFile: ") +
-                                     GetUploadResultDescription(result),
-                                 5, bwGeneral::bwOutdent);
+    cDebugTrace trace(QStringLiteral("cWinINET.UploadFile"),
+                      QLatin1Char(' ') + fName + QStringLiteral(" to ") + destination, 5);
+    const auto finish = [&trace](int result) {
+        trace.Exit(QStringLiteral("Finish cWinINET.UploadFile: ") +
+                   GetUploadResultDescription(result));
         return result;
     };
     CurlHandle curl = newHandle();

@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "RegistryStore.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,14 +25,8 @@ namespace {
 
 std::array<HWCard, kNumberCards + 1> g_cards; // 1 to 3
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, 5, mode);
-}
-void logStart(const QString& text) {
-    log(text, bwGeneral::bwIndent);
-}
-void logEnd(const QString& text) {
-    log(text, bwGeneral::bwOutdent);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text, 5);
 }
 QString trueFalse(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -318,10 +313,10 @@ QString HardwareRegistryKey(const QString& profileName) {
 }
 
 bool ReadHardwareSettings(const QString& regKey, bool silent) {
-    logStart(QStringLiteral("Start ReadHardwareSettings: ") + regKey + QLatin1Char(',') +
-             trueFalse(silent));
+    cDebugTrace trace(QStringLiteral("ReadHardwareSettings"),
+                      QStringLiteral(": ") + regKey + QLatin1Char(',') + trueFalse(silent), 5);
     if (regKey.isEmpty()) {
-        logEnd(QStringLiteral("Exit ReadHardwareSettings : No RegistryKey"));
+        trace.Exit(QStringLiteral("Exit ReadHardwareSettings : No RegistryKey"));
         return false;
     }
     const RegistryDocument registry;
@@ -339,14 +334,13 @@ bool ReadHardwareSettings(const QString& regKey, bool silent) {
                 readLine(registry, lineKey(regKey, n, m), card, m);
         }
     }
-    logEnd(QStringLiteral("Finish ReadHardwareSettings"));
     return true;
 }
 
 bool WriteHardwareSettings(const QString& regKey) {
-    logStart(QStringLiteral("Start WriteHardwareSettings: ") + regKey);
+    cDebugTrace trace(QStringLiteral("WriteHardwareSettings"), QStringLiteral(": ") + regKey, 5);
     if (regKey.isEmpty()) {
-        logEnd(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"));
+        trace.Exit(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"));
         return false;
     }
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -376,15 +370,14 @@ bool WriteHardwareSettings(const QString& regKey) {
     if (!saved) {
         bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"),
                                     RegistryStore::machine().filePath(), true);
-        logEnd(QStringLiteral("Exit WriteHardwareSettings : Not saved"));
+        trace.Exit(QStringLiteral("Exit WriteHardwareSettings : Not saved"));
         return false;
     }
-    logEnd(QStringLiteral("Finish WriteHardwareSettings"));
     return true;
 }
 
 bool GetNumberHardwareLines(HWCard& card, bool silent) {
-    logStart(QStringLiteral("Start GetNumberHardwareLines"));
+    cDebugTrace trace(QStringLiteral("GetNumberHardwareLines"), QString(), 5);
     bool result = true;
     switch (card.Type) {
     case hwCardDisabled:
@@ -407,7 +400,6 @@ bool GetNumberHardwareLines(HWCard& card, bool silent) {
         result = false;
         break;
     }
-    logEnd(QStringLiteral("Finish GetNumberHardwareLines"));
     return result;
 }
 
@@ -434,30 +426,29 @@ bool IsInputLine(const HWCard& card, int line) {
 }
 
 bool SetHardware(int hardwareNo, std::int32_t state) {
-    logStart(QStringLiteral("Start SetHardware: %1,%2").arg(hardwareNo).arg(state));
+    cDebugTrace trace(QStringLiteral("SetHardware"),
+                      QStringLiteral(": %1,%2").arg(hardwareNo).arg(state), 5);
     int card = 0, line = 0;
     if (!SplitHardwareNo(hardwareNo, card, line)) {
-        logEnd(QStringLiteral("Exit SetHardware : Invalid HardwareNo"));
+        trace.Exit(QStringLiteral("Exit SetHardware : Invalid HardwareNo"));
         return false;
     }
     if (!knownState(state)) {
-        logEnd(QStringLiteral("Exit SetHardware : Invalid State"));
+        trace.Exit(QStringLiteral("Exit SetHardware : Invalid State"));
         return false;
     }
     bool cancel = false;
     callPre(card, line, state, cancel);
     if (cancel) {
-        logEnd(QStringLiteral("Exit SetHardware : Cancelled by HWCallback"));
+        trace.Exit(QStringLiteral("Exit SetHardware : Cancelled by HWCallback"));
         return false;
     }
     if (!knownState(state)) {
-        logEnd(QStringLiteral("Exit SetHardware : Invalid State"));
+        trace.Exit(QStringLiteral("Exit SetHardware : Invalid State"));
         return false;
     }
-    if (Card(card).Type == hwCardDisabled) {
-        logEnd(QStringLiteral("Finish SetHardware"));
+    if (Card(card).Type == hwCardDisabled)
         return false;
-    }
     applyState(Card(card).Line(line), state);
     if (gHardwareCallback) {
         log(QStringLiteral("HWCallBack - PostSetHardware"));
@@ -467,16 +458,18 @@ bool SetHardware(int hardwareNo, std::int32_t state) {
         gHardwareCallback->ProcessHardware(static_cast<std::int16_t>(card),
                                            static_cast<std::int16_t>(line));
     }
-    logEnd(QStringLiteral("Finish SetHardware"));
     return true;
 }
 
 void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1,
                      std::int32_t data2, std::int32_t data3, std::int32_t data4, bool outputsOnly) {
-    logStart(QStringLiteral("Start SetHardwareItem: %1,%2, &%3, &%4, &%5, &%6, %7")
-                 .arg(action)
-                 .arg(state)
-                 .arg(hex(data1), hex(data2), hex(data3), hex(data4), trueFalse(outputsOnly)));
+    cDebugTrace trace(
+        QStringLiteral("SetHardwareItem"),
+        QStringLiteral(": %1,%2, &%3, &%4, &%5, &%6, %7")
+            .arg(action)
+            .arg(state)
+            .arg(hex(data1), hex(data2), hex(data3), hex(data4), trueFalse(outputsOnly)),
+        5);
     constexpr std::int32_t kAny = 255;
     const std::array<std::int32_t, 5> wanted{0, data1, data2, data3, data4};
     for (int n = 1; n <= kNumberCards; ++n) {
@@ -500,7 +493,6 @@ void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1
             SetHardware(HardwareNo(n, m), state);
         }
     }
-    logEnd(QStringLiteral("Finish SetHardwareItem"));
 }
 
 } // namespace Hardware3_FN

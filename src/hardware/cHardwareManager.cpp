@@ -6,6 +6,7 @@
 #include "IHardware3Callback.h"
 #include "IJoystickDriver.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cSerialIOBox.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ void cHardwareManager::reportOnce(bool& failing, const QString& action,
 }
 
 void cHardwareManager::LoadSettings(bool enableChecking) {
-    bwGeneral::WriteDebugLog(QStringLiteral("Start LoadSettings"), 5, bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("LoadSettings"), QString(), 5);
     m_checkingEnabled = false;
     m_needsPolling.fill(false);
     for (int card = 1; card <= kNumberCards; ++card) {
@@ -106,7 +107,6 @@ void cHardwareManager::LoadSettings(bool enableChecking) {
     if (anyPolling && m_pollInterval > 0)
         m_timer.start(m_pollInterval);
     emit CardsReloaded();
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish LoadSettings"), 5, bwGeneral::bwOutdent);
 }
 
 void cHardwareManager::openSerial(int card) {

@@ -4,6 +4,7 @@
 #include "ISystemInfo.h"
 #include "PeerAllowList.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 #include "cSplits.h"
@@ -155,8 +156,7 @@ bool frmNetworkMaster::InitialiseNetworkSockets(bool silentFailures) {
     if (IGeneralUtility::StartupOptions().contains(QStringLiteral("/NONETWORK"),
                                                    Qt::CaseInsensitive))
         return true;
-    bwGeneral::WriteDebugLog(QStringLiteral("Start frmNetworkMaster.InitialiseNetworkSockets"), 5,
-                             bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("frmNetworkMaster.InitialiseNetworkSockets"), QString(), 5);
     cNetworkControl& settings = control();
     m_remote->SetDebugLevel(IGeneralUtility::DebugLevel());
     m_hasMaster = false;
@@ -224,8 +224,6 @@ bool frmNetworkMaster::InitialiseNetworkSockets(bool silentFailures) {
     SendNetMasterConfig(nrAll);
     captionChanged();
     m_tmrPeriodic.start();
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish frmNetworkMaster.InitialiseNetworkSockets"), 5,
-                             bwGeneral::bwOutdent);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ISplitWindowHost.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplitCommandServer.h"
@@ -349,21 +350,18 @@ void frmSplitDisplay::recolour() {
 // Log display -------------------------------------------------------------------------------
 
 void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
-    bwGeneral::WriteDebugLog(QStringLiteral("Start UpdateLogDisplay"), 5, bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("UpdateLogDisplay"), QString(), 5);
     const auto yellow = m_host.YellowGraphicsRenderer();
     m_picLog->Clear(yellow ? yellow->DisplayColour() : 0xFFFFFF);
-    const auto exitWith = [](const char* line) {
-        bwGeneral::WriteDebugLog(QLatin1String(line), 5, bwGeneral::bwOutdent);
-    };
     if (!m_split) {
-        exitWith("Exit as no Split Object");
+        trace.Exit(QStringLiteral("Exit as no Split Object"));
         return;
     }
     const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
     const LogDisplay::Picture picture{m_picLog->ScaleWidth(), m_picLog->ScaleHeight(),
                                       LogDisplay::LogFont(largeFont), largeFont};
     if (!m_split->HasLogItems()) {
-        exitWith("Exit as no Log in Split");
+        trace.Exit(QStringLiteral("Exit as no Log in Split"));
         return;
     }
     const SDDateTime current = m_split->GetCurrentBreakDate();
@@ -380,7 +378,6 @@ void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
     m_picLog->DrawBlocks(m_breakBlocks, picture,
                          {m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
                           m_host.GreenGraphicsRenderer(), yellow});
-    bwGeneral::WriteDebugLog(QStringLiteral("Finish UpdateLogDisplay"), 5, bwGeneral::bwOutdent);
 }
 
 void frmSplitDisplay::DisplayBreak(float newBreakTime) {
