@@ -1,6 +1,9 @@
 #include "ProgramVersion.h"
 
+#include "IGeneralUtility.h"
+
 #include <QGuiApplication>
+#include <QStringList>
 
 #ifndef TAVRIN_VERSION_MAJOR
 #define TAVRIN_VERSION_MAJOR 0
@@ -22,4 +25,19 @@ ProgramVersion ProgramVersion::Current() {
 QString ProgramVersion::NumberText() const {
     return QString::number(Major) + QLatin1Char('.') + QString::number(Minor) + QLatin1Char('.') +
            QString::number(Revision);
+}
+
+QString ProgramVersion::PeerProgramName() {
+    const QString exeName = IGeneralUtility::GetApplication().exeName;
+    return exeName.isEmpty() ? QStringLiteral("TavrinNet3") : exeName;
+}
+
+QString ProgramVersion::PeerVersionText() {
+    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    while (parts.size() < 4)
+        parts.append(QStringLiteral("0"));
+    return QStringLiteral("%1.%2.%3")
+        .arg(parts[0].toInt())
+        .arg(parts[1].toInt())
+        .arg(parts[3].toInt());
 }

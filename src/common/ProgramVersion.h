@@ -17,4 +17,10 @@ struct ProgramVersion {
 
     // "3.5.17": major, minor and revision, each a plain decimal number.
     QString NumberText() const;
+
+    // How the running program names itself to its peers in a "+Connected" greeting: its program
+    // name (TavrinNet3 unless set) and "major.minor.revision" of the application's version,
+    // whose third part is the build number and is left out.
+    static QString PeerProgramName();
+    static QString PeerVersionText();
 };

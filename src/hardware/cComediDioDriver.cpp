@@ -143,46 +143,50 @@ std::int32_t cComediDioDriver::readBits(Device& device, const Port& port, std::u
     return 0;
 }
 
-std::int32_t cComediDioDriver::DioReadPortByte(std::int32_t handle, std::int16_t port,
-                                               std::uint16_t& value) {
-    Device* device = deviceOf(handle);
+std::int32_t cComediDioDriver::portOf(std::int32_t handle, std::int16_t port, bool output,
+                                      Device*& device, const Port*& target) {
+    device = deviceOf(handle);
     if (!device)
         return kBadHandle;
-    const std::vector<Port>& ports =
-        device->Programmable ? device->ProgrammablePorts : device->InputPorts;
+    const std::vector<Port>& ports = device->Programmable ? device->ProgrammablePorts
+                                     : output             ? device->OutputPorts
+                                                          : device->InputPorts;
     if (port < 0 || static_cast<std::size_t>(port) >= ports.size())
         return kBadPort;
-    return readBits(*device, ports[static_cast<std::size_t>(port)], value);
+    target = &ports[static_cast<std::size_t>(port)];
+    return 0;
+}
+
+std::int32_t cComediDioDriver::DioReadPortByte(std::int32_t handle, std::int16_t port,
+                                               std::uint16_t& value) {
+    Device* device = nullptr;
+    const Port* source = nullptr;
+    if (const std::int32_t fault = portOf(handle, port, false, device, source))
+        return fault;
+    return readBits(*device, *source, value);
 }
 
 std::int32_t cComediDioDriver::DioWritePortByte(std::int32_t handle, std::int16_t port,
                                                 std::uint16_t mask, std::uint16_t value) {
-    Device* device = deviceOf(handle);
-    if (!device)
-        return kBadHandle;
-    const std::vector<Port>& ports =
-        device->Programmable ? device->ProgrammablePorts : device->OutputPorts;
-    if (port < 0 || static_cast<std::size_t>(port) >= ports.size())
-        return kBadPort;
-    const Port& target = ports[static_cast<std::size_t>(port)];
+    Device* device = nullptr;
+    const Port* target = nullptr;
+    if (const std::int32_t fault = portOf(handle, port, true, device, target))
+        return fault;
     unsigned bits = value & 0xFFu;
-    const unsigned writeMask = mask & ((1u << target.Channels) - 1u);
-    if (comedi_dio_bitfield2(device->Handle, target.Subdevice, writeMask, &bits,
-                             target.FirstChannel) < 0)
+    const unsigned writeMask = mask & ((1u << target->Channels) - 1u);
+    if (comedi_dio_bitfield2(device->Handle, target->Subdevice, writeMask, &bits,
+                             target->FirstChannel) < 0)
         return kIOError;
     return 0;
 }
 
 std::int32_t cComediDioDriver::DioGetCurrentDOByte(std::int32_t handle, std::int16_t port,
                                                    std::uint16_t& value) {
-    Device* device = deviceOf(handle);
-    if (!device)
-        return kBadHandle;
-    const std::vector<Port>& ports =
-        device->Programmable ? device->ProgrammablePorts : device->OutputPorts;
-    if (port < 0 || static_cast<std::size_t>(port) >= ports.size())
-        return kBadPort;
-    return readBits(*device, ports[static_cast<std::size_t>(port)], value);
+    Device* device = nullptr;
+    const Port* source = nullptr;
+    if (const std::int32_t fault = portOf(handle, port, true, device, source))
+        return fault;
+    return readBits(*device, *source, value);
 }
 
 QString cComediDioDriver::GetErrorMessage(std::int32_t code) const {

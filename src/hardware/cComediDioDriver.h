@@ -44,6 +44,9 @@ public:
 private:
     struct Device;
     Device* deviceOf(std::int32_t handle);
+    // The port of an open device that reads or writes go to; 0, or the driver's error code.
+    std::int32_t portOf(std::int32_t handle, std::int16_t port, bool output, Device*& device,
+                        const Port*& target);
     std::int32_t readBits(Device& device, const Port& port, std::uint16_t& value);
 
     QString m_deviceFolder;

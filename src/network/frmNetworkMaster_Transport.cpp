@@ -2,6 +2,7 @@
 
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
+#include "ProgramVersion.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
@@ -58,20 +59,9 @@ bool isNetworkProgram(const QString& appName) {
 } // namespace
 
 QString frmNetworkMaster::GreetingLine() const {
-    const auto& application = IGeneralUtility::GetApplication();
-    const QString program =
-        application.exeName.isEmpty() ? QStringLiteral("TavrinNet3") : application.exeName;
-    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    while (parts.size() < 4)
-        parts.append(QStringLiteral("0"));
-    // major.minor.revision
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(parts[0].toInt())
-                                .arg(parts[1].toInt())
-                                .arg(parts[3].toInt());
     const QString guid = m_splits ? m_splits->Settings().GUID() : QString();
     return QStringLiteral("+Connected AppName=\"%1\" Version=\"%2\" GUID=\"%3\"")
-        .arg(program, version, guid);
+        .arg(ProgramVersion::PeerProgramName(), ProgramVersion::PeerVersionText(), guid);
 }
 
 QString frmNetworkMaster::fromTag(std::int32_t reference) const {

@@ -8,6 +8,7 @@
 #include "IPlayers.h"
 #include "ISplitWindowHost.h"
 #include "PlayerCodes.h"
+#include "ProgramVersion.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
@@ -35,17 +36,8 @@ bool isStatusShown(int status) {
 }
 
 QString greeting() {
-    const auto& application = IGeneralUtility::GetApplication();
-    const QString program =
-        application.exeName.isEmpty() ? QStringLiteral("TavrinNet3") : application.exeName;
-    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    while (parts.size() < 4)
-        parts.append(QStringLiteral("0"));
-    const QString version = QStringLiteral("%1.%2.%3")
-                                .arg(parts[0].toInt())
-                                .arg(parts[1].toInt())
-                                .arg(parts[3].toInt());
-    return QStringLiteral("+Connected AppName=\"%1\" Version=\"%2\"").arg(program, version);
+    return QStringLiteral("+Connected AppName=\"%1\" Version=\"%2\"")
+        .arg(ProgramVersion::PeerProgramName(), ProgramVersion::PeerVersionText());
 }
 
 } // namespace
