@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
     cHardwareLines lines;
     splits.SetLinks({nullptr, &lines, nullptr});
     cHardwareInputActions actions;
-    actions.SetTargets({&splits});
+    cHardwareInputActions::Targets targets;
+    targets.Splits = &splits;
+    actions.SetTargets(targets);
     TimingCallback timing(actions);
     gHardwareCallback = &timing;
     cHardwareManager manager;
