@@ -102,6 +102,7 @@ void cNetworkControl::readKeys(const ::IniFile& ini) {
         readFlag(ini, kNetwork, QStringLiteral("RespondLogOtherCommands"), true);
     m_sendPlayFromHardware = readFlag(ini, kNetwork, QStringLiteral("SendPlayFromHardware"), false);
     m_allowedPeers = ini.readString(kNetwork, QStringLiteral("AllowedPeers"));
+    m_allowRemoteMacros = readFlag(ini, kNetwork, QStringLiteral("AllowRemoteMacros"), false);
     for (int n = 1; n <= kNumberPresets; ++n) {
         Preset& preset = m_presets[n - 1];
         preset.Address = ini.readString(kNetwork, presetKey("MasterHWBCDAddress", n));
@@ -195,6 +196,8 @@ void cNetworkControl::WriteKeys(::IniFile& ini) const {
     write(kNetwork, "SendPlayFromHardware", ProfileIni::FlagText(m_sendPlayFromHardware));
     ProfileIni::WriteValue(ini, kNetwork, QStringLiteral("AllowedPeers"), m_allowedPeers,
                            QString());
+    ProfileIni::WriteValue(ini, kNetwork, QStringLiteral("AllowRemoteMacros"),
+                           ProfileIni::FlagText(m_allowRemoteMacros), ProfileIni::FlagText(false));
     write(kQVT, "OnAirShowAdvertsNow", ProfileIni::FlagText(m_qvtOnAirShowAdvertsNow));
     write(kQVT, "OnAirShowGroupsNow", ProfileIni::FlagText(m_qvtOnAirShowGroupsNow));
     write(kSerial, "Enabled", ProfileIni::FlagText(m_serialEnabled));

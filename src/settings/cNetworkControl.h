@@ -73,6 +73,9 @@ public:
     // empty accepts any peer.
     const QString& AllowedPeers() const { return m_allowedPeers; }
     void SetAllowedPeers(const QString& value) { m_allowedPeers = value; }
+    // Lines of the split command servers' remote clients may run as macros (a safe subset).
+    bool AllowRemoteMacros() const { return m_allowRemoteMacros; }
+    void SetAllowRemoteMacros(bool value) { m_allowRemoteMacros = value; }
     // The control source and the monitor port are used.
     bool SerialEnabled() const { return m_serialEnabled; }
     void SetSerialEnabled(bool value) { m_serialEnabled = value; }
@@ -171,6 +174,7 @@ private:
     bool m_respondLogOtherCommands = true;
     bool m_sendPlayFromHardware = false;
     QString m_allowedPeers;
+    bool m_allowRemoteMacros = false;
     bool m_serialEnabled = false;
     QString m_serialProfileName;
     std::int32_t m_serialMode = smTCPClient;

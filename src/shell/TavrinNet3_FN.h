@@ -8,6 +8,7 @@
 class IAudioSettings;
 class IPlayoutGeneral;
 class IProfileLibrary;
+class IRemoteMacroRunner;
 class QLabel;
 
 // The program's profile, chosen at start-up.
@@ -66,5 +67,10 @@ void TerminateTavrinNetwork();
 void AddAuditEntry(int category, int eventNumber, const QString& title, const QString& detail,
                    bool success);
 bool IsPlayerCommandBlocked(int playerNumber, int requestedState);
+
+// A line of a split command server's remote client, run as a macro; true only for success.
+bool RunRemoteMacro(const QString& commandReference, const QString& fullCommand);
+// What the split windows call for their remote clients' macro lines.
+IRemoteMacroRunner& RemoteMacroRunner();
 
 } // namespace TavrinNet3_FN

@@ -5,6 +5,9 @@
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
+#include "TavrinNet3_FN.h"
+#include "cCartPad.h"
+#include "cCommandProcessor.h"
 #include "cHardware.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
@@ -12,11 +15,17 @@
 
 #include <QWidget>
 
-cProgramRoot::cProgramRoot() : m_splits(std::make_unique<cSplits>()) {
+cProgramRoot::cProgramRoot()
+    : m_splits(std::make_unique<cSplits>()), m_pad(std::make_unique<cCartPad>()),
+      m_commandProcessor(std::make_unique<cCommandProcessor>()) {
     Wire();
 }
 
 cProgramRoot::~cProgramRoot() {
+    // Macros stop first: nothing they start reaches a part that is going.
+    gCommandProcessor = nullptr;
+    m_commandProcessor.reset();
+    m_pad.reset();
     unwire();
     // The links close before the splits go, and nothing the splits still send reaches them.
     if (m_networkMaster) {
@@ -107,6 +116,22 @@ void cProgramRoot::Wire() {
     if (engine.Players != players || engine.AudioSettings != m_audioSettings.get() ||
         engine.PlayoutAudio != store)
         m_splits->SetEngine({players, m_audioSettings.get(), store});
+    wireCommandProcessor();
+}
+
+void cProgramRoot::wireCommandProcessor() {
+    if (!m_commandProcessor)
+        return;
+    const cSplits::AudioEngine& engine = m_splits->Engine();
+    m_pad->SetEngine(engine.Players, engine.PlayoutAudio);
+    cCommandProcessor::Services services;
+    services.Splits = m_splits.get();
+    services.HardwareLines = m_parts.HardwareLines;
+    services.Pad = m_pad.get();
+    services.ProfileFolder = [] { return gProfileFolder; };
+    services.ShowWebPage = m_parts.ShowWebPage;
+    m_commandProcessor->SetServices(services);
+    gCommandProcessor = m_commandProcessor.get();
 }
 
 void cProgramRoot::wireSettingsDialogs() {
@@ -185,5 +210,10 @@ QStringList cProgramRoot::UnsetSeams() const {
           "settings dialog: play-out audio");
     check(m_parts.DialogOwner && dialogs.Parent == m_parts.DialogOwner, "settings dialog: owner");
     check(m_parts.DialogBackgroundColour && dialogs.BackgroundColour, "settings dialog: colour");
+    const cCommandProcessor::Services& macros = m_commandProcessor->GetServices();
+    check(gCommandProcessor == m_commandProcessor.get() && macros.Splits == m_splits.get(),
+          "gCommandProcessor");
+    check(m_parts.HardwareLines && macros.HardwareLines == m_parts.HardwareLines,
+          "command processor: hardware lines");
     return unset;
 }

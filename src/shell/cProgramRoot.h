@@ -16,6 +16,8 @@ class IPlayers;
 class IPlayoutGeneral;
 class ISplitDisplay;
 class ISplitSettingsDialog;
+class cCartPad;
+class cCommandProcessor;
 class cHardware;
 class cSettings;
 class frmNetworkMaster;
@@ -54,6 +56,8 @@ public:
         // The window that the settings dialogs are modal to, and the colour they take from it.
         QWidget* DialogOwner = nullptr;
         std::function<quint32()> DialogBackgroundColour;
+        // Shows a page in the web view (caption, URL); the macros' WEB action.
+        std::function<bool(const QString&, const QString&)> ShowWebPage;
     };
 
     cProgramRoot();
@@ -77,6 +81,9 @@ public:
     // open when the main window calls its LoadSettings, once the profile is loaded.
     frmNetworkMaster& LoadNetworkMaster();
     frmNetworkMaster* NetworkMaster() const { return m_networkMaster.get(); }
+    // The macro command processor (gCommandProcessor) and the cart pad it drives.
+    cCommandProcessor& CommandProcessor() const { return *m_commandProcessor; }
+    cCartPad& Pad() const { return *m_pad; }
 
     Parts& GetParts() { return m_parts; }
     cSplits& Splits() const { return *m_splits; }
@@ -92,6 +99,7 @@ public:
 private:
     void unwire();
     void wireSettingsDialogs();
+    void wireCommandProcessor();
 
     Parts m_parts;
     std::unique_ptr<IAudioSettings> m_audioSettings;
@@ -99,4 +107,6 @@ private:
     std::unique_ptr<cHardware> m_hardware;
     std::unique_ptr<cSplits> m_splits;
     std::unique_ptr<frmNetworkMaster> m_networkMaster;
+    std::unique_ptr<cCartPad> m_pad;
+    std::unique_ptr<cCommandProcessor> m_commandProcessor;
 };

@@ -7,6 +7,7 @@
 #include "INetworkMaster.h"
 #include "ISplitDisplay.h"
 #include "MainWindowLayout.h"
+#include "cGlobalHotKeys.h"
 #include "cHardwareInputActions.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"

@@ -26,6 +26,7 @@ class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTabBar;
+class cGlobalHotKeys;
 class cHardwareInputActions;
 class cProgramRoot;
 class cSplit;
@@ -180,6 +181,12 @@ public:
     // The hardware callback: an input line changed; its action runs.
     void ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) override;
 
+    // The Ctrl shortcuts of every window (frmMain_HotKeys.cpp): a virtual-key code and the
+    // modifier bits (1 Shift, 2 Ctrl, 4 Alt); 0 when the key was used.
+    cGlobalHotKeys& HotKeys();
+    int ProcessGlobalHotKey(int keyCode, int shift);
+    void ProcessGlobalHotKey(int key, Qt::KeyboardModifiers modifiers) override;
+
 signals:
     // The window has run its shut-down; the program may end.
     void Unloaded();
@@ -189,6 +196,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildWidgets();
@@ -221,6 +229,7 @@ private:
     void loadNetworkMaster();
     void splashAction(const QString& action);
     void unloadSplash();
+    void wireMacros();
     void restorePlacement();
     void savePlacement() const;
 
@@ -244,6 +253,7 @@ private:
     cSplits* m_splits = nullptr;
     std::unique_ptr<INetworkMasterWindow> m_networkMasterStatus;
     std::unique_ptr<cHardwareInputActions> m_inputActions;
+    std::unique_ptr<cGlobalHotKeys> m_hotKeys;
     std::unique_ptr<cMainTick::SplitsTarget> m_tickTarget;
     cMainTick m_tick;
     QTimer m_tmrPeriodic;

@@ -12,6 +12,7 @@
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
 #include "bwGeneral.h"
+#include "cCommandProcessor.h"
 #include "cHardware.h"
 #include "cHardwareInputActions.h"
 #include "cNetworkControl.h"
@@ -115,6 +116,7 @@ bool frmMain::createSplits() {
     parts.DialogBackgroundColour = [this] { return quint32(m_renderer->BackgroundColour()); };
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();
+    wireMacros();
     m_tickTarget = std::make_unique<cMainTick::SplitsTarget>(*m_splits);
     m_tickTarget->OnCartGroupsChanged = [this] {
         UpdateCartGroupTabs();
@@ -183,6 +185,14 @@ void frmMain::loadHardware() {
             master->LoadSettings();
     };
     targets.UpdateLoggingCaption = [this] { UpdateLoggingCaption(); };
+    targets.PerformCommand = [](const QString& command, const QString& caller, bool silent) {
+        if (gCommandProcessor)
+            gCommandProcessor->PerformCommand(command, caller, silent);
+    };
+    targets.ProcessMacro = [](const QString& reference, const QString& macro, bool silent) {
+        if (gCommandProcessor)
+            gCommandProcessor->ProcessMacro(reference, macro, silent);
+    };
     m_inputActions->SetTargets(targets);
     gHardwareCallback = this;
     if (m_services.NoHardware)
@@ -283,6 +293,7 @@ void frmMain::loadSplitWindows() {
             } else {
                 auto* display = new frmSplitDisplay(*m_splits, *this);
                 display->SetSplit(split);
+                display->SetRemoteMacroRunner(&TavrinNet3_FN::RemoteMacroRunner());
                 window = {display, display};
             }
             QMdiSubWindow* sub = m_mdiArea->addSubWindow(window.Widget);

@@ -158,7 +158,8 @@ TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
     EXPECT_EQ(unsetSeams(), "gHardwareLines, network control: hardware lines, splits: hardware, "
                             "splits: network master, splits: "
                             "window of split 1, splits: window of split 2, splits: split "
-                            "settings dialog, settings dialog: owner, settings dialog: colour");
+                            "settings dialog, settings dialog: owner, settings dialog: colour, "
+                            "command processor: hardware lines");
 }
 
 TEST_F(ProgramRoot, BeforeTheEngineStartsThePlayersAreOpen) {

@@ -1,0 +1,145 @@
+#include "cCartPad.h"
+
+#include "IPlayers.h"
+#include "IPlayoutAudio.h"
+#include "PlayerCodes.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+cCartPad::cCartPad(QObject* parent) : QObject(parent) {}
+
+void cCartPad::SetEngine(IPlayers* players, IPlayoutAudio* store) {
+    if (players == m_players && store == m_store)
+        return;
+    disconnect(m_events);
+    m_players = players;
+    m_store = store;
+    if (m_players) {
+        m_events = connect(m_players, &IPlayers::PlayerEvent, this,
+                           [this](int player, int event, const QString&, float, float,
+                                  const QString&, const QString&) { playerEvent(player, event); });
+    }
+}
+
+bool cCartPad::Run(bool autoPlay, bool silentMode) {
+    Q_UNUSED(silentMode);
+    if (!m_players || !m_store)
+        return false;
+    m_running = true;
+    return autoPlay ? playCurrent() : true;
+}
+
+bool cCartPad::playCurrent() {
+    if (m_current < 0 || m_current >= m_carts.size())
+        return false;
+    const HDItemPtr item = m_store->GetItem(m_carts[m_current], 3);
+    if (!item)
+        return false;
+    if (m_player == 0 || !m_players->Player(m_player) ||
+        PlayerCodes::IsPlaying(m_players->Player(m_player)->Status()))
+        m_player = m_players->FindPlayerByStatus(PlayerCodes::kStatusEmpty, -1, -1, 0);
+    IPlayer* player = m_player ? m_players->Player(m_player) : nullptr;
+    return player && player->Play(item, true);
+}
+
+void cCartPad::playerEvent(int player, int event) {
+    if (!m_running || player != m_player || event != PlayerCodes::kEventEmpty)
+        return;
+    ++m_current;
+    if (m_current >= m_carts.size()) {
+        if (!m_loop || m_carts.isEmpty()) {
+            m_current = 0;
+            m_running = false;
+            return;
+        }
+        m_current = 0;
+    }
+    playCurrent();
+}
+
+bool cCartPad::Stop(bool closePad) {
+    m_running = false;
+    if (m_players && m_player) {
+        if (IPlayer* player = m_players->Player(m_player))
+            player->Eject(0);
+    }
+    if (closePad) {
+        m_carts.clear();
+        m_current = 0;
+        m_player = 0;
+    }
+    return true;
+}
+
+bool cCartPad::Clear() {
+    m_carts.clear();
+    m_current = 0;
+    return true;
+}
+
+bool cCartPad::LoadList(const QString& file, bool silentMode, std::int32_t mode, float position) {
+    Q_UNUSED(silentMode);
+    Q_UNUSED(position);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QStringList loaded;
+    while (!in.atEnd() && loaded.size() < kMaxCarts) {
+        const QString line = QString::fromUtf8(in.readLine(4096)).trimmed();
+        if (!line.isEmpty())
+            loaded.append(line);
+    }
+    switch (mode) {
+    case 1: // at the current cart
+        for (int i = 0; i < loaded.size(); ++i)
+            m_carts.insert(std::min<int>(m_current + i, m_carts.size()), loaded[i]);
+        break;
+    case 2: // after the current cart
+        for (int i = 0; i < loaded.size(); ++i)
+            m_carts.insert(std::min<int>(m_current + 1 + i, m_carts.size()), loaded[i]);
+        break;
+    default:
+        m_carts = loaded;
+        m_current = 0;
+        break;
+    }
+    while (m_carts.size() > kMaxCarts)
+        m_carts.removeLast();
+    return true;
+}
+
+bool cCartPad::SaveList(const QString& file, bool silentMode) {
+    Q_UNUSED(silentMode);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    for (const QString& cart : m_carts)
+        out.write((cart + QLatin1Char('\n')).toUtf8());
+    return out.commit();
+}
+
+bool cCartPad::AddItem(const QString& cartReference) {
+    if (!m_store || !m_store->IsValidCart(cartReference) || m_carts.size() >= kMaxCarts)
+        return false;
+    m_carts.append(cartReference);
+    return true;
+}
+
+std::int32_t cCartPad::AddRange(const QString& firstCart, const QString& lastCart,
+                                std::int32_t count) {
+    if (!m_store || !m_store->IsValidCart(firstCart) || !m_store->IsValidCart(lastCart))
+        return 0;
+    std::int32_t added = 0;
+    for (QString cart = firstCart;
+         !cart.isEmpty() && m_store->IsCartInRange(cart, firstCart, lastCart) &&
+         m_carts.size() < kMaxCarts && (count <= 0 || added < count);
+         cart = m_store->NextCart(cart)) {
+        if (m_store->GetItem(cart, 3)) {
+            m_carts.append(cart);
+            ++added;
+        }
+    }
+    return added;
+}

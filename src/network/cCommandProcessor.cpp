@@ -1,0 +1,405 @@
+#include "cCommandProcessor.h"
+
+#include "Clock.h"
+#include "IPlayers.h"
+#include "IPlayoutGeneral.h"
+#include "MessageBox.h"
+#include "bwGeneral.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "cSplits.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cmath>
+
+cCommandProcessor* gCommandProcessor = nullptr;
+
+namespace {
+
+void log(const QString& text, int level, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, level, mode);
+}
+
+// Words that are switched off in this program: their own log line, then the reason.
+struct DisabledWord {
+    const char* word;
+    const char* logName;
+    const char* reason;
+    int reasonLevel;
+};
+constexpr DisabledWord kDisabledWords[] = {
+    {"SPLIT", "Split", "Failed - On-Air Commands disabled in this product", -1},
+    {"INSTANTCART", "Instant Cart", "Failed - Live Commands disabled in this product", -1},
+    {"IC", "Instant Cart", "Failed - Live Commands disabled in this product", -1},
+    {"LOG", "Log", "Failed - On-Air Commands disabled in this product", -1},
+    {"RLMV", "Log", "Failed - On-Air Commands disabled in this product", -1},
+    {"DASHBOARD", "Dashboard", "Failed - On-Air Commands disabled in this product", -1},
+    {"SEGEDIT", "SegEdit", "Failed - SegEdit Commands disabled in this product", -1},
+    {"DATABASE", "Database", "Failed - no open Station Database", 5},
+    {"ONAIR", "OnAir", "Failed - Live Commands disabled in this product", -1},
+};
+
+bool isOneOf(const QString& word, std::initializer_list<const char*> words) {
+    for (const char* w : words) {
+        if (word == QLatin1String(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+cCommandProcessor::cCommandProcessor(QObject* parent) : QObject(parent) {}
+
+cCommandProcessor::~cCommandProcessor() {
+    if (gCommandProcessor == this)
+        gCommandProcessor = nullptr;
+}
+
+double cCommandProcessor::LeadingNumber(const QString& text) {
+    int i = 0;
+    const int n = static_cast<int>(text.size());
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    QString number;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        number += text[i++];
+    bool point = false;
+    bool digits = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            number += c;
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            number += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+std::int32_t cCommandProcessor::RoundToLong(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(rounded < 2147483647.0))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+
+QString cCommandProcessor::NextWord(const QString& text, int start, QChar separator,
+                                    int& separatorPos) {
+    int i = std::max(start, 1) - 1;
+    const int n = static_cast<int>(text.size());
+    while (i < n && (text[i] == separator || text[i] == QLatin1Char(' ')))
+        ++i;
+    const int found = i < n ? static_cast<int>(text.indexOf(separator, i)) : -1;
+    separatorPos = found < 0 ? 0 : found + 1;
+    return (found < 0 ? text.mid(i) : text.mid(i, found - i)).trimmed();
+}
+
+bool cCommandProcessor::IsPlainName(const QString& name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QStringLiteral(".."));
+}
+
+IPlayers* cCommandProcessor::players() const {
+    return m_services.Splits ? m_services.Splits->Engine().Players : nullptr;
+}
+
+IPlayoutAudio* cCommandProcessor::playoutAudio() const {
+    return m_services.Splits ? m_services.Splits->Engine().PlayoutAudio : nullptr;
+}
+
+IPlayoutGeneral* cCommandProcessor::playoutGeneral() const {
+    return m_services.Splits ? m_services.Splits->GetLinks().PlayoutGeneral : nullptr;
+}
+
+IHardwareOutputs* cCommandProcessor::hardwareOutputs() const {
+    return m_services.Splits ? m_services.Splits->GetLinks().Hardware : nullptr;
+}
+
+HDItemPtr cCommandProcessor::getItem(const QString& reference) const {
+    IPlayoutAudio* store = playoutAudio();
+    if (!store || reference.isEmpty())
+        return {};
+    return store->GetItem(reference, 3);
+}
+
+std::int32_t cCommandProcessor::PerformCommand(const QString& commandReference,
+                                               const QString& callingReference, bool silentMode) {
+    return performCommandInternal(commandReference, callingReference, silentMode, false);
+}
+
+std::int32_t cCommandProcessor::ProcessMacro(const QString& commandReference,
+                                             const QString& fullCommand, bool silentMode) {
+    return processMacroInternal(commandReference, fullCommand, silentMode, false);
+}
+
+bool cCommandProcessor::RunRemote(const QString& commandReference, const QString& fullCommand) {
+    const bool allowed =
+        m_services.Splits && m_services.Splits->Settings().NetworkControl().AllowRemoteMacros();
+    if (!allowed) {
+        log(QStringLiteral("Failed - remote macros are switched off: ") + fullCommand, -1);
+        return false;
+    }
+    const bool wasRemote = m_remote;
+    m_remote = true;
+    const std::int32_t result = ProcessMacro(commandReference, fullCommand, true);
+    m_remote = wasRemote;
+    return result == kSuccess;
+}
+
+std::int32_t cCommandProcessor::performCommandInternal(const QString& commandReference,
+                                                       const QString& callingReference,
+                                                       bool silentMode, bool nested) {
+    if (m_depth >= kMaxNesting) {
+        log(QStringLiteral("Failed - stored commands nested deeper than %1: ").arg(kMaxNesting) +
+                commandReference,
+            -1);
+        return kFail;
+    }
+    const bool announce = !commandReference.startsWith(QLatin1Char('!'));
+    if (announce)
+        emit CommandStarting(commandReference, callingReference);
+    if (!nested) {
+        m_busy = true;
+        m_currentCommand = commandReference;
+    }
+    ++m_depth;
+    // A stored command is the operator's own: it runs with the full word set, also when a
+    // remote line started it.
+    const bool wasRemote = m_remote;
+    m_remote = false;
+
+    PlayoutCommand command;
+    if (IPlayoutGeneral* general = playoutGeneral())
+        general->GetCommand(commandReference, command);
+    command.CommandText = ProcessQEVTags(command.CommandText);
+
+    std::int32_t result = kFail;
+    switch (command.CommandType) {
+    case 0:
+        break;
+    case 1: {
+        result = kSuccess;
+        QString text = command.CommandText;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (line.isEmpty())
+                continue;
+            if (processMacroInternal(commandReference, line, silentMode, true) == kExit) {
+                result = kExit;
+                break;
+            }
+        }
+        break;
+    }
+    case 2:
+    case 3:
+        // No listener takes these command types in this program.
+        break;
+    case 4: {
+        const auto parameter = [&](const char* name) {
+            return LeadingNumber(
+                bwGeneral::GetParameterValue(command.CommandParameters, QLatin1String(name),
+                                             QStringLiteral("="), false, QStringLiteral(" ")));
+        };
+        const bool waitToEnd = parameter("WaitToEnd") != 0.0;
+        if (runProgram(command.CommandText, waitToEnd)) {
+            result = kSuccess;
+        } else if (!silentMode) {
+            MessageBox::show(QStringLiteral("The file specified in Command: ") + commandReference +
+                                 QStringLiteral(" could not be executed."),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        }
+        break;
+    }
+    default:
+        if (!silentMode) {
+            MessageBox::show(QStringLiteral("The Command ") + commandReference +
+                                 QStringLiteral(" contained Command Type ") +
+                                 QString::number(command.CommandType) +
+                                 QStringLiteral(" which is not recognised. Please contact "
+                                                "Brackwell Ltd."),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
+        }
+        break;
+    }
+
+    m_remote = wasRemote;
+    --m_depth;
+    if (announce)
+        emit CommandFinished(commandReference, callingReference, result);
+    if (!nested) {
+        m_busy = false;
+        m_currentCommand.clear();
+    }
+    return result;
+}
+
+std::int32_t cCommandProcessor::processMacroInternal(const QString& commandReference,
+                                                     const QString& lineIn, bool silentMode,
+                                                     bool nested) {
+    log(QStringLiteral("Start ProcessMacroInternal ") + lineIn, 5, bwGeneral::bwIndent);
+    QString line = lineIn;
+    if (line.contains(QStringLiteral("<QEV_"), Qt::CaseInsensitive))
+        line = ProcessQEVTags(line);
+
+    std::int32_t result = kFail;
+    int pos = 0;
+    const QString word1 = NextWord(line, 1, QLatin1Char(' '), pos).toUpper();
+    if (pos == 0) {
+        log(QStringLiteral("Failed - no Action command (i.e. Play/Cue/Set/Flash etc.)"), -1);
+    } else {
+        if (!nested) {
+            m_busy = true;
+            m_currentCommand = commandReference + QLatin1Char(':') + line;
+        }
+        int subPos = 0;
+        const QString sub = NextWord(line, pos, QLatin1Char(' '), subPos);
+        const QString params = subPos > 0 ? line.mid(subPos - 1).trimmed() : QString();
+        result = dispatch(commandReference, line, word1, sub, params, silentMode);
+    }
+
+    if (result == kSuccess)
+        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Success'"), 5,
+            bwGeneral::bwOutdent);
+    else if (result == kFail)
+        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Fail'"), 5, bwGeneral::bwOutdent);
+    else if (result == kExit)
+        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Exit'"), 5, bwGeneral::bwOutdent);
+    if (!nested) {
+        m_busy = false;
+        m_currentCommand.clear();
+    }
+    return result;
+}
+
+bool cCommandProcessor::refusedRemotely(const QString& word1, const QString& subIn) const {
+    if (!m_remote)
+        return false;
+    const QString sub = subIn.toUpper();
+    if (isOneOf(word1, {"EXECUTE", "EXTERNAL", "WEB", "WEBBROWSER", "WEBVIEW", "DEBUG", "DEBUGMODE",
+                        "HARDWARE"}))
+        return true;
+    if (word1 == QLatin1String("COMMAND"))
+        return isOneOf(sub, {"DELETE", "RENAME"});
+    if (isOneOf(word1, {"SOLVANE", "CART", "CARTS", "AUDIO"}))
+        return isOneOf(sub, {"COPY", "MOVE", "DELETE", "IMPORTFILE", "EXPORT", "EXPORTFILE"}) ||
+               sub.startsWith(QLatin1String("EXPORTRANGE"));
+    return false;
+}
+
+std::int32_t cCommandProcessor::dispatch(const QString& commandReference, const QString& line,
+                                         const QString& word1, const QString& sub,
+                                         const QString& params, bool silentMode) {
+    if (refusedRemotely(word1, sub)) {
+        log(QStringLiteral("Failed - not allowed from a remote line: ") + line, -1);
+        return kFail;
+    }
+    if (isOneOf(word1, {"REM", "REMARK"})) {
+        log(QStringLiteral("Command: Remark - ") + line, -1);
+        return kSuccess;
+    }
+    if (word1 == QLatin1String("IF")) {
+        log(QStringLiteral("Conditional: Command - ") + line, -1);
+        return processConditionalMacroCommand(commandReference, line, silentMode);
+    }
+    if (isOneOf(word1, {"EXECUTE", "EXTERNAL"}))
+        return runExecute(sub, params, silentMode);
+    if (word1 == QLatin1String("COMMAND")) {
+        log(QStringLiteral("Command: Command - ") + line, -1);
+        return runCommandFamily(commandReference, sub, params, silentMode);
+    }
+    if (word1 == QLatin1String("PAD")) {
+        log(QStringLiteral("Command: Pad - ") + sub, -1);
+        return processPadCommand(sub, params, silentMode);
+    }
+    if (isOneOf(word1, {"SOLVANE", "CART", "CARTS", "AUDIO"})) {
+        log(QStringLiteral("Command: Solvane - ") + sub, -1);
+        return processSolvaneCommand(sub, params, silentMode);
+    }
+    if (word1 == QLatin1String("PLAYER")) {
+        log(QStringLiteral("Command: Player - ") + sub, -1);
+        return processPlayerCommand(sub, params, silentMode);
+    }
+    if (word1 == QLatin1String("RECORDER")) {
+        log(QStringLiteral("Command: Recorder - ") + sub, -1);
+        return processRecorderCommand(sub, params);
+    }
+    for (const DisabledWord& disabled : kDisabledWords) {
+        if (word1 == QLatin1String(disabled.word)) {
+            log(QStringLiteral("Command: %1 - ").arg(QLatin1String(disabled.logName)) + sub, -1);
+            log(QLatin1String(disabled.reason), disabled.reasonLevel);
+            return kFail;
+        }
+    }
+    if (isOneOf(word1, {"DEBUG", "DEBUGMODE"})) {
+        log(QStringLiteral("Command: DebugMode - ") + sub, -1);
+        return runDebug(sub);
+    }
+    if (word1 == QLatin1String("HARDWARE")) {
+        log(QStringLiteral("Command: Hardware - ") + sub, -1);
+        return runHardware(sub, params);
+    }
+    if (isOneOf(word1, {"WEB", "WEBBROWSER", "WEBVIEW"})) {
+        log(QStringLiteral("Command: Web View - ") + sub, -1);
+        return runWeb(params);
+    }
+    if (word1 == QLatin1String("WAIT")) {
+        log(QStringLiteral("Command: Wait - ") + sub, -1);
+        return runWait(sub);
+    }
+    log(QStringLiteral("Command Unknown"), -1);
+    return kFail;
+}
+
+std::int32_t cCommandProcessor::runWait(const QString& sub) {
+    const double seconds = std::max(0.0, LeadingNumber(sub));
+    const qint64 ms = std::min<qint64>(m_maxWaitMs, std::llround(std::min(seconds, 1e9) * 1000.0));
+    if (ms <= 0)
+        return kSuccess;
+    if (m_waits >= kMaxNestedWaits) {
+        log(QStringLiteral("Failed - too many waits nested"), -1);
+        return kFail;
+    }
+    waitWhile([] { return false; }, ms);
+    return kSuccess;
+}
+
+bool cCommandProcessor::waitWhile(const std::function<bool()>& done, qint64 boundMs) {
+    if (done())
+        return true;
+    if (m_waits >= kMaxNestedWaits) {
+        log(QStringLiteral("Failed - too many waits nested"), -1);
+        return false;
+    }
+    ++m_waits;
+    const qint64 deadline = Clock::monotonicMs() + std::max<qint64>(0, boundMs);
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done() || Clock::monotonicMs() >= deadline)
+            loop.quit();
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, &loop, check);
+    connect(&Clock::instance(), &Clock::advanced, &loop, check);
+    if (Clock::monotonicMs() < deadline) {
+        poll.start();
+        loop.exec();
+    }
+    --m_waits;
+    return done();
+}

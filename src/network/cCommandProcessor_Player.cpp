@@ -1,0 +1,266 @@
+#include "cCommandProcessor.h"
+
+#include "Clock.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "IGeneralUtility.h"
+#include "IPlayers.h"
+#include "IPlayoutAudio.h"
+#include "PlayerCodes.h"
+#include "ProgramVersion.h"
+#include "bwGeneral.h"
+#include "cCSVFile.h"
+
+#include <algorithm>
+
+namespace {
+
+void log(const QString& text, int level, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, level, mode);
+}
+
+const QString kMissingReferences =
+    QStringLiteral("Failed - missing: 'Reference1[,Reference2][,Reference3][,Reference4]'");
+
+} // namespace
+
+std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const QString& params,
+                                                     bool silentMode) {
+    Q_UNUSED(silentMode);
+    log(QStringLiteral("Start ProcessPlayerCommand ") + params, 5, bwGeneral::bwIndent);
+    if (params.isEmpty()) {
+        log(kMissingReferences, -1);
+        log(QStringLiteral("Exit ProcessPlayerCommand"), 5, bwGeneral::bwOutdent);
+        return kFail;
+    }
+    const QStringList fields = params.split(QLatin1Char(','));
+    const std::int32_t playerReference = RoundToLong(LeadingNumber(fields[0]));
+    const QString itemReference = fields.value(1).trimmed();
+    const QString third = fields.value(2).trimmed().toUpper();
+    const bool waitFlag = third == QLatin1String("SYNC") || LeadingNumber(third) != 0.0;
+    const QString sub = subIn.toUpper();
+    IPlayers* engine = players();
+    const int count = engine ? engine->Count() : 0;
+
+    const auto exitWith = [](const QString& reason) {
+        log(QStringLiteral("Exit ProcessPlayerCommand - ") + reason, 5, bwGeneral::bwOutdent);
+        return kFail;
+    };
+    const auto inRange = [&] { return playerReference > 0 && playerReference <= count; };
+    const auto invalidPlayer = [&] {
+        return exitWith(QStringLiteral("Invalid Player Reference: ") +
+                        QString::number(playerReference));
+    };
+    IPlayer* player = inRange() ? engine->Player(playerReference) : nullptr;
+    const auto isEmpty = [&] { return player->Status() == PlayerCodes::kStatusEmpty; };
+
+    std::int32_t result = kFail;
+    bool exited = false;
+    if (sub == QLatin1String("PREVIEWMODE")) {
+        if (!player)
+            return invalidPlayer();
+        if (fields.size() < 2)
+            return exitWith(QStringLiteral("No MODE specified"));
+        const QString mode = fields[1].toUpper();
+        if (mode == QLatin1String("REQUEST")) {
+            if (isEmpty() && !player->PreviewMode()) {
+                player->SetPreviewMode(true);
+                result = kSuccess;
+            }
+        } else if (mode == QLatin1String("FORCE")) {
+            player->SetPreviewMode(true);
+            result = kSuccess;
+        } else if (mode == QLatin1String("CLEAR")) {
+            player->SetPreviewMode(false);
+            result = kSuccess;
+        }
+    } else if (sub == QLatin1String("TAGPLAYINGAUDIO")) {
+        result = tagPlayingAudio(playerReference);
+    } else if (sub == QLatin1String("TOGGLEPLAYPAUSE")) {
+        if (!player)
+            return invalidPlayer();
+        if (isEmpty())
+            return exitWith(QStringLiteral("Player is empty"));
+        const int code = player->Status() == PlayerCodes::kStatusPlaying
+                             ? PlayerCodes::kStatusPaused
+                             : PlayerCodes::kStatusPlaying;
+        int chosen = playerReference;
+        result = playerAction(chosen, itemReference, code, waitFlag);
+        exited = chosen == -1;
+    } else if (sub == QLatin1String("PLAY") || sub == QLatin1String("PAUSE") ||
+               sub == QLatin1String("CUE") || sub == QLatin1String("RECUE") ||
+               sub == QLatin1String("CLOSE") || sub == QLatin1String("EJECT")) {
+        int code = PlayerCodes::kStatusEmpty;
+        if (sub == QLatin1String("PLAY"))
+            code = PlayerCodes::kStatusPlaying;
+        else if (sub == QLatin1String("PAUSE"))
+            code = PlayerCodes::kStatusPaused;
+        else if (sub == QLatin1String("CUE") || sub == QLatin1String("RECUE"))
+            code = PlayerCodes::kStatusCued;
+        int chosen = playerReference;
+        result = playerAction(chosen, itemReference, code, waitFlag);
+        // playerAction ends the family itself when no player could be chosen.
+        exited = result == kFail && chosen == -1;
+    } else if (sub == QLatin1String("SETVOLUME")) {
+        if (!player)
+            return invalidPlayer();
+        if (fields.size() < 2)
+            return exitWith(QStringLiteral("No volume specified"));
+        const double volume = std::clamp(LeadingNumber(fields[1]), 0.0, 100.0);
+        if (isEmpty())
+            return exitWith(QStringLiteral("Player is empty"));
+        player->SetVolume(RoundToLong(volume));
+        result = kSuccess;
+    } else if (sub == QLatin1String("FADE")) {
+        if (!player)
+            return invalidPlayer();
+        if (fields.size() < 2)
+            return exitWith(QStringLiteral("No volume specified"));
+        if (isEmpty())
+            return exitWith(QStringLiteral("Player is empty"));
+        const bool ok =
+            player->Fade(player->Position(), static_cast<float>(LeadingNumber(fields[1])), 3);
+        result = ok ? kSuccess : kFail;
+    }
+    if (!exited)
+        log(QStringLiteral("ProcessPlayerCommand End"), 5, bwGeneral::bwOutdent);
+    return result;
+}
+
+std::int32_t cCommandProcessor::playerAction(int& playerReference, const QString& itemReference,
+                                             int code, bool waitFlag) {
+    IPlayers* engine = players();
+    int reference = playerReference;
+    if (engine && reference == 0 && !itemReference.isEmpty())
+        reference = engine->FindPlayerWithItem(itemReference, 0);
+    if (engine && reference == 0)
+        reference = engine->FindPlayerByStatus(PlayerCodes::kStatusEmpty, -1, -1, 0);
+    if (engine && reference == 0)
+        reference = engine->FindPlayerByStatus(PlayerCodes::kStatusCued, -1, -1, 0);
+    if (!engine || reference < 1 || reference > engine->Count()) {
+        log(QStringLiteral("Failed - Invalid Player Reference: ") + QString::number(reference), -1);
+        log(QStringLiteral("Exit ProcessPlayerCommand"), 5, bwGeneral::bwOutdent);
+        playerReference = -1;
+        return kFail;
+    }
+    playerReference = reference;
+    IPlayer* player = engine->Player(reference);
+    const HDItemPtr item = itemReference.isEmpty() ? HDItemPtr() : getItem(itemReference);
+    bool ok = false;
+    switch (code) {
+    case PlayerCodes::kStatusPlaying:
+        ok = player->Play(item, true);
+        break;
+    case PlayerCodes::kStatusPaused:
+        ok = player->Pause();
+        break;
+    case PlayerCodes::kStatusCued:
+        ok = player->Cue(item, true);
+        break;
+    default:
+        ok = player->Eject(0);
+        break;
+    }
+    std::int32_t result = ok ? kSuccess : kFail;
+    if (code == PlayerCodes::kStatusPlaying && waitFlag) {
+        // The player may be released while the line waits: look it up again each time.
+        const auto synced = [engine, reference] {
+            IPlayer* p = engine->Player(reference);
+            return !p || p->Status() == PlayerCodes::kStatusEmpty ||
+                   p->PlayPhase() >= PlayerCodes::kPhaseExtro;
+        };
+        if (!waitWhile(synced, m_maxWaitMs)) {
+            log(QStringLiteral("Failed - player %1 did not reach its extro within the wait")
+                    .arg(reference),
+                -1);
+            result = kFail;
+        }
+    }
+    return result;
+}
+
+std::int32_t cCommandProcessor::tagPlayingAudio(int playerReference) {
+    IPlayoutAudio* store = playoutAudio();
+    IPlayers* engine = players();
+    if (!store || !engine)
+        return kFail;
+    const QString folder = store->AudioFolder() + QStringLiteral("/Tagged");
+    if (!IFileUtility::CreateFolder(folder))
+        return kFail;
+    QString program = IGeneralUtility::GetApplication().exeName;
+    if (program.isEmpty())
+        program = QStringLiteral("TavrinNet3");
+    const QString file = folder + QLatin1Char('/') + program + QLatin1Char('-') +
+                         Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".csv");
+    cCSVFile csv;
+    if (csv.AppendFile(file, QStringLiteral("3.5.0"), QStringLiteral(",")) != 0)
+        return kFail;
+    const ProgramVersion version = ProgramVersion::Current();
+    csv.WriteHeader(&version);
+    csv.WriteFields({"StartDateTime", "HDReference", "Player", "SecondsPlayed", "LogReference",
+                     "OnAirReference", "ScheduleReference", "Location", "CurrentUser",
+                     "HDSerialisation"});
+    const int first = playerReference > 0 ? playerReference : 1;
+    for (int number = first; number >= 1 && number <= engine->Count(); ++number) {
+        IPlayer* player = engine->Player(number);
+        const PlayLogEntryPtr entry = player ? player->PlayLogEntry() : PlayLogEntryPtr();
+        const HDItemPtr item = entry ? entry->HDItem() : HDItemPtr();
+        if (item && entry->SecondsPlayed() > 0 && !item->Reference().isEmpty()) {
+            entry->SetCurrentUser(QStringLiteral("<Unknown>"));
+            csv.WriteRecord(QStringList{bwGeneral::FormatISODateTime(entry->StartDateTime()),
+                                        item->Reference(), QString::number(entry->Player()),
+                                        IDateTimeUtility::SecondsToText(entry->SecondsPlayed(), 1),
+                                        QString::number(entry->LogReference(), 'g', 15),
+                                        entry->OnAirReference(), entry->ScheduleReference(),
+                                        QString::number(entry->Location()), entry->CurrentUser(),
+                                        item->Serialisation()});
+        }
+        if (playerReference > 0)
+            break;
+    }
+    csv.CloseFile();
+    return kSuccess;
+}
+
+std::int32_t cCommandProcessor::processRecorderCommand(const QString& subIn,
+                                                       const QString& params) {
+    log(QStringLiteral("Start ProcessRecorderCommand ") + params, 5, bwGeneral::bwIndent);
+    const QStringList fields = params.isEmpty() ? QStringList() : params.split(QLatin1Char(','));
+    const QString sub = subIn.toUpper();
+    IRecorder* recorder = players() ? players()->Recorder() : nullptr;
+    std::int32_t result = kFail;
+    if (!recorder) {
+        log(QStringLiteral("Failed - no recorder"), -1);
+    } else if (sub == QLatin1String("RECORD") || sub == QLatin1String("RESUME")) {
+        const int status = recorder->Status();
+        if (status == PlayerCodes::kRecorderPaused || status == PlayerCodes::kRecorderCued) {
+            result = recorder->Record() ? kSuccess : kFail;
+        } else {
+            // Without a cart the personal cart would be used; this program has none.
+            const HDItemPtr item =
+                fields.isEmpty() ? HDItemPtr() : getItem(QString(fields[0]).remove(' '));
+            const int number = fields.size() > 1
+                                   ? static_cast<std::int16_t>(std::clamp(
+                                         RoundToLong(LeadingNumber(fields[1])), -32768, 32767))
+                                   : -1;
+            if (!item) {
+                log(QStringLiteral("Failed - no HDItem specified/found"), -1);
+            } else {
+                result = recorder->Load(item, nullptr, number, 0, 0) ? kSuccess : kFail;
+            }
+        }
+    } else if (sub == QLatin1String("PAUSE")) {
+        result = recorder->Pause() ? kSuccess : kFail;
+    } else if (sub == QLatin1String("CLOSE") || sub == QLatin1String("EJECT")) {
+        const QString mode = fields.value(0).toUpper();
+        int saveMode = 2;
+        if (mode == QLatin1String("SAVE"))
+            saveMode = 1;
+        else if (mode == QLatin1String("ABANDON") || mode == QLatin1String("DISCARD"))
+            saveMode = 0;
+        result = recorder->Close(saveMode) ? kSuccess : kFail;
+    }
+    log(QStringLiteral("ProcessRecorderCommand End"), 5, bwGeneral::bwOutdent);
+    return result;
+}

@@ -1,0 +1,234 @@
+#include "MacroFixture.h"
+
+#include "PlayerCodes.h"
+#include "cCSVFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+// Moves the manual clock on while a macro line waits, so that the silent output plays.
+class ClockMover {
+public:
+    explicit ClockMover(qint64 stepMs = 100) {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [stepMs] { Clock::advance(stepMs); });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+class PlayerMacros : public MacroFixture {
+protected:
+    void SetUp() override {
+        MacroFixture::SetUp();
+        ASSERT_TRUE(carts.AddCart("1001", 2.0, "Two seconds"));
+        ASSERT_TRUE(carts.AddCart("1002", 3.0, "Three seconds"));
+        ASSERT_TRUE(carts.AddCart("1003", 1.0, "One second"));
+    }
+    IPlayer& player(int n) { return *engine->Player(n); }
+    QString tagFile() { return carts.Store().AudioFolder() + "/Tagged/TavrinTests-2010-11-15.csv"; }
+};
+
+} // namespace
+
+TEST_F(PlayerMacros, PlayChoosesThePlayerHoldingTheItemThenAnEmptyThenACuedOne) {
+    ASSERT_TRUE(player(3).Cue(carts.Store().GetItem("1002"), false));
+    EXPECT_EQ(run("PLAYER PLAY 0,1002"), -1);
+    EXPECT_EQ(player(3).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(run("PLAYER PLAY 0,1001"), -1);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(player(1).CurrentItemReference(), "1001");
+    // Players 2 and 4 empty: the next goes to 2; then a cued player is taken.
+    EXPECT_EQ(run("PLAYER CUE 0,1003"), -1);
+    EXPECT_EQ(player(2).Status(), PlayerCodes::kStatusCued);
+    EXPECT_EQ(run("PLAYER PLAY 4,1003"), -1);
+    EXPECT_EQ(run("PLAYER PLAY 0"), -1) << "the cued player 2 plays what it holds";
+    EXPECT_EQ(player(2).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(run("PLAYER PLAY 0,1001"), -1) << "player 1 holds 1001";
+    EXPECT_EQ(run("PLAYER PLAY 0,9999"), 0);
+    EXPECT_TRUE(logged("Failed - Invalid Player Reference: 0"));
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand"));
+}
+
+TEST_F(PlayerMacros, SetVolumeIsClampedAndChecksItsPlayer) {
+    ASSERT_TRUE(player(1).Cue(carts.Store().GetItem("1001"), false));
+    EXPECT_EQ(run("PLAYER SETVOLUME 1,150"), -1);
+    EXPECT_EQ(player(1).Volume(), 100);
+    EXPECT_EQ(run("PLAYER SETVOLUME 1,-5"), -1);
+    EXPECT_EQ(player(1).Volume(), 0);
+    EXPECT_EQ(run("PLAYER SETVOLUME 1,49.5"), -1);
+    EXPECT_EQ(player(1).Volume(), 50);
+    EXPECT_EQ(run("PLAYER SETVOLUME 9,50"), 0);
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand - Invalid Player Reference: 9"));
+    EXPECT_EQ(run("PLAYER SETVOLUME 2,50"), 0);
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand - Player is empty"));
+    EXPECT_EQ(run("PLAYER SETVOLUME 1"), 0);
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand - No volume specified"));
+}
+
+TEST_F(PlayerMacros, TogglePreviewAndUnknownSubCommands) {
+    EXPECT_EQ(run("PLAYER TOGGLEPLAYPAUSE 1"), 0);
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand - Player is empty"));
+    ASSERT_TRUE(player(1).Cue(carts.Store().GetItem("1002"), false));
+    EXPECT_EQ(run("PLAYER TOGGLEPLAYPAUSE 1"), -1);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(run("PLAYER TOGGLEPLAYPAUSE 1"), -1);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPaused);
+
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 2, FORCE"), 0);
+    EXPECT_FALSE(player(2).PreviewMode());
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 2,FORCE"), -1);
+    EXPECT_TRUE(player(2).PreviewMode());
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 2,CLEAR"), -1);
+    EXPECT_FALSE(player(2).PreviewMode());
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 1,REQUEST"), 0) << "player 1 is not empty";
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 2,REQUEST"), -1);
+    EXPECT_EQ(run("PLAYER PREVIEWMODE 2"), 0);
+    EXPECT_TRUE(logged("Exit ProcessPlayerCommand - No MODE specified"));
+
+    markLog();
+    EXPECT_EQ(run("PLAYER STOP 1"), 0);
+    EXPECT_EQ(logLines().filter("ProcessPlayerCommand").size(), 2);
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO"), 0);
+    EXPECT_TRUE(logged("Failed - missing: 'Reference1[,Reference2][,Reference3][,Reference4]'"));
+    EXPECT_FALSE(QFile::exists(tagFile()));
+}
+
+TEST_F(PlayerMacros, PlayWithSyncReturnsOnceThePlayerIsEmpty) {
+    ClockMover mover;
+    EXPECT_EQ(run("PLAYER PLAY 1,1003,SYNC"), -1);
+    EXPECT_TRUE(player(1).Status() == PlayerCodes::kStatusEmpty ||
+                player(1).PlayPhase() >= PlayerCodes::kPhaseExtro);
+}
+
+TEST_F(PlayerMacros, PlayWithSyncGivesUpAtTheWaitBound) {
+    processor.SetMaxWaitMs(1000);
+    ClockMover mover;
+    EXPECT_EQ(run("PLAYER PLAY 1,1002,1"), 0);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_TRUE(logged("Failed - player 1 did not reach its extro within the wait"));
+    // Without the flag the line returns at once.
+    EXPECT_EQ(run("PLAYER PLAY 2,1001,0"), -1);
+}
+
+TEST_F(PlayerMacros, TaggingWritesTheHeaderOnceAndOneRecordPerPlayingPlayer) {
+    ASSERT_TRUE(player(2).Play(carts.Store().GetItem("1002"), false));
+    ASSERT_TRUE(player(3).Cue(carts.Store().GetItem("1001"), false));
+    RunClock(600);
+    ASSERT_TRUE(PlayedUpTo(player(2), 0.5));
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO ALL"), -1);
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 2"), -1);
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 3"), -1);
+
+    QFile file(tagFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QRegularExpression("^#Fields: ")).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression("^#Version: 3.5.0")).size(), 1);
+    const QStringList records = lines.filter(QRegularExpression("^[^#]"));
+    ASSERT_EQ(records.size(), 2);
+    const QStringList fields = cCSVFile::SplitRecord(records[0], ",");
+    ASSERT_EQ(fields.size(), 10);
+    EXPECT_EQ(fields[1], "1002");
+    EXPECT_EQ(fields[2], "2");
+    EXPECT_EQ(fields[8], "<Unknown>");
+    EXPECT_TRUE(fields[0].startsWith("2010-11-15T"));
+    EXPECT_EQ(player(2).PlayLogEntry()->CurrentUser(), "<Unknown>");
+}
+
+TEST_F(PlayerMacros, RecorderCommands) {
+    EXPECT_EQ(run("RECORDER RECORD"), 0);
+    EXPECT_TRUE(logged("Failed - no HDItem specified/found"));
+    EXPECT_EQ(run("RECORDER RECORD 4242"), 0) << "an empty cart has no item";
+    EXPECT_EQ(run("RECORDER FLY"), 0);
+    EXPECT_TRUE(logged("ProcessRecorderCommand End"));
+}
+
+TEST_F(PlayerMacros, CartFamilyHandsPlayerWordsOnAndChecksItsItems) {
+    EXPECT_EQ(run("AUDIO PLAY"), 0);
+    EXPECT_TRUE(logged("Failed - missing: 'Reference1[,Reference2][,Reference3][,Reference4]'"));
+    EXPECT_FALSE(logged("Start ProcessPlayerCommand "));
+    markLog();
+    EXPECT_EQ(run("SOLVANE PLAY 1,1001"), -1);
+    const QStringList lines = logLines();
+    EXPECT_LT(lines.indexOf("Start ProcessSolvaneCommand 1,1001"),
+              lines.indexOf("Start ProcessPlayerCommand 1,1001"));
+    EXPECT_LT(lines.indexOf("ProcessPlayerCommand End"),
+              lines.indexOf("ProcessSolvaneCommand End"));
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
+
+    EXPECT_EQ(run("SOLVANE COPY 100"), 0);
+    EXPECT_TRUE(logged("Failed - missing: 'Cart,StartCart[,EndCart]'"));
+    EXPECT_EQ(run("CART COPY 1001,1001"), 0);
+    EXPECT_TRUE(logged("Failed - Source and Destination cannot be the same"));
+    EXPECT_EQ(run("SOLVANE RENAME 1,2"), 0);
+}
+
+TEST_F(PlayerMacros, CopyAndMoveFindTheFirstEmptyCartOfTheRange) {
+    EXPECT_EQ(run("CARTS COPY 1001,1002,1010"), -1);
+    EXPECT_TRUE(carts.Store().GetItem("1004")) << "1002 and 1003 are taken";
+    EXPECT_EQ(run("CARTS MOVE 1003,1001,1004"), 0);
+    EXPECT_TRUE(logged("Failed - No empty carts between 1001 and 1004"));
+    EXPECT_EQ(run("CARTS MOVE 1003,2000"), -1);
+    EXPECT_FALSE(carts.Store().GetItem("1003"));
+    EXPECT_TRUE(carts.Store().GetItem("2000"));
+    EXPECT_EQ(run("CART DELETE abc"), 0);
+    EXPECT_TRUE(logged("Failed - Invalid Cart Reference: abc"));
+}
+
+TEST_F(PlayerMacros, ImportAQuotedNameWithACommaAndDeleteTheSource) {
+    const QString source = TestEnvironment::dataRoot() + "/in, comma.wav";
+    AudioTestFiles::WriteWav(source, 1.0);
+    EXPECT_EQ(run("SOLVANE IMPORTFILE \"" + source + "\",500,DELETE"), -1);
+    EXPECT_TRUE(carts.Store().GetItem("500"));
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(run("SOLVANE IMPORTFILE /no/file.wav,501"), 0);
+    EXPECT_TRUE(logged("Failed - invalid file - '/no/file.wav'"));
+}
+
+TEST_F(PlayerMacros, ExportWithDeleteKeepsTheCartWhenTheExportFailed) {
+    const QString out = TestEnvironment::dataRoot() + "/out.wav";
+    EXPECT_EQ(run("SOLVANE EXPORT 1001," + out + ",DELETE"), -1);
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_FALSE(carts.Store().GetItem("1001"));
+    // A folder that does not exist: nothing written, the cart stays.
+    EXPECT_EQ(run("SOLVANE EXPORT 1002," + TestEnvironment::dataRoot() + "/no/such/x.wav,DELETE"),
+              0);
+    EXPECT_TRUE(carts.Store().GetItem("1002"));
+}
+
+TEST_F(PlayerMacros, RangeExportSkipsNewerDestinations) {
+    const QString folder = TestEnvironment::dataRoot() + "/range";
+    QDir().mkpath(folder);
+    EXPECT_EQ(run("SOLVANE EXPORTRANGE 1001,1003," + folder), -1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(run("SOLVANE EXPORTRANGE 5000,5009," + folder), -1) << "no cart with audio";
+    EXPECT_EQ(run("SOLVANE EXPORTRANGE 1001,1003"), 0);
+}
+
+TEST_F(PlayerMacros, PadActions) {
+    EXPECT_EQ(run("PAD ADDRANGE 1001"), 0);
+    EXPECT_TRUE(logged("Failed - missing: StartHDReference,HDReference to AddRange"));
+    EXPECT_EQ(run("PAD ADDRANGE 1001,1003"), -1);
+    EXPECT_EQ(pad.Carts(), (QStringList{"1001", "1002", "1003"}));
+    EXPECT_EQ(run("PAD SAVE"), 0);
+    EXPECT_TRUE(logged("Failed - missing: Filename"));
+    const QString file = TestEnvironment::dataRoot() + "/a, b.pad";
+    EXPECT_EQ(run("PAD SAVE \"" + file + "\""), -1);
+    EXPECT_EQ(run("PAD CLEAR"), -1);
+    EXPECT_TRUE(pad.Carts().isEmpty());
+    EXPECT_EQ(run("PAD LOAD \"" + file + "\",NEXT"), -1);
+    EXPECT_EQ(pad.Carts().size(), 3);
+    EXPECT_EQ(run("PAD RUN PLAY,LOOP"), -1);
+    EXPECT_TRUE(pad.LoopPlay());
+    EXPECT_EQ(player(pad.PlayerNumber()).CurrentItemReference(), "1001");
+    EXPECT_EQ(run("PAD STOP close"), -1);
+    EXPECT_TRUE(pad.Carts().isEmpty());
+    EXPECT_EQ(run("PAD FLY"), 0);
+}
