@@ -6,6 +6,7 @@
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 #include "cSettings.h"
+#include "cSplit.h"
 #include "cSplits.h"
 
 namespace {
@@ -186,7 +187,11 @@ void cMainTick::SplitsTarget::CheckQVTSource() {
         OnCheckQVTSource();
 }
 bool cMainTick::SplitsTarget::CheckForCGUpdates() {
-    return m_splits.Settings().CheckForCGUpdates();
+    bool changed = m_splits.Settings().CheckForCGUpdates();
+    // Every split is asked, also after an earlier one reloaded.
+    for (int i = 1; i <= m_splits.NumberSplits(); ++i)
+        changed = m_splits.Split(i)->CheckForCGUpdates() || changed;
+    return changed;
 }
 void cMainTick::SplitsTarget::UpdateCartGroupDisplays() {
     if (OnCartGroupsChanged)

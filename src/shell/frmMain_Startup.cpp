@@ -180,6 +180,9 @@ void frmMain::loadHardware() {
     m_inputActions = std::make_unique<cHardwareInputActions>();
     cHardwareInputActions::Targets targets;
     targets.Splits = m_splits;
+    targets.CartGroupPlay = [this](std::int16_t group, bool notifyNetwork, std::int32_t reference) {
+        return m_splits && m_splits->CartGroupPlay(group, notifyNetwork, reference);
+    };
     targets.RestartNetworkLinks = [this] {
         if (INetworkMasterWindow* master = networkMaster())
             master->LoadSettings();

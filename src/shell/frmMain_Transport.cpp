@@ -44,8 +44,8 @@ void frmMain::cmdPreviousBreak_Click() {
 }
 
 void frmMain::cmdDumpGroups_Click() {
-    // Playing cart groups belong to the cart-group play-out; until it is wired in, the button
-    // has nothing to eject.
+    if (m_splits)
+        m_splits->CartGroupDumpAll(true, 0);
     focusSplitOne();
 }
 

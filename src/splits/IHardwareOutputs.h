@@ -15,6 +15,8 @@ public:
     static constexpr std::int32_t hwaMiscOutput = 151;
     static constexpr std::int32_t hwmAudioRunEnded = 2;
     static constexpr std::int32_t hwmAudioRunning = 3;
+    // Group active; the first action data is the group number.
+    static constexpr std::int32_t hwaGroupActive = 258;
     // An action data value that matches any.
     static constexpr std::int32_t kAnyData = 255;
 

@@ -182,6 +182,41 @@ public:
     // collection hands each split only its own log player's events.
     void HandleLogPlayerEvent(int eventReference, float sValue1);
 
+    // Cart groups in this split's two cart-group players (slot 1 is CartGroupPrimaryPlayer,
+    // slot 2 the player after it). Slot results are 1 or 2, 0 for none.
+    std::int16_t IsCartGroupCued(int groupNumber) const;
+    std::int16_t GetAvailableCartGroupPlayer() const;
+    // The slot really playing the group (0: any group).
+    std::int16_t IsCartGroupActiveInPlayer(int groupNo) const;
+    // The group the slot plays (or merely holds), -1 for something that is no group, 0 idle.
+    std::int16_t IsCartGroupPlayerActive(int slot) const;
+    std::int16_t IsCartGroupPlayerInUse(int slot) const;
+    // Cue or play the group's next cart in the slot given, or (slot 0) where it is cued or in
+    // the first free slot; the slot used, 0 when nothing happened.
+    std::int16_t CartGroupPlay(int groupNumber, int slot);
+    std::int16_t CartGroupCue(int groupNumber, int slot);
+    bool CartGroupDump(int groupNumber);
+    bool CartGroupDumpAll();
+    bool CartGroupDumpAllCued();
+    // Seconds of the cart the group would cue next, unstretched; 0 when none.
+    float GetCartGroupLength(int groupNumber);
+    // Per-slot state of the group run that the collection started; slots outside 1..2 read 0.
+    std::int16_t CGActive(int slot) const;
+    void SetCGActive(int slot, std::int16_t group);
+    bool CGNearEnd(int slot) const;
+    void SetCGNearEnd(int slot, bool value);
+    bool CGReachedExtro(int slot) const;
+    void SetCGReachedExtro(int slot, bool value);
+    bool CGAudioCompleted(int slot) const;
+    void SetCGAudioCompleted(int slot, bool value);
+    std::int32_t CGStatus(int slot) const;
+    // True while this split unloads the slot; reports about it are then ignored.
+    bool CGDumped(int slot) const;
+    // Re-reads the cart groups when another program set [General] ReloadNeeded.
+    bool CheckForCGUpdates();
+    // What one of the split's cart-group players reports.
+    void HandleCartGroupPlayerEvent(int slot, int eventReference);
+
 signals:
     void CurrentBreakChanged();
     void CurrentBreakItemChanged();
@@ -205,6 +240,9 @@ private:
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     bool copyLines(QIODevice& source, QIODevice& destination, qint64 length);
+    // The rest of the source from a labelled section's first line on.
+    bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length);
+    static bool isLabelledSectionStart(const QString& line);
     QString reconcileFileName() const;
     QString readLogFolder(const QString& folder) const;
 
@@ -225,7 +263,23 @@ private:
     void setLogPlayerStretch(IPlayer& player, float requiredLength) const;
     bool isCartGroupSlotPlaying(int slot, bool mutingOnly) const;
     void listItemFinished(int itemNumber);
-    void reconcileIfDue(const PlayLogEntryPtr& entry);
+    void reconcileIfDue(const PlayLogEntryPtr& entry, bool cartGroupPlay = false);
+    IPlayer* cartGroupPlayer(int slot) const;
+    enum class GroupStart { Cue, Play };
+    std::int16_t startCartGroup(int groupNumber, int slot, GroupStart how);
+    HDItemPtr nextCartGroupItem(int groupNumber, std::int16_t position, bool& stretched,
+                                float& ratio) const;
+    void dumpCartGroupSlot(int slot);
+    struct CartGroupSlot {
+        std::int16_t Active = 0;
+        bool NearEnd = false;
+        bool ReachedExtro = false;
+        bool AudioCompleted = false;
+        bool Dumped = false;
+        PlayLogEntryPtr Reconciled;
+    };
+    CartGroupSlot* cgSlot(int slot);
+    const CartGroupSlot* cgSlot(int slot) const;
 
     cSplits& m_owner;
 
@@ -257,6 +311,8 @@ private:
     std::int16_t m_splitNumber = 0;
     QString m_cartGroupFile;
     std::array<std::shared_ptr<cCartGroupSplit>, kNumberCartGroups> m_cartGroups;
+
+    std::array<CartGroupSlot, 2> m_cgSlots{};
 
     cBreakList m_breaks;
     SDDateTime m_currentBreakDate{0, 0.0f};

@@ -246,6 +246,10 @@ bool cSplit::copyLines(QIODevice& source, QIODevice& destination, qint64 length)
         emit ImportingLogFileProgress(progress);
         QString line;
         bool ok = readNextLine(source, line);
+        if (ok && isLabelledSectionStart(line)) {
+            // The rest of the file is a labelled section, with breaks of its own.
+            return ImportLabelledLogFile(source, destination, length);
+        }
         if (ok && !line.trimmed().isEmpty()) {
             line = AdvertLog_FN::NormaliseAdLogLine(line);
             const float time = AdvertLog_FN::GetAdLogLineTime(line);

@@ -92,8 +92,10 @@ void cSplit::listItemFinished(int itemNumber) {
 }
 
 // A log-player play counts whatever LogCartGroupPlays says.
-void cSplit::reconcileIfDue(const PlayLogEntryPtr& entry) {
+void cSplit::reconcileIfDue(const PlayLogEntryPtr& entry, bool cartGroupPlay) {
     if (!entry || !(entry->Duration() > 0.0f) || !m_owner.Settings().GenerateLogFiles())
+        return;
+    if (cartGroupPlay && !m_owner.Settings().LogCartGroupPlays())
         return;
     const HDItemPtr audio = entry->HDItem();
     // The entry of a whole list is not a play of one item.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IHDItem.h"
 #include "ILogItems.h"
 #include "SDDateTime.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 class IAudioSettings;
+class ICartGroupPanels;
 class IHardwareOutputs;
 class INetworkMaster;
 class IPlayers;
@@ -84,6 +86,8 @@ public:
         IPlayoutGeneral* PlayoutGeneral = nullptr;
         std::array<ISplitDisplay*, kMaxSplits> SplitDisplays{};
         ISplitSettingsDialog* SplitSettingsDialog = nullptr;
+        // The main window's cart-group panels, which show a group's play.
+        ICartGroupPanels* CartGroupPanels = nullptr;
     };
     const Links& GetLinks() const { return m_links; }
     void SetLinks(const Links& links) { m_links = links; }
@@ -119,6 +123,48 @@ public:
     bool NearEnd() const;
     bool ReachedExtro() const;
     bool AudioCompleted() const;
+
+    // Cart groups on all splits, always in the same slot (1 or 2) of every split. The
+    // transport members return false before a profile is loaded and for a group outside 1..400.
+    // Play is true when the group started in at least one split.
+    bool CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commReference);
+    bool CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t commReference);
+    // The dumps always report to the master.
+    bool CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t commReference);
+    bool CartGroupDumpAll(bool notifyNetwork, std::int32_t commReference);
+    bool CartGroupDumpAllCued(bool notifyNetwork, std::int32_t commReference);
+    // The slot in which the first split holding the group cued has it; 0 when none.
+    std::int16_t IsGroupCuedInPlayer(int groupNo) const;
+    // The first slot that is free in every split; 0 when none.
+    std::int16_t GetAvailableCartGroupPlayer() const;
+    // The group (or -1 for something else) that the first split using the slot holds there.
+    std::int16_t GetCartGroupInPlayer(int slot) const;
+    // Named, or (mustHaveHDRefs) holding carts in some split.
+    bool IsCartGroupInUse(int groupNo, bool mustHaveHDRefs) const;
+    // The first cart of the group that the item store has, from the first split holding one.
+    HDItemPtr GetCartGroupFirstHD(int groupNo) const;
+    // The required length when stretching applies (unless the actual lengths are asked for),
+    // else the shortest and longest next-cart lengths over the splits; the shortest is 0 when
+    // any split has no cart to play.
+    bool GetCartGroupLength(int groupNo, float& shortestLength, float& longestLength,
+                            bool returnActualLengths);
+
+    // Cart-group progress from the splits' cart-group players, reported up once every split
+    // that plays the group got there. Reports about a slot that no run holds are ignored.
+    void NotifyCartGroupNearEnd(std::int16_t splitNumber, std::int16_t slot,
+                                float secondsRemaining);
+    void NotifyCartGroupReachedExtro(std::int16_t splitNumber, std::int16_t slot);
+    void NotifyCartGroupAudioCompleted(std::int16_t splitNumber, std::int16_t slot);
+    // A dump ends the slot's run in that split.
+    void ClearGroupNotifications(std::int16_t splitNumber, std::int16_t slot);
+    // Summaries over the splits for a slot (1 or 2; any other reads 0 / false): the first
+    // active group; whether every split has the flag; 5 or 11 from the first split playing or
+    // cued, else 18.
+    std::int16_t CGActive(int slot) const;
+    bool CGNearEnd(int slot) const;
+    bool CGReachedExtro(int slot) const;
+    bool CGAudioCompleted(int slot) const;
+    std::int32_t CGStatus(int slot) const;
 
     // Break lengths across splits (seconds). A break's length in a split comes from its loaded
     // day when the split has that day loaded, else from that day's log file.
@@ -188,6 +234,17 @@ private:
     // Writes each split's state of the flag to the debug log as it goes.
     bool everyCorrectSplitHas(SplitFlag flag, const QString& name) const;
 
+    std::int16_t chooseCartGroupSlot(int groupNo) const;
+    void cueCartGroupInSplits(int groupNo, int slot);
+    void setGroupActiveLine(std::int32_t state, int groupNo);
+    void flashCartGroupPanel(int groupNo);
+    void checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int groupNo);
+    void CheckAllCartGroupsReachedExtro(int slot, int groupNo);
+    void CheckAllCartGroupAudioCompleted(int slot, int groupNo);
+    bool validSplitAndSlot(std::int16_t splitNumber, std::int16_t slot) const;
+    using SlotFlag = bool (cSplit::*)(int) const;
+    bool everySplitHasSlotFlag(SlotFlag flag, int slot) const;
+
     bool refusePlayerClashes(int index);
     // The (break, length) pairs of one split for one day's window of times.
     QList<std::pair<SDDateTime, float>> breakLengthsOfDay(cSplit& split, std::int32_t day,
@@ -200,6 +257,15 @@ private:
     Links m_links;
     QMetaObject::Connection m_playerEvents;
     QHash<int, cSplit*> m_splitOfLogPlayer;
+    // Engine player -> (split, cart-group slot).
+    QHash<int, std::pair<cSplit*, int>> m_splitOfGroupPlayer;
+    // Each cart-group line goes up once per run of a slot, even when no split plays it.
+    struct GroupRunReports {
+        bool PlayEnding = false;
+        bool Played = false;
+        bool PlayComplete = false;
+    };
+    std::array<GroupRunReports, 2> m_groupRunReports{};
     SDDateTime m_lastLogFileCheck{0, 0.0f};
     // A cue held back while a break plays; Day 0 when none.
     SDDateTime m_queuedBreak{0, -1.0f};

@@ -29,23 +29,34 @@ void cSplits::listenToPlayers() {
     disconnect(m_playerEvents);
     if (!m_engine.Players)
         return;
-    m_playerEvents = connect(m_engine.Players, &IPlayers::PlayerEvent, this,
-                             [this](int playerReference, int eventReference, const QString&,
-                                    float sValue1, float, const QString&, const QString&) {
-                                 if (cSplit* split = m_splitOfLogPlayer.value(playerReference))
-                                     split->HandleLogPlayerEvent(eventReference, sValue1);
-                             });
+    m_playerEvents =
+        connect(m_engine.Players, &IPlayers::PlayerEvent, this,
+                [this](int playerReference, int eventReference, const QString&, float sValue1,
+                       float, const QString&, const QString&) {
+                    if (cSplit* split = m_splitOfLogPlayer.value(playerReference))
+                        split->HandleLogPlayerEvent(eventReference, sValue1);
+                    const auto group = m_splitOfGroupPlayer.value(playerReference);
+                    if (group.first)
+                        group.first->HandleCartGroupPlayerEvent(group.second, eventReference);
+                });
 }
 
-// Each split's log player, once a split has read its settings; a player that two splits claim
-// (a clash the load refuses) stays with the first.
+// Each split's log player and cart-group players, once a split has read its settings; a player that
+// two splits claim (a clash the load refuses) stays with the first.
 void cSplits::mapLogPlayers() {
     m_splitOfLogPlayer.clear();
+    m_splitOfGroupPlayer.clear();
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit* const split = m_splitSlots[i - 1].get();
-        if (split && split->SplitNumber() != 0 && split->LogPlayer() != 0 &&
-            !m_splitOfLogPlayer.contains(split->LogPlayer()))
+        if (!split || split->SplitNumber() == 0)
+            continue;
+        if (split->LogPlayer() != 0 && !m_splitOfLogPlayer.contains(split->LogPlayer()))
             m_splitOfLogPlayer.insert(split->LogPlayer(), split);
+        for (int slot = 1; slot <= 2; ++slot) {
+            const int player = split->CartGroupPrimaryPlayer() + slot - 1;
+            if (split->CartGroupPrimaryPlayer() != 0 && !m_splitOfGroupPlayer.contains(player))
+                m_splitOfGroupPlayer.insert(player, {split, slot});
+        }
     }
 }
 

@@ -277,6 +277,7 @@ bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t) {
     sendToNetwork(notifyNetwork, QStringLiteral("KILL"));
     if (m_logRunning)
         BreakDump(false, true, 0);
+    CartGroupDumpAll(false, 0);
     return true;
 }
 

@@ -197,12 +197,13 @@ TEST_F(BreakTransport, KillDumpsARunningBreak) {
     journal.entries.clear();
 
     EXPECT_TRUE(splits.KillAllOutput(true, 0));
+    // The cart groups go too, and their dump is always reported.
     EXPECT_EQ(journal.entries, (QStringList{"down KILL", "up LOG DUMPED 2010-11-15T09:30:00",
-                                            "misc pulse 2", "misc off 3"}));
+                                            "misc pulse 2", "misc off 3", "up CG DUMPED ALL"}));
     EXPECT_EQ(logPlayerOf(1).Status(), kStatusEmpty);
     journal.entries.clear();
     EXPECT_TRUE(splits.KillAllOutput(false, 0));
-    EXPECT_TRUE(journal.entries.isEmpty());
+    EXPECT_EQ(journal.entries, QStringList{"up CG DUMPED ALL"});
 }
 
 TEST_F(BreakTransport, PreviousReportsADumpOnlyWhenABreakWasPlaying) {
