@@ -8,6 +8,9 @@
 
 #include <QFile>
 
+#include <filesystem>
+#include <system_error>
+
 using namespace AdvertLog_FN;
 
 namespace {
@@ -104,22 +107,25 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
         return false;
     }
 
+    // The old log is kept aside until the edited one has taken its place; the rename replaces
+    // the log in one step, so the log's name never stands empty.
     const QString backupName =
         bwGeneral::GetTempFile(m_logDestinationDirectory, QStringLiteral("TMP"));
     QFile::remove(backupName);
     QFile current(m_currentLogFileName);
-    if (backupName.isEmpty() || !current.rename(backupName)) {
+    if (backupName.isEmpty() || !current.copy(backupName)) {
         tellRenameFailure(QStringLiteral("old Log file"), current.errorString());
         QFile::remove(tempName);
         m_logCopyInProgress = false;
         return false;
     }
-    QFile edited(tempName);
-    if (!edited.rename(m_currentLogFileName)) {
-        const QString error = edited.errorString();
-        // The backup goes back; it is deleted only once the new file is in place.
-        QFile(backupName).rename(m_currentLogFileName);
-        tellRenameFailure(QStringLiteral("new edited Log file"), error);
+    std::error_code error;
+    std::filesystem::rename(tempName.toStdString(), m_currentLogFileName.toStdString(), error);
+    if (error) {
+        // The log is untouched; its backup stays beside it.
+        QFile::remove(tempName);
+        tellRenameFailure(QStringLiteral("new edited Log file"),
+                          QString::fromStdString(error.message()));
         m_logCopyInProgress = false;
         return false;
     }

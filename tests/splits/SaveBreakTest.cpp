@@ -1,6 +1,10 @@
 #include "SplitsFixture.h"
+#include "TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +87,42 @@ TEST_F(SaveBreak, RefusedWhileThePlayerPlaysOrACopyRuns) {
     EXPECT_FALSE(split().SaveBreakIntoLog(-1.0f, items({{"1400", 10}})));
     EXPECT_FALSE(split().SaveBreakIntoLog(at("10:00:00"), nullptr));
     EXPECT_EQ(readLines(log()), before);
+}
+
+TEST_F(SaveBreak, SavedBreakIsCuedAgainFromTheNewLog) {
+    ASSERT_TRUE(split().BreakCueSD({logDay(), at("10:00:00")}, true, true, false));
+    ASSERT_TRUE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1400", 10}, {"1401", 10}})));
+    EXPECT_EQ(split().GetCurrentBreakDate().Seconds, at("10:00:00"));
+    ASSERT_TRUE(split().CurrentBreak());
+    EXPECT_EQ(split().CurrentBreak()->Count(), 2);
+    EXPECT_EQ(split().CurrentBreak()->Item(1)->CartReference(), "1400");
+}
+
+// The edited log is made in the destination folder; when that lies on another file system the
+// rename onto the log fails, and the old log and its backup both stay.
+TEST_F(SaveBreak, FailedRenameKeepsTheOldLogAndItsBackup) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/savebreak-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(log()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to rename across";
+    const QString logFile = log();
+    const QStringList before = readLines(logFile);
+    split().SetLogDestinationDirectory(elsewhere.path());
+    const qsizetype messages = TestEnvironment::shownMessages().size();
+
+    EXPECT_FALSE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1400", 10}})));
+    EXPECT_EQ(readLines(logFile), before);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), messages + 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
+        "There was a problem renaming the new edited Log file whilst inserting an advert\n"
+        "The error was : "));
+    const QStringList kept = QDir(elsewhere.path()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(',').toStdString() << ": the backup, no temporary";
+    EXPECT_EQ(readLines(elsewhere.path() + "/" + kept[0]), before);
+    EXPECT_FALSE(split().LogCopyInProgress());
 }
 
 } // namespace
