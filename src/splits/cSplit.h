@@ -239,6 +239,7 @@ private:
     void debugLine(const QString& text) const;
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
+    void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
     bool copyLines(QIODevice& source, QIODevice& destination, qint64 length);
     // The rest of the source from a labelled section's first line on.
     bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length);

@@ -74,8 +74,14 @@ bool cSplit::OpenLogFileByDate(std::int32_t logDate) {
     m_currentBreakDate = {logDate, -1.0f};
     CheckForUpdatedLogFile(false, true);
     const bool loaded = LoadLogFile();
-    if (!loaded && HasLogItems())
+    if (!loaded && HasLogItems()) {
         m_currentBreakDate = before;
+    } else if (!loaded && !sameDay) {
+        // A day without a log has no break: nothing of the day before stays cued.
+        m_currentBreakIndex = 0;
+        if (m_currentBreak->Count() > 0)
+            BreakClear(true, false);
+    }
     return loaded;
 }
 
@@ -173,10 +179,14 @@ void cSplit::AddBreak(const LogItemsPtr& logItems) {
     // A break with the time of an existing one goes after it.
     float later = time + 0.01f;
     const std::int16_t index = GetFirstBreakIndexByTime(later);
-    if (index > 0)
+    if (index > 0) {
         m_breaks.Insert(logItems, index);
-    else
+        // The current break stays the same break.
+        if (m_currentBreakIndex >= index)
+            ++m_currentBreakIndex;
+    } else {
         m_breaks.Append(logItems);
+    }
     if (m_breaks.Count() == 1) {
         m_currentBreakDate.Seconds = time;
         m_currentBreakIndex = 1;

@@ -226,6 +226,10 @@ private:
     };
     AudioRunning audioRunning() const;
     void switchLinesAtRunEnd(const AudioRunning& running);
+    // The source line and the audio-running output as they are once the audio has stopped.
+    void switchLinesBack(const AudioRunning& running);
+    bool isOnAir() const;
+    bool cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool forceSet) const;
     void markSplitsHoldingBreak(const SDDateTime& breakDate);
     void updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak);
     void cueQueuedOrNextBreak(bool cueNextBreak);

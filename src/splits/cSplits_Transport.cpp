@@ -80,6 +80,10 @@ cSplits::AudioRunning cSplits::audioRunning() const {
 void cSplits::switchLinesAtRunEnd(const AudioRunning& running) {
     WriteDebugLog(QStringLiteral("Pulsing Hardware Line : AudioRunEnd"));
     setHardwareItem(IHardwareOutputs::hwPulse, IHardwareOutputs::hwmAudioRunEnded);
+    switchLinesBack(running);
+}
+
+void cSplits::switchLinesBack(const AudioRunning& running) {
     if (m_settings->SourceLine() > 0 && !running.Mutable) {
         WriteDebugLog(QStringLiteral("Setting Source Hardware Line"));
         setSourceLine(IHardwareOutputs::hwOn);
@@ -88,6 +92,28 @@ void cSplits::switchLinesAtRunEnd(const AudioRunning& running) {
         WriteDebugLog(QStringLiteral("Clearing Hardware Line : TavNetAudioRunning"));
         setHardwareItem(IHardwareOutputs::hwOff, IHardwareOutputs::hwmAudioRunning);
     }
+}
+
+// A run is on air, or a log player plays on its own.
+bool cSplits::isOnAir() const {
+    return m_logRunning || LogStatus() == PlayerCodes::kStatusPlaying;
+}
+
+// Whether cueing the break would take the break on air off it: any other break does, the same
+// one only when forced.
+bool cSplits::cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool forceSet) const {
+    if (!isOnAir())
+        return false;
+    if (forceSet)
+        return true;
+    const SDDateTime current = GetCurrentBreakDate();
+    SDDateTime cued = sdBreak;
+    if (!exactTime && sdBreak.Day == current.Day) {
+        const float first = GetFirstBreakTimeByTime(sdBreak.Seconds);
+        if (first >= 0.0f)
+            cued.Seconds = first;
+    }
+    return !IDateTimeUtility::SDEqual(cued, current);
 }
 
 // Every split starts the run afresh; those whose current break is the network's take part and
@@ -156,6 +182,11 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
         BreakDump(false, true, 0);
     }
     sendToNetwork(notifyNetwork, QStringLiteral("LOG GO"));
+    // With no break in any split (a day whose log has not arrived) there is no run to report.
+    if (GetCurrentBreakDate().Day <= 0) {
+        WriteDebugLog(QStringLiteral("Exit : No current break"));
+        return false;
+    }
     markSplitsHoldingBreak(GetCurrentBreakDate());
     if (m_settings->SourceMuteDuringLogPlay() && m_settings->SourceLine() > 0) {
         WriteDebugLog(QStringLiteral("Clearing Source Hardware Line"));
@@ -199,11 +230,16 @@ bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
     if (!isLoaded())
         return false;
     const cDebugTrace trace(QStringLiteral("BreakReCueCurrent"), notifyText(notifyNetwork));
+    const bool wasOnAir = isOnAir();
     m_logRunning = false;
     m_queuedBreak = kNoBreak;
     sendToNetwork(notifyNetwork, QStringLiteral("LOG RECUE"));
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->BreakReCueCurrent(false);
+    // Audio that stopped gives the source line and the running output back, as a dump does;
+    // a re-cue ends no run, so there is no pulse and no report.
+    if (wasOnAir)
+        switchLinesBack(audioRunning());
     updateDisplays(false, true);
     return true;
 }
@@ -231,7 +267,8 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
     if (!isLoaded())
         return false;
     const cDebugTrace trace(QStringLiteral("BreakCueNext"), notifyText(notifyNetwork));
-    if (LogStatus() != PlayerCodes::kStatusEmpty)
+    // Only a break that was playing is reported as dumped; a cued one is ejected by the cue.
+    if (isOnAir())
         BreakDump(false, false, 0);
     SDDateTime next = GetCurrentBreakDate();
     // Without a current break there is no day to step on from.
@@ -247,6 +284,13 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
         OpenLogFileByDate(next.Day + 1);
         next = GetCurrentBreakDate();
         forceSet = true;
+        // No log for that day yet: the splits wait on it with no break, and the check for
+        // updated logs cues its first break when it arrives.
+        if (next.Day <= 0) {
+            WriteDebugLog(QStringLiteral("Exit : No log for the next day"));
+            updateDisplays(false, true);
+            return true;
+        }
     }
     sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") + bwGeneral::FormatISODateTime(next) +
                                      QStringLiteral(",0"));
@@ -303,6 +347,13 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
             m_queuedBreak = sdBreak;
             result = true;
         } else {
+            // The engine reports the closed audio at once: end the run first, so that it is
+            // reported as dumped and not as played.
+            if (cueTakesRunOffAir(sdBreak, exactTime, forceSet)) {
+                WriteDebugLog(QStringLiteral("Cue takes the running break off air, dumping it"));
+                m_queuedBreak = kNoBreak; // this cue replaces it
+                BreakDump(false, false, 0);
+            }
             const SDDateTime breakDate = sdBreak;
             for (int i = 1; i <= m_numberSplits; ++i)
                 result =

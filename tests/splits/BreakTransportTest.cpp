@@ -1,5 +1,6 @@
 #include "PlayoutFixture.h"
 
+#include "IDateTimeUtility.h"
 #include "ISplitDisplay.h"
 
 #include <QRegularExpression>
@@ -254,6 +255,232 @@ TEST_F(BreakTransport, CueInPlayersCuesTheSplitsHoldingTheBreak) {
     journal.entries.clear();
     EXPECT_FALSE(splits.BreakCueInPlayers(true, 0));
     EXPECT_TRUE(journal.entries.isEmpty());
+}
+
+// A play with a break time, as the network asks for it while another break plays: the
+// playing run is dumped once, and every split cues and plays the named break.
+TEST_F(BreakTransport, CueThatTakesAPlayingBreakOffAirDumpsTheRunFirst) {
+    loadDays(2);
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    RunClock(300);
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakCueSD(at("10:30:00"), true, false, false, true, 0, false));
+    EXPECT_EQ(journal.entries,
+              (QStringList{"up LOG DUMPED 2010-11-15T09:30:00", "misc pulse 2", "misc off 3"}));
+    EXPECT_FALSE(splits.LogRunning());
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(currentBreakOf(n), at("10:30:00")) << n;
+        EXPECT_EQ(split(n).CurrentBreak()->Count(), 1) << n;
+    }
+
+    EXPECT_TRUE(splits.BreakPlay(false, 0));
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusPlaying);
+    EXPECT_EQ(logPlayerOf(2).Status(), kStatusPlaying);
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_EQ(journal.starting("up LOG PLAYCOMPLETE"),
+              (QStringList{"up LOG PLAYCOMPLETE 2010-11-15T10:30:00"}));
+    EXPECT_EQ(journal.starting("up LOG DUMPED").size(), 1);
+}
+
+// A cue of the break that is already playing leaves it on air.
+TEST_F(BreakTransport, CueOfThePlayingBreakLeavesItPlaying) {
+    loadDays(1);
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakCueSD(at("09:30:00"), true, false, false, true, 0, false));
+    EXPECT_TRUE(journal.entries.isEmpty()) << journal.entries.join('\n').toStdString();
+    EXPECT_TRUE(splits.LogRunning());
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusPlaying);
+}
+
+// The last break of the day and no log yet for the next: the next day is kept with no break,
+// no day 0 is ever cued, and the next day's first break is cued when its log arrives.
+TEST_F(BreakTransport, NextAfterTheLastBreakWaitsForTheNextDaysLog) {
+    loadDays(2);
+    for (int n = 1; n <= 2; ++n)
+        QFile::remove(split(n).GetDestLogFileName(nextDay(), false));
+    ASSERT_TRUE(splits.BreakCueSD(at("10:30:00"), true, false, false, false, 0, false));
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakCueNext(true));
+    EXPECT_TRUE(journal.entries.isEmpty()) << journal.entries.join('\n').toStdString();
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(currentBreakOf(n).Day, nextDay()) << n;
+        EXPECT_EQ(split(n).CurrentBreak()->Count(), 0) << n;
+    }
+    EXPECT_EQ(splits.GetCurrentBreakDate().Day, 0);
+
+    // A play now finds no break and cues no day 0.
+    EXPECT_FALSE(splits.BreakPlay(true, 0));
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(currentBreakOf(n).Day, nextDay()) << n;
+    EXPECT_TRUE(journal.starting("down LOG CUE").isEmpty());
+
+    // The next day's log arrives at the source.
+    const QString source = split(1).GetSourceLogFileName(nextDay(), false);
+    writeLines(source, breakLines(1, "08:00:00", {{"1001", 1}}) + QStringList{""} +
+                           breakLines(2, "08:00:00", {{"1001", 1}}));
+    TestFiles::setModified(source, settled());
+    EXPECT_TRUE(splits.CheckForUpdatedLogFile(true));
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(currentBreakOf(n), at("08:00:00", nextDay())) << n;
+        EXPECT_EQ(split(n).CurrentBreak()->Count(), 1) << n;
+    }
+}
+
+// Stepping on from a break that is only cued dumps nothing and reports nothing.
+TEST_F(BreakTransport, NextFromACuedBreakReportsNoDump) {
+    loadDays(2);
+    ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
+    ASSERT_EQ(logPlayerOf(1).Status(), kStatusCued);
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakCueNext(false));
+    EXPECT_TRUE(journal.entries.isEmpty()) << journal.entries.join('\n').toStdString();
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusEmpty);
+    EXPECT_EQ(currentBreakOf(1), at("10:00:00"));
+
+    // From a playing break the dump is reported once.
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    journal.entries.clear();
+    EXPECT_TRUE(splits.BreakCueNext(false));
+    EXPECT_EQ(journal.entries,
+              (QStringList{"up LOG DUMPED 2010-11-15T10:00:00", "misc pulse 2", "misc off 3"}));
+    EXPECT_EQ(currentBreakOf(2), at("10:30:00"));
+}
+
+// A re-cue that stops a playing break puts the source line and the audio-running output back
+// as a dump does, and tells the master nothing.
+TEST_F(BreakTransport, ReCueOfAPlayingBreakPutsTheOutputsBack) {
+    loadDays(2);
+    splits.Settings().SetSourceMuteDuringLogPlay(true);
+    splits.Settings().SetSourceLine(5);
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakReCueCurrent(false, 0));
+    EXPECT_EQ(journal.entries, (QStringList{"line 5 on", "misc off 3"}));
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusEmpty);
+
+    // Nothing playing: nothing to put back.
+    journal.entries.clear();
+    EXPECT_TRUE(splits.BreakReCueCurrent(false, 0));
+    EXPECT_TRUE(journal.entries.isEmpty());
+}
+
+// The periodic check for updated logs: its gates, the time of the last check and the redraw.
+TEST_F(BreakTransport, UpdatedLogCheckRunsOnlyWhenNothingPlaysAndRedrawsOnChange) {
+    loadDays(2);
+    RecordingDisplay first;
+    RecordingDisplay second;
+    setDisplay(1, &first);
+    setDisplay(2, &second);
+    const QString source1 = split(1).GetSourceLogFileName(logDay(), false);
+    const auto publish = [&](const QDateTime& modified) {
+        writeLines(source1, breakLines(1, "09:30:00", {{"1001", 1}}) + QStringList{""} +
+                                breakLines(2, "09:30:00", {{"1002", 1}}) + QStringList{""} +
+                                breakLines(1, "11:00:00", {{"1003", 1}}));
+        TestFiles::setModified(source1, modified);
+    };
+    for (int n = 1; n <= 2; ++n)
+        TestFiles::setModified(split(n).GetDestLogFileName(logDay(), false), settled());
+
+    // While a break plays nothing is looked at, not even the time of the check.
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    const SDDateTime before = splits.GetLastLogFileCheckSD();
+    publish(settled().addSecs(60));
+    Clock::setManual(Clock::now().addSecs(5));
+    EXPECT_FALSE(splits.CheckForUpdatedLogFile(true));
+    EXPECT_EQ(splits.GetLastLogFileCheckSD(), before);
+    EXPECT_EQ(split(1).CurrentBreak()->Count(), 2) << "not read while playing";
+    ASSERT_TRUE(splits.BreakDump(false, false, 0));
+    first.redrawn.clear();
+    second.redrawn.clear();
+
+    // Nothing new: the check runs, notes its time and redraws nothing.
+    publish(settled().addSecs(-60));
+    Clock::setManual(Clock::now().addSecs(5));
+    EXPECT_TRUE(splits.CheckForUpdatedLogFile(true));
+    EXPECT_EQ(splits.GetLastLogFileCheckSD(), IDateTimeUtility::NowSD());
+    EXPECT_TRUE(first.redrawn.isEmpty());
+
+    // A newer log: read in and every window redrawn without jumping.
+    publish(settled().addSecs(120));
+    Clock::setManual(Clock::now().addSecs(5));
+    EXPECT_TRUE(splits.CheckForUpdatedLogFile(true));
+    EXPECT_EQ(splits.GetLastLogFileCheckSD(), IDateTimeUtility::NowSD());
+    EXPECT_EQ(first.redrawn, QList<bool>{false});
+    EXPECT_EQ(second.redrawn, QList<bool>{false});
+    EXPECT_EQ(split(1).CurrentBreak()->Count(), 1);
+    EXPECT_EQ(split(2).CurrentBreak()->Count(), 1);
+    EXPECT_EQ(journal.starting("up LOG EDITED").size(), 2);
+
+    // Without the engine's players the status is 0 and nothing is checked.
+    const SDDateTime last = splits.GetLastLogFileCheckSD();
+    splits.SetEngine({nullptr, &audioSettings, &carts.Store()});
+    Clock::setManual(Clock::now().addSecs(5));
+    EXPECT_FALSE(splits.CheckForUpdatedLogFile(true));
+    EXPECT_EQ(splits.GetLastLogFileCheckSD(), last);
+    splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
+}
+
+// A newer log that no longer holds the cued break: the stale break is cleared and ejected, and
+// the first break at or after its time is cued and played under its own time.
+TEST_F(BreakTransport, ReReadLogWithoutTheCuedBreakCuesTheNextOne) {
+    loadDays(1);
+    ASSERT_TRUE(splits.BreakCueSD(at("10:00:00"), true, false, false, false, 0, false));
+    ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
+    ASSERT_EQ(logPlayerOf(1).Status(), kStatusCued);
+    const QString local = split(1).GetDestLogFileName(logDay(), false);
+    TestFiles::setModified(local, settled());
+    const QString source = split(1).GetSourceLogFileName(logDay(), false);
+    writeLines(source, breakLines(1, "09:30:00", {{"1001", 1}}) + QStringList{""} +
+                           breakLines(1, "10:15:00", {{"1002", 1}}));
+    TestFiles::setModified(source, settled().addSecs(60));
+
+    EXPECT_TRUE(splits.CheckForUpdatedLogFile(true));
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusEmpty) << "the removed break is ejected";
+    EXPECT_EQ(currentBreakOf(1), at("10:15:00"));
+    EXPECT_EQ(split(1).GetCurrentBreakIndex(), 2);
+    ASSERT_EQ(split(1).CurrentBreak()->Count(), 1);
+    EXPECT_EQ(split(1).CurrentBreak()->Item(1)->CartReference(), "1002");
+
+    journal.entries.clear();
+    EXPECT_TRUE(splits.BreakPlay(false, 0));
+    ASSERT_TRUE(playToTheEnd());
+    EXPECT_EQ(journal.starting("up LOG PLAYED"),
+              (QStringList{"up LOG PLAYED 2010-11-15T10:15:00"}));
+    EXPECT_EQ(reconciled(), (QStringList{"A:1002"}));
+}
+
+// A break added in front of the current one leaves the same break current.
+TEST_F(BreakTransport, AddingABreakKeepsTheCurrentBreak) {
+    loadDays(1);
+    ASSERT_TRUE(splits.BreakCueSD(at("10:00:00"), true, false, false, false, 0, false));
+    ASSERT_EQ(split(1).GetCurrentBreakIndex(), 2);
+    const auto breakAt = [](float seconds) {
+        const LogItemsPtr items = ILogItems::Create();
+        const LogItemPtr item = ILogItem::Create();
+        item->SetScheduledTime(seconds);
+        item->SetCartReference("1003");
+        items->Add(item);
+        return items;
+    };
+    const struct {
+        const char* name;
+        float time;
+        int index;
+    } cases[] = {
+        {"before", 9 * 3600.0f, 3}, {"same time", 10 * 3600.0f, 3}, {"after", 11 * 3600.0f, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        split(1).AddBreak(breakAt(c.time));
+        EXPECT_EQ(split(1).GetCurrentBreakIndex(), c.index);
+        EXPECT_FLOAT_EQ(split(1).GetBreakTime(split(1).GetCurrentBreakIndex()), 10 * 3600.0f);
+    }
+    EXPECT_EQ(currentBreakOf(1), at("10:00:00"));
 }
 
 TEST_F(BreakTransport, CommandsBeforeTheProfileIsLoadedDoNothing) {

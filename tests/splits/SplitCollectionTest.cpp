@@ -3,6 +3,8 @@
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
+
 namespace {
 
 using SplitCollection = SplitsFixture;
@@ -118,6 +120,31 @@ TEST_F(SplitCollection, PlayerEventsReachOnlyTheSplitWhoseLogPlayerItIs) {
     itemStarted(1, 5.0f);
     EXPECT_EQ(splits.Split(1)->CurrentAdvert(), 2);
     EXPECT_EQ(splits.Split(2)->CurrentAdvert(), 3);
+}
+
+// A split left over from a larger profile no longer hears its old log player, also when the
+// reload that dropped it fails.
+TEST_F(SplitCollection, SplitsAboveTheCountHearNoPlayerEvents) {
+    for (int i = 1; i <= 3; ++i)
+        setPlayers(i, 3 * i - 2, 3 * i - 1);
+    ASSERT_TRUE(loadProfile(3));
+    cSplit* third = splits.Split(3);
+    const auto itemStarted = [this](int player, float item) {
+        emit players.PlayerEvent(player, PlayerCodes::kEventListItemStarted, QString(), item, 0.0f,
+                                 QString(), QString());
+    };
+    ASSERT_TRUE(QFile::remove(profileFolder() + "/Split1.ini"));
+    EXPECT_FALSE(loadProfile(2)) << "split 1's dialog is cancelled";
+    itemStarted(7, 4.0f);
+    EXPECT_EQ(third->CurrentAdvert(), 0);
+
+    setPlayers(1, 1, 2);
+    ASSERT_TRUE(loadProfile(2));
+    itemStarted(7, 4.0f);
+    EXPECT_EQ(third->CurrentAdvert(), 0);
+    ASSERT_TRUE(loadProfile(3));
+    itemStarted(7, 4.0f);
+    EXPECT_EQ(third->CurrentAdvert(), 4) << "back in use";
 }
 
 TEST_F(SplitCollection, ReloadWithFewerSplitsKeepsTheSplitObjects) {
