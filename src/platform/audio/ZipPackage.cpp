@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <new>
+
 #include <zlib.h>
 
 namespace ZipPackage {
@@ -26,7 +28,10 @@ void put32(QByteArray& out, quint32 value) {
     put16(out, quint16(value >> 16));
 }
 
+// A declared size is not trusted with memory beyond what a cart's audio can need, for one entry
+// nor for a whole package.
 constexpr qsizetype kMaxEntryBytes = qsizetype(1) << 30;
+constexpr qsizetype kMaxPackageBytes = kMaxEntryBytes;
 
 quint16 get16(const QByteArray& data, qsizetype at) {
     return quint16(quint8(data[at]) | (quint8(data[at + 1]) << 8));
@@ -125,46 +130,90 @@ bool Write(const QString& path, const Entries& entries) {
     return file.commit();
 }
 
-bool Read(const QString& path, Entries& entries) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
+namespace {
+
+struct Directory {
+    QString name;
+    quint16 method = 0;
+    quint32 crc = 0;
+    qsizetype dataAt = 0;
+    qsizetype packedSize = 0;
+    qsizetype size = 0;
+};
+
+// The whole central directory, checked before any entry is unpacked: every entry's data lies
+// inside the file, no two entries share data, and the declared sizes together stay within
+// what a cart's audio can need.
+bool readDirectory(const QByteArray& data, QList<Directory>& directory) {
     const qsizetype endAt = data.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (endAt < 0 || endAt + 22 > data.size())
         return false;
     const int count = get16(data, endAt + 10);
     qsizetype at = qsizetype(get32(data, endAt + 16));
-    entries.clear();
+    qsizetype total = 0;
+    QList<QPair<qsizetype, qsizetype>> spans; // local header to end of data
     for (int i = 0; i < count; ++i) {
-        if (at + 46 > data.size() || get32(data, at) != kCentralHeader)
+        if (at < 0 || at + 46 > data.size() || get32(data, at) != kCentralHeader)
             return false;
-        const quint16 method = get16(data, at + 10);
-        const quint32 crc = get32(data, at + 16);
-        const qsizetype packedSize = get32(data, at + 20);
-        const qsizetype size = get32(data, at + 24);
+        Directory entry;
+        entry.method = get16(data, at + 10);
+        entry.crc = get32(data, at + 16);
+        entry.packedSize = get32(data, at + 20);
+        entry.size = get32(data, at + 24);
         const qsizetype nameLength = get16(data, at + 28);
         const qsizetype skip = nameLength + get16(data, at + 30) + get16(data, at + 32);
         const qsizetype local = get32(data, at + 42);
-        const QString name = QString::fromUtf8(data.mid(at + 46, nameLength));
+        entry.name = QString::fromUtf8(data.mid(at + 46, nameLength));
         at += 46 + skip;
         if (local + 30 > data.size() || get32(data, local) != kLocalHeader)
             return false;
-        const qsizetype dataAt = local + 30 + get16(data, local + 26) + get16(data, local + 28);
-        // A declared size is not trusted with memory beyond what a cart's audio can need.
-        if (dataAt + packedSize > data.size() || size > kMaxEntryBytes)
+        entry.dataAt = local + 30 + get16(data, local + 26) + get16(data, local + 28);
+        const qsizetype dataEnd = entry.dataAt + entry.packedSize;
+        if (dataEnd > data.size() || entry.size > kMaxEntryBytes)
             return false;
-        const QByteArray packed = data.mid(dataAt, packedSize);
-        QByteArray content;
-        if (method == kStored)
-            content = packed;
-        else if (method != kDeflated || !inflateRaw(packed, size, content))
+        total += entry.size;
+        if (total > kMaxPackageBytes)
             return false;
-        if (content.size() != size || crcOf(content) != crc)
-            return false;
-        entries.append({name, content});
+        for (const auto& [from, to] : spans) {
+            if (local < to && from < dataEnd)
+                return false;
+        }
+        spans.append({local, dataEnd});
+        directory.append(entry);
     }
     return true;
+}
+
+} // namespace
+
+bool Read(const QString& path, Entries& entries) {
+    entries.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPackageBytes)
+        return false;
+    try {
+        const QByteArray data = file.readAll();
+        QList<Directory> directory;
+        if (!readDirectory(data, directory))
+            return false;
+        Entries read;
+        for (const Directory& entry : directory) {
+            const QByteArray packed =
+                QByteArray::fromRawData(data.constData() + entry.dataAt, entry.packedSize);
+            QByteArray content;
+            if (entry.method == kStored)
+                content = QByteArray(packed.constData(), packed.size());
+            else if (entry.method != kDeflated || !inflateRaw(packed, entry.size, content))
+                return false;
+            if (content.size() != entry.size || crcOf(content) != entry.crc)
+                return false;
+            read.append({entry.name, content});
+        }
+        entries = std::move(read);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace ZipPackage

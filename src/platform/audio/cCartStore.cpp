@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 constexpr int kMaxReferenceLength = 10;
@@ -25,11 +29,58 @@ bool isNumber(const QString& text) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+// The new file is copied beside the old one and renamed over it, so that the old audio stays
+// whole until the new one is complete.
 bool replaceFile(const QString& source, const QString& destination) {
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
         return true;
-    QFile::remove(destination);
-    return QFile::copy(source, destination);
+    const QString temporary = destination + QStringLiteral(".part");
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary)) {
+        QFile::remove(temporary);
+        LogSink::Write(QStringLiteral("Cannot copy '%1' to '%2'").arg(source, destination));
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(destination).constData()) != 0) {
+        QFile::remove(temporary);
+        LogSink::Write(QStringLiteral("Cannot replace '%1'").arg(destination));
+        return false;
+    }
+    return true;
+}
+
+constexpr qsizetype kMaxRecordText = 1024;
+
+// A record from a package is outside input: each field is checked before it reaches the
+// catalogue. Empty when it is fit, otherwise the name of the first field that is not.
+QString unfitField(const CartRecord& record) {
+    const auto badText = [](const QString& text) {
+        return text.size() > kMaxRecordText || std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                   return c.unicode() < 0x20 || c.unicode() == 0x7f;
+               });
+    };
+    const QList<QPair<const char*, const QString*>> texts{{"Title", &record.Title},
+                                                          {"Extra1", &record.ExtraText1},
+                                                          {"Extra2", &record.ExtraText2},
+                                                          {"LinkedCarts", &record.LinkedCarts},
+                                                          {"StartCommand", &record.StartCommand}};
+    for (const auto& [name, text] : texts) {
+        if (badText(*text))
+            return QLatin1String(name);
+    }
+    const auto badTime = [](float seconds) { return !std::isfinite(seconds) || seconds < 0.0f; };
+    if (badTime(record.IntroEnd))
+        return QStringLiteral("IntroEnd");
+    if (badTime(record.ExtroPoint))
+        return QStringLiteral("Extro");
+    if (!std::isfinite(record.Value1))
+        return QStringLiteral("Value1");
+    for (auto it = record.Actions.cbegin(); it != record.Actions.cend(); ++it) {
+        if (it.key() < 0 || it->HardwareLine < 0)
+            return QStringLiteral("Action%1").arg(it.key());
+    }
+    return QString();
 }
 
 } // namespace
@@ -249,8 +300,14 @@ bool cCartStore::ExportPackage(const QString& reference, const QString& file) co
 bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     const QString cart = reference.trimmed();
     ZipPackage::Entries entries;
-    if (!IsValidCart(cart) || !ZipPackage::Read(file, entries))
+    if (!IsValidCart(cart))
         return false;
+    if (!ZipPackage::Read(file, entries)) {
+        LogSink::Write(QStringLiteral("ImportPackage: '%1' is not a cart package that can be read; "
+                                      "nothing was imported")
+                           .arg(file));
+        return false;
+    }
     QString recordText;
     QString audioName;
     QByteArray audio;
@@ -267,6 +324,13 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     static const QRegularExpression kPlainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     if (audioName.isEmpty() || !kPlainExtension.match(extension).hasMatch())
         return false;
+    CartRecord record = cCartCatalogue::FromText(recordText, cart);
+    if (const QString field = unfitField(record); !field.isEmpty()) {
+        LogSink::Write(
+            QStringLiteral("ImportPackage: '%1' refused, its field %2 is not fit for a cart")
+                .arg(file, field));
+        return false;
+    }
     // The audio goes through a temporary file so that it is checked like any import.
     const QString temporary =
         m_audioFolder + QStringLiteral("/.import-") + cart + QLatin1Char('.') + extension;
@@ -274,7 +338,6 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     if (!out.open(QIODevice::WriteOnly) || out.write(audio) != audio.size())
         return false;
     out.close();
-    CartRecord record = cCartCatalogue::FromText(recordText, cart);
     record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
     const bool imported = importAudio(cart, temporary, record);
     QFile::remove(temporary);

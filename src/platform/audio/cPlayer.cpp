@@ -352,7 +352,12 @@ void cPlayer::reportError(const StreamEvent& event) {
     LogSink::Write(QStringLiteral("Player %1: %2").arg(m_number).arg(text));
     if (m_showErrors())
         LogSink::ReportError(QStringLiteral("playing audio"), text);
-    raise(kEventError, float(event.Index), float(event.Value), text);
+    // The event names the item that failed, not the one that played before it.
+    const size_t at = static_cast<size_t>(event.Index - 1);
+    const QString reference = event.Index >= 1 && at < m_entries.size() && m_entries[at].Item
+                                  ? m_entries[at].Item->Reference()
+                                  : CurrentItemReference();
+    raiseFor(reference, kEventError, float(event.Index), float(event.Value), text);
 }
 
 void cPlayer::HandleStreamEvent(const StreamEvent& event) {

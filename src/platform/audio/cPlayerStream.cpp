@@ -224,6 +224,8 @@ qint64 cPlayerStream::Consume(qint64 frames, float* mix) {
         copyOutLocked(step, mix ? mix + done * kChannels : nullptr);
         m_readFrame += step;
         done += step;
+        // Stored before the events go out: a listener reads the position as soon as it hears.
+        m_consumedFrames = m_readFrame;
         raiseDueLocked();
         if (m_state == State::Playing && m_readFrame >= m_nextReport) {
             m_nextReport += qint64(kTimeReportSeconds * m_sampleRate);

@@ -170,12 +170,18 @@ bool cRecorder::Close(int saveMode) {
                        : kSaveDiscard;
     }
     const bool kept = saveMode == kSaveKeep && keep();
-    if (!m_file.isEmpty())
+    // A recording that was to be kept but could not be stored stays where it was recorded.
+    const bool lost = saveMode == kSaveKeep && !kept;
+    if (lost)
+        LogSink::Write(QStringLiteral("The recording for cart %1 could not be stored; it is kept "
+                                      "in '%2'")
+                           .arg(m_item->Reference(), m_file));
+    else if (!m_file.isEmpty())
         QFile::remove(m_file);
     m_file.clear();
     m_status = kRecorderIdle;
     const QString reference = m_item->Reference();
     m_item.reset();
     m_raise(kRecorderEventClosed, reference, kept ? 1.0f : 0.0f, m_description);
-    return true;
+    return !lost;
 }

@@ -237,6 +237,7 @@ TEST_F(PlayerEngineTest, MissingFileIsSkippedAndTheListGoesOn) {
     EXPECT_EQ(error->Value1, 2.0f);
     EXPECT_EQ(error->Value2, float(kErrorUnreadableFile));
     EXPECT_TRUE(error->Text.contains("0002"));
+    EXPECT_EQ(error->Reference, "0002") << "the event names the cart that failed";
 }
 
 TEST_F(PlayerEngineTest, MissingLastItemStillEndsTheBreak) {
@@ -252,6 +253,9 @@ TEST_F(PlayerEngineTest, MissingLastItemStillEndsTheBreak) {
     EXPECT_EQ(log.Codes(),
               (QList<int>{kEventLoaded, kEventCued, kEventPlaying, kEventListItemStarted,
                           kEventExtroReached, kEventListItemFinished, kEventError, kEventEmpty}));
+    const auto error = std::find_if(log.Entries().cbegin(), log.Entries().cend(),
+                                    [](const auto& entry) { return entry.Code == kEventError; });
+    EXPECT_EQ(error->Reference, "0002");
 }
 
 TEST_F(PlayerEngineTest, SingleMissingItemEmptiesThePlayerAtOnce) {

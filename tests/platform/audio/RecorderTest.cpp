@@ -4,7 +4,12 @@
 #include "TestEnvironment.h"
 #include "cPlayers.h"
 
+#include "DataRoot.h"
+#include "IniFile.h"
+
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,27 @@ TEST_F(RecorderTest, AskedAndRefusedRecordingIsDiscarded) {
     EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.contains("0050"));
     EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
     EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
+}
+
+// The store refuses the recording: it stays on disk, Close says so and the cart keeps what it had.
+TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
+    IRecorder& recorder = *m_players.Recorder();
+    ASSERT_TRUE(recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0));
+    ASSERT_TRUE(recorder.Record());
+    RunClock(300);
+    // Cart 0050 leaves the store's range while it records.
+    IniFile catalogue(m_carts.Store().AudioFolder() + "/Carts.ini");
+    ASSERT_TRUE(catalogue.load());
+    catalogue.writeString("Store", "HighestCart", "10");
+    ASSERT_TRUE(catalogue.save());
+
+    EXPECT_FALSE(recorder.Close(kSaveKeep));
+    EXPECT_EQ(recorder.Status(), kRecorderIdle);
+    EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
+    const QStringList kept =
+        QDir(DataRoot::tempFolder()).entryList({"recording-0050-*.wav"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_GT(QFileInfo(DataRoot::tempFolder() + "/" + kept[0]).size(), 44);
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+// Cart packages and the store's files under hostile input: packages that declare more than they
+// hold, records that would write more than a cart, and copies that fail half-way.
+#include "AudioTestFiles.h"
+#include "DataRoot.h"
+#include "TestFiles.h"
+#include "ZipCraft.h"
+#include "ZipPackage.h"
+#include "cCartStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class CartPackageTest : public testing::Test {
+protected:
+    void SetUp() override { AudioTestFiles::UseSilentOutput(); }
+
+    QString write(const char* name, const QByteArray& bytes) {
+        const QString path = DataRoot::root() + "/" + name;
+        TestFiles::write(path, bytes);
+        return path;
+    }
+    QByteArray wavBytes(double seconds) {
+        const QString path = AudioTestFiles::WriteWav(DataRoot::root() + "/made.wav", seconds);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    QString catalogueText() {
+        QFile file(m_carts.Store().AudioFolder() + "/Carts.ini");
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    TemporaryCartStore m_carts;
+};
+
+// The whole directory is checked before anything is unpacked: entries that share one block of
+// data, or sizes that together pass what a cart can need, refuse the package.
+TEST_F(CartPackageTest, PackagesThatDeclareMoreThanTheyHoldAreRefused) {
+    const ZipCraft::Data record = ZipCraft::stored("cart.txt", "Title=Big");
+    const ZipCraft::Data audio = ZipCraft::stored("audio.wav", wavBytes(0.05));
+    const ZipCraft::Data big1 = ZipCraft::deflatedZeros("audio.wav", 600u << 20);
+    ZipCraft::Data big2 = big1; // its own copy of the data, under another name
+    big2.name = "extra.bin";
+    const struct {
+        const char* name;
+        QList<ZipCraft::Data> blocks;
+        QList<int> directory;
+        bool readable;
+    } cases[] = {
+        {"a plain package", {record, audio}, {0, 1}, true},
+        {"eight records pointing at one entry",
+         {record, audio},
+         {0, 1, 1, 1, 1, 1, 1, 1, 1},
+         false},
+        {"declared sizes above the package cap together", {record, big1, big2}, {0, 1, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("crafted.zip", ZipCraft::package(c.blocks, c.directory));
+        ZipPackage::Entries entries;
+        EXPECT_EQ(ZipPackage::Read(path, entries), c.readable);
+        EXPECT_EQ(entries.size(), c.readable ? c.directory.size() : 0);
+        EXPECT_EQ(m_carts.Store().ImportPackage("0007", path), c.readable);
+        EXPECT_EQ(bool(m_carts.Store().GetItem("0007")), c.readable);
+        m_carts.Store().DeleteCart("0007");
+    }
+}
+
+// Field values of a package's record: line breaks that would write sections of their own,
+// control characters and times that are not numbers are refused, and nothing reaches the store.
+TEST_F(CartPackageTest, RecordFieldsAreCheckedBeforeTheyReachTheCatalogue) {
+    const ZipCraft::Data audio = ZipCraft::stored("audio.wav", wavBytes(0.05));
+    const struct {
+        const char* name;
+        QByteArray record;
+        bool imported;
+    } cases[] = {
+        {"plain", "Title=Morning%20jingle IntroEnd=0.5", true},
+        {"line breaks in the title", "Title=x%0D%0A%5BStore%5D%0D%0AFolder=%2Fetc", false},
+        {"a line break in a linked cart", "Title=x LinkedCarts=1%0A2", false},
+        {"a tab in the start command", "Title=x StartCommand=a%09b", false},
+        {"an intro that is not a number", "Title=x IntroEnd=nan", false},
+        {"a negative extro", "Title=x Extro=-3", false},
+        {"an overlong title", "Title=" + QByteArray(2000, 'a'), false},
+    };
+    const QString before = catalogueText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write("record.zip",
+                  ZipCraft::package({ZipCraft::stored("cart.txt", c.record), audio}, {0, 1}));
+        EXPECT_EQ(m_carts.Store().ImportPackage("0008", path), c.imported);
+        if (!c.imported) {
+            EXPECT_FALSE(m_carts.Store().GetItem("0008"));
+            EXPECT_EQ(catalogueText(), before);
+        }
+        m_carts.Store().DeleteCart("0008");
+    }
+}
+
+// Writes past this many bytes fail, as on a full disk, until the scope ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// A copy that fails half-way leaves the cart's audio as it was.
+TEST_F(CartPackageTest, FailedReplaceKeepsTheCartsAudio) {
+    // The cart's audio is the store's own file of that cart, which an import replaces.
+    ASSERT_TRUE(m_carts.Store().ImportFile(
+        "0009", AudioTestFiles::WriteWav(DataRoot::root() + "/short.wav", 0.02)));
+    const QString audio = m_carts.Store().CartFileName("0009");
+    ASSERT_EQ(QFileInfo(audio).fileName(), "0009.wav");
+    const QByteArray original = [&] {
+        QFile file(audio);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }();
+    const QString longer = AudioTestFiles::WriteWav(DataRoot::root() + "/longer.wav", 2.0);
+    ASSERT_GT(QFileInfo(longer).size(), 4 * original.size());
+    {
+        const FileSizeLimit full(rlim_t(original.size() * 2));
+        EXPECT_FALSE(m_carts.Store().ImportFile("0009", longer));
+    }
+    QFile file(audio);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_NEAR(m_carts.Store().GetItem("0009")->AudioLength(), 0.02, 0.001);
+    EXPECT_FALSE(QFile::exists(audio + ".part"));
+
+    EXPECT_TRUE(m_carts.Store().ImportFile("0009", longer)) << "without the limit it goes";
+    EXPECT_NEAR(m_carts.Store().GetItem("0009")->AudioLength(), 2.0, 0.001);
+}
+
+} // namespace
