@@ -108,10 +108,12 @@ bool cSplits::cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool 
         return true;
     const SDDateTime current = GetCurrentBreakDate();
     SDDateTime cued = sdBreak;
-    if (!exactTime && sdBreak.Day == current.Day) {
+    if (sdBreak.Day == current.Day) {
+        // A cue that finds no break on the day fails and leaves the playing break alone.
         const float first = GetFirstBreakTimeByTime(sdBreak.Seconds);
-        if (first >= 0.0f)
-            cued.Seconds = first;
+        if (first < 0.0f || (exactTime && first != sdBreak.Seconds))
+            return false;
+        cued.Seconds = first;
     }
     return !IDateTimeUtility::SDEqual(cued, current);
 }

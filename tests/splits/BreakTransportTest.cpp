@@ -283,16 +283,29 @@ TEST_F(BreakTransport, CueThatTakesAPlayingBreakOffAirDumpsTheRunFirst) {
     EXPECT_EQ(journal.starting("up LOG DUMPED").size(), 1);
 }
 
-// A cue of the break that is already playing leaves it on air.
-TEST_F(BreakTransport, CueOfThePlayingBreakLeavesItPlaying) {
+// A cue of the break that is already playing, or of a time without a break, leaves it on air.
+TEST_F(BreakTransport, CueThatFindsNoOtherBreakLeavesThePlayingOne) {
+    const struct {
+        const char* name;
+        const char* time;
+        bool exact;
+        bool cued;
+    } cases[] = {
+        {"the playing break", "09:30:00", true, true},
+        {"no break at that time", "09:45:00", true, false},
+        {"no break at or after that time", "11:00:00", false, false},
+    };
     loadDays(1);
     ASSERT_TRUE(splits.BreakPlay(false, 0));
-    journal.entries.clear();
-
-    EXPECT_TRUE(splits.BreakCueSD(at("09:30:00"), true, false, false, true, 0, false));
-    EXPECT_TRUE(journal.entries.isEmpty()) << journal.entries.join('\n').toStdString();
-    EXPECT_TRUE(splits.LogRunning());
-    EXPECT_EQ(logPlayerOf(1).Status(), kStatusPlaying);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.entries.clear();
+        EXPECT_EQ(splits.BreakCueSD(at(c.time), c.exact, false, false, true, 0, false), c.cued);
+        EXPECT_TRUE(journal.entries.isEmpty()) << journal.entries.join('\n').toStdString();
+        EXPECT_TRUE(splits.LogRunning());
+        EXPECT_EQ(logPlayerOf(1).Status(), kStatusPlaying);
+        EXPECT_EQ(currentBreakOf(1), at("09:30:00"));
+    }
 }
 
 // The last break of the day and no log yet for the next: the next day is kept with no break,
