@@ -105,7 +105,8 @@ bool cSplit::BreakCueIndex(std::int16_t index, bool forceSet, bool updateDisplay
     }
     // The window tells this change from a finished one by the flag while the inner clear runs.
     m_setBreakInProgress = true;
-    if (forceSet || index != m_currentBreakIndex) {
+    // A day just opened points at its first break without having loaded it.
+    if (forceSet || index != m_currentBreakIndex || m_currentBreak->Count() == 0) {
         if (m_currentBreak->Count() > 0)
             BreakClear(true, false);
         const LogItemsPtr chosen = m_breaks.Item(index);

@@ -496,6 +496,22 @@ TEST_F(BreakTransport, AddingABreakKeepsTheCurrentBreak) {
     EXPECT_EQ(currentBreakOf(1), at("10:00:00"));
 }
 
+// A cue of a day without a log leaves no break of the day before; a cue of the first break of a
+// day with a log then loads it and it plays.
+TEST_F(BreakTransport, CueOfADayWithoutALogThenOfTheFirstBreakOfADayWithOne) {
+    loadDays(1);
+    EXPECT_FALSE(
+        splits.BreakCueSD(at("10:00:00", nextDay() + 5), true, false, false, true, 0, false));
+    EXPECT_EQ(split(1).CurrentBreak()->Count(), 0);
+    EXPECT_EQ(splits.GetCurrentBreakDate().Day, 0);
+
+    EXPECT_TRUE(splits.BreakCueSD(at("09:30:00"), true, false, false, true, 0, false));
+    EXPECT_EQ(currentBreakOf(1), at("09:30:00"));
+    EXPECT_EQ(split(1).CurrentBreak()->Count(), 2);
+    EXPECT_TRUE(splits.BreakPlay(false, 0));
+    EXPECT_EQ(logPlayerOf(1).Status(), kStatusPlaying);
+}
+
 TEST_F(BreakTransport, CommandsBeforeTheProfileIsLoadedDoNothing) {
     EXPECT_FALSE(splits.BreakPlay(true, 0));
     EXPECT_FALSE(splits.BreakDump(true, true, 0));
