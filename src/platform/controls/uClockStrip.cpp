@@ -17,8 +17,8 @@ uClockStrip::uClockStrip(QWidget* parent) : QWidget(parent) {
     clockFont.setBold(true);
     setFont(clockFont);
     m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&Clock::instance(), &Clock::advanced, this, qOverload<>(&QWidget::update));
+    connect(&m_tick, &QTimer::timeout, this, &uClockStrip::refresh);
+    connect(&Clock::instance(), &Clock::advanced, this, &uClockStrip::refresh);
     m_tick.start();
 }
 
@@ -34,12 +34,24 @@ QString uClockStrip::TimeText() const {
     return Clock::now().time().toString(kTimeFormat);
 }
 
+QRect uClockStrip::clockRect() const {
+    return {width() - ClockWidthPixels(), 0, ClockWidthPixels(), height()};
+}
+
+void uClockStrip::refresh() {
+    // The window's status bar and buttons stand over the strip: repainting all of it every
+    // second redraws them too. Only the clock's own corner, and only when its text moves on.
+    if (TimeText() != m_shownText)
+        update(clockRect());
+}
+
 void uClockStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect clock(width() - ClockWidthPixels(), 0, ClockWidthPixels(), height());
+    const QRect clock = clockRect();
+    m_shownText = TimeText();
     painter.fillRect(clock, palette().color(QPalette::Dark));
     painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(clock, Qt::AlignCenter, TimeText());
+    painter.drawText(clock, Qt::AlignCenter, m_shownText);
 }
 
 void uClockStrip::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,9 @@ protected:
 
 private:
     int ClockWidthPixels() const;
+    QRect clockRect() const;
+    void refresh();
 
     QTimer m_tick;
+    QString m_shownText; // as last painted
 };

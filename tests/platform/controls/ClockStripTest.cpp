@@ -2,7 +2,11 @@
 #include "TestEnvironment.h"
 #include "uClockStrip.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPaintEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,51 @@ TEST(ClockStrip, ResizeIsReported) {
     QSignalSpy resized(&strip, &uClockStrip::Resize);
     strip.resize(600, 78);
     EXPECT_EQ(resized.count(), 1);
+}
+
+// Counts the paints a widget gets and the region they cover.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// A window whose status text stands over the strip, as the main window's does.
+TEST(ClockStrip, RepaintsOnlyTheClockAndOnlyWhenTheTimeShownChanges) {
+    Clock::setManual(QDateTime(QDate(2026, 5, 4), QTime(9, 5, 7)));
+    QWidget window;
+    window.resize(800, 40);
+    auto* strip = new uClockStrip(&window);
+    strip->setGeometry(0, 0, 800, 40);
+    auto* status = new QLabel(QStringLiteral("Network master"), &window);
+    status->setGeometry(10, 5, 300, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents();
+
+    PaintWatch stripPaints(strip);
+    PaintWatch statusPaints(status);
+    Clock::advance(200); // 09:05:07.2, the same text
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stripPaints.paints, 0);
+
+    Clock::advance(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripPaints.paints > 0; }, 5000));
+    EXPECT_EQ(stripPaints.paints, 1);
+    const QRect clock(800 - strip->ClockWidth() / 15, 0, strip->ClockWidth() / 15, 40);
+    EXPECT_TRUE(clock.contains(stripPaints.region.boundingRect()))
+        << "only the clock's corner is drawn again";
+    EXPECT_EQ(statusPaints.paints, 0) << "what stands over the rest of the strip is left alone";
 }
 
 } // namespace
