@@ -166,14 +166,17 @@ bool cNetworkControl::WriteSettings(QString& profileName) {
         ::IniFile ini(m_iniFile);
         written = ini.load();
         if (written) {
-            WriteKeys(ini);
+            if (m_writeMasterSelectionOnly)
+                WriteMasterSelectionKeys(ini);
+            else
+                WriteKeys(ini);
             written = ini.save();
         }
     }
     return written;
 }
 
-void cNetworkControl::WriteKeys(::IniFile& ini) const {
+void cNetworkControl::writePresets(::IniFile& ini) const {
     for (int n = 1; n <= kNumberPresets; ++n) {
         const Preset& preset = m_presets[n - 1];
         ProfileIni::WriteValue(ini, kNetwork, presetKey("MasterHWBCDAddress", n), preset.Address,
@@ -183,6 +186,21 @@ void cNetworkControl::WriteKeys(::IniFile& ini) const {
         ProfileIni::WriteValue(ini, kNetwork, presetKey("MasterHWBCDQVTSource", n),
                                preset.QVTSource, QString());
     }
+}
+
+void cNetworkControl::WriteMasterSelectionKeys(::IniFile& ini) const {
+    writePresets(ini);
+    ini.writeString(kNetwork, QStringLiteral("MasterAddress"), m_masterAddress);
+    ini.writeString(kNetwork, QStringLiteral("MasterMode"), QString::number(m_masterMode));
+    ini.writeString(kSerial, QStringLiteral("Mode"), QString::number(m_serialMode));
+    ini.writeString(kSerial, QStringLiteral("RemoteAddress"), m_serialRemoteAddress);
+    ini.writeString(kSerial, QStringLiteral("QVTSource"), m_qvtFileSource->SourceLocation());
+    ini.writeString(kSerial, QStringLiteral("PortNumber"), QString::number(m_serialPortNumber));
+    ini.writeString(kSerial, QStringLiteral("ProfileName"), m_serialProfileName);
+}
+
+void cNetworkControl::WriteKeys(::IniFile& ini) const {
+    writePresets(ini);
     const auto write = [&ini](const QString& section, const char* key, const QString& value) {
         ini.writeString(section, QLatin1String(key), value);
     };

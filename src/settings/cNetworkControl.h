@@ -125,6 +125,12 @@ public:
     bool WriteSettings(QString& profileName);
     // The keys of WriteSettings, into a Settings.ini document that the caller saves.
     void WriteKeys(::IniFile& ini) const;
+    // A program that only selects the master (the controller) shares the profile's
+    // Settings.ini with the network program: it stores the presets, the master and the control
+    // source it selects, and leaves every other key as the file holds it.
+    void SetWriteMasterSelectionOnly(bool value) { m_writeMasterSelectionOnly = value; }
+    bool WriteMasterSelectionOnly() const { return m_writeMasterSelectionOnly; }
+    void WriteMasterSelectionKeys(::IniFile& ini) const;
 
     // The message without the texts that the profile's ignore fields find in it.
     QString SerialProcessString(const QString& message);
@@ -162,6 +168,7 @@ private:
     void readCommandCodes(const ::IniFile& profile, const QString& fileName);
     void readIncomingCodes(const ::IniFile& profile, const QString& fileName);
     void applyPreset(int index, bool clearWhenUnused);
+    void writePresets(::IniFile& ini) const;
     static bool validIndex(int bcdIndex) { return bcdIndex >= 1 && bcdIndex <= kNumberPresets; }
 
     QString m_iniFile;
@@ -191,6 +198,7 @@ private:
     bool m_qvtOnAirShowAdvertsNow = true;
     bool m_qvtOnAirShowGroupsNow = false;
     bool m_serialIgnoreCommands = false;
+    bool m_writeMasterSelectionOnly = false;
     std::unique_ptr<cQVTFileSource> m_qvtFileSource;
     const IHardwareLineTable* m_hardwareLines = nullptr;
     QString m_lastProfileName;

@@ -1,0 +1,115 @@
+#include "cControllerQVTLink.h"
+
+#include "IGeneralUtility.h"
+#include "ISystemInfo.h"
+#include "bwGeneral.h"
+#include "uNetControlClient.h"
+
+#include <algorithm>
+
+namespace controller {
+
+cControllerQVTLink::cControllerQVTLink(QObject* parent)
+    : QObject(parent), m_client(std::make_unique<uNetControlClient>()) {
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &cControllerQVTLink::ReconnectDue);
+    connect(m_client.get(), &uNetControlClient::StateChanged, this, [this] {
+        if (m_client->State() == uNetControlClient::stConnected && !m_upSince.isValid())
+            m_upSince.start();
+        emit StateChanged();
+    });
+    connect(m_client.get(), &uNetControlClient::ControlGranted, this,
+            &cControllerQVTLink::StateChanged);
+    connect(m_client.get(), &uNetControlClient::ControlLost, this,
+            &cControllerQVTLink::StateChanged);
+    connect(m_client.get(), &uNetControlClient::Disconnected, this, &cControllerQVTLink::lost);
+    connect(m_client.get(), &uNetControlClient::MessageReceived, this,
+            &cControllerQVTLink::messageReceived);
+}
+
+cControllerQVTLink::~cControllerQVTLink() {
+    m_reconnect.stop();
+    m_client->disconnect(this);
+    m_client->Disconnect();
+}
+
+int cControllerQVTLink::Port(std::int16_t portOffset) {
+    return kBasePort + portOffset;
+}
+
+void cControllerQVTLink::Connect(const QString& serverName, std::int16_t portOffset) {
+    m_reconnect.stop();
+    m_client->Disconnect();
+    if (serverName.isEmpty())
+        return;
+    m_upSince.invalidate();
+    m_client->Connect(serverName, Port(portOffset), 1, 1,
+                      QStringLiteral("NetControl.") + ISystemInfo::ComputerName());
+}
+
+void cControllerQVTLink::Disconnect() {
+    m_reconnect.stop();
+    m_client->Disconnect();
+}
+
+void cControllerQVTLink::ResetBackoff() {
+    m_nextRetryMs = kFirstRetryMs;
+}
+
+std::int32_t cControllerQVTLink::State() const {
+    return m_client->State();
+}
+
+void cControllerQVTLink::lost() {
+    emit StateChanged();
+    // A link that stayed up long enough starts the waits afresh; one that keeps dropping
+    // waits longer each time, so a failing server never sees a storm of connections.
+    if (m_upSince.isValid() && m_upSince.elapsed() >= kLastRetryMs)
+        m_nextRetryMs = kFirstRetryMs;
+    m_upSince.invalidate();
+    m_reconnect.start(m_nextRetryMs);
+    m_nextRetryMs = std::min(m_nextRetryMs * 2, kLastRetryMs);
+}
+
+bool cControllerQVTLink::IsInformationRequest(const QString& message) {
+    return message.section(QLatin1Char(' '), 0, 0).toUpper() == QLatin1String("GET_INFORMATION");
+}
+
+void cControllerQVTLink::messageReceived(const QString& message) {
+    bwGeneral::WriteDebugLog(QStringLiteral("QVTMSG:") + message);
+    if (message.isEmpty())
+        return;
+    if (IsInformationRequest(message))
+        emit InformationRequested();
+}
+
+QString cControllerQVTLink::ItemText(const ILogItem& item) {
+    QString text = item.Serialise();
+    if (const HDItemPtr audio = item.HDItem()) {
+        text = IGeneralUtility::AddAttribute(text, QStringLiteral("HDInEn"),
+                                             QString::number(audio->IntroEnd()));
+        text = IGeneralUtility::AddAttribute(text, QStringLiteral("HDEnType"),
+                                             QString::number(audio->EndType()));
+    }
+    return text;
+}
+
+QString cControllerQVTLink::ItemsMessage(const ILogItems& items) {
+    QString text = QStringLiteral("SET LOG CURRENTITEMS,");
+    for (int i = 1; i <= items.Count(); ++i) {
+        // Every item after the first takes its comma, also behind one that is skipped.
+        if (i > 1)
+            text += QLatin1Char(',');
+        if (const LogItemPtr item = items.Item(i))
+            text += ItemText(*item);
+    }
+    return text;
+}
+
+bool cControllerQVTLink::SendItems(const LogItemsPtr& items) {
+    if (State() != kStateControlling || !items)
+        return false;
+    return m_client->SendMessage(ItemsMessage(*items));
+}
+
+} // namespace controller

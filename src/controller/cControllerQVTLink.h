@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ILogItems.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+class uNetControlClient;
+
+namespace controller {
+
+// The controller's client link to its QVT server (TCP 6900 plus the port offset): the current
+// items go out while this client controls the server, and "GET_INFORMATION" asks for them.
+// A link that drops is opened again after 1 s, then twice the last wait up to 30 s, until a
+// link has stayed up for 30 s; never at once in a loop.
+class cControllerQVTLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBasePort = 6900;
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kLastRetryMs = 30000;
+    static constexpr std::int32_t kStateControlling = 4;
+
+    explicit cControllerQVTLink(QObject* parent = nullptr);
+    ~cControllerQVTLink() override;
+
+    // Drops any link and connects as "NetControl.<computer name>".
+    void Connect(const QString& serverName, std::int16_t portOffset);
+    void Disconnect();
+    // Starts the waits between attempts afresh (a new configuration).
+    void ResetBackoff();
+    // 0 disconnected, 1 connecting, 2 connected, 3 requesting control, 4 controlling.
+    std::int32_t State() const;
+    static int Port(std::int16_t portOffset);
+
+    // "SET LOG CURRENTITEMS," and the items; false (nothing sent) unless controlling.
+    bool SendItems(const LogItemsPtr& items);
+    static QString ItemsMessage(const ILogItems& items);
+    // The item's text form: its values percent-encoded, so neither "," nor a line end in a
+    // title can split the message or start another one.
+    static QString ItemText(const ILogItem& item);
+    // The first word of the message is "GET_INFORMATION" in any letter case.
+    static bool IsInformationRequest(const QString& message);
+
+    // The wait before the next attempt; 0 while none is due.
+    int ReconnectDelayMs() const { return m_reconnect.isActive() ? m_reconnect.interval() : 0; }
+
+signals:
+    void StateChanged();
+    void InformationRequested();
+    // The wait after a lost link is over: the owner connects again.
+    void ReconnectDue();
+
+private:
+    void lost();
+    void messageReceived(const QString& message);
+
+    std::unique_ptr<uNetControlClient> m_client;
+    QTimer m_reconnect;
+    int m_nextRetryMs = kFirstRetryMs;
+    QElapsedTimer m_upSince;
+};
+
+} // namespace controller

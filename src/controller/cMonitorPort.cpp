@@ -1,0 +1,185 @@
+#include "cMonitorPort.h"
+
+#include "IGeneralUtility.h"
+#include "PeerAllowList.h"
+#include "bwGeneral.h"
+#include "cNetworkControl.h"
+#include "cQVTFileSource.h"
+#include "uComm3.h"
+
+namespace controller {
+
+namespace {
+
+const QString kElementStart = QStringLiteral("<Control ");
+const QString kElementEnd = QStringLiteral("/>");
+
+} // namespace
+
+cMonitorPort::cMonitorPort(QObject* parent) : QObject(parent), m_comm(new uComm3(this)) {
+    connect(m_comm, &uComm3::DataArrival, this, &cMonitorPort::DataArrival);
+    connect(m_comm, &uComm3::Connected, this, [this] { SendSlaveStatusToRCS(1); });
+    connect(m_comm, &uComm3::ConnectionAccepted, this,
+            [this](std::int16_t n, const QString& remoteAddress) {
+                const std::int32_t reference = n + 2;
+                m_records[reference] = Record{QString(), remoteAddress};
+                bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection ") +
+                                         QString::number(reference) + QStringLiteral(" from ") +
+                                         remoteAddress);
+                SendSlaveStatusToRCS(reference);
+            });
+    connect(m_comm, &uComm3::ConnectionClosed, this,
+            [this](std::int16_t n) { m_records.remove(n + 2); });
+    connect(m_comm, &uComm3::ConnectionRefused, this, [](const QString& remoteAddress) {
+        bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection refused from ") +
+                                 remoteAddress);
+    });
+}
+
+cMonitorPort::~cMonitorPort() {
+    m_comm->blockSignals(true);
+    m_comm->Shutdown();
+}
+
+void cMonitorPort::SetDebugLevel(std::int32_t level) {
+    m_comm->SetDebugLevel(level);
+}
+
+bool cMonitorPort::Listening() const {
+    return m_comm->Listening();
+}
+
+std::int32_t cMonitorPort::ListeningPort() const {
+    return m_comm->ListeningPort();
+}
+
+void cMonitorPort::Close() {
+    if (m_comm->Listening())
+        m_comm->StopListening();
+    if (m_comm->IsOpen())
+        m_comm->CloseLink();
+}
+
+bool cMonitorPort::Open(bool silent) {
+    Close();
+    if (!m_control || m_control->SerialMonitorPort() == 0)
+        return true;
+    m_comm->SetAllowedPeers(
+        PeerAllowList(m_control->AllowedPeers().split(QLatin1Char(' '), Qt::SkipEmptyParts)));
+    m_comm->SetLocalPort(m_control->SerialMonitorPort());
+    if (!m_comm->Listen()) {
+        bwGeneral::ShowErrorMessage(QStringLiteral("opening the Monitor control port"),
+                                    m_comm->LastError(), silent);
+        return false;
+    }
+    SendSlaveStatusToRCS(0);
+    return true;
+}
+
+bool cMonitorPort::rcsMode() const {
+    return m_control && m_control->SerialProfileMode() == spmRCS;
+}
+
+QString cMonitorPort::SlaveStatusElement(const QString& remoteAddress) {
+    const qsizetype colon = remoteAddress.indexOf(QLatin1Char(':'));
+    const QString host = colon < 0 ? remoteAddress : remoteAddress.left(colon);
+    const QString port = colon < 0 ? QString() : remoteAddress.mid(colon + 1);
+    QString element = QStringLiteral("<Slave");
+    element =
+        IGeneralUtility::AddAttribute(element, QStringLiteral("status"), QStringLiteral("OK"));
+    element = IGeneralUtility::AddAttribute(element, QStringLiteral("host"), host);
+    element = IGeneralUtility::AddAttribute(element, QStringLiteral("port"), port);
+    element = IGeneralUtility::AddAttribute(element, QStringLiteral("uid"), QString());
+    return element + QStringLiteral(" />");
+}
+
+bool cMonitorPort::SendSlaveStatusToRCS(std::int32_t destReference) {
+    if (destReference < 0 || !m_control || m_control->SerialMonitorPort() == 0 || !rcsMode())
+        return false;
+    const QString element = SlaveStatusElement(m_control->SerialRemoteAddress());
+    m_comm->SendData(element + QLatin1Char('\r'), uComm3::kAll);
+    emit StatusSent(element);
+    return true;
+}
+
+void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
+    if (!m_control)
+        return;
+    QString& buffer = m_records[reference].buffer;
+    QString text = data;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    buffer += text;
+    for (qsizetype at = buffer.indexOf(QChar(8)); at >= 0; at = buffer.indexOf(QChar(8))) {
+        if (at == 0)
+            buffer.remove(0, 1);
+        else
+            buffer.remove(at - 1, 2);
+    }
+    // Anything before an element's start is noise: dropping it lets the next element through
+    // instead of leaving the connection deaf for good.
+    const qsizetype start = buffer.indexOf(kElementStart);
+    if (start > 0) {
+        bwGeneral::WriteDebugLog(QStringLiteral("Monitor data dropped from ") +
+                                 m_records[reference].peer + QStringLiteral(": ") +
+                                 buffer.left(start));
+        buffer.remove(0, start);
+    }
+    if (buffer.size() > kMaxBuffer) {
+        bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection ") +
+                                 QString::number(reference) + QStringLiteral(" from ") +
+                                 m_records[reference].peer +
+                                 QStringLiteral(" closed: more than 4096 characters unfinished"));
+        m_records.remove(reference);
+        m_comm->CloseConnection(reference);
+        return;
+    }
+    if (!rcsMode() || !buffer.startsWith(kElementStart) || !buffer.endsWith(kElementEnd))
+        return;
+    while (true) {
+        QString& pending = m_records[reference].buffer;
+        const qsizetype end = pending.indexOf(kElementEnd);
+        if (end < 0)
+            break;
+        const QString element = pending.left(end);
+        pending.remove(0, end + kElementEnd.size());
+        handleElement(element, reference);
+        if (!m_records.contains(reference))
+            return;
+    }
+}
+
+void cMonitorPort::handleElement(const QString& element, std::int32_t reference) {
+    const auto attribute = [&element](const char* name) {
+        return bwGeneral::GetParameterValueEx(element, QLatin1String(name), QStringLiteral("="),
+                                              false, QStringLiteral(" "), true);
+    };
+    const QString command = attribute("cmd");
+    if (command == QLatin1String("STATUS?"))
+        SendSlaveStatusToRCS(reference);
+    else if (command == QLatin1String("CONNECT"))
+        connectRequested(attribute("host"), attribute("port"), reference);
+}
+
+void cMonitorPort::connectRequested(const QString& host, const QString& port,
+                                    std::int32_t reference) {
+    if (host.isEmpty() || port.isEmpty())
+        return;
+    const QString name = host + QLatin1Char(':') + port;
+    const QString sender = m_records.value(reference).peer;
+    // Only a preset may be selected: a name from the wire never becomes a master by itself.
+    if (m_control->SetMasterByName(name)) {
+        bwGeneral::WriteDebugLog(QStringLiteral("Monitor CONNECT ") + name +
+                                 QStringLiteral(" from ") + sender + QStringLiteral(" selected"));
+        emit MasterChanged();
+        return;
+    }
+    const bool current = m_control->MasterMode() == nmSerial &&
+                         m_control->SerialRemoteAddress().compare(name, Qt::CaseInsensitive) == 0;
+    bwGeneral::WriteDebugLog(QStringLiteral("Monitor CONNECT ") + name + QStringLiteral(" from ") +
+                             sender +
+                             (current ? QStringLiteral(" is the master already")
+                                      : QStringLiteral(" refused: no preset has that address")));
+}
+
+} // namespace controller

@@ -1,0 +1,185 @@
+// Start-up, shut-down, settings and the hardware lines of the controller's main window.
+#include "frmMain.h"
+
+#include "Clock.h"
+#include "HWAction.h"
+#include "Hardware3_FN.h"
+#include "HardwareDrivers.h"
+#include "IGeneralUtility.h"
+#include "MessageBox.h"
+#include "NetQVTController3_FN.h"
+#include "TwipsLayout.h"
+#include "bwGeneral.h"
+#include "cControllerQVTLink.h"
+#include "cHardwareLines.h"
+#include "cMonitorPort.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "frmHardwareManager3.h"
+#include "frmSplash.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+namespace controller {
+
+using NetQVTController3_FN::gProfileName;
+using NetQVTController3_FN::gSettings;
+
+namespace {
+
+constexpr int kMinimumScreenWidth = 1000;
+constexpr int kWidthTwips = 9780;
+constexpr int kHeightTwips = 6000;
+
+void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
+    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+}
+
+// A platform without a real screen (offscreen, minimal) runs the program headless.
+bool screenTooNarrow() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().width() < kMinimumScreenWidth;
+}
+
+} // namespace
+
+bool frmMain::Load() {
+    bwGeneral::InitialiseDebugSettings();
+    log(QStringLiteral("Start frmMain.Load"), bwGeneral::bwIndent);
+    if (screenTooNarrow()) {
+        MessageBox::show(NetQVTController3_FN::kProductName +
+                             QStringLiteral(" will only run in 1024x768 screen resolution or "
+                                            "higher."),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        log(QStringLiteral("Exit frmMain.Load : screen too narrow"), bwGeneral::bwOutdent);
+        Unload();
+        return false;
+    }
+    m_splash = std::make_unique<frmSplash>();
+    m_splash->show();
+    const auto fail = [this](const QString& reason) {
+        log(QStringLiteral("Exit frmMain.Load : ") + reason, bwGeneral::bwOutdent);
+        m_splash.reset();
+        Unload();
+        return false;
+    };
+    if (!NetQVTController3_FN::InitialiseNetQVTController(
+            nullptr, NetQVTController3_FN::kApplicationKey, QString()))
+        return fail(QStringLiteral("InitialiseNetQVTController failed"));
+    gSettings->NetworkControl().SetMasterMode(nmSerial);
+    if (IGeneralUtility::StartupOptions().contains(QLatin1String("/NOSETTINGS")))
+        m_mnuSettings->menuAction()->setVisible(false);
+
+    m_splash->SetCurrentAction(QStringLiteral("Loading Hardware Manager..."));
+    startHardware();
+
+    m_splash->SetCurrentAction(QStringLiteral("Getting Tavrin Network Settings..."));
+    setFixedSize(TwipsLayout::Pixels(kWidthTwips), TwipsLayout::Pixels(kHeightTwips));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    if (!LoadSettings())
+        return fail(QStringLiteral("LoadSettings failed"));
+    m_tmrPeriodic.start();
+    m_splash.reset();
+    m_loaded = true;
+    log(QStringLiteral("Finish frmMain.Load"), bwGeneral::bwOutdent);
+    return true;
+}
+
+void frmMain::startHardware() {
+    if (!HardwareDrivers::Dio() && !HardwareDrivers::Joystick())
+        HardwareDrivers::InstallSystemDrivers();
+    // Errors of an unreadable table are not shown: the program goes on with what was read.
+    Hardware3_FN::ReadHardwareSettings(Hardware3_FN::HardwareRegistryKey(gProfileName), true);
+    m_hardwareLines = std::make_unique<cHardwareLines>();
+    gSettings->NetworkControl().SetHardwareLineTable(m_hardwareLines.get());
+    m_hardwareManager = std::make_unique<frmHardwareManager3>();
+    m_hardwareManager->Load();
+    gHardwareCallback = this;
+    Hardware3_FN::SetHardwareItem(hwaMiscOutput, 2 /* flash */, hwmHeartbeatPulse, 255, 255, 255,
+                                  false);
+}
+
+void frmMain::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    log(QStringLiteral("Start frmMain.Unload"), bwGeneral::bwIndent);
+    m_qvt->Disconnect();
+    m_tmrPeriodic.stop();
+    m_monitor->Close();
+    if (m_hardwareManager)
+        m_hardwareManager->Unload();
+    if (gHardwareCallback == this)
+        gHardwareCallback = nullptr;
+    m_hardwareManager.reset();
+    if (gSettings)
+        gSettings->NetworkControl().SetHardwareLineTable(nullptr);
+    NetQVTController3_FN::TerminateNetQVTController();
+    m_loaded = false;
+    log(QStringLiteral("Finish frmMain.Unload"), bwGeneral::bwOutdent);
+    close();
+    emit Unloaded();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+bool frmMain::LoadSettings() {
+    AddToHistory(Clock::now(), QStringLiteral("Loading Settings"));
+    m_monitor->SetDebugLevel(IGeneralUtility::DebugLevel());
+    layoutControls();
+    if (!gSettings)
+        return false;
+    setWindowTitle(NetQVTController3_FN::kProductName + QStringLiteral(" - ") +
+                   gSettings->StationName());
+    m_monitor->SetNetworkControl(&gSettings->NetworkControl());
+    m_monitor->Open();
+    gSettings->NetworkControl().CheckHardwareNMBCD();
+    m_qvt->ResetBackoff();
+    ConnectToQVT();
+    return true;
+}
+
+void frmMain::ShowProgramSettings() {
+    AddToHistory(Clock::now(), QStringLiteral("Displaying Settings"));
+    if (gSettings && gSettings->DisplaySettings(this))
+        LoadSettings();
+}
+
+void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) {
+    if (CardNumber < 1 || CardNumber > Hardware3_FN::kNumberCards || LineNumber < 1 ||
+        LineNumber > HWCard::kMaxLines || !gSettings)
+        return;
+    const HWLine& line = Hardware3_FN::Card(CardNumber).Line(LineNumber);
+    cNetworkControl& control = gSettings->NetworkControl();
+    if (line.Action == hwaSelectMaster && line.State) {
+        const QString name = line.StringData[1];
+        QString profile;
+        if (name.isEmpty()) {
+            control.SetMasterMode(nmNone);
+            control.SetMasterAddress(QString());
+            control.WriteSettings(profile);
+        } else if (!control.SetMasterByName(name)) {
+            // A name that no preset holds is never taken as an address of its own.
+            log(QStringLiteral("Hardware master selection refused: no preset named '") + name +
+                QStringLiteral("'"));
+            return;
+        }
+        UpdateStatusDisplay();
+    } else if (line.Action == hwaSelectMasterBCD) {
+        if (control.CheckHardwareNMBCD())
+            UpdateStatusDisplay();
+    }
+}
+
+} // namespace controller

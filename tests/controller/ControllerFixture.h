@@ -1,0 +1,68 @@
+#pragma once
+
+#include "IniFile.h"
+#include "NetQVTController3_FN.h"
+#include "ProfileIni.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+// A controller profile in the test's data root: Split1.ini with the station and QVT server,
+// Settings.ini naming an RCS serial profile, and the control-source file it reads.
+namespace ControllerFixture {
+
+inline const QString kProfile = QStringLiteral("Ctl");
+inline const QString kSerialProfile = QStringLiteral("Rcs.ns3");
+
+inline QString profileFile(const QString& name) {
+    return ProfileIni::ProfileFolder(kProfile) + QLatin1Char('/') + name;
+}
+inline QString sourceFile() {
+    return TestEnvironment::dataRoot() + QStringLiteral("/feeds/nowplaying.txt");
+}
+
+// One line per item: "T=<title>|A=<artist>|".
+inline void writeSource(const QByteArray& content, const QDateTime& modified = QDateTime()) {
+    TestFiles::write(sourceFile(), content);
+    if (modified.isValid())
+        TestFiles::setModified(sourceFile(), modified);
+}
+
+inline void writeProfile(int monitorPort = 0, const QString& server = QStringLiteral("127.0.0.1"),
+                         int controlPort = 1) {
+    TestFiles::write(profileFile(kSerialProfile),
+                     QStringLiteral("[General]\nProfileName=Studio RCS\nProfileMode=11\n"
+                                    "MonitorPort=%1\n"
+                                    "[QVTItem.Current]\nTitle.Prefix=T=\nTitle.Suffix=|\n"
+                                    "Artist.Prefix=A=\nArtist.Suffix=|\n")
+                         .arg(monitorPort)
+                         .toLatin1());
+    IniFile split(profileFile(QStringLiteral("Split1.ini")));
+    split.load();
+    split.writeString("General", "StationName", "North FM");
+    split.writeString("QVT", "ServerName", server);
+    split.writeString("QVT", "ControlPort", QString::number(controlPort));
+    ASSERT_TRUE(split.save());
+    IniFile settings(ProfileIni::SettingsFile(kProfile));
+    settings.load();
+    settings.writeString("Serial", "ProfileName", kSerialProfile);
+    settings.writeString("Serial", "QVTSource", sourceFile());
+    settings.writeString("Serial", "RemoteAddress", "studio:5000");
+    ASSERT_TRUE(settings.save());
+}
+
+// gSettings read from the profile, with the master mode that start-up sets.
+inline controller::cSettings& loadSettings() {
+    using NetQVTController3_FN::gSettings;
+    gSettings = std::make_unique<controller::cSettings>();
+    EXPECT_TRUE(gSettings->ReadSettings(kProfile));
+    gSettings->NetworkControl().SetMasterMode(3);
+    return *gSettings;
+}
+
+} // namespace ControllerFixture

@@ -1,0 +1,142 @@
+#include "FakeQVTServer.h"
+#include "cControllerQVTLink.h"
+#include "cHDItem.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using controller::cControllerQVTLink;
+
+LogItemPtr item(const QString& title, const QString& artist) {
+    LogItemPtr result = ILogItem::Create();
+    result->SetTitle(title);
+    result->SetArtist(artist);
+    result->SetCartReference(QStringLiteral("1234"));
+    return result;
+}
+
+LogItemsPtr twoItemsTheSecondWithAudio() {
+    LogItemsPtr items = ILogItems::Create();
+    items->Add(item("Morning, Show\r\nSET SYS NM,0", "Host"));
+    CartRecord record;
+    record.Reference = QStringLiteral("5678");
+    record.IntroEnd = 7.5f;
+    record.EndType = 2;
+    LogItemPtr withAudio = item("News", "Desk");
+    withAudio->SetHDItem(std::make_shared<cHDItem>(record, QStringLiteral("/a.wav"), 30.0));
+    items->Add(withAudio);
+    return items;
+}
+
+TEST(ControllerQVTItems, TwoItemsTheSecondCarryingItsAudioValues) {
+    const LogItemsPtr items = twoItemsTheSecondWithAudio();
+    const QString message = cControllerQVTLink::ItemsMessage(*items);
+    EXPECT_EQ(message, "SET LOG CURRENTITEMS," + items->Item(1)->Serialise() + "," +
+                           items->Item(2)->Serialise() + " HDInEn=7.5 HDEnType=2");
+    // A comma or line end in a title can neither split the list nor start a new message.
+    EXPECT_EQ(message.count(','), 2);
+    EXPECT_FALSE(message.contains('\r') || message.contains('\n'));
+    LogItemPtr back = ILogItem::Create();
+    ASSERT_TRUE(back->Deserialise(message.section(',', 1, 1)));
+    EXPECT_EQ(back->Title(), "Morning, Show\r\nSET SYS NM,0");
+}
+
+TEST(ControllerQVTItems, AnEmptyListIsTheBareMessageAndASkippedItemKeepsItsComma) {
+    LogItemsPtr items = ILogItems::Create();
+    EXPECT_EQ(cControllerQVTLink::ItemsMessage(*items), "SET LOG CURRENTITEMS,");
+    items->Add(nullptr);
+    items->Add(item("B", ""));
+    if (items->Count() == 2)
+        EXPECT_EQ(cControllerQVTLink::ItemsMessage(*items),
+                  "SET LOG CURRENTITEMS,," + items->Item(2)->Serialise());
+}
+
+TEST(ControllerQVTItems, InformationRequestsAreKnownByTheirFirstWordInAnyCase) {
+    struct Case {
+        const char* message;
+        bool request;
+    };
+    for (const Case& c :
+         {Case{"GET_INFORMATION", true}, Case{"get_information x", true},
+          Case{"Get_Information now please", true}, Case{"GET_INFORMATIONX", false},
+          Case{" GET_INFORMATION", false}, Case{"", false}, Case{"SET LOG CURRENTITEMS,", false}})
+        EXPECT_EQ(cControllerQVTLink::IsInformationRequest(c.message), c.request) << c.message;
+}
+
+TEST(ControllerQVTItems, ThePortIsTheOffsetOn6900) {
+    EXPECT_EQ(cControllerQVTLink::Port(1), 6901);
+    EXPECT_EQ(cControllerQVTLink::Port(20), 6920);
+}
+
+// A fake QVT server on one of the ports 6901 to 6920 that is free here.
+struct ServerOnOffset {
+    FakeQVTServer server;
+    std::int16_t offset = 0;
+    ServerOnOffset() {
+        for (std::int16_t candidate = 20; candidate >= 1 && offset == 0; --candidate)
+            if (server.start(static_cast<quint16>(cControllerQVTLink::Port(candidate))))
+                offset = candidate;
+    }
+};
+
+TEST(ControllerQVTLink, ConnectsOnTheOffsetAsNetControlAndSendsOnlyWhileControlling) {
+    ServerOnOffset qvt;
+    ASSERT_GT(qvt.offset, 0);
+    qvt.server.setGrantControl(false);
+    cControllerQVTLink link;
+    link.Connect("127.0.0.1", qvt.offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.requests() >= 1; }));
+    EXPECT_TRUE(qvt.server.clientName().startsWith("NetControl."));
+    EXPECT_FALSE(link.SendItems(twoItemsTheSecondWithAudio()));
+
+    qvt.server.setGrantControl(true);
+    link.Connect("127.0.0.1", qvt.offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor(
+        [&] { return link.State() == cControllerQVTLink::kStateControlling; }));
+    EXPECT_TRUE(link.SendItems(twoItemsTheSecondWithAudio()));
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return !qvt.server.lines().isEmpty(); }));
+    EXPECT_TRUE(qvt.server.lines().last().endsWith(" HDInEn=7.5 HDEnType=2"));
+}
+
+TEST(ControllerQVTLink, AskingForInformationIsAnsweredAndOtherMessagesAreNot) {
+    ServerOnOffset qvt;
+    ASSERT_GT(qvt.offset, 0);
+    cControllerQVTLink link;
+    QSignalSpy asked(&link, &cControllerQVTLink::InformationRequested);
+    link.Connect("127.0.0.1", qvt.offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    qvt.server.send("GET_INFORMATIONX");
+    qvt.server.send("get_information x");
+    ASSERT_TRUE(asked.wait(5000));
+    qvt.server.send("GET_INFORMATION");
+    ASSERT_TRUE(asked.wait(5000));
+    EXPECT_EQ(asked.count(), 2);
+}
+
+TEST(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
+    ServerOnOffset qvt;
+    ASSERT_GT(qvt.offset, 0);
+    cControllerQVTLink link;
+    QSignalSpy due(&link, &cControllerQVTLink::ReconnectDue);
+    link.Connect("127.0.0.1", qvt.offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    qvt.server.dropClients();
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
+    EXPECT_EQ(link.ReconnectDelayMs(), 1000);
+    EXPECT_EQ(due.count(), 0);
+    ASSERT_TRUE(due.wait(3000));
+    link.Connect("127.0.0.1", qvt.offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    qvt.server.dropClients();
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
+    EXPECT_EQ(link.ReconnectDelayMs(), 2000);
+    link.ResetBackoff();
+    link.Disconnect();
+    EXPECT_EQ(link.ReconnectDelayMs(), 0);
+}
+
+} // namespace

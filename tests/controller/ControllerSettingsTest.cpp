@@ -1,0 +1,235 @@
+#include "ControllerFixture.h"
+#include "MessageBox.h"
+#include "cNetworkControl.h"
+#include "cQVTFileSource.h"
+#include "frmSettings.h"
+#include "uNetworkMasterPresets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ControllerFixture;
+using controller::cSettings;
+using controller::frmSettings;
+
+QString splitFile() {
+    return profileFile(QStringLiteral("Split1.ini"));
+}
+
+TEST(ControllerSettings, AMissingSplitFileReadsAsDefaultsAndIsIncomplete) {
+    cSettings settings;
+    EXPECT_FALSE(settings.ReadSettings(kProfile));
+    EXPECT_EQ(settings.StationName(), "");
+    EXPECT_EQ(settings.QVTServerName(), "");
+    EXPECT_EQ(settings.QVTControlPort(), 1);
+    EXPECT_FALSE(settings.ReadSettings(QString()));
+}
+
+TEST(ControllerSettings, TheThreeKeysRoundTripAndOtherKeysStayAsTheyWere) {
+    TestFiles::write(splitFile(), "; split one\n[General]\nSplitName=North\nStationName=Old\n"
+                                  "[QVT]\nServerName=old-host\nControlPort=3\nExtra=keep me\n");
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    EXPECT_EQ(settings.StationName(), "Old");
+    EXPECT_EQ(settings.QVTControlPort(), 3);
+    settings.SetStationName("North FM");
+    settings.SetQVTServerName("qvt-1");
+    settings.SetQVTControlPort(20);
+    QString profile;
+    ASSERT_TRUE(settings.WriteSettings(profile));
+    EXPECT_EQ(profile, kProfile); // the remembered profile is handed back
+
+    IniFile file(splitFile());
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(file.readString("General", "SplitName"), "North");
+    EXPECT_EQ(file.readString("QVT", "Extra"), "keep me");
+    EXPECT_EQ(file.readString("QVT", "ControlPort"), "20");
+    cSettings again;
+    ASSERT_TRUE(again.ReadSettings(kProfile));
+    EXPECT_EQ(again.StationName(), "North FM");
+    EXPECT_EQ(again.QVTServerName(), "qvt-1");
+    EXPECT_EQ(again.QVTControlPort(), 20);
+}
+
+TEST(ControllerSettings, WritingTheSharedSettingsFileKeepsTheNetworkProgramsOwnKeys) {
+    writeProfile();
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    // Meanwhile the network program changes a key that the controller does not own.
+    IniFile shared(ProfileIni::SettingsFile(kProfile));
+    ASSERT_TRUE(shared.load());
+    shared.writeString("Network", "AllowSlaveConnections", "1");
+    ASSERT_TRUE(shared.save());
+
+    settings.NetworkControl().SetMasterMode(3);
+    settings.NetworkControl().SetMasterHWBCDMode(4, 2);
+    settings.NetworkControl().SetMasterHWBCDAddress(4, "north-studio");
+    QString profile;
+    ASSERT_TRUE(settings.WriteSettings(profile));
+
+    ASSERT_TRUE(shared.load());
+    EXPECT_EQ(shared.readString("Network", "AllowSlaveConnections"), "1");
+    EXPECT_FALSE(shared.hasKey("Network", "RespondLogPlayCommands"));
+    EXPECT_EQ(shared.readString("Network", "MasterMode"), "3");
+    EXPECT_EQ(shared.readString("Network", "MasterHWBCDAddress4"), "north-studio");
+}
+
+TEST(ControllerSettings, CheckQVTSourceReadsOnlyUnderAControlSourceAndKeepsItemsOnFailure) {
+    writeProfile();
+    writeSource("T=One|A=First|\n");
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    settings.NetworkControl().SetMasterMode(2);
+    EXPECT_FALSE(settings.CheckQVTSource());
+    EXPECT_EQ(settings.GetCurrentQVTItems()->Count(), 0);
+    settings.NetworkControl().SetMasterMode(3);
+    ASSERT_TRUE(settings.CheckQVTSource());
+    ASSERT_GE(settings.GetCurrentQVTItems()->Count(), 1);
+    EXPECT_EQ(settings.GetCurrentQVTItems()->Item(1)->Title(), "One");
+    // Unchanged, then gone: the items stay as they were.
+    EXPECT_FALSE(settings.CheckQVTSource());
+    QFile::remove(sourceFile());
+    EXPECT_FALSE(settings.CheckQVTSource());
+    EXPECT_EQ(settings.GetCurrentQVTItems()->Item(1)->Title(), "One");
+}
+
+class ControllerSettingsDialog : public testing::Test {
+public:
+    void SetUp() override {
+        writeProfile();
+        ASSERT_TRUE(settings.ReadSettings(kProfile));
+    }
+    // The dialog after Load, with the presets the test set on the settings.
+    std::unique_ptr<frmSettings> open() {
+        auto dialog = std::make_unique<frmSettings>(settings);
+        dialog->Load();
+        return dialog;
+    }
+    void preset(int n, int mode, const QString& address, const QString& source = QString()) {
+        cNetworkControl& control = settings.NetworkControl();
+        control.SetMasterHWBCDMode(static_cast<std::int16_t>(n), mode);
+        control.SetMasterHWBCDAddress(static_cast<std::int16_t>(n), address);
+        control.SetMasterHWBCDQVTSource(static_cast<std::int16_t>(n), source);
+    }
+    cSettings settings;
+};
+
+TEST_F(ControllerSettingsDialog, LoadShowsTheSettingsAndTheSerialProfileByItsName) {
+    auto dialog = open();
+    EXPECT_EQ(dialog->windowTitle(), "Program Settings");
+    EXPECT_EQ(dialog->StationName()->text(), "North FM");
+    EXPECT_EQ(dialog->QVTServer()->text(), "127.0.0.1");
+    EXPECT_EQ(dialog->QVTPort()->count(), 20);
+    EXPECT_EQ(dialog->QVTPort()->currentText(), "Port 1");
+    EXPECT_EQ(dialog->DataProfile()->currentText(), "Studio RCS");
+    EXPECT_EQ(dialog->SerialQVTSource()->text(), sourceFile());
+}
+
+struct OkCase {
+    const char* name;
+    std::function<void(ControllerSettingsDialog&, frmSettings&)> arrange;
+    const char* message;
+};
+
+class OkChecks : public ControllerSettingsDialog, public testing::WithParamInterface<OkCase> {};
+
+TEST_P(OkChecks, TheFirstFailingCheckIsShownAndTheDialogStaysOpen) {
+    auto dialog = open();
+    GetParam().arrange(*this, *dialog);
+    dialog->Load();
+    GetParam().arrange(*this, *dialog); // the boxes again, after Load refilled them
+    dialog->show();
+    const auto before = TestEnvironment::shownMessages().size();
+    EXPECT_EQ(dialog->OkClicked(), GetParam().message);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), before + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Exclamation);
+    EXPECT_TRUE(dialog->Cancelled());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controller, OkChecks,
+    testing::Values(
+        OkCase{"BlankStation",
+               [](auto&, frmSettings& d) {
+                   d.StationName()->setText("   ");
+                   d.QVTServer()->clear(); // the station is reported first
+               },
+               "You must enter a Station Name"},
+        OkCase{"NoServer", [](auto&, frmSettings& d) { d.QVTServer()->setText(" "); },
+               "You must enter a Computer address and Port Number for QVT"},
+        OkCase{"NoPort", [](auto&, frmSettings& d) { d.QVTPort()->setCurrentIndex(-1); },
+               "You must enter a Computer address and Port Number for QVT"},
+        OkCase{"NoSerialProfile",
+               [](auto&, frmSettings& d) { d.DataProfile()->setCurrentIndex(-1); },
+               "You must select the Serial Profile to use for Serial Control"},
+        OkCase{"LowerPresetFirst",
+               [](ControllerSettingsDialog& t, frmSettings&) {
+                   t.preset(7, 1, "named");
+                   t.preset(3, 2, "");
+               },
+               "You have not specified a Network Name for Network Master 3 (BCD)"},
+        OkCase{"PlayoutPresetWithAName",
+               [](ControllerSettingsDialog& t, frmSettings&) {
+                   t.preset(7, 1, "named");
+                   t.preset(9, 3, "");
+               },
+               "You cannot specify a Network Name for Network Master 7 (BCD) set to 'Tavrin'"}),
+    [](const testing::TestParamInfo<OkCase>& info) { return info.param.name; });
+
+TEST_F(ControllerSettingsDialog,
+       OkStoresTrimmedNamesAndDropsTheSourceOfPresetsNotOnAControlSource) {
+    preset(2, 2, "north", "/feeds/north.txt");
+    preset(5, 3, " 10.0.0.5:4000 ", "/feeds/studio.txt");
+    auto dialog = open();
+    dialog->StationName()->setText("  South FM ");
+    dialog->QVTServer()->setText(" qvt-2 ");
+    dialog->QVTPort()->setCurrentIndex(19);
+    dialog->SerialQVTSource()->setText("/feeds/other.txt");
+    EXPECT_EQ(dialog->OkClicked(), "");
+    EXPECT_FALSE(dialog->Cancelled());
+    EXPECT_EQ(settings.StationName(), "South FM");
+    EXPECT_EQ(settings.QVTServerName(), "qvt-2");
+    EXPECT_EQ(settings.QVTControlPort(), 20);
+    const cNetworkControl& control = settings.NetworkControl();
+    EXPECT_EQ(control.MasterHWBCDQVTSource(2), "");
+    EXPECT_EQ(control.MasterHWBCDQVTSource(5), "/feeds/studio.txt");
+    EXPECT_EQ(control.MasterHWBCDAddress(5), "10.0.0.5:4000");
+    EXPECT_EQ(control.SerialProfileName(), kSerialProfile);
+    EXPECT_EQ(control.QVTFileSource().SourceLocation(), "/feeds/other.txt");
+}
+
+TEST_F(ControllerSettingsDialog, WithoutSerialProfilesOkAlwaysAsksForOne) {
+    QFile::remove(profileFile(kSerialProfile));
+    auto dialog = open();
+    EXPECT_EQ(dialog->DataProfile()->count(), 0);
+    EXPECT_EQ(dialog->OkClicked(), "You must select the Serial Profile to use for Serial Control");
+}
+
+TEST_F(ControllerSettingsDialog, DisplaySettingsSavesOnlyWhenConfirmed) {
+    // Cancelled: nothing changes on disk.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    EXPECT_FALSE(settings.DisplaySettings());
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->StationName()->setText("Confirmed");
+        d->OkClicked();
+    });
+    EXPECT_TRUE(settings.DisplaySettings());
+    cSettings again;
+    ASSERT_TRUE(again.ReadSettings(kProfile));
+    EXPECT_EQ(again.StationName(), "Confirmed");
+}
+
+} // namespace
