@@ -60,6 +60,8 @@ QTreeWidget* list(QWidget* parent, const char* name) {
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current-information list keeps its row labels in a column of no width.
+    view->header()->setMinimumSectionSize(0);
     return view;
 }
 
@@ -158,7 +160,12 @@ void frmMain::createColumns() {
     m_lvwCurrentInfo->setColumnWidth(3, Pixels(kTypeColumn));
     m_lvwCurrentInfo->setColumnWidth(4, Pixels(kCartColumn));
     m_lvwHistory->setHeaderLabels({QStringLiteral("Date/Time"), QStringLiteral("Information")});
-    m_lvwHistory->setColumnWidth(0, Pixels(kDateColumn));
+    // Wide enough for this system's short date as well.
+    const QString sample =
+        QLocale().toString(QDate(2025, 12, 31), QLocale::ShortFormat) + QStringLiteral(" 23:59:59");
+    m_lvwHistory->setColumnWidth(
+        0,
+        std::max(Pixels(kDateColumn), m_lvwHistory->fontMetrics().horizontalAdvance(sample) + 12));
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -184,8 +191,10 @@ void frmMain::layoutControls() {
     place(m_picStatusLED, 780 + 120, clientTop + 120, kClientTwips - 240, kClientTwips - 240);
     const int statusLeft = 780 + kClientTwips + 60;
     place(m_picStatus, statusLeft, clientTop, frameWidth - 120 - statusLeft, kClientTwips);
-    place(m_lblCurrentStatusDesc, 60, 0, 1000, kClientTwips);
-    place(m_lblCurrentStatus, 1080, 0, twips(m_picStatus->width()) - 1080 - 60, kClientTwips);
+    const int descWidth = twips(m_lblCurrentStatusDesc->sizeHint().width()) + 60;
+    place(m_lblCurrentStatusDesc, 60, 0, descWidth, kClientTwips);
+    place(m_lblCurrentStatus, 120 + descWidth, 0, twips(m_picStatus->width()) - 180 - descWidth,
+          kClientTwips);
     place(m_picLogo, 60, clientTop, 700, kClientTwips);
 
     const int tabHeight = clientTop - 180;

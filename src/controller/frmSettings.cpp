@@ -71,11 +71,11 @@ void frmSettings::build() {
 
     QGroupBox* qvt =
         frame(page, "fraQVTDetails", QStringLiteral("QVT Computer Details:"), 120, 5280, 1095);
-    label(qvt, "lblQVTServer", QStringLiteral("Computer/TCP-IP Address:"), 240, 300, 2000);
-    m_txtQVTServer = textBox(qvt, "txtQVTServer", 2280, 270, 3000);
-    label(qvt, "lblQVTPort", QStringLiteral("Connect using:"), 240, 660, 2000);
+    label(qvt, "lblQVTServer", QStringLiteral("Computer/TCP-IP Address:"), 240, 300, 2700);
+    m_txtQVTServer = textBox(qvt, "txtQVTServer", 3000, 270, 3000);
+    label(qvt, "lblQVTPort", QStringLiteral("Connect using:"), 240, 660, 2700);
     m_comboQVTPort = named(new QComboBox(qvt), "comboQVTPort");
-    Place(m_comboQVTPort, 2280, 630, 1800);
+    Place(m_comboQVTPort, 3000, 630, 1800);
 
     m_cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     Place(m_cmdOK, 5640, 7080, 1215, 375);

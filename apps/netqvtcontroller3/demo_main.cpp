@@ -1,0 +1,36 @@
+#include "ControllerDemo.h"
+#include "DemoProfile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTextStream>
+#include <QTimer>
+
+// "--setup" writes the controller's demo settings into the demo profile; "--feed" rewrites
+// the demo control source at the start of every minute until it is stopped.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--setup"))) {
+        QString error;
+        if (!ControllerDemo::Setup(DemoProfile::kProfileName, &error)) {
+            QTextStream(stderr) << "The controller demo could not be set up: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (!arguments.contains(QStringLiteral("--feed"))) {
+        QTextStream(stdout) << "Usage: NetQVTControllerDemo --setup | --feed\n";
+        return 0;
+    }
+    QTimer minute;
+    minute.setSingleShot(true);
+    const auto next = [&minute] {
+        ControllerDemo::WriteSource(QDateTime::currentDateTime());
+        const QTime now = QTime::currentTime();
+        minute.start((60 - now.second()) * 1000 - now.msec());
+    };
+    QObject::connect(&minute, &QTimer::timeout, next);
+    next();
+    return application.exec();
+}

@@ -1,0 +1,103 @@
+#include "ControllerDemo.h"
+
+#include "DataRoot.h"
+#include "IFileUtility.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace ControllerDemo {
+
+namespace {
+
+struct Song {
+    const char* title;
+    const char* artist;
+    const char* type;
+    const char* cart;
+};
+
+constexpr std::array<Song, 8> kSongs{{
+    {"Morning Light", "The Harbour Band", "MUS", "1001"},
+    {"Traffic and Travel", "Newsroom", "INF", "2001"},
+    {"Blue Canal", "Ana Rivers", "MUS", "1002"},
+    {"Weather Outlook", "Newsroom", "INF", "2002"},
+    {"Paper Kites", "Low Tide", "MUS", "1003"},
+    {"Station Ident", "North FM", "JIN", "3001"},
+    {"Long Way Home", "The Harbour Band", "MUS", "1004"},
+    {"Sports Desk", "Newsroom", "INF", "2003"},
+}};
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+QString SourceFile() {
+    return DataRoot::root() + QStringLiteral("/DemoFeeds/nowplaying.txt");
+}
+
+bool Setup(const QString& profileName, QString* error) {
+    const QString folder = ProfileIni::ProfileFolder(profileName);
+    if (!IFileUtility::CreateFolder(folder))
+        return fail(error, QStringLiteral("Cannot create ") + folder);
+    IniFile serial(folder + QLatin1Char('/') + kSerialProfile);
+    serial.load();
+    serial.writeString("General", "ProfileName", "Demo RCS");
+    serial.writeString("General", "ProfileMode", "11");
+    serial.writeString("General", "MonitorPort", QString::number(kMonitorPort));
+    for (const auto& [field, prefix] :
+         {std::pair{"Title", "T="}, {"Artist", "A="}, {"Type", "Y="}, {"HDReference", "R="}}) {
+        serial.writeString("QVTItem.Current", QLatin1String(field) + ".Prefix", prefix);
+        serial.writeString("QVTItem.Current", QLatin1String(field) + ".Suffix", "|");
+    }
+    IniFile split(folder + QStringLiteral("/Split1.ini"));
+    split.load();
+    split.writeString("General", "StationName", "North FM");
+    if (split.readString("QVT", "ServerName").isEmpty()) {
+        split.writeString("QVT", "ServerName", "127.0.0.1");
+        split.writeString("QVT", "ControlPort", "1");
+    }
+    IniFile settings(ProfileIni::SettingsFile(profileName));
+    settings.load();
+    settings.writeString("Serial", "ProfileName", kSerialProfile);
+    settings.writeString("Serial", "QVTSource", SourceFile());
+    settings.writeString("Serial", "RemoteAddress", "127.0.0.1:6941");
+    if (!serial.save() || !split.save() || !settings.save())
+        return fail(error,
+                    QStringLiteral("Cannot write the controller settings of ") + profileName);
+    return WriteSource(QDateTime::currentDateTime());
+}
+
+QByteArray SourceText(const QDateTime& time) {
+    const qint64 minute = time.toSecsSinceEpoch() / 60;
+    QByteArray text;
+    for (qint64 i = 0; i < 3; ++i) {
+        const Song& song = kSongs[static_cast<std::size_t>((minute + i) % qint64(kSongs.size()))];
+        // No line end after the last item: it would count as an empty item of its own.
+        if (i > 0)
+            text += '\n';
+        text += QByteArray("T=") + song.title + "|A=" + song.artist + "|Y=" + song.type +
+                "|R=" + song.cart + "|";
+    }
+    return text;
+}
+
+bool WriteSource(const QDateTime& time) {
+    if (!IFileUtility::CreateFolder(IFileUtility::GetFolderPart(SourceFile())))
+        return false;
+    QSaveFile file(SourceFile());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(SourceText(time));
+    return file.commit();
+}
+
+} // namespace ControllerDemo

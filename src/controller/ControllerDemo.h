@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The controller on the demo profile: its station and QVT server, an RCS serial control
+// profile with a monitor port, and a control-source file whose items move on every minute.
+namespace ControllerDemo {
+
+inline const QString kSerialProfile = QStringLiteral("DemoRCS.ns3");
+constexpr int kMonitorPort = 6940;
+
+// <data root>/DemoFeeds/nowplaying.txt
+QString SourceFile();
+// Writes the controller's keys into the profile; a QVT server already set is kept.
+bool Setup(const QString& profileName, QString* error = nullptr);
+// What the control source holds during the minute of the given time: the current item and
+// the next two.
+QByteArray SourceText(const QDateTime& time);
+bool WriteSource(const QDateTime& time);
+
+} // namespace ControllerDemo

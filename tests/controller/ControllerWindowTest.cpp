@@ -1,0 +1,195 @@
+#include "Clock.h"
+#include "ControllerFixture.h"
+#include "HWAction.h"
+#include "Hardware3_FN.h"
+#include "cHardwareLines.h"
+#include "cQVTFileSource.h"
+#include "frmMain.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ControllerFixture;
+using controller::frmMain;
+using NetQVTController3_FN::gSettings;
+
+const QDateTime kStart(QDate(2025, 3, 12), QTime(9, 58, 30));
+
+class ControllerWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setManual(kStart);
+        writeProfile();
+        loadSettings();
+        window = std::make_unique<frmMain>();
+    }
+    void TearDown() override {
+        window.reset();
+        gSettings.reset();
+        Hardware3_FN::ResetHardwareCards();
+        Clock::useSystemTime();
+    }
+    QStringList history() const {
+        QStringList texts;
+        for (int i = 0; i < window->History()->topLevelItemCount(); ++i)
+            texts << window->History()->topLevelItem(i)->text(1);
+        return texts;
+    }
+    QString currentTitle() const {
+        const QTreeWidgetItem* row = window->CurrentInfo()->topLevelItem(0);
+        return row ? row->text(0) + ":" + row->text(1) : QString();
+    }
+    // A new version of the source file, one minute later than the last.
+    void changeSource(const QByteArray& content) {
+        writeSource(content, kStart.addSecs(60 * ++m_versions));
+    }
+    std::unique_ptr<frmMain> window;
+    int m_versions = 0;
+};
+
+TEST_F(ControllerWindow, TheFirstTickChecksAtOnceThenAtMostOnceASecond) {
+    changeSource("T=Breakfast|A=Ann|\nT=News|A=Desk|\n");
+    window->Tick();
+    EXPECT_EQ(history(), QStringList{"QVT Information Updated"});
+    EXPECT_EQ(currentTitle(), "Current:Breakfast");
+    EXPECT_EQ(window->CurrentInfo()->topLevelItem(1)->text(0), "Next 1");
+    EXPECT_EQ(window->CurrentInfo()->topLevelItem(1)->text(2), "Desk");
+
+    // Two changes within the second reach the list as one update with the later items.
+    changeSource("T=Second|\n");
+    Clock::advance(500);
+    window->Tick();
+    changeSource("T=Third|\n");
+    Clock::advance(499);
+    window->Tick();
+    EXPECT_EQ(currentTitle(), "Current:Breakfast");
+    Clock::advance(1);
+    window->Tick();
+    EXPECT_EQ(currentTitle(), "Current:Third");
+    EXPECT_EQ(history().count("QVT Information Updated"), 2);
+}
+
+TEST_F(ControllerWindow, SettingTheWallClockBackNeverStopsTheChecks) {
+    changeSource("T=Before|\n");
+    window->Tick();
+    Clock::setNow(kStart.addDays(-1));
+    changeSource("T=After|\n");
+    Clock::advance(1000);
+    window->Tick();
+    EXPECT_EQ(currentTitle(), "Current:After");
+}
+
+TEST_F(ControllerWindow, NoCheckOutsideAControlSourceOrWithoutALocation) {
+    gSettings->NetworkControl().SetMasterMode(2);
+    changeSource("T=Ignored|\n");
+    window->Tick();
+    EXPECT_TRUE(history().isEmpty());
+    gSettings->NetworkControl().SetMasterMode(3);
+    gSettings->NetworkControl().QVTFileSource().SetSourceLocation(QString());
+    Clock::advance(1000);
+    window->Tick();
+    EXPECT_TRUE(history().isEmpty());
+}
+
+TEST_F(ControllerWindow, TheHistoryKeepsTheNewest500Rows) {
+    for (int i = 1; i <= 501; ++i)
+        window->AddToHistory(Clock::now(), QString::number(i));
+    ASSERT_EQ(window->History()->topLevelItemCount(), 500);
+    EXPECT_EQ(history().first(), "2");
+    EXPECT_EQ(history().last(), "501");
+    EXPECT_TRUE(window->History()->topLevelItem(0)->text(0).endsWith("09:58:30"));
+}
+
+TEST(ControllerStatusText, ALocationThatDoesNotFitKeepsItsStartAndItsLast13Characters) {
+    const QString location = "/srv/feeds/studio-north/now-playing/current.txt"; // 47
+    EXPECT_EQ(frmMain::ShortenedLocation(location, 47), location);
+    EXPECT_EQ(frmMain::ShortenedLocation(location, 30), "/srv/feeds/stud...g/current.txt");
+    EXPECT_EQ(frmMain::ShortenedLocation(location, 10), "...g/current.txt");
+}
+
+TEST_F(ControllerWindow, LoadSettingsRetitlesTheWindowAndShowsTheSource) {
+    ASSERT_TRUE(window->LoadSettings());
+    EXPECT_EQ(window->windowTitle(), "Network QVT Controller v3 - North FM");
+    EXPECT_EQ(history().mid(0, 2), QStringList({"Loading Settings", "Connecting to QVT"}));
+    EXPECT_FALSE(window->StatusText().isEmpty());
+    gSettings->NetworkControl().QVTFileSource().SetSourceLocation(QString());
+    gSettings->SetQVTServerName(QString());
+    window->ConnectToQVT();
+    EXPECT_EQ(window->StatusText(), "Source: Not configured");
+}
+
+class ControllerHardware : public ControllerWindow {
+protected:
+    void SetUp() override {
+        ControllerWindow::SetUp();
+        Hardware3_FN::ResetHardwareCards();
+        HWCard& card = Hardware3_FN::Card(1);
+        card.Type = hwCardSerial;
+        card.Reference = 1;
+        Hardware3_FN::GetNumberHardwareLines(card, true);
+        gSettings->NetworkControl().SetHardwareLineTable(&lines);
+        cNetworkControl& control = gSettings->NetworkControl();
+        control.SetMasterHWBCDMode(5, 3);
+        control.SetMasterHWBCDAddress(5, "10.5.5.5:5555");
+        control.SetMasterHWBCDQVTSource(5, "/feeds/five.txt");
+        control.SetMasterHWBCDMode(2, 2);
+        control.SetMasterHWBCDAddress(2, "north-studio");
+    }
+    void line(int number, std::int32_t action, bool state, const QString& name = QString()) {
+        HWLine& record = Hardware3_FN::Card(1).Line(number);
+        record.LineType = hwLineInput;
+        record.Action = action;
+        record.State = state;
+        record.StringData[1] = name;
+    }
+    IniFile stored() const {
+        IniFile file(ProfileIni::SettingsFile(kProfile));
+        file.load();
+        return file;
+    }
+    cHardwareLines lines;
+};
+
+TEST_F(ControllerHardware, ThreeBcdLinesSelectThePresetTheirBitsName) {
+    line(1, hwaSelectMasterBCD, true);  // bit 0
+    line(2, hwaSelectMasterBCD, false); // bit 1
+    line(4, hwaSelectMasterBCD, true);  // bit 2
+    window->ProcessHardware(1, 4);
+    const cNetworkControl& control = gSettings->NetworkControl();
+    EXPECT_EQ(control.MasterMode(), 3);
+    EXPECT_EQ(control.SerialRemoteAddress(), "10.5.5.5:5555");
+    EXPECT_EQ(control.QVTFileSource().SourceLocation(), "/feeds/five.txt");
+    EXPECT_EQ(window->StatusText(), "/feeds/five.txt");
+    EXPECT_EQ(stored().readString("Serial", "RemoteAddress"), "10.5.5.5:5555");
+}
+
+TEST_F(ControllerHardware, ALineByNameSelectsAPresetRefusesAnUnknownNameAndEmptyClears) {
+    line(7, hwaSelectMaster, true, "NORTH-STUDIO");
+    window->ProcessHardware(1, 7);
+    EXPECT_EQ(gSettings->NetworkControl().MasterMode(), 2);
+    EXPECT_EQ(gSettings->NetworkControl().MasterAddress(), "north-studio");
+
+    line(7, hwaSelectMaster, true, "nowhere");
+    window->ProcessHardware(1, 7);
+    EXPECT_EQ(gSettings->NetworkControl().MasterAddress(), "north-studio");
+    EXPECT_EQ(stored().readString("Network", "MasterAddress"), "north-studio");
+
+    line(7, hwaSelectMaster, true, "");
+    window->ProcessHardware(1, 7);
+    EXPECT_EQ(stored().readString("Network", "MasterMode"), "0");
+    EXPECT_EQ(stored().readString("Network", "MasterAddress"), "");
+}
+
+TEST_F(ControllerHardware, OtherLinesAndLinesOutsideTheTableChangeNothing) {
+    line(3, hwaSelectMaster, false, "north-studio"); // going off
+    line(5, hwaKillAllAudio, true);
+    for (auto [card, number] : {std::pair{1, 3}, {1, 5}, {0, 1}, {4, 1}, {1, 101}})
+        window->ProcessHardware(static_cast<std::int16_t>(card), static_cast<std::int16_t>(number));
+    EXPECT_EQ(gSettings->NetworkControl().MasterMode(), 3);
+    EXPECT_FALSE(stored().hasKey("Network", "MasterMode"));
+}
+
+} // namespace
