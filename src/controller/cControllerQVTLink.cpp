@@ -1,8 +1,8 @@
 #include "cControllerQVTLink.h"
 
-#include "IGeneralUtility.h"
 #include "ISystemInfo.h"
 #include "bwGeneral.h"
+#include "cSplits.h"
 #include "uNetControlClient.h"
 
 #include <algorithm>
@@ -84,14 +84,8 @@ void cControllerQVTLink::messageReceived(const QString& message) {
 }
 
 QString cControllerQVTLink::ItemText(const ILogItem& item) {
-    QString text = item.Serialise();
-    if (const HDItemPtr audio = item.HDItem()) {
-        text = IGeneralUtility::AddAttribute(text, QStringLiteral("HDInEn"),
-                                             QString::number(audio->IntroEnd()));
-        text = IGeneralUtility::AddAttribute(text, QStringLiteral("HDEnType"),
-                                             QString::number(audio->EndType()));
-    }
-    return text;
+    // The same text form as the split windows send to their QVT servers.
+    return cSplits::QVTItemText(item);
 }
 
 QString cControllerQVTLink::ItemsMessage(const ILogItems& items) {
