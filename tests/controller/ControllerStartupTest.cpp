@@ -1,0 +1,82 @@
+#include "ControllerFixture.h"
+#include "IProfileLibrary.h"
+#include "RegistryStore.h"
+#include "frmMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ControllerFixture;
+using controller::frmMain;
+
+// A profile library whose user picks the given name (empty: cancels).
+class PickingLibrary : public IProfileLibrary {
+public:
+    explicit PickingLibrary(QString pick) : m_pick(std::move(pick)) {}
+    QStringList Profiles() const override { return {kProfile, QStringLiteral("Other")}; }
+    int ProfileCount() const override { return 2; }
+    QString SuggestedProfile() const override { return m_suggested; }
+    void SetSuggestedProfile(const QString& name) override { m_suggested = name; }
+    QString ChooseProfile(const QString&) override { return m_pick; }
+
+private:
+    QString m_pick;
+    QString m_suggested;
+};
+
+class ControllerStartup : public testing::Test {
+protected:
+    void pick(const QString& name) {
+        NetQVTController3_FN::SetProfileLibraryFactory(
+            [name] { return std::make_unique<PickingLibrary>(name); });
+    }
+    void TearDown() override {
+        NetQVTController3_FN::SetProfileLibraryFactory({});
+        NetQVTController3_FN::gSettings.reset();
+    }
+};
+
+TEST_F(ControllerStartup, AProfileChosenInTheLibraryStartsTheWindowInOrderAndUnloadEndsIt) {
+    writeProfile();
+    pick(kProfile);
+    frmMain window;
+    ASSERT_TRUE(window.Load());
+    EXPECT_EQ(NetQVTController3_FN::gProfileName, kProfile);
+    EXPECT_TRUE(NetQVTController3_FN::gMultipleProfiles);
+    EXPECT_EQ(
+        RegistryStore::user().readString(NetQVTController3_FN::kApplicationKey, "LastProfile", ""),
+        kProfile);
+    // The control source masters the controller, in memory only.
+    EXPECT_EQ(NetQVTController3_FN::gSettings->NetworkControl().MasterMode(), 3);
+    EXPECT_EQ(window.windowTitle(), "Network QVT Controller v3 - North FM");
+    EXPECT_TRUE(window.TickRunning());
+    EXPECT_EQ(gHardwareCallback, &window);
+    EXPECT_TRUE(window.SettingsMenu()->menuAction()->isVisible());
+
+    window.Unload();
+    EXPECT_FALSE(window.TickRunning());
+    EXPECT_EQ(gHardwareCallback, nullptr);
+    EXPECT_EQ(NetQVTController3_FN::gSettings, nullptr);
+}
+
+TEST_F(ControllerStartup, NoProfileChosenEndsTheStartUpBeforeAnyFolderIsMade) {
+    pick(QString());
+    frmMain window;
+    EXPECT_FALSE(window.Load());
+    EXPECT_FALSE(QFileInfo::exists(ProfileIni::ProfileFolder(kProfile)));
+    EXPECT_EQ(NetQVTController3_FN::gSettings, nullptr);
+}
+
+TEST_F(ControllerStartup, AProfileNameThatLeadsOutOfTheProfilesFolderIsRefused) {
+    pick(QStringLiteral("../elsewhere"));
+    frmMain window;
+    EXPECT_FALSE(window.Load());
+    EXPECT_FALSE(QDir(ProfileIni::ProfileFolder(QStringLiteral("../elsewhere"))).exists());
+}
+
+} // namespace
