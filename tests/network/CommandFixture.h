@@ -2,7 +2,6 @@
 
 #include "NetworkFixture.h"
 #include "PlayoutFixture.h"
-#include "SplitModelCartGroups.h"
 
 #include <QSignalSpy>
 
@@ -116,18 +115,15 @@ protected:
     }
 
 public:
-    // Whether the split model plays cart groups; until it does, a group's next cart has no
-    // length and the play-out commands are refused.
-    static constexpr bool kCartGroupPlayout = SplitModelCartGroups::HasPlayout();
     // Group 7's shortest and longest next cart, "|"-separated.
     static QString group7Lengths(const char* separator = "|") {
         const QString between = QString::fromLatin1(separator);
-        return kCartGroupPlayout ? "1" + between + "2" : "0" + between + "0";
+        return "1" + between + "2";
     }
 
     // A kill also stops every cart group, which the master hears of.
     static QStringList groupsDumpedByKill() {
-        return kCartGroupPlayout ? QStringList{"CG DUMPED ALL"} : QStringList{};
+        return {"CG DUMPED ALL"};
     }
 
 protected:

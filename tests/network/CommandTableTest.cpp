@@ -366,8 +366,6 @@ TEST_F(CommandFixture, AdCueIsNotGated) {
 
 // Cart groups play on every split on command from any side, and stop again.
 TEST_F(CommandFixture, CartGroupCommandsPlayAndStopTheGroup) {
-    if (!kCartGroupPlayout)
-        GTEST_SKIP() << "the split model does not play cart groups yet";
     Outcome outcome = send("CG PLAY 7", 'A');
     EXPECT_TRUE(outcome.answers.isEmpty());
     EXPECT_EQ(outcome.receivers, "MB");
