@@ -137,6 +137,30 @@ TEST_F(HardwareInputActionsTest, AnInputEdgeOnTheBoxPlaysTheBreakAndTheOutputsFo
     EXPECT_EQ(pollOutputs(), QStringLiteral("!W0"));
 }
 
+// The main window hands a Play Group line to the split collection: the group plays on every
+// split and the break stays where it is.
+TEST_F(HardwareInputActionsTest, APlayGroupLineOnTheBoxPlaysItsGroupOnEverySplit) {
+    cHardwareInputActions::Targets t = actions.GetTargets();
+    t.CartGroupPlay = [this](std::int16_t group, bool notify, std::int32_t reference) {
+        return splits.CartGroupPlay(group, notify, reference);
+    };
+    actions.SetTargets(t);
+    ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
+    for (int n = 1; n <= 2; ++n)
+        splits.Split(n)->GetCartGroupSplit(7)->SetHDReferences({"1002"});
+    serialBoxCard();
+    setLine(1, 3, hwLineInput, hwaPlayGroup, 7);
+    manager.LoadSettings(true);
+    ASSERT_TRUE(box.waitFor("!C7"));
+
+    box.send("!I4\r");
+    ASSERT_TRUE(WaitUntil([&] { return splits.CGActive(1) == 7; }));
+    EXPECT_EQ(splits.CGStatus(1), kStatusPlaying);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(splits.Split(n)->CGActive(1), 7) << n;
+    EXPECT_FALSE(splits.LogRunning());
+}
+
 TEST_F(HardwareInputActionsTest, KillAllAudioStopsTheBreakWithoutTellingTheNetwork) {
     splits.Settings().NetworkControl().SetSendPlayFromHardware(true);
     serialBoxCard();
