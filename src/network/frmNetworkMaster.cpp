@@ -67,6 +67,14 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_serial, &uComm3::ConnectionClosed, this, &frmNetworkMaster::ClearSerialDataTime);
     connect(m_serial, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
     connect(m_monitor, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
+    connect(m_serial, &uComm3::Connected, this, [this] { serialLinkEvent(true); });
+    connect(m_serial, &uComm3::LinkReset, this, [this] { serialLinkEvent(false); });
+    connect(m_serial, &uComm3::ConnectionAccepted, this, [this] { serialLinkEvent(false); });
+    connect(m_serial, &uComm3::ConnectionClosed, this, [this] { serialLinkEvent(false); });
+    connect(m_monitor, &uComm3::Connected, this, [this] { SendSlaveStatusToRCS(1); });
+    connect(m_monitor, &uComm3::ConnectionAccepted, this, &frmNetworkMaster::monitorAccepted);
+    connect(m_monitor, &uComm3::ConnectionClosed, this, &frmNetworkMaster::monitorClosed);
+    connect(m_monitor, &uComm3::DataArrival, this, &frmNetworkMaster::monitorData);
 
     connect(m_playout, &uNetControlServer::StatusRequest, this,
             &frmNetworkMaster::playoutStatusRequest);
@@ -210,6 +218,8 @@ bool frmNetworkMaster::InitialiseNetworkSockets(bool silentFailures) {
         if (!m_monitor->Listen())
             reportOpenFailure(QStringLiteral("opening the Monitor control port"),
                               m_monitor->LastError(), silentFailures);
+        else
+            SendSlaveStatusToRCS(0);
     }
 
     m_remote->SetLocalPort(m_networkPort);
@@ -396,19 +406,6 @@ NetworkConnectionInfo frmNetworkMaster::GetConnectionSlotInfo(int index) const {
     copy.IsCorbelline = info.IsCorbelline;
     copy.ConnectionLog = info.ConnectionLog;
     return copy;
-}
-
-void frmNetworkMaster::serialDataArrival(const QString& data) {
-    NoteSerialData();
-    SerialDataBuffer += data;
-    // The reader of the control source consumes the buffer; what it cannot use must not grow
-    // without end.
-    if (SerialDataBuffer.size() > LineFramer::kDefaultMaxLine) {
-        AddToCommLog(
-            QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(SerialDataBuffer.size()));
-        SerialDataBuffer.clear();
-    }
-    ProcessSerialBuffer();
 }
 
 void frmNetworkMaster::NoteSerialData() {

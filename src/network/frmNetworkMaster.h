@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QLabel;
@@ -62,8 +64,26 @@ public:
     bool SendLogStatus(std::int32_t destReference);
     bool SendCartGroupStatus(std::int32_t destReference);
 
-    // Control source (data handling lives with its reader).
+    // Control source (data handling lives with its reader, frmNetworkMaster_ControlSource.cpp).
+    // What its codes reach outside the split model; each may be absent.
+    struct ControlSourceHost {
+        std::function<bool(int group, bool notifyNetwork)> CartGroupPlay;
+        std::function<void()> ToggleCartGroupRangeDisplay;
+        std::function<bool()> CartGroupRangesVisible;
+        std::function<void(int base, bool notifyNetwork)> SetDisplayCartGroupRangeBase;
+        std::function<void()> HideCartGroupRangeDisplay;
+        std::function<int()> DisplayCartGroupRangeBase;
+    };
+    void SetControlSourceHost(const ControlSourceHost& host) { m_sourceHost = host; }
     void ProcessSerialBuffer();
+    // Carries out an internal action code of the code table (GR<n>, BR, KI, TE).
+    void PerformSerialCommand(const QString& strCommand);
+    // The slave status element to one monitor connection (0: all); false when not sent.
+    bool SendSlaveStatusToRCS(std::int32_t destReference);
+    // The UID of the last RCS announcing element.
+    QString SerialRemoteUID;
+    // How often the test code came in.
+    int SerialTestCount() const { return m_serialTestCount; }
     // Data came on the control-source link now; a new silence may be detected after it.
     void NoteSerialData();
     void ClearSerialDataTime();
@@ -117,6 +137,10 @@ private:
     void masterConnected();
     void masterDisconnected();
     void serialDataArrival(const QString& data);
+    void serialLinkEvent(bool connected);
+    void monitorAccepted(std::int16_t n, const QString& remoteAddress);
+    void monitorClosed(std::int16_t n);
+    void monitorData(const QString& data, std::int32_t reference);
     void captionChanged();
     NetworkConnectionInfo& slot(std::int32_t reference);
 
@@ -184,4 +208,9 @@ private:
     bool m_silenceHandled = false;
     int m_networkPort = kNetworkPort;
     int m_masterPort = kNetworkPort;
+    ControlSourceHost m_sourceHost;
+    bool m_serialBusy = false;
+    int m_serialTestCount = 0;
+    std::map<std::int32_t, QString> m_monitorBuffers;
+    std::map<std::int32_t, QString> m_monitorPeers;
 };

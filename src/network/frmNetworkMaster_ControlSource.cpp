@@ -1,5 +1,209 @@
 #include "frmNetworkMaster.h"
 
-// The control source's reader (packet and RCS protocols) consumes SerialDataBuffer here.
-// Until it does, the data waits in the buffer, which the link keeps bounded.
-void frmNetworkMaster::ProcessSerialBuffer() {}
+#include "IGeneralUtility.h"
+#include "SDDateTime.h"
+#include "IDateTimeUtility.h"
+#include "bwGeneral.h"
+#include "cControlSourceParser.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "uComm3.h"
+
+#include "Clock.h"
+
+#include <cmath>
+
+// The control source: its data, the packet and RCS parsers, the internal action codes, and the
+// RCS monitor port.
+
+void frmNetworkMaster::serialDataArrival(const QString& data) {
+    NoteSerialData();
+    const QString logText = m_splits ? control().SerialProcessString(data) : data;
+    if (!logText.isEmpty())
+        AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + logText);
+    SerialDataBuffer += data;
+    if (m_splits) {
+        cControlSourceParser::Profile profile;
+        profile.Mode = control().SerialProfileMode();
+        profile.StartCode = control().SerialStartCode();
+        if (const qsizetype dropped = cControlSourceParser::Bound(SerialDataBuffer, profile))
+            AddToCommLog(QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(dropped));
+    } else if (SerialDataBuffer.size() > cControlSourceParser::kMaxBuffer) {
+        AddToCommLog(
+            QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(SerialDataBuffer.size()));
+        SerialDataBuffer.clear();
+    }
+    ProcessSerialBuffer();
+}
+
+void frmNetworkMaster::serialLinkEvent(bool connected) {
+    if (!m_splits)
+        return;
+    SerialRemoteUID.clear();
+    ClearSerialDataTime();
+    if (connected && control().SerialProfileMode() == spmRCS)
+        m_serial->SendData(QStringLiteral("<Control cmd=\"STATUS?\" />"));
+    captionChanged();
+}
+
+void frmNetworkMaster::ProcessSerialBuffer() {
+    // Data that arrives while an action runs is parsed by the run under way.
+    if (!m_splits || m_serialBusy)
+        return;
+    m_serialBusy = true;
+    const cNetworkControl& settings = control();
+    cControlSourceParser::Profile profile;
+    profile.Mode = settings.SerialProfileMode();
+    profile.StartCode = settings.SerialStartCode();
+    profile.EndCode = settings.SerialEndCode();
+    profile.PacketLength = settings.SerialPacketLength();
+    profile.ControlString = settings.SerialControlString();
+    profile.IgnoreCommands = settings.SerialIgnoreCommands();
+
+    cControlSourceParser::Actions actions;
+    actions.PerformSerialCommand = [this](const QString& code) { PerformSerialCommand(code); };
+    actions.LogDiscard = [this](const QString& line) { m_splits->WriteToLogFile(line); };
+    const ControlSourceHost& host = m_sourceHost;
+    actions.ToggleRangeDisplay = host.ToggleCartGroupRangeDisplay;
+    actions.RangesVisible = host.CartGroupRangesVisible;
+    actions.SetRangeBase = [host](int base) {
+        if (host.SetDisplayCartGroupRangeBase)
+            host.SetDisplayCartGroupRangeBase(base, false);
+    };
+    actions.HideRangeDisplay = host.HideCartGroupRangeDisplay;
+    actions.RangeBase = host.DisplayCartGroupRangeBase;
+    actions.CartGroupPlay = [host](int group) {
+        if (host.CartGroupPlay)
+            host.CartGroupPlay(group, false);
+    };
+    actions.CueBreak = [this](float seconds, int offset) {
+        float breakTime = seconds;
+        cSplit* first = m_splits->Split(1);
+        if (offset > 0 && first) {
+            const std::int16_t index = first->GetBreakIndexByTime(seconds);
+            if (index >= 0) {
+                const float later =
+                    first->GetBreakTime(static_cast<std::int16_t>(std::min(index + offset, 32767)));
+                if (later >= 0)
+                    breakTime = later;
+            }
+        }
+        const SDDateTime moment =
+            IDateTimeUtility::DayTimeToSD(IDateTimeUtility::NowSD().Day, breakTime);
+        m_splits->BreakCueSD(moment, true, false, false, true, 0, true);
+    };
+    actions.MasterAnnounced = [this](const QString& uid) {
+        SerialRemoteUID = uid;
+        SendSlaveStatusToRCS(0);
+    };
+    // The buffer is re-read after every action: data appended meanwhile is parsed too.
+    cControlSourceParser::Parse(SerialDataBuffer, profile, actions);
+    m_serialBusy = false;
+}
+
+void frmNetworkMaster::PerformSerialCommand(const QString& strCommand) {
+    if (!m_splits)
+        return;
+    const QString kind = strCommand.left(2).toUpper();
+    const auto number = [&] {
+        const QString rest = strCommand.mid(2).trimmed();
+        qsizetype end = 0;
+        while (end < rest.size() && (rest[end].isDigit() || rest[end] == QLatin1Char('.')))
+            ++end;
+        return static_cast<int>(std::nearbyint(rest.left(end).toDouble()));
+    };
+    if (kind == QLatin1String("GR")) {
+        if (m_sourceHost.CartGroupPlay)
+            m_sourceHost.CartGroupPlay(number(), true);
+    } else if (kind == QLatin1String("BR")) {
+        m_splits->BreakPlay(true, 0);
+    } else if (kind == QLatin1String("KI")) {
+        m_splits->KillAllOutput(true, 0);
+    } else if (kind == QLatin1String("TE")) {
+        // The link test: the count shows that the code came through.
+        ++m_serialTestCount;
+        AddToCommLog(QStringLiteral("Control source test code %1").arg(m_serialTestCount));
+    }
+}
+
+bool frmNetworkMaster::SendSlaveStatusToRCS(std::int32_t destReference) {
+    if (destReference < 0 || !m_splits)
+        return false;
+    const cNetworkControl& settings = control();
+    if (settings.SerialMonitorPort() == 0 || settings.SerialProfileMode() != spmRCS)
+        return false;
+    QString host;
+    QString port;
+    if (settings.MasterMode() == nmSerial) {
+        const QString address = settings.SerialRemoteAddress();
+        const qsizetype colon = address.indexOf(QLatin1Char(':'));
+        host = colon < 0 ? address : address.left(colon);
+        port = colon < 0 ? QString() : address.mid(colon + 1);
+    }
+    QString text = QStringLiteral("<Slave");
+    text = IGeneralUtility::AddAttribute(text, QStringLiteral("status"), QStringLiteral("OK"));
+    text = IGeneralUtility::AddAttribute(text, QStringLiteral("host"), host);
+    text = IGeneralUtility::AddAttribute(text, QStringLiteral("port"), port);
+    text += QStringLiteral(" />");
+    m_monitor->SendData(text, destReference);
+    return true;
+}
+
+void frmNetworkMaster::monitorAccepted(std::int16_t n, const QString& remoteAddress) {
+    m_monitorBuffers[n + 2].clear();
+    m_monitorPeers[n + 2] = remoteAddress;
+    SendSlaveStatusToRCS(n + 2);
+}
+
+void frmNetworkMaster::monitorClosed(std::int16_t n) {
+    m_monitorBuffers.erase(n + 2);
+    m_monitorPeers.erase(n + 2);
+    SendSlaveSummaryToMaster();
+    captionChanged();
+}
+
+void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) {
+    if (!m_splits)
+        return;
+    QString& buffer = m_monitorBuffers[reference];
+    if (control().SerialProfileMode() != spmRCS) {
+        // Nothing reads the buffer outside RCS mode; it still keeps to its bound.
+        cControlSourceParser::TakeMonitorElements(buffer, data);
+        return;
+    }
+    const QStringList elements = cControlSourceParser::TakeMonitorElements(buffer, data);
+    for (const QString& element : elements) {
+        const QString command = bwGeneral::GetParameterValueEx(
+            element, QStringLiteral("cmd"), QStringLiteral("="), false, QStringLiteral(" "), true);
+        if (command.compare(QLatin1String("STATUS?"), Qt::CaseInsensitive) == 0) {
+            SendSlaveStatusToRCS(reference);
+        } else if (command.compare(QLatin1String("CONNECT"), Qt::CaseInsensitive) == 0) {
+            const QString host = bwGeneral::GetParameterValueEx(
+                element, QStringLiteral("host"), QStringLiteral("="), false, QStringLiteral(" "),
+                true);
+            const QString port = bwGeneral::GetParameterValueEx(
+                element, QStringLiteral("port"), QStringLiteral("="), false, QStringLiteral(" "),
+                true);
+            if (host.isEmpty() || port.isEmpty())
+                continue;
+            const QString address = host + QLatin1Char(':') + port;
+            const QString sender = m_monitorPeers[reference];
+            // Only a preset or the address already configured is taken; nothing is saved.
+            // A preset re-opens the links through the configuration change it raises.
+            if (control().SetMasterByName(address)) {
+                AddToCommLog(QStringLiteral("Monitor CONNECT to preset ") + address +
+                             QStringLiteral(" from ") + sender);
+            } else if (address.compare(control().SerialRemoteAddress(), Qt::CaseInsensitive) ==
+                       0) {
+                AddToCommLog(QStringLiteral("Monitor CONNECT to ") + address +
+                             QStringLiteral(" from ") + sender);
+                InitialiseNetworkSockets(true);
+            } else {
+                AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") +
+                             address + QStringLiteral(" from ") + sender);
+            }
+        }
+    }
+}

@@ -27,6 +27,7 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class cGlobalHotKeys;
+class frmNetworkMaster;
 class cHardwareInputActions;
 class cProgramRoot;
 class cSplit;
@@ -230,6 +231,7 @@ private:
     void splashAction(const QString& action);
     void unloadSplash();
     void wireMacros();
+    void wireControlSource(frmNetworkMaster& window);
     void restorePlacement();
     void savePlacement() const;
 

@@ -6,10 +6,47 @@
 #include "cGlobalHotKeys.h"
 #include "cSplits.h"
 
+#include "frmNetworkMaster.h"
+
 #include <QKeyEvent>
 
-// The shortcuts shared by every window, and the command processor as the main window's
-// parts use it (item start commands).
+// The shortcuts shared by every window, the command processor as the main window's parts use it
+// (item start commands), and what the control source reaches of the main window.
+
+namespace {
+
+// The cart-group play-out and the range chooser join the split model and the main window on
+// their own; until they offer these members the calls do nothing.
+template <typename S> bool playGroup(S* splits, int group, bool notifyNetwork) {
+    if constexpr (requires { splits->CartGroupPlay(std::int16_t{1}, notifyNetwork, 0); })
+        return splits && splits->CartGroupPlay(static_cast<std::int16_t>(group), notifyNetwork, 0);
+    return false;
+}
+template <typename S> void dumpAllGroups(S* splits) {
+    if constexpr (requires { splits->CartGroupDumpAll(true, 0); }) {
+        if (splits)
+            splits->CartGroupDumpAll(true, 0);
+    }
+}
+template <typename W> void clickPanel(W& window, int panel) {
+    if constexpr (requires { window.pnlCartGroup_Click(panel); })
+        window.pnlCartGroup_Click(panel);
+}
+template <typename W> void toggleRanges(W& window) {
+    if constexpr (requires { window.ToggleCartGroupRangeDisplay(); })
+        window.ToggleCartGroupRangeDisplay();
+}
+template <typename W> bool rangesVisible(W& window) {
+    if constexpr (requires { window.CartGroupRangesVisible(); })
+        return window.CartGroupRangesVisible();
+    return false;
+}
+template <typename W> void hideRanges(W& window) {
+    if constexpr (requires { window.HideCartGroupRangeDisplay(); })
+        window.HideCartGroupRangeDisplay();
+}
+
+} // namespace
 
 cGlobalHotKeys& frmMain::HotKeys() {
     if (!m_hotKeys) {
@@ -37,6 +74,10 @@ cGlobalHotKeys& frmMain::HotKeys() {
             if (splits())
                 splits()->BreakDump(true, true, 0);
         };
+        t.CartGroupPlay = [this](int group) { playGroup(m_splits, group, true); };
+        t.CartGroupDumpAll = [this] { dumpAllGroups(m_splits); };
+        t.ClickCartGroupPanel = [this](int panel) { clickPanel(*this, panel); };
+        t.ToggleCartGroupRangeDisplay = [this] { toggleRanges(*this); };
         t.SetDisplayCartGroupRangeBase = [this](int base) {
             SetDisplayCartGroupRangeBase(base, true);
         };
@@ -66,6 +107,21 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void frmMain::wireControlSource(frmNetworkMaster& window) {
+    frmNetworkMaster::ControlSourceHost host;
+    host.CartGroupPlay = [this](int group, bool notifyNetwork) {
+        return playGroup(m_splits, group, notifyNetwork);
+    };
+    host.ToggleCartGroupRangeDisplay = [this] { toggleRanges(*this); };
+    host.CartGroupRangesVisible = [this] { return rangesVisible(*this); };
+    host.SetDisplayCartGroupRangeBase = [this](int base, bool notifyNetwork) {
+        SetDisplayCartGroupRangeBase(base, notifyNetwork);
+    };
+    host.HideCartGroupRangeDisplay = [this] { hideRanges(*this); };
+    host.DisplayCartGroupRangeBase = [this] { return DisplayCartGroupRangeBase(); };
+    window.SetControlSourceHost(host);
 }
 
 void frmMain::wireMacros() {

@@ -211,6 +211,7 @@ void frmMain::loadHardware() {
 
 void frmMain::loadNetworkMaster() {
     frmNetworkMaster& window = m_root->LoadNetworkMaster();
+    wireControlSource(window);
     connect(&window, &frmNetworkMaster::NetMasterCaptionChanged, this,
             &frmMain::UpdateNetMasterCaption);
     connect(&window, &frmNetworkMaster::CartGroupRangeDisplayRequested, this,

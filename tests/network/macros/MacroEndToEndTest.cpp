@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,12 @@ const QString kAddress = QStringLiteral("127.0.0.5");
 // The network program on its own data root with the demo profile, listening on kAddress.
 class Program {
 public:
-    bool makeProfile(const QList<QPair<QString, QString>>& network) {
+    // The [Network] keys given, further keys as "Section/Key" pairs, and files for the profile
+    // folder (name and content).
+    bool makeProfile(const QList<QPair<QString, QString>>& network,
+                     const QList<QPair<QString, QString>>& more = {},
+                     const QList<QPair<QString, QByteArray>>& files = {},
+                     const QDateTime& firstBreak = QDateTime()) {
         if (!m_root.isValid())
             return false;
         const QString previous = DataRoot::root();
@@ -32,6 +38,7 @@ public:
         options.ShortCarts = true;
         options.AutoPlay = false;
         options.BreakCount = 3;
+        options.FirstBreak = firstBreak;
         QString error;
         bool made = DemoProfile::Create(options, &error);
         IniFile ini(ProfileIni::SettingsFile(kProfile));
@@ -39,7 +46,13 @@ public:
         ini.writeString("Network", "AllowedPeers", "127.0.0.0/8");
         for (const auto& [key, value] : network)
             ini.writeString("Network", key, value);
+        for (const auto& [key, value] : more)
+            ini.writeString(key.section('/', 0, 0), key.section('/', 1), value);
         made = made && ini.save();
+        for (const auto& [name, content] : files) {
+            QFile file(ProfileIni::ProfileFolder(kProfile) + "/" + name);
+            made = made && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        }
         DataRoot::setRoot(previous);
         EXPECT_TRUE(made) << error.toStdString();
         return made;
@@ -64,6 +77,17 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+    }
+    // Everything in the files of its data root whose names match.
+    QString files(const QString& pattern) const {
+        QString text;
+        QDirIterator found(m_root.path(), {pattern}, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext()) {
+            QFile file(found.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
     }
     // Everything in its debug logs so far.
     QString debugLog() const {
@@ -156,4 +180,38 @@ TEST(RemoteMacrosEndToEnd, AreRefusedWhileTheSettingIsOff) {
     Client client;
     ASSERT_TRUE(client.connect());
     EXPECT_EQ(client.ask("REM hello"), "+Failed REM hello");
+}
+
+TEST(ControlSourceEndToEnd, ABreakCodeOverTCPPlaysTheCuedBreak) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress(kAddress), 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    Program program;
+    ASSERT_TRUE(program.makeProfile(
+        {{"MasterMode", "3"}},
+        {{"Serial/Enabled", "1"},
+         {"Serial/Mode", "1"},
+         {"Serial/PortNumber", QString::number(port)},
+         {"Serial/ProfileName", "Station.ns3"}},
+        {{"Station.ns3", "[General]\r\nProfileName=Station\r\n[CommandCodes]\r\nEndCode=%0D\r\n"
+                         "[IncomingSerialCodes]\r\nBRK%0D=BREAK\r\n"}},
+        QDateTime::currentDateTime().addSecs(90)));
+    program.start();
+    QTcpSocket station;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (station.state() == QAbstractSocket::UnconnectedState)
+                station.connectToHost(kAddress, port);
+            return station.state() == QAbstractSocket::ConnectedState &&
+                   program.debugLog().contains("Main window shown");
+        },
+        kStartMs));
+    station.write("noise\rBRK\r");
+    station.flush();
+    // The cued break plays on both demo splits and is reconciled.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.files("*.rec").contains("NRTH"); }, kStartMs))
+        << program.files("*.log").right(3000).toStdString();
+    EXPECT_TRUE(program.files("*.log").contains("Msg-In:[F:Serial]noise"));
 }
