@@ -471,7 +471,9 @@ TEST(ControlSourceWatchdog, ReopensASilentControlSourceOncePerSilence) {
     node.master.CheckControlSourceSilence();
     EXPECT_EQ(reopenings(), 0); // no data yet: nothing to miss
     source.write("<Control cmd=\"STATUS\"/>");
-    ASSERT_TRUE(waitFor([&] { return !node.master.SerialDataBuffer.isEmpty(); }));
+    // The parser consumes a whole element at once, so its arrival shows in the log, not the buffer.
+    ASSERT_TRUE(waitFor([&] { return node.master.CommLogText().contains("Msg-In:[F:Serial]"); }));
+    EXPECT_TRUE(node.master.SerialDataBuffer.isEmpty());
     Clock::advance(40000);
     node.master.CheckControlSourceSilence();
     EXPECT_EQ(reopenings(), 0);
