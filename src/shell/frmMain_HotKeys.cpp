@@ -15,19 +15,16 @@
 
 namespace {
 
-// The cart-group play-out and the range chooser join the split model and the main window on
-// their own; until they offer these members the calls do nothing.
-template <typename S> bool playGroup(S* splits, int group, bool notifyNetwork) {
-    if constexpr (requires { splits->CartGroupPlay(std::int16_t{1}, notifyNetwork, 0); })
-        return splits && splits->CartGroupPlay(static_cast<std::int16_t>(group), notifyNetwork, 0);
-    return false;
+bool playGroup(cSplits* splits, int group, bool notifyNetwork) {
+    return splits && splits->CartGroupPlay(static_cast<std::int16_t>(group), notifyNetwork, 0);
 }
-template <typename S> void dumpAllGroups(S* splits) {
-    if constexpr (requires { splits->CartGroupDumpAll(true, 0); }) {
-        if (splits)
-            splits->CartGroupDumpAll(true, 0);
-    }
+void dumpAllGroups(cSplits* splits) {
+    if (splits)
+        splits->CartGroupDumpAll(true, 0);
 }
+
+// The range chooser joins the main window on its own; until the window offers these members the
+// calls do nothing.
 template <typename W> void clickPanel(W& window, int panel) {
     if constexpr (requires { window.pnlCartGroup_Click(panel); })
         window.pnlCartGroup_Click(panel);
