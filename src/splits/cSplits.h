@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class cDebugTrace;
 class IAudioSettings;
 class ICartGroupPanels;
 class IHardwareOutputs;
@@ -246,6 +247,7 @@ private:
     void CheckAllCartGroupsReachedExtro(int slot, int groupNo);
     void CheckAllCartGroupAudioCompleted(int slot, int groupNo);
     bool validSplitAndSlot(std::int16_t splitNumber, std::int16_t slot) const;
+    cSplit* splitPlayingGroup(cDebugTrace& trace, std::int16_t splitNumber, std::int16_t slot);
     using SlotFlag = bool (cSplit::*)(int) const;
     bool everySplitHasSlotFlag(SlotFlag flag, int slot) const;
 

@@ -40,6 +40,26 @@ void cSplits::ClearGroupNotifications(std::int16_t splitNumber, std::int16_t slo
     split->SetCGAudioCompleted(slot, false);
 }
 
+// The split whose slot still plays a group's run, or nullptr with the reason traced.
+cSplit* cSplits::splitPlayingGroup(cDebugTrace& trace, std::int16_t splitNumber,
+                                   std::int16_t slot) {
+    if (!validSplitAndSlot(splitNumber, slot)) {
+        trace.Exit(QStringLiteral("Exit : Invalid Split or Player Number"));
+        return nullptr;
+    }
+    cSplit& split = *Split(splitNumber);
+    if (split.CGDumped(slot)) {
+        trace.Exit(QStringLiteral("Exit : Dumped"));
+        return nullptr;
+    }
+    // After a dump, or where the group never started, the slot belongs to no run.
+    if (split.CGActive(slot) == 0) {
+        trace.Exit(QStringLiteral("Exit : No Active Group"));
+        return nullptr;
+    }
+    return &split;
+}
+
 void cSplits::NotifyCartGroupNearEnd(std::int16_t splitNumber, std::int16_t slot,
                                      float secondsRemaining) {
     cDebugTrace trace(QStringLiteral("NotifyCartGroupNearEnd"),
@@ -47,20 +67,10 @@ void cSplits::NotifyCartGroupNearEnd(std::int16_t splitNumber, std::int16_t slot
                           .arg(splitNumber)
                           .arg(slot)
                           .arg(secondsText(secondsRemaining)));
-    if (!validSplitAndSlot(splitNumber, slot)) {
-        trace.Exit(QStringLiteral("Exit : Invalid Split or Player Number"));
+    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
+    if (!playing)
         return;
-    }
-    cSplit& split = *Split(splitNumber);
-    if (split.CGDumped(slot)) {
-        trace.Exit(QStringLiteral("Exit : Dumped"));
-        return;
-    }
-    // After a dump, or where the group never started, the slot belongs to no run.
-    if (split.CGActive(slot) == 0) {
-        trace.Exit(QStringLiteral("Exit : No Active Group"));
-        return;
-    }
+    cSplit& split = *playing;
     if (split.CGNearEnd(slot)) {
         trace.Exit(QStringLiteral("Exit : Already NearEnd"));
         return;
@@ -90,19 +100,10 @@ void cSplits::checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int gr
 void cSplits::NotifyCartGroupReachedExtro(std::int16_t splitNumber, std::int16_t slot) {
     cDebugTrace trace(QStringLiteral("NotifyCartGroupReachedExtro"),
                       QStringLiteral(" %1, %2").arg(splitNumber).arg(slot));
-    if (!validSplitAndSlot(splitNumber, slot)) {
-        trace.Exit(QStringLiteral("Exit : Invalid Split or Player Number"));
+    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
+    if (!playing)
         return;
-    }
-    cSplit& split = *Split(splitNumber);
-    if (split.CGDumped(slot)) {
-        trace.Exit(QStringLiteral("Exit : Dumped"));
-        return;
-    }
-    if (split.CGActive(slot) == 0) {
-        trace.Exit(QStringLiteral("Exit : No Active Group"));
-        return;
-    }
+    cSplit& split = *playing;
     if (split.CGReachedExtro(slot)) {
         trace.Exit(QStringLiteral("Exit : Already ReachedExtro"));
         return;
@@ -114,19 +115,10 @@ void cSplits::NotifyCartGroupReachedExtro(std::int16_t splitNumber, std::int16_t
 void cSplits::NotifyCartGroupAudioCompleted(std::int16_t splitNumber, std::int16_t slot) {
     cDebugTrace trace(QStringLiteral("NotifyCartGroupAudioCompleted"),
                       QStringLiteral(" %1, %2").arg(splitNumber).arg(slot));
-    if (!validSplitAndSlot(splitNumber, slot)) {
-        trace.Exit(QStringLiteral("Exit : Invalid Split or Player Number"));
+    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
+    if (!playing)
         return;
-    }
-    cSplit& split = *Split(splitNumber);
-    if (split.CGDumped(slot)) {
-        trace.Exit(QStringLiteral("Exit : Dumped"));
-        return;
-    }
-    if (split.CGActive(slot) == 0) {
-        trace.Exit(QStringLiteral("Exit : No Active Group"));
-        return;
-    }
+    cSplit& split = *playing;
     if (split.CGAudioCompleted(slot)) {
         trace.Exit(QStringLiteral("Exit : Already Completed"));
         return;
