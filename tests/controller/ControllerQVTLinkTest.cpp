@@ -50,9 +50,10 @@ TEST(ControllerQVTItems, AnEmptyListIsTheBareMessageAndASkippedItemKeepsItsComma
     EXPECT_EQ(cControllerQVTLink::ItemsMessage(*items), "SET LOG CURRENTITEMS,");
     items->Add(nullptr);
     items->Add(item("B", ""));
-    if (items->Count() == 2)
+    if (items->Count() == 2) {
         EXPECT_EQ(cControllerQVTLink::ItemsMessage(*items),
                   "SET LOG CURRENTITEMS,," + items->Item(2)->Serialise());
+    }
 }
 
 TEST(ControllerQVTItems, InformationRequestsAreKnownByTheirFirstWordInAnyCase) {

@@ -193,11 +193,13 @@ TEST_F(CommandFixture, GeneratedLinesFromSlavesNeverCrashHangOrComeBack) {
             const bool known = reply == "*" || isAnswer(reply) ||
                                (reply.startsWith("+FAIL ") && reply.mid(6) == line);
             EXPECT_TRUE(known) << "line " << n << ": " << reply.left(80).toStdString();
-            if (reply != "*")
+            if (reply != "*") {
                 EXPECT_NE(reply, line) << "line " << n << " came back to its source";
+            }
         }
-        if (line.size() > kLongestKept)
+        if (line.size() > kLongestKept) {
             EXPECT_FALSE(source.linesStartingWith("+FAIL").size() > 0) << "line " << n;
+        }
         if (HasFailure())
             return;
     }

@@ -24,8 +24,9 @@ protected:
 TEST_P(Conditions, Table) {
     const ConditionCase& c = GetParam();
     EXPECT_EQ(run(QString::fromUtf8(c.line)), c.result) << c.line;
-    if (*c.logged)
+    if (*c.logged) {
         EXPECT_TRUE(logged(QString::fromUtf8(c.logged))) << logLines().join("\n").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

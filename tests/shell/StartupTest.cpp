@@ -27,8 +27,9 @@ TEST_P(ProfileSwitch, ReadsAPlainNameAndRefusesAPath) {
     const SwitchCase& c = GetParam();
     const TavrinNet3_FN::ProfileSwitch result = TavrinNet3_FN::ReadProfileSwitch(c.commandLine);
     EXPECT_EQ(result.kind, c.kind);
-    if (c.kind != Kind::Absent)
+    if (c.kind != Kind::Absent) {
         EXPECT_EQ(result.name, c.profile);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,7 +18,8 @@ public:
         qsizetype length = 0;   // characters of a dropped line
     };
 
-    explicit LineFramer(qsizetype maxLine = kDefaultMaxLine) : m_maxLine(maxLine) {}
+    LineFramer() = default;
+    explicit LineFramer(qsizetype maxLine) : m_maxLine(maxLine) {}
 
     // Takes the next piece of received text and gives the lines it completes, in order.
     QList<Piece> append(const QString& data);
@@ -29,7 +30,7 @@ public:
 private:
     void endLine(QList<Piece>& out);
 
-    qsizetype m_maxLine;
+    qsizetype m_maxLine = kDefaultMaxLine;
     QString m_buffer;
     bool m_lastWasCR = false;
     bool m_discarding = false;
