@@ -1,110 +1,30 @@
-#include "DataRoot.h"
-#include "DemoProfile.h"
-#include "IniFile.h"
-#include "ProfileIni.h"
+#include "NetworkProgramUnderTest.h"
 
 #include <QDebug>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kStartMs = 60000;
-const QString kProfile = QStringLiteral("Macros");
+constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
 const QString kAddress = QStringLiteral("127.0.0.5");
 
 // The network program on its own data root with the demo profile, listening on kAddress.
-class Program {
+class Program : public NetworkProgramUnderTest {
 public:
+    Program() : NetworkProgramUnderTest(kAddress) {}
     // The [Network] keys given, further keys as "Section/Key" pairs, and files for the profile
-    // folder (name and content).
-    bool makeProfile(const QList<QPair<QString, QString>>& network,
-                     const QList<QPair<QString, QString>>& more = {},
-                     const QList<QPair<QString, QByteArray>>& files = {},
+    // folder.
+    bool makeProfile(const Keys& network, const Keys& more = {}, const Files& files = {},
                      const QDateTime& firstBreak = QDateTime()) {
-        if (!m_root.isValid())
-            return false;
-        const QString previous = DataRoot::root();
-        DataRoot::setRoot(m_root.path());
-        DemoProfile::Options options;
-        options.ProfileName = kProfile;
-        options.ShortCarts = true;
-        options.AutoPlay = false;
-        options.BreakCount = 3;
-        options.FirstBreak = firstBreak;
-        QString error;
-        bool made = DemoProfile::Create(options, &error);
-        IniFile ini(ProfileIni::SettingsFile(kProfile));
-        made = made && ini.load();
-        ini.writeString("Network", "AllowedPeers", "127.0.0.0/8");
+        Keys keys = more;
         for (const auto& [key, value] : network)
-            ini.writeString("Network", key, value);
-        for (const auto& [key, value] : more)
-            ini.writeString(key.section('/', 0, 0), key.section('/', 1), value);
-        made = made && ini.save();
-        for (const auto& [name, content] : files) {
-            QFile file(ProfileIni::ProfileFolder(kProfile) + "/" + name);
-            made = made && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-        }
-        DataRoot::setRoot(previous);
-        EXPECT_TRUE(made) << error.toStdString();
-        return made;
+            keys.append({"Network/" + key, value});
+        return NetworkProgramUnderTest::makeProfile(shortDemo("Macros", firstBreak), keys, files);
     }
-    void start() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TAVRIN_DATA_ROOT", m_root.path());
-        environment.insert("TAVRIN_LISTEN_ADDRESS", kAddress);
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(TAVRINNET3_PROGRAM),
-                        {QStringLiteral("/Profile=") + kProfile, QStringLiteral("/DEBUG=MAX")});
-        EXPECT_TRUE(m_process.waitForStarted(kStartMs));
-    }
-    ~Program() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(20000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // Everything in the files of its data root whose names match.
-    QString files(const QString& pattern) const {
-        QString text;
-        QDirIterator found(m_root.path(), {pattern}, QDir::Files, QDirIterator::Subdirectories);
-        while (found.hasNext()) {
-            QFile file(found.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-    // Everything in its debug logs so far.
-    QString debugLog() const {
-        QString text;
-        QDirIterator files(m_root.path(), {QStringLiteral("TavrinNet3.*.log")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-
-private:
-    QTemporaryDir m_root;
-    QProcess m_process;
 };
 
 // A remote client of split 1's command server.
@@ -210,8 +130,7 @@ TEST(ControlSourceEndToEnd, ABreakCodeOverTCPPlaysTheCuedBreak) {
     station.write("noise\rBRK\r");
     station.flush();
     // The cued break plays on both demo splits and is reconciled.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return program.files("*.rec").contains("NRTH"); }, kStartMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.files("*.rec").contains("NRTH"); }, kStartMs))
         << program.files("*.log").right(3000).toStdString();
     EXPECT_TRUE(program.files("*.log").contains("Msg-In:[F:Serial]noise"));
 }

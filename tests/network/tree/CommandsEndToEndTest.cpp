@@ -1,17 +1,11 @@
-#include "DataRoot.h"
-#include "DemoProfile.h"
 #include "FakePlayoutClient.h"
-#include "IniFile.h"
 #include "LineFramer.h"
-#include "ProfileIni.h"
+#include "NetworkProgramUnderTest.h"
 #include "QtPrinters.h"
 
 #include <QHostAddress>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,33 +14,18 @@
 
 namespace {
 
-constexpr int kStartMs = 60000;
-const QString kProfile = QStringLiteral("Commands");
+constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kStartMs) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-// A loopback address of this run's own, so that runs in other work trees never meet.
 QString ownAddress() {
-    static const quint32 address = (127u << 24) |
-                                   (QRandomGenerator::global()->bounded(1u, 255u) << 16) |
-                                   (QRandomGenerator::global()->bounded(1u, 255u) << 8) | 9u;
-    return QHostAddress(address).toString();
-}
-
-// The first of the demo's breaks: a whole minute ahead, so that it is still to come.
-QDateTime firstBreak() {
-    static const QDateTime first = [] {
-        QDateTime next = QDateTime::currentDateTime().addSecs(90);
-        next.setTime(QTime(next.time().hour(), next.time().minute()));
-        return next;
-    }();
-    return first;
+    return RunLoopbackAddress(9);
 }
 
 QString firstBreakText() {
-    return firstBreak().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    return FirstBreakOfThisRun().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
 }
 
 quint16 freePort() {
@@ -99,75 +78,22 @@ private:
     QStringList m_lines;
 };
 
-// The network program on the demo profile with two splits, on its own data root.
-class Program {
-public:
-    bool makeProfile(quint16 playoutPort) {
-        const QString previous = DataRoot::root();
-        DataRoot::setRoot(m_root.path());
-        DemoProfile::Options options;
-        options.ProfileName = kProfile;
-        options.ShortCarts = true;
-        options.AutoPlay = false;
-        options.BreakCount = 3;
-        options.FirstBreak = firstBreak();
-        QString error;
-        bool made = DemoProfile::Create(options, &error);
-        IniFile ini(ProfileIni::SettingsFile(kProfile));
-        made = made && ini.load();
-        ini.writeString("General", "GUID", "{CMD-PROGRAM}");
-        ini.writeString("Network", "AllowedPeers", "127.0.0.0/8");
-        ini.writeString("Network", "MasterMode", "1");
-        ini.writeString("Network", "MasterTavrinControlPort", QString::number(playoutPort));
-        ini.writeString("Network", "AllowSlaveConnections", "1");
-        ini.writeString("Network", "AllowTCPControl", "1");
-        made = made && ini.save();
-        DataRoot::setRoot(previous);
-        EXPECT_TRUE(made) << error.toStdString();
-        return made;
-    }
-    QString storedNetworkKey(const char* key) const {
-        const QString previous = DataRoot::root();
-        DataRoot::setRoot(m_root.path());
-        IniFile ini(ProfileIni::SettingsFile(kProfile));
-        const QString value = ini.load() ? ini.readString("Network", key, "") : "<no file>";
-        DataRoot::setRoot(previous);
-        return value;
-    }
-
-    void start() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TAVRIN_DATA_ROOT", m_root.path());
-        environment.insert("TAVRIN_LISTEN_ADDRESS", ownAddress());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(TAVRINNET3_PROGRAM),
-                        {QStringLiteral("/Profile=") + kProfile, QStringLiteral("/DEBUG=MAX")});
-        EXPECT_TRUE(m_process.waitForStarted(kStartMs));
-    }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(20000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    ~Program() { stop(); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QTemporaryDir m_root;
-    QProcess m_process;
-};
+// The network program on the demo profile with two splits: the master of its slaves, taking
+// commands from the play-out system on playoutPort and from TCP clients of its splits.
+bool makeProgram(NetworkProgramUnderTest& program, quint16 playoutPort) {
+    return program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Commands", FirstBreakOfThisRun()),
+        {{"General/GUID", "{CMD-PROGRAM}"},
+         {"Network/MasterMode", "1"},
+         {"Network/MasterTavrinControlPort", QString::number(playoutPort)},
+         {"Network/AllowSlaveConnections", "1"},
+         {"Network/AllowTCPControl", "1"}});
+}
 
 TEST(NetworkCommands, TheRunningProgramAnswersActsAndKeepsItsConfiguration) {
     const quint16 playoutPort = freePort();
-    Program program;
-    ASSERT_TRUE(program.makeProfile(playoutPort));
+    NetworkProgramUnderTest program(ownAddress());
+    ASSERT_TRUE(makeProgram(program, playoutPort));
     program.start();
 
     // A network computer joins as a slave and asks what a master asks.
@@ -215,8 +141,9 @@ TEST(NetworkCommands, TheRunningProgramAnswersActsAndKeepsItsConfiguration) {
     playout.requestControl();
     ASSERT_TRUE(waitFor([&] { return playout.granted(); }));
     playout.send("CFG SYS NM,2,studio-7");
-    EXPECT_TRUE(waitFor([&] { return program.storedNetworkKey("MasterAddress") == "studio-7"; }));
-    EXPECT_EQ(program.storedNetworkKey("MasterMode"), "2");
+    EXPECT_TRUE(
+        waitFor([&] { return program.storedKey("Network", "MasterAddress") == "studio-7"; }));
+    EXPECT_EQ(program.storedKey("Network", "MasterMode"), "2");
     EXPECT_TRUE(waitFor([&] { return !playout.isConnected(); }));
 
     // After a restart the program still follows that master.

@@ -1,0 +1,140 @@
+#include "NetworkProgramUnderTest.h"
+
+#include "DataRoot.h"
+#include "IniFile.h"
+#include "ProfileIni.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QHostAddress>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+NetworkProgramUnderTest::NetworkProgramUnderTest(QString listenAddress)
+    : m_address(std::move(listenAddress)) {}
+
+NetworkProgramUnderTest::~NetworkProgramUnderTest() {
+    stop();
+}
+
+DemoProfile::Options NetworkProgramUnderTest::shortDemo(const QString& profileName,
+                                                        const QDateTime& firstBreak) {
+    DemoProfile::Options options;
+    options.ProfileName = profileName;
+    options.ShortCarts = true;
+    options.AutoPlay = false;
+    options.BreakCount = 3;
+    options.FirstBreak = firstBreak;
+    return options;
+}
+
+template <class Body> auto NetworkProgramUnderTest::onOwnRoot(Body body) const {
+    const QString previous = DataRoot::root();
+    DataRoot::setRoot(m_root.path());
+    auto result = body();
+    DataRoot::setRoot(previous);
+    return result;
+}
+
+bool NetworkProgramUnderTest::makeProfile(const DemoProfile::Options& options, const Keys& settings,
+                                          const Files& files) {
+    if (!m_root.isValid())
+        return false;
+    m_profile = options.ProfileName;
+    QString error;
+    bool made = onOwnRoot([&] { return DemoProfile::Create(options, &error); });
+    made = made && writeKeys(QString(), Keys{{"Network/AllowedPeers", "127.0.0.0/8"}} + settings);
+    for (const auto& [name, content] : files) {
+        QFile file(onOwnRoot([&] { return ProfileIni::ProfileFolder(m_profile); }) + "/" + name);
+        made = made && file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
+    EXPECT_TRUE(made) << error.toStdString();
+    return made;
+}
+
+bool NetworkProgramUnderTest::writeKeys(const QString& iniName, const Keys& keys) {
+    return onOwnRoot([&] {
+        IniFile ini(iniName.isEmpty() ? ProfileIni::SettingsFile(m_profile)
+                                      : ProfileIni::ProfileFolder(m_profile) + "/" + iniName);
+        if (!ini.load())
+            return false;
+        for (const auto& [key, value] : keys)
+            ini.writeString(key.section('/', 0, 0), key.section('/', 1), value);
+        return ini.save();
+    });
+}
+
+QString NetworkProgramUnderTest::storedKey(const QString& section, const QString& key) const {
+    return onOwnRoot([&] {
+        IniFile ini(ProfileIni::SettingsFile(m_profile));
+        return ini.load() ? ini.readString(section, key, "") : QStringLiteral("<no file>");
+    });
+}
+
+void NetworkProgramUnderTest::start() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TAVRIN_DATA_ROOT", m_root.path());
+    environment.insert("TAVRIN_LISTEN_ADDRESS", m_address);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral(TAVRINNET3_PROGRAM),
+                    {QStringLiteral("/Profile=") + m_profile, QStringLiteral("/DEBUG=MAX")});
+    EXPECT_TRUE(m_process.waitForStarted(kStartMs));
+}
+
+void NetworkProgramUnderTest::stop() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(20000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString NetworkProgramUnderTest::files(const QString& pattern) const {
+    QString text;
+    QDirIterator found(m_root.path(), {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        QFile file(found.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLatin1(file.readAll());
+    }
+    return text;
+}
+
+QString NetworkProgramUnderTest::debugLog() const {
+    return files(QStringLiteral("TavrinNet3.*.log"));
+}
+
+QString NetworkProgramUnderTest::communicationLog() const {
+    QString text;
+    QDirIterator found(m_root.path(), {QStringLiteral("*.log")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = found.next();
+        QFile file(path);
+        if (path.contains(QLatin1String("/Tavrin Network/")) && file.open(QIODevice::ReadOnly))
+            text += QString::fromLatin1(file.readAll());
+    }
+    return text;
+}
+
+QString RunLoopbackAddress(int host) {
+    static const quint32 base = (127u << 24) |
+                                (QRandomGenerator::global()->bounded(1u, 255u) << 16) |
+                                (QRandomGenerator::global()->bounded(1u, 255u) << 8);
+    return QHostAddress(base + static_cast<quint32>(host)).toString();
+}
+
+QDateTime FirstBreakOfThisRun() {
+    static const QDateTime first = [] {
+        QDateTime next = QDateTime::currentDateTime().addSecs(90);
+        next.setTime(QTime(next.time().hour(), next.time().minute()));
+        return next;
+    }();
+    return first;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DemoProfile.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The built network program, started as a station would start it: on a temporary data root of
+// its own that holds a demo profile, listening on one loopback address, without a display.
+class NetworkProgramUnderTest {
+public:
+    // "Section/Key" and its value.
+    using Keys = QList<QPair<QString, QString>>;
+    // A file name in the profile's folder and its content.
+    using Files = QList<QPair<QString, QByteArray>>;
+
+    static constexpr int kStartMs = 60000;
+
+    explicit NetworkProgramUnderTest(QString listenAddress = QStringLiteral("127.0.0.1"));
+    ~NetworkProgramUnderTest();
+    NetworkProgramUnderTest(const NetworkProgramUnderTest&) = delete;
+    NetworkProgramUnderTest& operator=(const NetworkProgramUnderTest&) = delete;
+
+    // A demo profile for tests: short carts, no auto-play, three breaks from firstBreak.
+    static DemoProfile::Options shortDemo(const QString& profileName,
+                                          const QDateTime& firstBreak = QDateTime());
+
+    // Writes the demo profile, then the keys into its settings file and the files into its
+    // folder. Peers on 127.0.0.0/8 are allowed.
+    bool makeProfile(const DemoProfile::Options& options, const Keys& settings = {},
+                     const Files& files = {});
+    // Writes the keys into the profile's settings file (iniName empty) or into that INI file of
+    // its folder.
+    bool writeKeys(const QString& iniName, const Keys& keys);
+    // A key of the profile's settings file as it stands now.
+    QString storedKey(const QString& section, const QString& key) const;
+
+    // Starts the program on the profile last made, with the full debug log.
+    void start();
+    // SIGTERM, and a kill when it does not end in time.
+    void stop();
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QProcess& process() { return m_process; }
+    const QString& address() const { return m_address; }
+    QString root() const { return m_root.path(); }
+
+    // Every file under the data root whose name matches, read as 8-bit text and joined.
+    QString files(const QString& pattern) const;
+    QString debugLog() const;
+    QString communicationLog() const;
+
+private:
+    // Runs body with the data root pointing at this program's, as the profile writers expect.
+    template <class Body> auto onOwnRoot(Body body) const;
+
+    QString m_address;
+    QString m_profile;
+    QTemporaryDir m_root;
+    QProcess m_process;
+};
+
+// A loopback address 127.r.s.host, r and s drawn once per test run, so that runs in other work
+// trees on the same machine never meet.
+QString RunLoopbackAddress(int host);
+// The whole minute at least 90 s after the first call, the same for the whole test run: the
+// first break of programs that must still be waiting for it once they have started.
+QDateTime FirstBreakOfThisRun();
