@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LogSink.h"
+#include "PlayerCodes.h"
 #include "VelmarSettings.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
@@ -39,6 +40,7 @@ struct cAudioEngine::Output {
     std::unique_ptr<cSilentOutput> Silent;
     cSinkOutput* Sink = nullptr; // lives on the engine thread
     bool SinkStarted = false;
+    QString FailedText; // why a sound device's players play on the silent output
 };
 
 void cAudioEngine::SetDefaultOutputMode(OutputMode mode) {
@@ -112,14 +114,63 @@ void cAudioEngine::wake(Output& output) {
     const int device = std::find_if(m_outputs.cbegin(), m_outputs.cend(), [&](const auto& entry) {
                            return entry.second.get() == &output;
                        })->first;
-    auto* sink = new cSinkOutput(*output.Mixer, deviceNumbered(device), kSampleRate);
+    const QAudioDevice chosen = deviceNumbered(device);
+    const QString name = chosen.description();
+    // Both run on the engine thread: the sink goes before the engine hears of it, so that
+    // nothing but the silent output reads the mix from then on.
+    const auto report = [this, device, name](qint64 sinceMs, const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { outputFailed(device, sinceMs, name, reason); }, Qt::QueuedConnection);
+    };
+    auto* sink = new cSinkOutput(*output.Mixer, chosen, kSampleRate,
+                                 [report](const QString& reason) { report(-1, reason); });
     sink->moveToThread(m_thread.get());
     output.Sink = sink;
     connect(m_thread.get(), &QThread::finished, sink, &QObject::deleteLater);
-    QMetaObject::invokeMethod(sink, [sink] {
-        if (!sink->Start())
-            LogSink::Write(QStringLiteral("Audio output could not start"));
+    const qint64 since = m_pendingSinceMs;
+    QMetaObject::invokeMethod(sink, [sink, since, report] {
+        if (sink->Start())
+            return;
+        const QString reason = sink->ErrorText();
+        delete sink;
+        report(since, reason);
     });
+}
+
+// A sound device that does not start, or stops with an error, would leave its players playing
+// for ever: they go on, in time, on a silent output, and each hears why.
+void cAudioEngine::outputFailed(int device, qint64 sinceMs, const QString& deviceName,
+                                const QString& reason) {
+    const auto found = m_outputs.find(device);
+    if (found == m_outputs.end() || !m_thread || found->second->Silent)
+        return;
+    Output& output = *found->second;
+    output.Sink = nullptr;
+    output.FailedText =
+        (sinceMs >= 0 ? QStringLiteral("Audio output '%1' could not start (%2); its players go on "
+                                       "without sound")
+                      : QStringLiteral("Audio output '%1' stopped (%2); its players go on "
+                                       "without sound"))
+            .arg(deviceName, reason);
+    LogSink::Write(output.FailedText);
+    output.Silent =
+        std::make_unique<cSilentOutput>(*output.Mixer, kSampleRate, [this] { CommitStarts(); });
+    output.Silent->Wake(sinceMs >= 0 ? sinceMs : Clock::monotonicMs());
+    for (const auto& [player, stream] : m_streams) {
+        if (m_deviceOfPlayer[player] == device &&
+            (stream->IsPlaying() || stream->IsWaitingToStart()))
+            raiseOutputFailed(*stream, output.FailedText);
+    }
+}
+
+void cAudioEngine::raiseOutputFailed(const cPlayerStream& stream, const QString& text) {
+    StreamEvent event;
+    event.Player = stream.Player();
+    event.Session = stream.Session();
+    event.Code = PlayerCodes::kEventError;
+    event.Value = PlayerCodes::kErrorOutputFailed;
+    event.Text = text;
+    emit StreamEventRaised(event);
 }
 
 void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
@@ -155,6 +206,11 @@ void cAudioEngine::CommitStarts() {
     m_pendingStarts.clear();
     for (auto& [device, streams] : batches) {
         Output& output = outputFor(device);
+        // A play on a device that has failed goes on without sound, and says so.
+        if (!output.FailedText.isEmpty()) {
+            for (const auto& stream : streams)
+                raiseOutputFailed(*stream, output.FailedText);
+        }
         output.Mixer->AddStartBatch(std::move(streams));
         wake(output);
     }

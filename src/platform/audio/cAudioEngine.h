@@ -60,6 +60,8 @@ private:
 
     Output& outputFor(int device);
     void wake(Output& output);
+    void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
+    void outputFailed(int device, qint64 sinceMs, const QString& deviceName, const QString& reason);
 
     const bool m_silent;
     std::unique_ptr<QThread> m_thread;

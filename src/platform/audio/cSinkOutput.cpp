@@ -1,7 +1,5 @@
 #include "cSinkOutput.h"
 
-#include "LogSink.h"
-
 #include <QAudioFormat>
 #include <QAudioSink>
 
@@ -14,6 +12,21 @@ namespace {
 constexpr int kChannels = 2;
 constexpr double kBufferSeconds = 0.1;
 
+QString errorName(QAudio::Error error) {
+    switch (error) {
+    case QAudio::OpenError:
+        return QStringLiteral("the device could not be opened");
+    case QAudio::IOError:
+        return QStringLiteral("the device stopped taking audio");
+    case QAudio::UnderrunError:
+        return QStringLiteral("the device ran out of audio");
+    case QAudio::FatalError:
+        return QStringLiteral("the device is gone");
+    default:
+        return QStringLiteral("no error");
+    }
+}
+
 QAudioFormat formatOf(int sampleRate, QAudioFormat::SampleFormat sampleFormat) {
     QAudioFormat format;
     format.setSampleRate(sampleRate);
@@ -24,8 +37,9 @@ QAudioFormat formatOf(int sampleRate, QAudioFormat::SampleFormat sampleFormat) {
 
 } // namespace
 
-cSinkOutput::cSinkOutput(cStreamMixer& mixer, const QAudioDevice& device, int sampleRate)
-    : m_mixer(mixer), m_device(device), m_sampleRate(sampleRate) {}
+cSinkOutput::cSinkOutput(cStreamMixer& mixer, const QAudioDevice& device, int sampleRate,
+                         std::function<void(const QString&)> failed)
+    : m_mixer(mixer), m_device(device), m_sampleRate(sampleRate), m_failed(std::move(failed)) {}
 
 cSinkOutput::~cSinkOutput() {
     if (m_sink)
@@ -38,9 +52,7 @@ bool cSinkOutput::Start() {
     if (!m_floatSamples) {
         format = formatOf(m_sampleRate, QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format)) {
-            LogSink::Write(QStringLiteral("Audio device '%1' takes no stereo at %2 Hz")
-                               .arg(m_device.description())
-                               .arg(m_sampleRate));
+            m_error = QStringLiteral("it takes no stereo at %1 Hz").arg(m_sampleRate);
             return false;
         }
     }
@@ -48,7 +60,24 @@ bool cSinkOutput::Start() {
     m_sink = std::make_unique<QAudioSink>(m_device, format);
     m_sink->setBufferSize(format.bytesForDuration(qint64(kBufferSeconds * 1e6)));
     m_sink->start(this);
-    return m_sink->error() == QAudio::NoError;
+    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+        m_error = errorName(m_sink->error());
+        return false;
+    }
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, &cSinkOutput::stateChanged);
+    return true;
+}
+
+void cSinkOutput::stateChanged() {
+    if (m_sink->state() != QAudio::StoppedState)
+        return;
+    const QAudio::Error error = m_sink->error();
+    if (error == QAudio::NoError || error == QAudio::UnderrunError)
+        return;
+    disconnect(m_sink.get(), nullptr, this, nullptr);
+    m_error = errorName(error);
+    m_failed(m_error);
+    deleteLater();
 }
 
 qint64 cSinkOutput::readData(char* data, qint64 maxSize) {

@@ -49,6 +49,7 @@ inline constexpr int kRecorderEventClosed = 18; // sValue1: 1 kept, 0 discarded
 
 // Error codes carried by kEventError.
 inline constexpr int kErrorUnreadableFile = 1;
+inline constexpr int kErrorOutputFailed = 2; // the sound device did not start or stopped
 
 // Key commands asked through CheckPlayerKeyCommand.
 inline constexpr int kKeyCommandEject = 18;
