@@ -2,6 +2,7 @@
 
 #include "IGeneralUtility.h"
 #include "PeerAllowList.h"
+#include "TypedInput.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
@@ -106,16 +107,7 @@ void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
     if (!m_control)
         return;
     QString& buffer = m_records[reference].buffer;
-    QString text = data;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    buffer += text;
-    for (qsizetype at = buffer.indexOf(QChar(8)); at >= 0; at = buffer.indexOf(QChar(8))) {
-        if (at == 0)
-            buffer.remove(0, 1);
-        else
-            buffer.remove(at - 1, 2);
-    }
+    AppendTypedInput(buffer, data);
     // Anything before an element's start is noise: dropping it lets the next element through
     // instead of leaving the connection deaf for good.
     const qsizetype start = buffer.indexOf(kElementStart);

@@ -1,6 +1,7 @@
 #include "cControlSourceParser.h"
 
 #include "IGeneralUtility.h"
+#include "TypedInput.h"
 #include "bwGeneral.h"
 
 #include <cmath>
@@ -189,16 +190,7 @@ void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions) {
 }
 
 QStringList TakeMonitorElements(QString& buffer, const QString& data) {
-    QString text = data;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    buffer += text;
-    for (qsizetype at = buffer.indexOf(QChar(8)); at >= 0; at = buffer.indexOf(QChar(8))) {
-        if (at == 0)
-            buffer.remove(0, 1);
-        else
-            buffer.remove(at - 1, 2);
-    }
+    AppendTypedInput(buffer, data);
     if (buffer.size() > kMaxMonitorBuffer) {
         const QString marker = QStringLiteral("<Control ");
         const qsizetype next =
