@@ -86,11 +86,13 @@ int main(int argc, char** argv) {
     const double cueStart = cpuSeconds();
     for (int p = 1; p <= kPlayers; ++p) {
         ItemListPtr list = IItemList::Create();
-        for (int i = 1; i <= kItems; ++i)
-            list->Add(store.GetItem(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))), 1, 0,
-                      QString(), 0);
+        for (int i = 1; i <= kItems; ++i) {
+            // The item's own ratio is what the player uses (1.0 unless set), so it is set here.
+            HDItemPtr item = store.GetItem(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+            item->SetTimeStretchRatio(kRatio);
+            list->Add(item, 1, 0, QString(), 0);
+        }
         IPlayer* player = players.Player(p);
-        player->SetTimeStretchRatio(kRatio);
         player->ListAddList(*list);
         player->ItemList()->CueItems(100);
     }
@@ -152,6 +154,9 @@ int main(int argc, char** argv) {
     while (!allEmpty() && clockSeconds < kItems * kItemSeconds * 2) {
         Clock::advance(100);
         clockSeconds += 0.1;
+        // What the streams raised reaches the players queued: deliver it, or the last "empty"
+        // is never heard.
+        QCoreApplication::sendPostedEvents();
         const auto caughtUp = [&] {
             for (int p = 1; p <= kPlayers; ++p) {
                 const IPlayer* player = players.Player(p);
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
         };
         waitFor(caughtUp, 5000);
     }
+    waitFor(allEmpty, 5000);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double cpu = cpuSeconds() - cueStart;
@@ -171,6 +177,9 @@ int main(int argc, char** argv) {
     std::printf("break of %d x %.0f s at ratio %.2f: %.1f s per player, %d players, "
                 "played in %.2f s of wall time\n",
                 kItems, kItemSeconds, double(kRatio), breakSeconds, kPlayers, wall);
+    if (const auto entry = players.Player(1)->LastPlayLogEntry())
+        std::printf("player 1 played %.2f s (stretched: %s)\n", double(entry->SecondsPlayed()),
+                    std::abs(entry->SecondsPlayed() - breakSeconds) < 0.5 ? "yes" : "NO");
     std::printf("CPU time per second of audio: %.2f ms per player, %.2f ms for all %d players\n",
                 cpu * 1000.0 / (breakSeconds * kPlayers), cpu * 1000.0 / breakSeconds, kPlayers);
     std::printf("peak memory (resident): %.1f MB\n", double(peakMemoryKb()) / 1024.0);

@@ -61,6 +61,7 @@ bool writeDay(cSplit& split, std::int32_t day) {
 
 struct Round {
     std::vector<double> latencyMs; // BreakPlay to the first sample, per split
+    double handlerMs = 0.0;        // BreakPlay's own time, before the engine can start anything
     double skewMs = 0.0;
     qint64 skewFrames = 0;
 };
@@ -82,6 +83,7 @@ bool playRound(cSplits& splits, cPlayers& players, bool cuedBefore, Round& round
     const qint64 playNs = steadyNs();
     if (!splits.BreakPlay(false, 0))
         return false;
+    round.handlerMs = double(steadyNs() - playNs) / 1e6;
     const auto started = [&] {
         for (int n = 1; n <= kSplits; ++n) {
             if (players.Engine()->Stream(splits.Split(n)->LogPlayer())->StartedAtNs() == 0)
@@ -107,11 +109,12 @@ bool playRound(cSplits& splits, cPlayers& players, bool cuedBefore, Round& round
 }
 
 void report(const char* title, const std::vector<Round>& rounds) {
-    std::vector<double> all, skews;
+    std::vector<double> all, skews, handler;
     qint64 worstFrames = 0;
     for (const Round& round : rounds) {
         all.insert(all.end(), round.latencyMs.begin(), round.latencyMs.end());
         skews.push_back(round.skewMs);
+        handler.push_back(round.handlerMs);
         worstFrames = std::max(worstFrames, round.skewFrames);
     }
     std::sort(all.begin(), all.end());
@@ -122,6 +125,10 @@ void report(const char* title, const std::vector<Round>& rounds) {
         std::printf(" split %d %.3f ms;", n + 1, first.latencyMs[size_t(n)]);
     std::printf("\n  all rounds: median %.3f ms, largest %.3f ms\n", all[all.size() / 2],
                 all.back());
+    std::sort(handler.begin(), handler.end());
+    std::printf("  of which BreakPlay itself (the splits' own work, before any player can start): "
+                "median %.3f ms, largest %.3f ms\n",
+                handler[handler.size() / 2], handler.back());
     std::printf("  largest skew between splits: %.3f ms of clock, %lld output frames (%.3f ms "
                 "of audio)\n",
                 *std::max_element(skews.begin(), skews.end()), static_cast<long long>(worstFrames),

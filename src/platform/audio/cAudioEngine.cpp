@@ -39,8 +39,7 @@ struct cAudioEngine::Output {
     std::unique_ptr<cStreamMixer> Mixer;
     std::unique_ptr<cSilentOutput> Silent;
     cSinkOutput* Sink = nullptr; // lives on the engine thread
-    bool SinkStarted = false;
-    QString FailedText; // why a sound device's players play on the silent output
+    QString FailedText;          // why a sound device's players play on the silent output
 };
 
 void cAudioEngine::SetDefaultOutputMode(OutputMode mode) {
@@ -79,6 +78,15 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
+    // The devices open now, so that the first play finds them ready. They write from a thread
+    // of their own, which decoding never holds up.
+    if (!m_silent) {
+        m_outputThread = std::make_unique<QThread>();
+        m_outputThread->setObjectName(QStringLiteral("AudioOutput"));
+        m_outputThread->start();
+        for (auto& [device, output] : m_outputs)
+            openSink(device, *output);
+    }
     if (VelmarSettings().DebugMode() != 0)
         LogSink::Write(QStringLiteral("Audio engine started with %1 players on %2")
                            .arg(playerCount)
@@ -108,38 +116,33 @@ void cAudioEngine::wake(Output& output) {
         output.Silent->Wake(m_pendingSinceMs);
         return;
     }
-    if (output.SinkStarted)
-        return;
-    output.SinkStarted = true;
-    const int device = std::find_if(m_outputs.cbegin(), m_outputs.cend(), [&](const auto& entry) {
-                           return entry.second.get() == &output;
-                       })->first;
+    if (cSinkOutput* sink = output.Sink)
+        QMetaObject::invokeMethod(sink, &cSinkOutput::Wake);
+}
+
+void cAudioEngine::openSink(int device, Output& output) {
     const QAudioDevice chosen = deviceNumbered(device);
     const QString name = chosen.description();
-    // Both run on the engine thread: the sink goes before the engine hears of it, so that
+    // Both run on the output thread, where the sink has stopped before the engine hears of it:
     // nothing but the silent output reads the mix from then on.
-    const auto report = [this, device, name](qint64 sinceMs, const QString& reason) {
+    const auto report = [this, device, name](bool atStart, const QString& reason) {
         QMetaObject::invokeMethod(
-            this, [=, this] { outputFailed(device, sinceMs, name, reason); }, Qt::QueuedConnection);
+            this, [=, this] { outputFailed(device, atStart, name, reason); }, Qt::QueuedConnection);
     };
     auto* sink = new cSinkOutput(*output.Mixer, chosen, kSampleRate,
-                                 [report](const QString& reason) { report(-1, reason); });
-    sink->moveToThread(m_thread.get());
+                                 [report](const QString& reason) { report(false, reason); });
+    sink->moveToThread(m_outputThread.get());
     output.Sink = sink;
-    connect(m_thread.get(), &QThread::finished, sink, &QObject::deleteLater);
-    const qint64 since = m_pendingSinceMs;
-    QMetaObject::invokeMethod(sink, [sink, since, report] {
-        if (sink->Start())
-            return;
-        const QString reason = sink->ErrorText();
-        delete sink;
-        report(since, reason);
+    connect(m_outputThread.get(), &QThread::finished, sink, &QObject::deleteLater);
+    QMetaObject::invokeMethod(sink, [sink, report] {
+        if (!sink->Start())
+            report(true, sink->ErrorText());
     });
 }
 
 // A sound device that does not start, or stops with an error, would leave its players playing
 // for ever: they go on, in time, on a silent output, and each hears why.
-void cAudioEngine::outputFailed(int device, qint64 sinceMs, const QString& deviceName,
+void cAudioEngine::outputFailed(int device, bool atStart, const QString& deviceName,
                                 const QString& reason) {
     const auto found = m_outputs.find(device);
     if (found == m_outputs.end() || !m_thread || found->second->Silent)
@@ -147,20 +150,26 @@ void cAudioEngine::outputFailed(int device, qint64 sinceMs, const QString& devic
     Output& output = *found->second;
     output.Sink = nullptr;
     output.FailedText =
-        (sinceMs >= 0 ? QStringLiteral("Audio output '%1' could not start (%2); its players go on "
-                                       "without sound")
-                      : QStringLiteral("Audio output '%1' stopped (%2); its players go on "
-                                       "without sound"))
+        (atStart ? QStringLiteral("Audio output '%1' could not start (%2); its players go on "
+                                  "without sound")
+                 : QStringLiteral("Audio output '%1' stopped (%2); its players go on "
+                                  "without sound"))
             .arg(deviceName, reason);
     LogSink::Write(output.FailedText);
     output.Silent =
         std::make_unique<cSilentOutput>(*output.Mixer, kSampleRate, [this] { CommitStarts(); });
-    output.Silent->Wake(sinceMs >= 0 ? sinceMs : Clock::monotonicMs());
+    // Players that waited for the device start from when they asked; what played goes on now.
+    bool playing = false, waiting = false;
     for (const auto& [player, stream] : m_streams) {
-        if (m_deviceOfPlayer[player] == device &&
-            (stream->IsPlaying() || stream->IsWaitingToStart()))
+        if (m_deviceOfPlayer[player] != device)
+            continue;
+        playing = playing || stream->IsPlaying();
+        waiting = waiting || stream->IsWaitingToStart();
+        if (stream->IsPlaying() || stream->IsWaitingToStart())
             raiseOutputFailed(*stream, output.FailedText);
     }
+    const qint64 now = Clock::monotonicMs();
+    output.Silent->Wake(waiting && !playing ? std::min(m_pendingSinceMs, now) : now);
 }
 
 void cAudioEngine::raiseOutputFailed(const cPlayerStream& stream, const QString& text) {
@@ -263,8 +272,15 @@ void cAudioEngine::Shutdown() {
     m_pendingStarts.clear();
     for (auto& [device, output] : m_outputs)
         output->Silent.reset();
-    // The pump and the sinks are deleted as the thread finishes; nothing may reach them after,
+    // The pump and the sinks are deleted as their threads finish; nothing may reach them after,
     // and the mixers they read from go only once they are gone.
+    for (auto& [device, output] : m_outputs)
+        output->Sink = nullptr;
+    if (m_outputThread) {
+        m_outputThread->quit();
+        m_outputThread->wait();
+        m_outputThread.reset();
+    }
     m_pump = nullptr;
     m_thread->quit();
     m_thread->wait();

@@ -18,9 +18,9 @@ class cSinkOutput;
 class cStreamPump;
 
 // The audio machinery behind the players: one stream per player, the producers on the
-// engine thread, and one output per output device (a sound device through QAudioSink, or the
-// silent clock-driven output). Steered from the main thread; what the streams report comes
-// back to the main thread through the queued signal StreamEventRaised.
+// engine thread, and one output per output device (a sound device through QAudioSink on the
+// output thread, or the silent clock-driven output). Steered from the main thread; what the streams
+// report comes back to the main thread through the queued signal StreamEventRaised.
 class cAudioEngine : public QObject {
     Q_OBJECT
 public:
@@ -61,11 +61,13 @@ private:
     Output& outputFor(int device);
     void wake(Output& output);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
-    void outputFailed(int device, qint64 sinceMs, const QString& deviceName, const QString& reason);
+    void openSink(int device, Output& output);
+    void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);
 
     const bool m_silent;
     std::unique_ptr<QThread> m_thread;
-    cStreamPump* m_pump = nullptr; // lives on the engine thread, deleted with it
+    std::unique_ptr<QThread> m_outputThread; // the sound-device sinks; none on the silent output
+    cStreamPump* m_pump = nullptr;           // lives on the engine thread, deleted with it
     std::map<int, std::shared_ptr<cPlayerStream>> m_streams;
     std::map<int, int> m_deviceOfPlayer;
     std::map<int, std::unique_ptr<Output>> m_outputs;

@@ -38,6 +38,7 @@ void cPlayerStream::clearLocked() {
     m_consumedFrames = 0;
     m_startedAtNs = 0;
     m_startedAtOutputFrame = -1;
+    m_startedAtDeviceNs = 0;
 }
 
 void cPlayerStream::Reset(quint64 session) {
@@ -140,6 +141,12 @@ bool cPlayerStream::IsReady() const {
     return m_producerDone || buffered >= qint64(kReadySeconds * m_sampleRate);
 }
 
+bool cPlayerStream::NeedsFill() const {
+    QMutexLocker lock(&m_mutex);
+    return !m_producerDone && m_state != State::Idle && m_state != State::Ended &&
+           m_writtenFrames - m_readFrame < m_ringFrames / 2;
+}
+
 qint64 cPlayerStream::Deliverable() const {
     QMutexLocker lock(&m_mutex);
     if (m_state != State::Playing)
@@ -147,16 +154,19 @@ qint64 cPlayerStream::Deliverable() const {
     return m_producerDone ? -1 : m_writtenFrames - m_readFrame;
 }
 
-void cPlayerStream::Start(qint64 outputFrame) {
+bool cPlayerStream::Start(qint64 outputFrame, qint64 deviceDelayFrames) {
     QMutexLocker lock(&m_mutex);
     if (!m_startRequested || (m_state != State::Loading && m_state != State::Paused))
-        return;
+        return m_state == State::Playing;
     m_startRequested = false;
     m_state = State::Playing;
     if (m_startedAtOutputFrame < 0) {
-        m_startedAtNs = steadyNs();
+        const qint64 now = steadyNs();
+        m_startedAtNs = now;
         m_startedAtOutputFrame = outputFrame;
+        m_startedAtDeviceNs = now + deviceDelayFrames * 1000000000LL / m_sampleRate;
     }
+    return true;
 }
 
 float cPlayerStream::fadeAtLocked(qint64 frame) const {

@@ -45,6 +45,8 @@ public:
     // When and at which output frame the first frame of the play went out (for measurements).
     qint64 StartedAtNs() const { return m_startedAtNs.load(); }
     qint64 StartedAtOutputFrame() const { return m_startedAtOutputFrame.load(); }
+    // When the first frame reaches the device: as StartedAtNs plus the audio queued ahead of it.
+    qint64 StartedAtDeviceNs() const { return m_startedAtDeviceNs.load(); }
 
     // Producer side; each call is ignored once the session has moved on.
     quint64 Session() const;
@@ -58,10 +60,13 @@ public:
     bool IsPlaying() const;
     bool IsWaitingToStart() const;
     bool IsReady() const; // enough audio to start, or all of it
+    // Little audio left ahead and more to come: time the producer filled it again.
+    bool NeedsFill() const;
     // Frames it can give now; -1 when it can give any number (it ends within them).
     qint64 Deliverable() const;
     void RequestStart(); // the start (or resume) waits for the output's next batch
-    void Start(qint64 outputFrame);
+    // True when it now plays; deviceDelayFrames is the audio the device plays before it.
+    bool Start(qint64 outputFrame, qint64 deviceDelayFrames = 0);
     // Takes up to frames frames, adds them (with gain and fade) into mix when given, raises
     // the events that fall due; returns the frames taken.
     qint64 Consume(qint64 frames, float* mix);
@@ -95,4 +100,5 @@ private:
     std::atomic<qint64> m_consumedFrames{0};
     std::atomic<qint64> m_startedAtNs{0};
     std::atomic<qint64> m_startedAtOutputFrame{-1};
+    std::atomic<qint64> m_startedAtDeviceNs{0};
 };

@@ -18,12 +18,14 @@ cSilentOutput::cSilentOutput(cStreamMixer& mixer, int sampleRate, std::function<
 }
 
 void cSilentOutput::Wake(qint64 sinceMs) {
-    if (m_timer.isActive())
-        return;
-    m_lastMs = sinceMs;
-    m_dueFrames = 0;
-    m_remainder = 0;
-    m_timer.start();
+    if (!m_timer.isActive()) {
+        m_lastMs = sinceMs;
+        m_dueFrames = 0;
+        m_remainder = 0;
+        m_timer.start();
+    }
+    // A batch whose audio is ready starts now, not at the next tick.
+    tick();
 }
 
 void cSilentOutput::tick() {

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr int kChannels = 2;
-constexpr double kBufferSeconds = 0.1;
+// What waits in the device ahead of a start; it must outlast one write period on a busy machine.
+constexpr qint64 kBufferUs = 20000;
+constexpr int kWritePeriodMs = 10;
 
 QString errorName(QAudio::Error error) {
     switch (error) {
@@ -39,7 +41,11 @@ QAudioFormat formatOf(int sampleRate, QAudioFormat::SampleFormat sampleFormat) {
 
 cSinkOutput::cSinkOutput(cStreamMixer& mixer, const QAudioDevice& device, int sampleRate,
                          std::function<void(const QString&)> failed)
-    : m_mixer(mixer), m_device(device), m_sampleRate(sampleRate), m_failed(std::move(failed)) {}
+    : m_mixer(mixer), m_device(device), m_sampleRate(sampleRate), m_failed(std::move(failed)) {
+    m_timer.setInterval(kWritePeriodMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &cSinkOutput::feed);
+}
 
 cSinkOutput::~cSinkOutput() {
     if (m_sink)
@@ -53,19 +59,64 @@ bool cSinkOutput::Start() {
         format = formatOf(m_sampleRate, QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format)) {
             m_error = QStringLiteral("it takes no stereo at %1 Hz").arg(m_sampleRate);
+            m_broken = true;
             return false;
         }
     }
-    open(QIODevice::ReadOnly);
+    m_bytesPerFrame = format.bytesPerFrame();
     m_sink = std::make_unique<QAudioSink>(m_device, format);
-    m_sink->setBufferSize(format.bytesForDuration(qint64(kBufferSeconds * 1e6)));
-    m_sink->start(this);
-    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+    m_sink->setBufferSize(format.bytesForDuration(kBufferUs));
+    m_io = m_sink->start();
+    if (!m_io || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         m_error = errorName(m_sink->error());
+        m_broken = true;
+        m_sink.reset();
         return false;
     }
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &cSinkOutput::stateChanged);
+    m_sink->suspend();
     return true;
+}
+
+void cSinkOutput::Wake() {
+    if (!m_sink || m_running || m_broken)
+        return;
+    m_running = true;
+    m_idleFrames = 0;
+    m_sink->resume();
+    feed();
+    m_timer.start();
+}
+
+void cSinkOutput::feed() {
+    if (!m_running || !m_sink)
+        return;
+    const qint64 free = m_sink->bytesFree();
+    const qint64 frames = free / m_bytesPerFrame;
+    if (frames > 0) {
+        const qint64 queued = std::max<qint64>(0, m_sink->bufferSize() - free) / m_bytesPerFrame;
+        const bool working = m_mixer.HasWork();
+        m_mix.resize(static_cast<size_t>(frames * kChannels));
+        m_mixer.Mix(m_mix.data(), frames, queued);
+        m_bytes.resize(static_cast<size_t>(frames * m_bytesPerFrame));
+        if (m_floatSamples) {
+            std::memcpy(m_bytes.data(), m_mix.data(), m_bytes.size());
+        } else {
+            for (size_t i = 0; i < m_mix.size(); ++i) {
+                const auto sample =
+                    qint16(std::lround(std::clamp(m_mix[i], -1.0f, 1.0f) * 32767.0f));
+                std::memcpy(m_bytes.data() + i * 2, &sample, 2);
+            }
+        }
+        m_io->write(m_bytes.data(), qint64(m_bytes.size()));
+        m_idleFrames = working ? 0 : m_idleFrames + frames;
+    }
+    // Once the end of the last play has gone out behind a buffer of silence, stop writing.
+    if (!m_mixer.HasWork() && m_idleFrames * 1000000 >= 2 * kBufferUs * m_sampleRate) {
+        m_timer.stop();
+        m_running = false;
+        m_sink->suspend();
+    }
 }
 
 void cSinkOutput::stateChanged() {
@@ -75,25 +126,9 @@ void cSinkOutput::stateChanged() {
     if (error == QAudio::NoError || error == QAudio::UnderrunError)
         return;
     disconnect(m_sink.get(), nullptr, this, nullptr);
+    m_timer.stop();
+    m_running = false;
+    m_broken = true;
     m_error = errorName(error);
     m_failed(m_error);
-    deleteLater();
-}
-
-qint64 cSinkOutput::readData(char* data, qint64 maxSize) {
-    const int bytesPerFrame = kChannels * (m_floatSamples ? int(sizeof(float)) : 2);
-    const qint64 frames = maxSize / bytesPerFrame;
-    if (frames <= 0)
-        return 0;
-    m_mix.resize(static_cast<size_t>(frames * kChannels));
-    m_mixer.Mix(m_mix.data(), frames);
-    if (m_floatSamples) {
-        std::memcpy(data, m_mix.data(), m_mix.size() * sizeof(float));
-    } else {
-        for (size_t i = 0; i < m_mix.size(); ++i) {
-            const auto sample = qint16(std::lround(std::clamp(m_mix[i], -1.0f, 1.0f) * 32767.0f));
-            std::memcpy(data + i * 2, &sample, 2);
-        }
-    }
-    return frames * bytesPerFrame;
 }

@@ -25,7 +25,9 @@ void cStreamMixer::AddStartBatch(std::vector<StreamPtr> streams) {
 
 bool cStreamMixer::HasWork() const {
     QMutexLocker lock(&m_mutex);
-    return !m_batches.empty() || !playingLocked().empty();
+    return !m_batches.empty() ||
+           std::any_of(m_active.cbegin(), m_active.cend(),
+                       [](const StreamPtr& stream) { return stream->IsPlaying(); });
 }
 
 qint64 cStreamMixer::OutputFrame() const {
@@ -33,14 +35,21 @@ qint64 cStreamMixer::OutputFrame() const {
     return m_outputFrame;
 }
 
-std::vector<cStreamMixer::StreamPtr> cStreamMixer::playingLocked() const {
-    std::vector<StreamPtr> playing;
-    std::copy_if(m_streams.cbegin(), m_streams.cend(), std::back_inserter(playing),
-                 [](const StreamPtr& stream) { return stream->IsPlaying(); });
-    return playing;
+// Only the streams started here are looked at; one that no longer plays drops out until a
+// start batch brings it back.
+std::vector<cStreamMixer::StreamPtr> cStreamMixer::playingLocked() {
+    std::erase_if(m_active, [](const StreamPtr& stream) { return !stream->IsPlaying(); });
+    return m_active;
 }
 
-bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited) {
+void cStreamMixer::consumed(const std::vector<StreamPtr>& playing) {
+    if (std::any_of(playing.cbegin(), playing.cend(),
+                    [](const StreamPtr& stream) { return stream->NeedsFill(); }))
+        m_onConsumed();
+}
+
+bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited,
+                                      qint64 deviceDelayFrames) {
     while (!m_batches.empty()) {
         Batch& batch = m_batches.front();
         const bool ready =
@@ -51,8 +60,11 @@ bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited) {
             batch.WaitedFrames += waited;
             return false;
         }
-        for (const StreamPtr& stream : batch.Streams)
-            stream->Start(m_outputFrame);
+        for (const StreamPtr& stream : batch.Streams) {
+            if (stream->Start(m_outputFrame, deviceDelayFrames) &&
+                std::find(m_active.cbegin(), m_active.cend(), stream) == m_active.cend())
+                m_active.push_back(stream);
+        }
         m_batches.pop_front();
     }
     return true;
@@ -62,7 +74,7 @@ qint64 cStreamMixer::Advance(qint64 frames) {
     std::vector<StreamPtr> playing;
     {
         QMutexLocker lock(&m_mutex);
-        if (!startBatchesLocked(kForever, 0))
+        if (!startBatchesLocked(kForever, 0, 0))
             return 0;
         playing = playingLocked();
         qint64 step = frames;
@@ -76,22 +88,20 @@ qint64 cStreamMixer::Advance(qint64 frames) {
     }
     for (const StreamPtr& stream : playing)
         stream->Consume(frames, nullptr);
-    if (!playing.empty())
-        m_onConsumed();
+    consumed(playing);
     return frames;
 }
 
-void cStreamMixer::Mix(float* out, qint64 frames) {
+void cStreamMixer::Mix(float* out, qint64 frames, qint64 deviceDelayFrames) {
     std::fill_n(out, frames * 2, 0.0f);
     std::vector<StreamPtr> playing;
     {
         QMutexLocker lock(&m_mutex);
-        startBatchesLocked(qint64(kStartWaitSeconds * m_sampleRate), frames);
+        startBatchesLocked(qint64(kStartWaitSeconds * m_sampleRate), frames, deviceDelayFrames);
         playing = playingLocked();
         m_outputFrame += frames;
     }
     for (const StreamPtr& stream : playing)
         stream->Consume(frames, out);
-    if (!playing.empty())
-        m_onConsumed();
+    consumed(playing);
 }

@@ -15,6 +15,7 @@ class cStreamMixer {
 public:
     using StreamPtr = std::shared_ptr<cPlayerStream>;
 
+    // onConsumed runs when a playing stream runs low, so that its producer fills it again.
     cStreamMixer(int sampleRate, std::function<void()> onConsumed);
 
     void Attach(const StreamPtr& stream);
@@ -28,7 +29,8 @@ public:
     qint64 Advance(qint64 frames);
     // Real-time output: frames frames of stereo mix; a stream without audio ready gives
     // silence and falls behind. A start batch waits at most a short while for its audio.
-    void Mix(float* out, qint64 frames);
+    // deviceDelayFrames: how much audio the device still plays before this mix.
+    void Mix(float* out, qint64 frames, qint64 deviceDelayFrames = 0);
 
 private:
     struct Batch {
@@ -36,13 +38,15 @@ private:
         qint64 WaitedFrames = 0;
     };
 
-    std::vector<StreamPtr> playingLocked() const;
-    bool startBatchesLocked(qint64 maxWaitFrames, qint64 waited);
+    std::vector<StreamPtr> playingLocked();
+    bool startBatchesLocked(qint64 maxWaitFrames, qint64 waited, qint64 deviceDelayFrames);
+    void consumed(const std::vector<StreamPtr>& playing);
 
     const int m_sampleRate;
     const std::function<void()> m_onConsumed;
     mutable QMutex m_mutex;
     std::vector<StreamPtr> m_streams;
+    std::vector<StreamPtr> m_active; // started here and, when last looked at, playing
     std::deque<Batch> m_batches;
     qint64 m_outputFrame = 0;
 };

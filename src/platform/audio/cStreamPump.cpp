@@ -1,5 +1,15 @@
 #include "cStreamPump.h"
 
+#include <QElapsedTimer>
+
+namespace {
+
+// One wake fills every producer's stream in turn, a chunk each round, until all are full or
+// done; past this much work it lets the commands queued behind it run first.
+constexpr qint64 kPassBudgetNs = 20'000'000;
+
+} // namespace
+
 void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
 }
@@ -28,9 +38,16 @@ void cStreamPump::Schedule() {
 
 void cStreamPump::pump() {
     m_scheduled = false;
-    bool more = false;
-    for (auto& [player, producer] : m_producers)
-        more = producer->ProduceChunk() || more;
-    if (more)
-        Schedule();
+    QElapsedTimer spent;
+    spent.start();
+    bool more = true;
+    while (more) {
+        more = false;
+        for (auto& [player, producer] : m_producers)
+            more = producer->ProduceChunk() || more;
+        if (more && spent.nsecsElapsed() > kPassBudgetNs) {
+            Schedule();
+            return;
+        }
+    }
 }

@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-// The engine thread's worker: runs every player's producer a chunk at a time, coming back
-// as long as any of them has room to fill, so that the outputs on this thread get their turn.
+// The engine thread's worker: fills every player's stream, a chunk of each in turn, whenever
+// one is loaded or an output finds one running low.
 class cStreamPump : public QObject {
     Q_OBJECT
 public:

@@ -114,4 +114,41 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{96000, 2, 3.0, 1.0f, true, 250}, ClockCase{192000, 2, 3.0, 1.0f, true, 2000},
         ClockCase{192000, 1, 3.0, 0.5f, false, 700}));
 
+// A cued player starts as soon as the handler that played it has returned, on the output frame
+// the clock has reached: it does not wait for the silent output's next tick, whether the output
+// was idle or already moving another player on.
+class SilentOutputStartTest : public testing::TestWithParam<bool> {};
+
+TEST_P(SilentOutputStartTest, ACuedPlayerStartsWithoutWaitingForATick) {
+    const bool anotherPlays = GetParam();
+    AudioTestFiles::UseSilentOutput();
+    Clock::setManual(QDateTime(QDate(2024, 3, 1), QTime(6, 0)));
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCart(QStringLiteral("0001"), 2.0));
+    cPlayers players(2, cAudioEngine::OutputMode::Silent);
+    const cPlayerStream& stream = *players.Engine()->Stream(1);
+    if (anotherPlays) {
+        IPlayer& other = *players.Player(2);
+        ASSERT_TRUE(other.Play(carts.Store().GetItem(QStringLiteral("0001")), true));
+        RunClock(100);
+        ASSERT_TRUE(PlayedUpTo(other, 0.1));
+        ASSERT_EQ(players.Engine()->Stream(2)->ConsumedFrames(), 4800);
+    }
+    ASSERT_TRUE(players.Player(1)->Cue(carts.Store().GetItem(QStringLiteral("0001")), true));
+    ASSERT_TRUE(WaitUntil([&] { return stream.IsReady(); }));
+
+    ASSERT_TRUE(players.Player(1)->Play(nullptr, true));
+    EXPECT_FALSE(stream.IsPlaying()); // the start waits for the end of this handler
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(stream.IsPlaying());
+    EXPECT_EQ(stream.StartedAtOutputFrame(), anotherPlays ? 4800 : 0);
+    players.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleOrBusy, SilentOutputStartTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("AnotherPlays")
+                                               : std::string("OutputIdle");
+                         });
+
 } // namespace

@@ -17,9 +17,9 @@ using namespace PlayerCodes;
 
 namespace {
 
-// A sound device that does not start: the player does not hang in "playing" but goes on without
-// sound to the end of its item, in time, and an error event and a debug line say why.
-TEST(SinkOutputFailureTest, PlayersOfADeviceThatDoesNotStartGoOnSilently) {
+// The sound server is gone before the play: the player does not hang in "playing" but goes on
+// without sound to the end of its item, in time, and an error event and a debug line say why.
+TEST(SinkOutputFailureTest, PlayersOfADeviceGoneBeforeThePlayGoOnSilently) {
     PrivateSoundServer server;
     if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
         GTEST_SKIP() << "no private sound server can run here";
@@ -45,7 +45,7 @@ TEST(SinkOutputFailureTest, PlayersOfADeviceThatDoesNotStartGoOnSilently) {
     EXPECT_EQ(log.Codes().last(), kEventEmpty);
     EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 0.3, 0.01);
     EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
-        return line.startsWith("Audio output") && line.contains("could not start");
+        return line.startsWith("Audio output") && line.contains("without sound");
     })) << lines.join('\n').toStdString();
 
     // The next play on that device says so too.
