@@ -105,6 +105,7 @@ void cProgramRoot::Wire() {
     links.NetworkMaster = m_parts.NetworkMaster;
     links.SplitDisplays = m_parts.SplitDisplays;
     links.SplitSettingsDialog = m_parts.SplitSettingsDialog;
+    links.CartGroupPanels = m_parts.CartGroupPanels;
     m_splits->SetLinks(links);
 
     IPlayers* const players = Players();
@@ -152,6 +153,7 @@ void cProgramRoot::wireSettingsDialogs() {
 void cProgramRoot::unwire() {
     m_parts.SplitDisplays.fill(nullptr);
     m_parts.SplitSettingsDialog = nullptr;
+    m_parts.CartGroupPanels = nullptr;
     m_parts.DialogOwner = nullptr;
     m_parts.DialogBackgroundColour = nullptr;
     if (m_splits) {
@@ -159,6 +161,7 @@ void cProgramRoot::unwire() {
         cSplits::Links links = m_splits->GetLinks();
         links.SplitDisplays.fill(nullptr);
         links.SplitSettingsDialog = nullptr;
+        links.CartGroupPanels = nullptr;
         m_splits->SetLinks(links);
     }
 }
@@ -202,6 +205,8 @@ QStringList cProgramRoot::UnsetSeams() const {
     }
     check(m_parts.SplitSettingsDialog && links.SplitSettingsDialog == m_parts.SplitSettingsDialog,
           "splits: split settings dialog");
+    check(m_parts.CartGroupPanels && links.CartGroupPanels == m_parts.CartGroupPanels,
+          "splits: cart-group panels");
     const cSettings::DialogServices& dialogs = m_splits->Settings().GetDialogServices();
     check(dialogs.PlayerCount && dialogs.PlayerCount() == (players ? players->Count() : -1),
           "settings dialog: player count");

@@ -53,6 +53,8 @@ public:
         // By split number: entry 0 is split 1's window.
         std::array<ISplitDisplay*, cSplits::kMaxSplits> SplitDisplays{};
         ISplitSettingsDialog* SplitSettingsDialog = nullptr;
+        // The main window's cart-group panels (the range shown, the flash of a played group).
+        ICartGroupPanels* CartGroupPanels = nullptr;
         // The window that the settings dialogs are modal to, and the colour they take from it.
         QWidget* DialogOwner = nullptr;
         std::function<quint32()> DialogBackgroundColour;

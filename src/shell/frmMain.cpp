@@ -14,6 +14,7 @@
 #include "cSplit.h"
 #include "cSplits.h"
 #include "frmSplash.h"
+#include "uCartGroupTabs.h"
 #include "uClockStrip.h"
 #include "uHoverButton.h"
 #include "uMiniPlayer.h"
@@ -32,7 +33,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
-#include <QTabBar>
 
 frmMain* gMainWindow = nullptr;
 
@@ -168,27 +168,6 @@ void frmMain::buildWidgets() {
     for (QWidget* strip : {m_picCartGroups, m_picLogScrollButtons, m_picClockSweep, m_picPlayers})
         strip->installEventFilter(this);
     colourStrips();
-}
-
-void frmMain::buildCartGroupStrip() {
-    m_picCartGroups = new QWidget(this);
-    m_picCartGroups->setObjectName(QStringLiteral("picCartGroups"));
-    m_picCartGroups->setFixedWidth(toPixels(MainWindowLayout::kCartGroupsWidth));
-    m_picCartGroups->setAutoFillBackground(true);
-    m_tbsCartGroups = new QWidget(m_picCartGroups);
-    m_cartGroupTabs = new QTabBar(m_tbsCartGroups);
-    m_cartGroupTabs->setShape(QTabBar::RoundedEast);
-    m_cartGroupTabs->setExpanding(false);
-    m_cartGroupTabs->setUsesScrollButtons(true);
-    connect(m_cartGroupTabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0)
-            SetDisplayCartGroupRangeBase(index * kCartGroupPanels);
-    });
-    m_picCartGroupRanges = new QWidget(m_tbsCartGroups);
-    m_picCartGroupRanges->hide();
-    m_pnlCartGroup[0] = new uPanel3(m_tbsCartGroups);
-    m_pnlCartGroupLength[0] = new QLabel(m_pnlCartGroup[0]);
-    m_pnlCartGroupRange[0] = new uPanel3(m_picCartGroupRanges);
 }
 
 void frmMain::buildClockStrip() {
@@ -343,29 +322,6 @@ void frmMain::colourStrips() {
         if (button)
             button->SetBackColour(m_renderer->BackgroundColour());
     }
-}
-
-void frmMain::loadCartGroupPanels() {
-    for (int n = 1; n <= kCartGroupPanels; ++n) {
-        const auto i = size_t(n - 1);
-        if (!m_pnlCartGroup[i]) {
-            m_pnlCartGroup[i] = new uPanel3(m_tbsCartGroups);
-            m_pnlCartGroupLength[i] = new QLabel(m_pnlCartGroup[i]);
-            m_pnlCartGroupRange[i] = new uPanel3(m_picCartGroupRanges);
-        }
-        m_pnlCartGroup[i]->setObjectName(QStringLiteral("pnlCartGroup%1").arg(n));
-        m_pnlCartGroup[i]->show();
-        m_pnlCartGroup[i]->raise();
-        m_pnlCartGroupLength[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_pnlCartGroupRange[i]->SetRenderer(m_greenRenderer);
-        m_pnlCartGroupRange[i]->show();
-        m_pnlCartGroupRange[i]->raise();
-    }
-    layoutCartGroups();
-}
-
-uPanel3* frmMain::CartGroupPanel(int index) const {
-    return index >= 1 && index <= kCartGroupPanels ? m_pnlCartGroup[size_t(index - 1)] : nullptr;
 }
 
 bool frmMain::CartGroupsShown() const {
@@ -524,19 +480,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Cart groups: the shown range and its panels. The panels' contents and actions belong to the
-// cart-group play-out; what is here names the groups of the range shown.
-
-void frmMain::SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) {
-    if (newBase < 0 || newBase > cSettings::kNumberCartGroups - kCartGroupPanels ||
-        newBase % kCartGroupPanels != 0)
-        return;
-    SetDisplayCartGroupRangeBase(newBase);
-    if (notifyNetwork && m_splits && m_splits->GetLinks().NetworkMaster)
-        m_splits->GetLinks().NetworkMaster->SendMessageToNetwork(
-            QStringLiteral("DIS CG RG,") + QString::number(newBase), 0, false);
-}
-
 void frmMain::ShowBreakMenu(float breakTime, const QPoint& globalPosition) {
     QMenu menu(this);
     QAction* setNext = menu.addAction(tr("Set This Break to play next"));
@@ -556,46 +499,6 @@ void frmMain::SetBreakToPlayNext(float breakTime) {
 
 void frmMain::ViewLogSplit(int) {
     // The advert log viewer is not built yet.
-}
-
-void frmMain::SetDisplayCartGroupRangeBase(int base) {
-    const int clamped = std::clamp(base / kCartGroupPanels * kCartGroupPanels, 0,
-                                   cSettings::kNumberCartGroups - kCartGroupPanels);
-    if (clamped == m_rangeBase)
-        return;
-    m_rangeBase = clamped;
-    if (m_cartGroupTabs->currentIndex() != m_rangeBase / kCartGroupPanels)
-        m_cartGroupTabs->setCurrentIndex(m_rangeBase / kCartGroupPanels);
-    UpdateCartGroupDisplay();
-}
-
-void frmMain::UpdateCartGroupTabs() {
-    if (!m_splits)
-        return;
-    const QSignalBlocker blocker(m_cartGroupTabs);
-    while (m_cartGroupTabs->count() > 0)
-        m_cartGroupTabs->removeTab(0);
-    for (int range = 1; range <= cSettings::kNumberRanges; ++range)
-        m_cartGroupTabs->addTab(QString::number(range));
-    for (int range = 1; range <= cSettings::kNumberRanges; ++range)
-        m_cartGroupTabs->setTabToolTip(range - 1,
-                                       m_splits->Settings().CartGroupRangeName(range).remove('&'));
-    m_cartGroupTabs->setCurrentIndex(m_rangeBase / kCartGroupPanels);
-}
-
-void frmMain::UpdateCartGroupDisplay() {
-    if (!m_splits)
-        return;
-    for (int l = 1; l <= kCartGroupPanels; ++l) {
-        uPanel3* panel = m_pnlCartGroup[size_t(l - 1)];
-        if (!panel)
-            continue;
-        const int group = m_rangeBase + l;
-        const std::shared_ptr<cCartGroup> definition = m_splits->Settings().CartGroup(group);
-        const QString name = definition ? definition->GroupName() : QString();
-        panel->SetCaption(QString::number(group) +
-                          (name.isEmpty() ? QString() : QStringLiteral("  ") + name));
-    }
 }
 
 void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ICartGroupPanels.h"
 #include "IHardware3Callback.h"
 #include "INetworkMasterWindow.h"
 #include "ISplitWindowHost.h"
@@ -36,6 +37,7 @@ class frmSplash;
 class uClockStrip;
 class uHoverButton;
 class uMiniPlayer;
+class uCartGroupTabs;
 class uPanel3;
 
 // The network program's main window: an MDI frame with one window per split, the cart-group
@@ -45,11 +47,17 @@ class uPanel3;
 //
 // Implemented by area: widgets and layout here, start-up and shut-down in frmMain_Startup.cpp,
 // captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
-// events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp.
-class frmMain : public QMainWindow, public IHardware3Callback, public ISplitWindowHost {
+// events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp,
+// the cart-group panels, tabs and range chooser in frmMain_CartGroups.cpp.
+class frmMain : public QMainWindow,
+                public IHardware3Callback,
+                public ISplitWindowHost,
+                public ICartGroupPanels {
     Q_OBJECT
 public:
     static constexpr int kCartGroupPanels = 20;
+    // Tabs of ranges 1 to 5, then the "More" tab.
+    static constexpr int kCartGroupTabs = 6;
 
     // A split's window: its widget (shown as an MDI child) and what the split model asks of it.
     struct SplitWindow {
@@ -134,13 +142,32 @@ public:
     uPanel3* ScrollButton(bool down) const { return down ? m_cmdLogDown : m_cmdLogUp; }
     QTimer& ScrollTimer() { return m_timerScroll; }
 
-    // Cart groups: the range shown (base 0 to 380); the panels' contents are drawn elsewhere.
+    // Cart groups: the range shown (base 0 to 380), its 20 panels, the tabs and the chooser.
     int DisplayCartGroupRangeBase() const override { return m_rangeBase; }
-    void SetDisplayCartGroupRangeBase(int base);
-    void SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) override;
+    // Shows the range holding group newBase + 1; false (nothing changed) outside 0 to 380.
+    // Every split window pushes the new base to its remote clients; with notifyNetwork the
+    // other network computers are told too.
+    bool SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) override;
+    // Tab and range-button captions from the range names; the base is applied again.
     void UpdateCartGroupTabs();
+    // Captions and enabled states of the 20 panels.
     void UpdateCartGroupDisplay();
+    void ShowCartGroupRangeDisplay();
+    void HideCartGroupRangeDisplay();
+    void ToggleCartGroupRangeDisplay();
+    bool CartGroupRangesVisible() const { return m_cartGroupRangesVisible; }
+    // Plays group base + index (1 to 20) on all splits.
+    void pnlCartGroup_Click(int index);
+    // Shows range index (1 to 20), tells the network and closes the chooser.
+    void pnlCartGroupRange_Click(int index);
+    void FlashCartGroupPanel(int panel) override;
+    // What a group's panel shows: its name, else the first cart's title (or "Group <g>") when
+    // it holds carts, else nothing.
+    QString CartGroupDisplayName(int group) const;
     uPanel3* CartGroupPanel(int index) const;
+    uPanel3* CartGroupRangePanel(int index) const;
+    QTabBar* CartGroupTabs() const;
+    QWidget* CartGroupRangeChooser() const { return m_picCartGroupRanges; }
     bool CartGroupsShown() const;
     void SetCartGroupsShown(bool shown);
 
@@ -208,6 +235,10 @@ private:
     void createRenderers();
     void colourStrips();
     void loadCartGroupPanels();
+    void createCartGroupPanel(int index);
+    void hideCartGroupRanges(bool endSuppression);
+    void tbsCartGroups_Click(int previousTab);
+    void tbsCartGroups_MouseDown(Qt::MouseButton button, const QPoint& position);
     void showPlayers();
     void applyMinimumSize();
     void layoutCartGroups();
@@ -267,6 +298,10 @@ private:
     bool m_unloaded = false;
     bool m_confirmedQuit = false;
     int m_rangeBase = 0;
+    // Non-zero while the window itself changes the selected tab: the tab click then does nothing.
+    int m_cartGroupTabsTag = 0;
+    bool m_cartGroupRangesVisible = false;
+    std::array<QTimer, kCartGroupPanels> m_cartGroupFlash;
     int m_captionWrites = 0;
     quint32 m_masterColour = 0;
 
@@ -281,7 +316,7 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QWidget* m_picCartGroups = nullptr;
     QWidget* m_tbsCartGroups = nullptr;
-    QTabBar* m_cartGroupTabs = nullptr;
+    uCartGroupTabs* m_cartGroupTabs = nullptr;
     QWidget* m_picCartGroupRanges = nullptr;
     std::array<uPanel3*, kCartGroupPanels> m_pnlCartGroup{};
     std::array<QLabel*, kCartGroupPanels> m_pnlCartGroupLength{};

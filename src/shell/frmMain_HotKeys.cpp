@@ -23,26 +23,6 @@ void dumpAllGroups(cSplits* splits) {
         splits->CartGroupDumpAll(true, 0);
 }
 
-// The range chooser joins the main window on its own; until the window offers these members the
-// calls do nothing.
-template <typename W> void clickPanel(W& window, int panel) {
-    if constexpr (requires { window.pnlCartGroup_Click(panel); })
-        window.pnlCartGroup_Click(panel);
-}
-template <typename W> void toggleRanges(W& window) {
-    if constexpr (requires { window.ToggleCartGroupRangeDisplay(); })
-        window.ToggleCartGroupRangeDisplay();
-}
-template <typename W> bool rangesVisible(W& window) {
-    if constexpr (requires { window.CartGroupRangesVisible(); })
-        return window.CartGroupRangesVisible();
-    return false;
-}
-template <typename W> void hideRanges(W& window) {
-    if constexpr (requires { window.HideCartGroupRangeDisplay(); })
-        window.HideCartGroupRangeDisplay();
-}
-
 } // namespace
 
 cGlobalHotKeys& frmMain::HotKeys() {
@@ -73,8 +53,8 @@ cGlobalHotKeys& frmMain::HotKeys() {
         };
         t.CartGroupPlay = [this](int group) { playGroup(m_splits, group, true); };
         t.CartGroupDumpAll = [this] { dumpAllGroups(m_splits); };
-        t.ClickCartGroupPanel = [this](int panel) { clickPanel(*this, panel); };
-        t.ToggleCartGroupRangeDisplay = [this] { toggleRanges(*this); };
+        t.ClickCartGroupPanel = [this](int panel) { pnlCartGroup_Click(panel); };
+        t.ToggleCartGroupRangeDisplay = [this] { ToggleCartGroupRangeDisplay(); };
         t.SetDisplayCartGroupRangeBase = [this](int base) {
             SetDisplayCartGroupRangeBase(base, true);
         };
@@ -111,12 +91,12 @@ void frmMain::wireControlSource(frmNetworkMaster& window) {
     host.CartGroupPlay = [this](int group, bool notifyNetwork) {
         return playGroup(m_splits, group, notifyNetwork);
     };
-    host.ToggleCartGroupRangeDisplay = [this] { toggleRanges(*this); };
-    host.CartGroupRangesVisible = [this] { return rangesVisible(*this); };
+    host.ToggleCartGroupRangeDisplay = [this] { ToggleCartGroupRangeDisplay(); };
+    host.CartGroupRangesVisible = [this] { return CartGroupRangesVisible(); };
     host.SetDisplayCartGroupRangeBase = [this](int base, bool notifyNetwork) {
         SetDisplayCartGroupRangeBase(base, notifyNetwork);
     };
-    host.HideCartGroupRangeDisplay = [this] { hideRanges(*this); };
+    host.HideCartGroupRangeDisplay = [this] { HideCartGroupRangeDisplay(); };
     host.DisplayCartGroupRangeBase = [this] { return DisplayCartGroupRangeBase(); };
     window.SetControlSourceHost(host);
 }

@@ -113,6 +113,7 @@ bool frmMain::createSplits() {
     TavrinNet3_FN::TakePlayoutServices(audioSettings, playoutGeneral);
     cProgramRoot::Parts& parts = m_root->GetParts();
     parts.DialogOwner = this;
+    parts.CartGroupPanels = this;
     parts.DialogBackgroundColour = [this] { return quint32(m_renderer->BackgroundColour()); };
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();

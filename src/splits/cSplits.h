@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -240,9 +241,16 @@ private:
     bool everyCorrectSplitHas(SplitFlag flag, const QString& name) const;
 
     std::int16_t chooseCartGroupSlot(int groupNo) const;
+    // The slot chosen for the group, with the command sent down (when asked) once there is
+    // one; 0, and nothing sent, when the group cannot go anywhere.
+    std::int16_t slotToSend(int groupNo, bool notifyNetwork, const QString& command);
     void cueCartGroupInSplits(int groupNo, int slot);
     void setGroupActiveLine(std::int32_t state, int groupNo);
     void flashCartGroupPanel(int groupNo);
+    // A dump's line down (when asked) and its report up, then the dump in every split; false
+    // before a profile is loaded.
+    bool dumpCartGroupsInSplits(bool notifyNetwork, const QString& command, const QString& report,
+                                const std::function<void(cSplit&)>& dump);
     void checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int groupNo);
     void CheckAllCartGroupsReachedExtro(int slot, int groupNo);
     void CheckAllCartGroupAudioCompleted(int slot, int groupNo);

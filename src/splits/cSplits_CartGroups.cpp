@@ -102,13 +102,10 @@ void cSplits::flashCartGroupPanel(int groupNo) {
 bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t) {
     cDebugTrace trace(QStringLiteral("CartGroupPlay"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
-    if (!isLoaded() || !validGroup(groupNo))
-        return false;
-    // The slot comes first: a play that cannot happen is not passed on either.
-    const std::int16_t slot = chooseCartGroupSlot(groupNo);
+    const std::int16_t slot =
+        slotToSend(groupNo, notifyNetwork, QStringLiteral("CG PLAY %1").arg(groupNo));
     if (slot == 0)
         return false;
-    sendToNetwork(notifyNetwork, QStringLiteral("CG PLAY %1").arg(groupNo));
 
     WriteDebugLog(QStringLiteral("Setting Hardware Line : GroupActive"));
     setGroupActiveLine(IHardwareOutputs::hwOn, groupNo);
@@ -146,14 +143,22 @@ bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t) {
 bool cSplits::CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t) {
     cDebugTrace trace(QStringLiteral("CartGroupCue"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
-    if (!isLoaded() || !validGroup(groupNo))
-        return false;
-    const std::int16_t slot = chooseCartGroupSlot(groupNo);
+    const std::int16_t slot =
+        slotToSend(groupNo, notifyNetwork, QStringLiteral("CG CUE %1").arg(groupNo));
     if (slot == 0)
         return false;
-    sendToNetwork(notifyNetwork, QStringLiteral("CG CUE %1").arg(groupNo));
     cueCartGroupInSplits(groupNo, slot);
     return true;
+}
+
+std::int16_t cSplits::slotToSend(int groupNo, bool notifyNetwork, const QString& command) {
+    if (!isLoaded() || !validGroup(groupNo))
+        return 0;
+    // The slot comes first: a play or cue that cannot happen is not passed on either.
+    const std::int16_t slot = chooseCartGroupSlot(groupNo);
+    if (slot != 0)
+        sendToNetwork(notifyNetwork, command);
+    return slot;
 }
 
 bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t) {
@@ -161,32 +166,34 @@ bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t) {
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(bNotifyNetwork));
     if (!isLoaded() || !validGroup(groupNo))
         return false;
-    sendToNetwork(bNotifyNetwork, QStringLiteral("CG DUMP %1").arg(groupNo));
-    sendToMaster(QStringLiteral("CG DUMPED %1").arg(groupNo));
-    for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->CartGroupDump(groupNo);
-    return true;
+    return dumpCartGroupsInSplits(bNotifyNetwork, QStringLiteral("CG DUMP %1").arg(groupNo),
+                                  QStringLiteral("CG DUMPED %1").arg(groupNo),
+                                  [groupNo](cSplit& split) { split.CartGroupDump(groupNo); });
 }
 
 bool cSplits::CartGroupDumpAll(bool notifyNetwork, std::int32_t) {
     cDebugTrace trace(QStringLiteral("CartGroupDumpAll"), notifyText(notifyNetwork));
-    if (!isLoaded())
-        return false;
-    sendToNetwork(notifyNetwork, QStringLiteral("CG DUMPALL"));
-    sendToMaster(QStringLiteral("CG DUMPED ALL"));
-    for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->CartGroupDumpAll();
-    return true;
+    return dumpCartGroupsInSplits(notifyNetwork, QStringLiteral("CG DUMPALL"),
+                                  QStringLiteral("CG DUMPED ALL"),
+                                  [](cSplit& split) { split.CartGroupDumpAll(); });
 }
 
 bool cSplits::CartGroupDumpAllCued(bool notifyNetwork, std::int32_t) {
     cDebugTrace trace(QStringLiteral("CartGroupDumpAllCued"), notifyText(notifyNetwork));
+    return dumpCartGroupsInSplits(notifyNetwork, QStringLiteral("CG DUMPALLCUED"),
+                                  QStringLiteral("CG DUMPED ALLCUED"),
+                                  [](cSplit& split) { split.CartGroupDumpAllCued(); });
+}
+
+bool cSplits::dumpCartGroupsInSplits(bool notifyNetwork, const QString& command,
+                                     const QString& report,
+                                     const std::function<void(cSplit&)>& dump) {
     if (!isLoaded())
         return false;
-    sendToNetwork(notifyNetwork, QStringLiteral("CG DUMPALLCUED"));
-    sendToMaster(QStringLiteral("CG DUMPED ALLCUED"));
+    sendToNetwork(notifyNetwork, command);
+    sendToMaster(report);
     for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->CartGroupDumpAllCued();
+        dump(*Split(i));
     return true;
 }
 

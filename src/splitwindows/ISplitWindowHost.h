@@ -21,8 +21,8 @@ public:
 
     // The first group of the cart-group range shown (0 to 380 in steps of 20).
     virtual int DisplayCartGroupRangeBase() const = 0;
-    // Refuses any base outside 0 to 380.
-    virtual void SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) = 0;
+    // Shows the range holding group newBase + 1; false for any base outside 0 to 380.
+    virtual bool SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) = 0;
 
     // The break menu ("Set This Break to play next", "Edit this Break") for the break at that
     // time of day, popped up at the global position; returns once the menu has closed.

@@ -38,6 +38,11 @@ bool is(const QString& word, std::initializer_list<const char*> names) {
     return false;
 }
 
+// Seconds with a point whatever the locale, as the network's lines write them.
+QString lengthText(float seconds) {
+    return QString::number(static_cast<double>(seconds), 'g', 7);
+}
+
 QString param(const QStringList& params, int index) {
     return index < params.size() ? params[index] : QString();
 }
@@ -239,8 +244,22 @@ bool cSplitCommandServer::processRequest(const QString& w2, const QStringList& p
     return false;
 }
 
-bool cSplitCommandServer::processCartGroup(const QString&, const QStringList&, bool) {
-    // Cart groups are not played on air by this build: every cart-group command is refused.
+// A remote client's group acts on every split of this computer and goes no further.
+bool cSplitCommandServer::processCartGroup(const QString& w2, const QStringList& params,
+                                           bool hasParams) {
+    if (w2 == QLatin1String("DUMPALL"))
+        return m_splits.CartGroupDumpAll(false, 0);
+    if (w2 == QLatin1String("DUMPALLCUED"))
+        return m_splits.CartGroupDumpAllCued(false, 0);
+    if (!hasParams)
+        return false;
+    const int group = number(params[0]);
+    if (w2 == QLatin1String("PLAY"))
+        return m_splits.CartGroupPlay(group, false, 0);
+    if (w2 == QLatin1String("CUE"))
+        return m_splits.CartGroupCue(group, false, 0);
+    if (is(w2, {"DUMP", "CLOSE", "KILL"}))
+        return m_splits.CartGroupDump(group, false, 0);
     return false;
 }
 
@@ -291,28 +310,29 @@ QString cSplitCommandServer::cartGroupInfoLine(const QStringList& params) const 
                                                  ? QStringLiteral("CG INS")
                                                  : QStringLiteral("CARTGROUP INFOS"));
     const cSettings& settings = m_splits.Settings();
-    const auto entry = [&](int group) {
+    const auto nameOf = [&](int group) {
         const auto definition = settings.CartGroup(group);
-        const QString name = definition ? definition->GroupName() : QString();
-        // The split's next item of the group; no cart-group play-out in this build, so 0.
-        const QString length = QString::number(0);
-        line += QStringLiteral(",%1|%2|%2|").arg(group).arg(length) +
-                IGeneralUtility::EncodeField(name);
+        return definition ? definition->GroupName() : QString();
+    };
+    // The length of what the group plays next in this split, as the shortest and the longest.
+    const auto lengthOf = [&](int group) {
+        return m_split ? m_split->GetCartGroupLength(group) : 0.0f;
+    };
+    const auto entry = [&](int group, float length) {
+        line += QStringLiteral(",%1|%2|%2|").arg(group).arg(lengthText(length)) +
+                IGeneralUtility::EncodeField(nameOf(group));
     };
     if (params[1].trimmed().toUpper() == QLatin1String("INUSE")) {
         for (int group = 1; group <= kNumberCartGroups; ++group) {
-            const auto definition = settings.CartGroup(group);
-            const auto state = m_split ? m_split->GetCartGroupSplit(group) : nullptr;
-            // In use: named, or holding carts in this split.
-            if ((definition && !definition->GroupName().isEmpty()) ||
-                (state && !state->HDReferences().isEmpty()))
-                entry(group);
+            const float length = lengthOf(group);
+            if (!nameOf(group).isEmpty() || length > 0.0f)
+                entry(group, length);
         }
     } else {
         for (int i = 1; i < params.size(); ++i) {
             const int group = number(params[i]);
             if (group >= 1 && group <= kNumberCartGroups)
-                entry(group);
+                entry(group, lengthOf(group));
         }
     }
     return line;

@@ -69,10 +69,13 @@ protected:
         frmMain::Services services;
         services.NetworkMaster = &network;
         services.NoHardware = true;
+        adjustServices(services);
         window->SetServices(services);
         window->resize(1280, 800);
         ASSERT_TRUE(window->Load());
     }
+    // What a test gives in place of the program's own parts before the window loads.
+    virtual void adjustServices(frmMain::Services&) {}
     void TearDown() override {
         window.reset();
         TavrinNet3_FN::SetProfileLibraryFactory({});

@@ -14,6 +14,7 @@
 #include "frmSettings.h"
 #include "frmSplash.h"
 #include "uHoverButton.h"
+#include "uPanel3.h"
 
 #include <QAction>
 #include <QDir>
@@ -88,9 +89,8 @@ TEST_F(MainWindowMenus, TheCartGroupEditorWritesAndTheRangeTabsFollow) {
     EXPECT_EQ(splits().Settings().CartGroupRangeName(1), "Imaging");
     EXPECT_TRUE(contents(ProfileIni::ProfileFolder(DemoProfile::kProfileName) + "/CartGroups.ini")
                     .contains("Imaging"));
-    auto* tabs = window->findChild<QTabBar*>();
-    ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->tabToolTip(0), "Imaging");
+    EXPECT_EQ(window->CartGroupTabs()->tabText(0), "Imaging");
+    EXPECT_EQ(window->CartGroupRangePanel(1)->Caption(), "Imaging");
 }
 
 TEST_F(MainWindowMenus, JumpCuesTheFirstBreakAtOrAfterTheChosenTime) {

@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "ICartGroupPanels.h"
 #include "IHardwareOutputs.h"
 #include "INetworkMaster.h"
 #include "IPlayers.h"
@@ -58,6 +59,12 @@ public:
     }
 };
 
+class NoPanels : public ICartGroupPanels {
+public:
+    int DisplayCartGroupRangeBase() const override { return 0; }
+    void FlashCartGroupPanel(int) override {}
+};
+
 constexpr const char* kProfile = "Test";
 
 // Split n of the profile plays on log player 3n - 2 and cart players 3n - 1 and 3n.
@@ -88,6 +95,7 @@ protected:
         parts.HardwareLines = &lines;
         parts.SplitDisplays = {&first, &second, nullptr, nullptr};
         parts.SplitSettingsDialog = &dialog;
+        parts.CartGroupPanels = &panels;
         parts.DialogOwner = &owner;
         parts.DialogBackgroundColour = [] { return quint32(0x00336699); };
         root->Wire();
@@ -107,6 +115,7 @@ protected:
     CountingDisplay first;
     CountingDisplay second;
     CancellingDialog dialog;
+    NoPanels panels;
     QWidget owner;
 };
 
@@ -158,7 +167,8 @@ TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
     EXPECT_EQ(unsetSeams(), "gHardwareLines, network control: hardware lines, splits: hardware, "
                             "splits: network master, splits: "
                             "window of split 1, splits: window of split 2, splits: split "
-                            "settings dialog, settings dialog: owner, settings dialog: colour, "
+                            "settings dialog, splits: cart-group panels, settings dialog: owner, "
+                            "settings dialog: colour, "
                             "command processor: hardware lines");
 }
 

@@ -1,5 +1,8 @@
+#include "AudioTestFiles.h"
+#include "PlayerCodes.h"
 #include "SplitWindowFixture.h"
 #include "cNetworkControl.h"
+#include "cPlayers.h"
 #include "cSplitCommandServer.h"
 
 #include "IGeneralUtility.h"
@@ -192,7 +195,7 @@ TEST_F(SplitServerTest, CartGroupAndLogQueries) {
     } cases[] = {
         {"GET CG INS,3,999,x", {"SET CG INS,3|0|0|News%2C jingles"}},
         {"GET CARTGROUP INFOS,INUSE",
-         {"SET CARTGROUP INFOS,3|0|0|News%2C jingles,7|0|0|"}}, // named, or holding carts
+         {"SET CARTGROUP INFOS,3|0|0|News%2C jingles,7|30|30|"}}, // named, or with a length
         {"GET CG INS", {"+FAIL GET CG INS"}},
         {"GET LOG STATUS",
          {"SET LOG STATUS," + QFileInfo(split(1).CurrentLogFileName()).fileName() + ",Split 1"}},
@@ -307,6 +310,82 @@ TEST_F(SplitServerTest, DisplayRangeCommand) {
         EXPECT_EQ(client->until(), c.replies) << c.line;
         EXPECT_EQ(host.rangeBase, c.base) << c.line;
     }
+}
+
+// The same server over the real engine on the silent output with generated carts, so that its
+// cart-group commands really play on the split's players.
+class SplitServerCartGroups : public SplitServerTest {
+protected:
+    void SetUp() override {
+        SplitServerTest::SetUp();
+        AudioTestFiles::UseSilentOutput();
+        ASSERT_TRUE(carts.AddCart("2001", 1.5, "Jingle", 0.0, 0.0, 8000, 1));
+        ASSERT_TRUE(carts.AddCart("2002", 2.5, "Sting", 0.0, 0.0, 8000, 1));
+        engine = std::make_unique<cPlayers>(12, cAudioEngine::OutputMode::Silent);
+        splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
+    }
+    void TearDown() override {
+        engine->Close();
+        SplitServerTest::TearDown();
+    }
+    IPlayer& slotPlayer(int n, int slot) {
+        return *engine->Player(split(n).CartGroupPrimaryPlayer() + slot - 1);
+    }
+
+    TemporaryCartStore carts;
+    std::unique_ptr<cPlayers> engine;
+};
+
+TEST_F(SplitServerCartGroups, GroupCommandsActOnEverySplitAndGoNoFurther) {
+    loadSplits({{line("10:00:00", "A", "2001", "", 2)}, {line("10:00:00", "B", "2001", "", 2)}});
+    ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
+    for (int n = 1; n <= 2; ++n) {
+        split(n).GetCartGroupSplit(7)->SetHDReferences({"2001"});
+        split(n).GetCartGroupSplit(8)->SetHDReferences({"2002"});
+    }
+    startServer();
+    auto client = connectClient();
+
+    client->send("CG PLAY 7\r");
+    EXPECT_EQ(client->until(), QStringList());
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_EQ(slotPlayer(n, 1).Status(), PlayerCodes::kStatusPlaying) << n;
+        EXPECT_EQ(slotPlayer(n, 1).Tag(), "GRP:7") << n;
+    }
+    client->send("CARTGROUP CUE 8\r"); // a long first word: passed on as a macro, not a group
+    EXPECT_EQ(client->until(), QStringList({"+Failed CARTGROUP CUE 8"}));
+    client->send("CG CUE 8\r");
+    EXPECT_EQ(client->until(), QStringList());
+    EXPECT_EQ(slotPlayer(2, 2).Status(), PlayerCodes::kStatusCued);
+    EXPECT_EQ(slotPlayer(2, 2).Tag(), "GRP:8");
+
+    // Lengths of what each group plays next in this split.
+    client->send("GET CG INS,7,8,9\r");
+    EXPECT_EQ(client->until(), QStringList({"SET CG INS,7|1.5|1.5|,8|2.5|2.5|,9|0|0|"}));
+
+    const struct {
+        const char* line;
+        QStringList replies;
+    } cases[] = {
+        {"CG PLAY", {"+FAIL CG PLAY"}},
+        {"CG PLAY 9", {"+FAIL CG PLAY 9"}}, // no carts anywhere
+        {"CG PLAY 401", {"+FAIL CG PLAY 401"}},
+        {"CG FLY 7", {"+FAIL CG FLY 7"}},
+        {"CG DUMPALLCUED", {}},
+        {"CG KILL 7", {}},
+        {"CG DUMPALL", {}},
+    };
+    for (const auto& c : cases) {
+        client->send(QByteArray(c.line) + "\r");
+        EXPECT_EQ(client->until(), c.replies) << c.line;
+    }
+    for (int n = 1; n <= 2; ++n) {
+        for (int slot = 1; slot <= 2; ++slot)
+            EXPECT_EQ(slotPlayer(n, slot).Status(), PlayerCodes::kStatusEmpty) << n << slot;
+    }
+    EXPECT_TRUE(master.down.filter("CG ").isEmpty()) << master.down.join('|').toStdString();
+    EXPECT_EQ(master.up.filter("CG DUMPED"),
+              QStringList({"CG DUMPED ALLCUED", "CG DUMPED 7", "CG DUMPED ALL"}));
 }
 
 TEST_F(SplitServerTest, LogCommandsFollowTheirGates) {

@@ -31,11 +31,13 @@ public:
     std::shared_ptr<IGraphicsRenderer> GreenGraphicsRenderer() const override { return green; }
     std::shared_ptr<IGraphicsRenderer> YellowGraphicsRenderer() const override { return yellow; }
     int DisplayCartGroupRangeBase() const override { return rangeBase; }
-    void SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) override {
+    bool SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) override {
         rangeRequests.append(newBase);
-        if (newBase >= 0 && newBase <= 380)
-            rangeBase = newBase - newBase % 20;
         Q_UNUSED(notifyNetwork);
+        if (newBase < 0 || newBase > 380)
+            return false;
+        rangeBase = newBase - newBase % 20;
+        return true;
     }
     void ShowBreakMenu(float breakTime, const QPoint&) override { menus.append(breakTime); }
     void ViewLogSplit(int splitNumber) override { viewed.append(splitNumber); }

@@ -16,6 +16,13 @@ void uPanel3::SetCaption(const QString& caption) {
     update();
 }
 
+void uPanel3::SetHighlight(int highlight) {
+    if (highlight == m_highlight)
+        return;
+    m_highlight = highlight;
+    update();
+}
+
 void uPanel3::SetPicture(const QPixmap& picture) {
     m_picture = picture;
     update();
@@ -39,6 +46,11 @@ quint32 uPanel3::SurroundingColour() const {
 void uPanel3::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_renderer->DrawPanel(painter, rect(), SurroundingColour());
+    if (m_highlight != 0) {
+        QColor light = palette().color(QPalette::Highlight);
+        light.setAlpha(150);
+        painter.fillRect(rect().adjusted(1, 1, -1, -1), light);
+    }
     if (!m_picture.isNull()) {
         QRect place(QPoint(), m_picture.deviceIndependentSize().toSize());
         place.moveCenter(rect().center());

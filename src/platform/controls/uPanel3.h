@@ -21,6 +21,10 @@ public:
     QPixmap Picture() const { return m_picture; }
     void SetPicture(const QPixmap& picture);
 
+    // Non-zero while the panel is lit up (a cart-group panel whose group has just played).
+    int Highlight() const { return m_highlight; }
+    void SetHighlight(int highlight);
+
     std::shared_ptr<IGraphicsRenderer> Renderer() const { return m_renderer; }
     // A panel is never without a renderer: an empty one is refused.
     void SetRenderer(std::shared_ptr<IGraphicsRenderer> renderer);
@@ -45,4 +49,5 @@ private:
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     QMetaObject::Connection m_rendererConnection;
     bool m_leftPressed = false;
+    int m_highlight = 0;
 };

@@ -1,0 +1,38 @@
+#include "uCartGroupTabs.h"
+
+#include <QMouseEvent>
+
+uCartGroupTabs::uCartGroupTabs(QWidget* parent) : QTabBar(parent) {
+    setShape(QTabBar::RoundedEast);
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideRight);
+    setDrawBase(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void uCartGroupTabs::SetTabCount(int count) {
+    while (this->count() > count)
+        removeTab(this->count() - 1);
+    while (this->count() < count)
+        addTab(QString());
+}
+
+QSize uCartGroupTabs::tabSizeHint(int index) const {
+    const QSize natural = QTabBar::tabSizeHint(index);
+    if (count() == 0)
+        return natural;
+    // The last tab takes what the division leaves, so the shares fill the height exactly.
+    const int share = height() / count();
+    const int length = index == count() - 1 ? height() - share * (count() - 1) : share;
+    return QSize(natural.width(), std::max(length, 1));
+}
+
+QSize uCartGroupTabs::minimumTabSizeHint(int index) const {
+    return tabSizeHint(index);
+}
+
+void uCartGroupTabs::mousePressEvent(QMouseEvent* event) {
+    QTabBar::mousePressEvent(event);
+    emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QTabBar>
+
+// The main window's cart-group tab strip: a fixed number of tabs down the right edge, each an
+// equal share of the strip's height, so that the lowest share is always the last tab. The
+// window reads a press anywhere on the strip by its position (MouseDown), as well as the tab
+// that the press selected.
+class uCartGroupTabs : public QTabBar {
+    Q_OBJECT
+public:
+    explicit uCartGroupTabs(QWidget* parent = nullptr);
+
+    // Exactly count tabs; new ones are empty, captions of those kept stay.
+    void SetTabCount(int count);
+
+signals:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& position);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
