@@ -4,10 +4,17 @@
 #include "DemoProfile.h"
 #include "IProfileLibrary.h"
 #include "TavrinNet3_FN.h"
+#include "cCartGroup.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
 #include "frmMain.h"
+#include "uPanel3.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+
+#include <functional>
 
 namespace {
 
@@ -27,10 +34,35 @@ void runEvents(int milliseconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-} // namespace
+// A station's first range of cart groups: named groups, a group known by its first cart, and
+// one without carts, which shows greyed.
+void fillCartGroups(frmMain& window) {
+    cSplits& splits = *window.Splits();
+    cSettings& settings = splits.Settings();
+    settings.SetCartGroupRangeName(1, QStringLiteral("&Imaging"));
+    settings.SetCartGroupRangeName(2, QStringLiteral("Sport"));
+    settings.SetCartGroupRangeName(3, QStringLiteral("News"));
+    settings.SetCartGroupRangeName(7, QStringLiteral("Christmas"));
+    const char* const names[] = {
+        "Station ID", "Top of hour", "Sweepers",    "Liners",      "Traffic bed", "Weather bed", "",
+        "",           "News intro",  "Sport sting", "Promo: Drive"};
+    for (int g = 1; g <= 11; ++g)
+        settings.CartGroup(g)->SetGroupName(QLatin1String(names[g - 1]));
+    for (int g = 1; g <= 12; ++g) {
+        if (g == 11)
+            continue; // named, but no carts yet
+        const QString first = QStringLiteral("10%1").arg(g, 2, 10, QLatin1Char('0'));
+        const QString second = QStringLiteral("10%1").arg(g + 12, 2, 10, QLatin1Char('0'));
+        for (int n = 1; n <= splits.NumberSplits(); ++n)
+            splits.Split(n)->GetCartGroupSplit(g)->SetHDReferences({n == 1 ? first : second});
+    }
+    window.UpdateCartGroupTabs();
+    window.UpdateCartGroupDisplay();
+}
 
-// The main window on the demo profile, a minute and a half before its first break.
-TAVRIN_SCREENSHOT("main-window") {
+// The main window on the demo profile, a minute and a half before its first break, with a
+// first range of cart groups; arrange sets the window up before it is rendered.
+bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& arrange) {
     DemoProfile::Options options;
     options.FirstBreak = QDateTime(QDate(2025, 3, 12), QTime(10, 0));
     if (!DemoProfile::Create(options))
@@ -40,12 +72,31 @@ TAVRIN_SCREENSHOT("main-window") {
     {
         frmMain window;
         window.resize(1280, 800);
-        if (!window.Load())
-            return false;
-        runEvents(300);
-        saved = Screenshots::Save(window, QStringLiteral("main-window"));
+        if (window.Load()) {
+            fillCartGroups(window);
+            arrange(window);
+            runEvents(300);
+            saved = Screenshots::Save(window, name);
+        }
         window.Unload();
     }
     TavrinNet3_FN::SetProfileLibraryFactory({});
     return saved;
+}
+
+} // namespace
+
+// One panel lit up, as its group has just been played.
+TAVRIN_SCREENSHOT("main-window") {
+    return shootMainWindow(QStringLiteral("main-window"),
+                           [](frmMain& window) { window.CartGroupPanel(2)->SetHighlight(1); });
+}
+
+// The range chooser laid over the cart-group panels, opened from the "More" tab while a range
+// behind it is shown.
+TAVRIN_SCREENSHOT("main-window-range-chooser") {
+    return shootMainWindow(QStringLiteral("main-window-range-chooser"), [](frmMain& window) {
+        window.SetDisplayCartGroupRangeBase(120, false);
+        window.ShowCartGroupRangeDisplay();
+    });
 }

@@ -9,6 +9,10 @@ uCartGroupTabs::uCartGroupTabs(QWidget* parent) : QTabBar(parent) {
     setElideMode(Qt::ElideRight);
     setDrawBase(false);
     setFocusPolicy(Qt::NoFocus);
+    // A range name has to fit a sixth of the strip.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+    setFont(smaller);
 }
 
 void uCartGroupTabs::SetTabCount(int count) {

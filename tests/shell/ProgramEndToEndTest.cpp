@@ -1,8 +1,10 @@
 // The built network program on a temporary data root with the demo profile: it starts, plays a
-// break by itself and shuts down in order on SIGTERM.
+// break by itself and shuts down in order on SIGTERM; a remote client of a split window moves
+// the main window's cart-group range and plays a group.
 #include "Clock.h"
 #include "NetworkProgramUnderTest.h"
 
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,89 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
     // Nothing of the break is lost by the shut-down.
     EXPECT_EQ(linesWith(reconcile(), "NRTH").size(), 2) << reconcile().toStdString();
     EXPECT_EQ(linesWith(reconcile(), "STH").size(), 3) << reconcile().toStdString();
+}
+
+// A remote client of a split window's server, reading whole lines.
+class SplitRemote {
+public:
+    bool connectTo(const QString& host, quint16 port) {
+        // The program may still be starting: try until it listens.
+        return QTest::qWaitFor(
+            [&] {
+                m_socket.abort();
+                m_socket.connectToHost(host, port);
+                return m_socket.waitForConnected(1000);
+            },
+            NetworkProgramUnderTest::kStartMs);
+    }
+    void send(const QByteArray& line) {
+        m_socket.write(line + "\r");
+        m_socket.flush();
+    }
+    // The first line that starts so, waiting for it; empty when none came.
+    QString waitForLine(const QString& start) {
+        QString found;
+        QTest::qWaitFor(
+            [&] {
+                m_pending += m_socket.readAll();
+                for (qsizetype end = m_pending.indexOf("\r\n"); end >= 0 && found.isEmpty();
+                     end = m_pending.indexOf("\r\n")) {
+                    const QString line = QString::fromLatin1(m_pending.left(end));
+                    m_pending.remove(0, end + 2);
+                    m_seen.append(line);
+                    if (line.startsWith(start))
+                        found = line;
+                }
+                return !found.isEmpty();
+            },
+            20000);
+        return found;
+    }
+    const QStringList& seen() const { return m_seen; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_pending;
+    QStringList m_seen;
+};
+
+TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
+    NetworkProgramUnderTest program(RunLoopbackAddress(11));
+    const QByteArray carts = "[CartGroup5]\r\nHDReference1=1001\r\n";
+    ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo("Panels"),
+                                    {{"Network/AllowTCPControl", "1"}},
+                                    {{"CartGroups.ini", "[CartGroup5]\r\nName=Jingles\r\n"},
+                                     {"SplitCartGroups1.ini", carts},
+                                     {"SplitCartGroups2.ini", carts}}));
+    program.start();
+    // The split windows open their servers again as the profile loads: connect once it has.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                                NetworkProgramUnderTest::kStartMs));
+    SplitRemote remote;
+    ASSERT_TRUE(remote.connectTo(program.address(), 6951));
+    ASSERT_TRUE(remote.waitForLine("+Connected").startsWith("+Connected"));
+
+    remote.send("REQUEST DIS START");
+    EXPECT_EQ(remote.waitForLine("SET DIS CGR,"), "SET DIS CGR,0")
+        << remote.seen().join('|').toStdString();
+    // The main window takes the whole range; every split window pushes what it shows.
+    remote.send("DIS CG RG,39");
+    EXPECT_EQ(remote.waitForLine("SET DIS CGR,"), "SET DIS CGR,20");
+
+    remote.send("GET CG INS,5");
+    const QString info = remote.waitForLine("SET CG INS,");
+    EXPECT_TRUE(info.startsWith("SET CG INS,5|") && info.endsWith("|Jingles"))
+        << info.toStdString();
+    EXPECT_FALSE(info.startsWith("SET CG INS,5|0|")) << "the group's cart has a length";
+
+    // The group plays on the split's first cart-group player.
+    remote.send("CG PLAY 5");
+    remote.send("GET PLAYER STATUS,2");
+    EXPECT_TRUE(remote.waitForLine("SET PLAYER STATUS,2,").startsWith("SET PLAYER STATUS,2,5,"))
+        << remote.seen().join('|').toStdString();
+    EXPECT_FALSE(remote.seen().contains("+FAIL CG PLAY 5"));
+    EXPECT_TRUE(program.debugLog().contains("Start CartGroupPlay"));
+    program.stop();
 }
 
 } // namespace
