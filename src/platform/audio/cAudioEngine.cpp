@@ -75,6 +75,9 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
         m_deviceOfPlayer[player] = device;
         outputFor(device).Mixer->Attach(stream);
     }
+    m_pump->SetOnReady([this] {
+        QMetaObject::invokeMethod(this, &cAudioEngine::streamsReady, Qt::QueuedConnection);
+    });
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
@@ -118,6 +121,15 @@ void cAudioEngine::wake(Output& output) {
     }
     if (cSinkOutput* sink = output.Sink)
         QMetaObject::invokeMethod(sink, &cSinkOutput::Wake);
+}
+
+void cAudioEngine::streamsReady() {
+    for (auto& [device, output] : m_outputs) {
+        if (output->Silent)
+            output->Silent->Poke();
+        else if (cSinkOutput* sink = output->Sink)
+            QMetaObject::invokeMethod(sink, &cSinkOutput::Wake);
+    }
 }
 
 void cAudioEngine::openSink(int device, Output& output) {

@@ -62,6 +62,7 @@ private:
     void wake(Output& output);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
     void openSink(int device, Output& output);
+    void streamsReady();
     void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);
 
     const bool m_silent;

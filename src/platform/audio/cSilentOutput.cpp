@@ -28,6 +28,11 @@ void cSilentOutput::Wake(qint64 sinceMs) {
     tick();
 }
 
+void cSilentOutput::Poke() {
+    if (m_timer.isActive())
+        tick();
+}
+
 void cSilentOutput::tick() {
     m_beforeTick();
     if (!m_timer.isActive())

@@ -19,6 +19,8 @@ public:
     // Runs from sinceMs on (the monotonic time the first waiting start was asked for), so
     // that time that passed before the first tick is not lost.
     void Wake(qint64 sinceMs);
+    // Audio a waiting start needed has come in: tick now when running.
+    void Poke();
 
 private:
     void tick();

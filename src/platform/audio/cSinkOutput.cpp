@@ -79,8 +79,12 @@ bool cSinkOutput::Start() {
 }
 
 void cSinkOutput::Wake() {
-    if (!m_sink || m_running || m_broken)
+    if (!m_sink || m_broken)
         return;
+    if (m_running) {
+        feed();
+        return;
+    }
     m_running = true;
     m_idleFrames = 0;
     m_sink->resume();

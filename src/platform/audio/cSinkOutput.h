@@ -28,7 +28,7 @@ public:
     // ErrorText says why. A sink that failed stays, inert, until the output thread ends.
     bool Start();
     QString ErrorText() const { return m_error; }
-    // Something is to play: resume the device and write at once.
+    // Something is to play, or its audio has come in: resume the device and write at once.
     void Wake();
 
 private:

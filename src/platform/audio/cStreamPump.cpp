@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 
 // One wake fills every producer's stream in turn, a chunk each round, until all are full or
@@ -12,6 +14,13 @@ constexpr qint64 kPassBudgetNs = 20'000'000;
 
 void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
+    m_streams.push_back(stream);
+}
+
+bool cStreamPump::waitingUnready() const {
+    return std::any_of(m_streams.cbegin(), m_streams.cend(), [](const auto& stream) {
+        return stream->IsWaitingToStart() && !stream->IsReady();
+    });
 }
 
 void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
@@ -40,11 +49,16 @@ void cStreamPump::pump() {
     m_scheduled = false;
     QElapsedTimer spent;
     spent.start();
+    bool waiting = m_onReady && waitingUnready();
     bool more = true;
     while (more) {
         more = false;
         for (auto& [player, producer] : m_producers)
             more = producer->ProduceChunk() || more;
+        if (waiting && !waitingUnready()) {
+            waiting = false;
+            m_onReady();
+        }
         if (more && spent.nsecsElapsed() > kPassBudgetNs) {
             Schedule();
             return;

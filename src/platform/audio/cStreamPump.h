@@ -5,8 +5,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The engine thread's worker: fills every player's stream, a chunk of each in turn, whenever
 // one is loaded or an output finds one running low.
@@ -16,6 +18,9 @@ public:
     explicit cStreamPump(int outputRate) : m_outputRate(outputRate) {}
 
     void AddStream(const std::shared_ptr<cPlayerStream>& stream);
+    // Runs on the engine thread when a stream that waits to start has its first audio, so that
+    // its output need not wait for its next tick. Set before the pump moves to its thread.
+    void SetOnReady(std::function<void()> onReady) { m_onReady = std::move(onReady); }
     // Thread-safe: these run on the engine thread.
     void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
     void Stop(int player);
@@ -25,6 +30,10 @@ private:
     void pump();
 
     const int m_outputRate;
+    bool waitingUnready() const;
+
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
+    std::vector<std::shared_ptr<cPlayerStream>> m_streams;
+    std::function<void()> m_onReady;
     std::atomic<bool> m_scheduled{false};
 };
