@@ -13,6 +13,10 @@ uCartGroupTabs::uCartGroupTabs(QWidget* parent) : QTabBar(parent) {
     QFont smaller = font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
     setFont(smaller);
+    setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 1px; border: 1px solid palette(mid); border-left: none;"
+        " background: palette(button); }"
+        "QTabBar::tab:selected { background: palette(base); font-weight: bold; }"));
 }
 
 void uCartGroupTabs::SetTabCount(int count) {
