@@ -7,6 +7,7 @@
 #include "ProfileIni.h"
 #include "RegistryStore.h"
 #include "bwGeneral.h"
+#include "cDebugTrace.h"
 #include "cProfileLibrary.h"
 #include "cSettings.h"
 
@@ -21,8 +22,8 @@ std::unique_ptr<controller::cSettings> gSettings;
 
 namespace {
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text);
 }
 
 ProfileLibraryFactory& libraryFactory() {
@@ -101,7 +102,7 @@ bool chooseProfile(QLabel* statusLabel, const QString& applicationKey,
              : QStringLiteral(" (Suggesting '") + suggested + QStringLiteral("')")));
     const QString chosen = library->ChooseProfile(kProfileLibraryKey);
     if (chosen.isEmpty()) {
-        log(QStringLiteral("No Profile chosen so finished"), bwGeneral::bwOutdent);
+        log(QStringLiteral("No Profile chosen so finished"));
         return false;
     }
     if (!IsPlainProfileName(chosen)) {
@@ -129,14 +130,15 @@ void SetProfileLibraryFactory(ProfileLibraryFactory factory) {
 bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationKey,
                                 const QString& forcedProfile) {
     bwGeneral::InitialiseDebugSettings();
-    log(QStringLiteral("Started InitialiseNetQVTController"), bwGeneral::bwIndent);
+    cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Started InitialiseNetQVTController"),
+                                           QStringLiteral("Finish OK"));
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
     log(QStringLiteral("Read StartupOptions ") + IGeneralUtility::StartupOptions());
     log(QStringLiteral("Initalising Localisation"));
     LocalisationFN::InitialiseLocalisation(true);
     askAboutDesktopComposition(applicationKey);
     if (!chooseProfile(statusLabel, applicationKey, forcedProfile)) {
-        log(QStringLiteral("Exit InitialiseNetQVTController : no profile"), bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit InitialiseNetQVTController : no profile"));
         return false;
     }
     gProfileFolder = ProfileIni::ProfileFolder(gProfileName);
@@ -144,18 +146,17 @@ bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationK
     IFileUtility::CreateFolder(gProfileFolder);
     gSettings = std::make_unique<controller::cSettings>();
     if (!gSettings->ReadSettings(gProfileName) && !gSettings->DisplaySettings()) {
-        log(QStringLiteral("Exit InitialiseNetQVTController : settings incomplete"),
-            bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Exit InitialiseNetQVTController : settings incomplete"));
         return false;
     }
-    log(QStringLiteral("Finish OK"), bwGeneral::bwOutdent);
     return true;
 }
 
 void TerminateNetQVTController() {
-    log(QStringLiteral("Starting TerminateNetQVTController"), bwGeneral::bwIndent);
+    const cDebugTrace trace =
+        cDebugTrace::Lines(QStringLiteral("Starting TerminateNetQVTController"),
+                           QStringLiteral("Finish TerminateNetQVTController"));
     gSettings.reset();
-    log(QStringLiteral("Finish TerminateNetQVTController"), bwGeneral::bwOutdent);
 }
 
 } // namespace NetQVTController3_FN

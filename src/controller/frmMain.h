@@ -83,6 +83,8 @@ private:
     void layoutControls();
     void UpdateStatusDisplay();
     void startHardware();
+    // Unload's work, between its start and finish lines.
+    void releaseAll();
 
     bool m_loaded = false;
     bool m_unloaded = false;

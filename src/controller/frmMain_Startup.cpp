@@ -11,6 +11,7 @@
 #include "TwipsLayout.h"
 #include "bwGeneral.h"
 #include "cControllerQVTLink.h"
+#include "cDebugTrace.h"
 #include "cHardwareLines.h"
 #include "cMonitorPort.h"
 #include "cNetworkControl.h"
@@ -34,8 +35,8 @@ constexpr int kMinimumScreenWidth = 1000;
 constexpr int kWidthTwips = 9780;
 constexpr int kHeightTwips = 6000;
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text);
 }
 
 // A platform without a real screen (offscreen, minimal) runs the program headless.
@@ -51,24 +52,23 @@ bool screenTooNarrow() {
 
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
-    log(QStringLiteral("Start frmMain.Load"), bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("frmMain.Load"));
+    // The exit line closes the trace before the unload writes its own.
+    const auto fail = [this, &trace](const QString& reason) {
+        trace.Exit(QStringLiteral("Exit frmMain.Load : ") + reason);
+        m_splash.reset();
+        Unload();
+        return false;
+    };
     if (screenTooNarrow()) {
         MessageBox::show(NetQVTController3_FN::kProductName +
                              QStringLiteral(" will only run in 1024x768 screen resolution or "
                                             "higher."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        log(QStringLiteral("Exit frmMain.Load : screen too narrow"), bwGeneral::bwOutdent);
-        Unload();
-        return false;
+        return fail(QStringLiteral("screen too narrow"));
     }
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
-    const auto fail = [this](const QString& reason) {
-        log(QStringLiteral("Exit frmMain.Load : ") + reason, bwGeneral::bwOutdent);
-        m_splash.reset();
-        Unload();
-        return false;
-    };
     if (!NetQVTController3_FN::InitialiseNetQVTController(
             nullptr, NetQVTController3_FN::kApplicationKey, QString()))
         return fail(QStringLiteral("InitialiseNetQVTController failed"));
@@ -89,7 +89,6 @@ bool frmMain::Load() {
     m_tmrPeriodic.start();
     m_splash.reset();
     m_loaded = true;
-    log(QStringLiteral("Finish frmMain.Load"), bwGeneral::bwOutdent);
     return true;
 }
 
@@ -111,7 +110,13 @@ void frmMain::Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
-    log(QStringLiteral("Start frmMain.Unload"), bwGeneral::bwIndent);
+    releaseAll();
+    close();
+    emit Unloaded();
+}
+
+void frmMain::releaseAll() {
+    cDebugTrace trace(QStringLiteral("frmMain.Unload"));
     m_qvt->Disconnect();
     m_tmrPeriodic.stop();
     m_monitor->Close();
@@ -124,9 +129,6 @@ void frmMain::Unload() {
         gSettings->NetworkControl().SetHardwareLineTable(nullptr);
     NetQVTController3_FN::TerminateNetQVTController();
     m_loaded = false;
-    log(QStringLiteral("Finish frmMain.Unload"), bwGeneral::bwOutdent);
-    close();
-    emit Unloaded();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "ShellGlobals.h"
 #include "bwGeneral.h"
 #include "cAudioSettings.h"
+#include "cDebugTrace.h"
 #include "cPlayoutGeneral.h"
 #include "cProfileLibrary.h"
 
@@ -47,8 +48,8 @@ ProfileLibraryFactory& libraryFactory() {
     return factory;
 }
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text);
 }
 
 void label(QLabel* statusLabel, const QString& text) {
@@ -71,8 +72,8 @@ std::unique_ptr<IProfileLibrary> makeLibrary() {
     return std::make_unique<cProfileLibrary>(profilesFolder());
 }
 
-bool failStartup(const QString& line) {
-    log(line, bwGeneral::bwOutdent);
+bool failStartup(cDebugTrace& trace, const QString& line) {
+    trace.Exit(line);
     return false;
 }
 
@@ -152,7 +153,7 @@ bool createAudioSettings(QLabel* statusLabel, bool allowNewProfile) {
     return true;
 }
 
-bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile) {
+bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile, cDebugTrace& trace) {
     label(statusLabel, QStringLiteral("Creating Playout Interface (General)"));
     log(QStringLiteral("Creating Playout Interface (General)"));
     objects().playoutGeneral = std::make_unique<cPlayoutGeneral>();
@@ -160,9 +161,9 @@ bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile) {
     gPlayoutGeneral->SetDebugLevel(IGeneralUtility::DebugLevel());
     gPlayoutGeneral->Audio()->SetAudioSettings(gAudioSettings);
     if (!gPlayoutGeneral->Initialise(gProfileName, true, allowNewProfile))
-        return failStartup(QStringLiteral("Playout Interface refused the profile"));
+        return failStartup(trace, QStringLiteral("Playout Interface refused the profile"));
     if (!gPlayoutGeneral->SetApplication(QCoreApplication::instance(), true))
-        return failStartup(QStringLiteral("Playout Interface refused the application"));
+        return failStartup(trace, QStringLiteral("Playout Interface refused the application"));
 
     label(statusLabel, QStringLiteral("Creating Playout Interface (Audio)"));
     log(QStringLiteral("Creating Playout Interface (Audio)"));
@@ -258,14 +259,15 @@ QString LowResolutionMessage() {
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile) {
     bwGeneral::InitialiseDebugSettings();
-    log(QStringLiteral("Started InitialiseTavrinNetwork"), bwGeneral::bwIndent);
+    cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Started InitialiseTavrinNetwork"),
+                                           QStringLiteral("Finish OK"));
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
     log(QStringLiteral("Read StartupOptions ") + IGeneralUtility::StartupOptions());
     log(QStringLiteral("Initalising Localisation"));
     LocalisationFN::InitialiseLocalisation(true);
     // The width is measured across the screen (the horizontal factor, not the vertical one).
     if (ScreenTooNarrow()) {
-        log(QStringLiteral("VERY Low Screen resolution"), bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("VERY Low Screen resolution"));
         MessageBox::show(LowResolutionMessage(), MessageBox::Buttons::Ok,
                          MessageBox::Icon::Critical);
         return false;
@@ -273,22 +275,21 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     // Desktop composition does not exist on this platform, so its question never arises.
 
     if (!chooseProfileName(statusLabel, applicationKey, forcedProfile))
-        return failStartup(QStringLiteral("No Profile chosen so finished"));
+        return failStartup(trace, QStringLiteral("No Profile chosen so finished"));
 
     gProfileFolder = profilesFolder() + QLatin1Char('/') + gProfileName;
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
 
     if (!createAudioSettings(statusLabel, allowNewProfile))
-        return failStartup(QStringLiteral("Audio Settings Profile could not be loaded"));
-    if (!createPlayoutInterfaces(statusLabel, allowNewProfile))
+        return failStartup(trace, QStringLiteral("Audio Settings Profile could not be loaded"));
+    if (!createPlayoutInterfaces(statusLabel, allowNewProfile, trace))
         return false;
 
     label(statusLabel, QStringLiteral("Creating Command Processor"));
     log(QStringLiteral("Creating Command Processor"));
     QDir().mkpath(gPlayoutGeneral->BaseFolder(IPlayoutGeneral::kFolderData) +
                   QStringLiteral("/Tavrin Network"));
-    log(QStringLiteral("Finish OK"), bwGeneral::bwOutdent);
     return true;
 }
 
@@ -299,7 +300,8 @@ void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,
 }
 
 void TerminateTavrinNetwork() {
-    log(QStringLiteral("Starting TerminateTavrinNetwork"), bwGeneral::bwIndent);
+    const cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Starting TerminateTavrinNetwork"),
+                                                 QStringLiteral("Finish TerminateTavrinNetwork"));
     if (objects().playoutGeneral) {
         log(QStringLiteral("Closing Playout Interface (General)"));
         objects().playoutGeneral->Close();
@@ -313,7 +315,6 @@ void TerminateTavrinNetwork() {
             gAudioSettings = nullptr;
         objects().audioSettings.reset();
     }
-    log(QStringLiteral("Finish TerminateTavrinNetwork"), bwGeneral::bwOutdent);
 }
 
 void AddAuditEntry(int, int, const QString&, const QString&, bool) {}

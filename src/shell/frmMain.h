@@ -261,6 +261,8 @@ private:
     void loadNetworkMaster();
     void splashAction(const QString& action);
     void unloadSplash();
+    // Unload's work, between its start and finish lines.
+    void releaseAll();
     void wireMacros();
     void wireControlSource(frmNetworkMaster& window);
     void restorePlacement();

@@ -13,6 +13,7 @@
 #include "TavrinNet3_FN.h"
 #include "bwGeneral.h"
 #include "cCommandProcessor.h"
+#include "cDebugTrace.h"
 #include "cHardware.h"
 #include "cHardwareInputActions.h"
 #include "cNetworkControl.h"
@@ -40,8 +41,8 @@ namespace {
 
 constexpr int kHeartbeat = 1;
 
-void log(const QString& text, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
-    bwGeneral::WriteDebugLog(text, bwGeneral::dbmNormal, mode);
+void log(const QString& text) {
+    bwGeneral::WriteDebugLog(text);
 }
 
 bool startupOption(const char* option) {
@@ -75,33 +76,30 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
-    log(QStringLiteral("Start frmMain.Load"), bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("frmMain.Load"));
+    // The exit line closes the trace before the unload writes its own.
+    const auto fail = [this, &trace](const QString& reason) {
+        trace.Exit(QStringLiteral("Exit : ") + reason);
+        Unload();
+        return false;
+    };
     if (TavrinNet3_FN::ScreenTooNarrow()) {
         MessageBox::show(QStringLiteral("Tavrin Network will only run in 1024x768 screen "
                                         "resolution or higher."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        log(QStringLiteral("Exit : screen too narrow"), bwGeneral::bwOutdent);
-        Unload();
-        return false;
+        return fail(QStringLiteral("screen too narrow"));
     }
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
     log(QStringLiteral("Creating Renderers"));
     if (!TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey,
-                                                QString())) {
-        log(QStringLiteral("Exit : InitialiseTavrinNetwork failed"), bwGeneral::bwOutdent);
-        Unload();
-        return false;
-    }
+                                                QString()))
+        return fail(QStringLiteral("InitialiseTavrinNetwork failed"));
     loadCartGroupPanels();
-    if (!createSplits()) {
-        log(QStringLiteral("Exit : start-up failed"), bwGeneral::bwOutdent);
-        Unload();
-        return false;
-    }
+    if (!createSplits())
+        return fail(QStringLiteral("start-up failed"));
     m_loaded = true;
     unloadSplash();
-    log(QStringLiteral("Finish frmMain.Load"), bwGeneral::bwOutdent);
     return true;
 }
 
@@ -251,10 +249,10 @@ void frmMain::applyMinimumSize() {
 }
 
 bool frmMain::LoadSettings() {
-    log(QStringLiteral("Start frmMain.LoadSettings"), bwGeneral::bwIndent);
+    cDebugTrace trace(QStringLiteral("frmMain.LoadSettings"));
     m_tick.Reset();
     if (!m_splits || !m_splits->LoadProfile(gProfileName)) {
-        log(QStringLiteral("Finish frmMain.LoadSettings : profile refused"), bwGeneral::bwOutdent);
+        trace.Exit(QStringLiteral("Finish frmMain.LoadSettings : profile refused"));
         return false;
     }
     cSettings& settings = m_splits->Settings();
@@ -280,7 +278,6 @@ bool frmMain::LoadSettings() {
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();
     setStatusPanelText(QStringLiteral("audio"), AudioOutputCaption());
-    log(QStringLiteral("Finish frmMain.LoadSettings"), bwGeneral::bwOutdent);
     return true;
 }
 
@@ -419,7 +416,12 @@ void frmMain::Unload() {
         return;
     m_unloaded = true;
     unloadSplash();
-    log(QStringLiteral("Start frmMain.Unload"), bwGeneral::bwIndent);
+    releaseAll();
+    emit Unloaded();
+}
+
+void frmMain::releaseAll() {
+    cDebugTrace trace(QStringLiteral("frmMain.Unload"));
     m_tmrPeriodic.stop();
     m_timerScroll.stop();
     unloadSplitWindows();
@@ -443,6 +445,4 @@ void frmMain::Unload() {
     m_splits = nullptr;
     m_root.reset();
     TavrinNet3_FN::TerminateTavrinNetwork();
-    log(QStringLiteral("Finish frmMain.Unload"), bwGeneral::bwOutdent);
-    emit Unloaded();
 }

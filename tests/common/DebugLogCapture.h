@@ -6,6 +6,7 @@
 #include "bwGeneral.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 // The debug log on at its fullest for one test, in the test's data root; text() reads it back.
 class DebugLogCapture {
@@ -26,5 +27,17 @@ public:
     QString text() const {
         QFile file(bwGeneral::CurrentDebugLogFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The indentation steps of the first line that reads exactly this text; -1 when none does.
+    int IndentOf(const QString& line) const {
+        static const QRegularExpression entry(
+            QStringLiteral(R"(^\d\d:\d\d:\d\d(?: [ \d]{10} [ \d]{10})? ( *)(.*)$)"));
+        for (const QString& written : text().split(QStringLiteral("\r\n"))) {
+            const QRegularExpressionMatch match = entry.match(written);
+            if (match.hasMatch() && match.captured(2) == line)
+                return int(match.capturedLength(1) / 4);
+        }
+        return -1;
     }
 };

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "DebugLogCapture.h"
 #include "IProfileLibrary.h"
 #include "RegistryStore.h"
 #include "frmMain.h"
@@ -70,6 +71,24 @@ TEST_F(ControllerStartup, NoProfileChosenEndsTheStartUpBeforeAnyFolderIsMade) {
     EXPECT_FALSE(window.Load());
     EXPECT_FALSE(QFileInfo::exists(ProfileIni::ProfileFolder(kProfile)));
     EXPECT_EQ(NetQVTController3_FN::gSettings, nullptr);
+}
+
+// The start-up that finds no profile steps back once per traced call, so the unload that
+// follows starts where the load did.
+TEST_F(ControllerStartup, NoProfileChosenLeavesTheLogIndentedAsBefore) {
+    const DebugLogCapture log;
+    pick(QString());
+    frmMain window;
+    EXPECT_FALSE(window.Load());
+    for (const auto& [line, steps] : std::initializer_list<std::pair<QString, int>>{
+             {"Start frmMain.Load", 0},
+             {"Started InitialiseNetQVTController", 1},
+             {"No Profile chosen so finished", 2},
+             {"Exit InitialiseNetQVTController : no profile", 1},
+             {"Exit frmMain.Load : InitialiseNetQVTController failed", 0},
+             {"Start frmMain.Unload", 0},
+             {"Finish frmMain.Unload", 0}})
+        EXPECT_EQ(log.IndentOf(line), steps) << qPrintable(line);
 }
 
 TEST_F(ControllerStartup, AProfileNameThatLeadsOutOfTheProfilesFolderIsRefused) {

@@ -1,9 +1,12 @@
+#include "DebugLogCapture.h"
 #include "IProfileLibrary.h"
 #include "QtPrinters.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
 #include "TestEnvironment.h"
+#include "bwGeneral.h"
+#include "cDebugTrace.h"
 
 #include <QDir>
 #include <QMap>
@@ -168,6 +171,32 @@ TEST_F(Startup, ANewAudioProfileGetsThreePlayersPerSplitOnce) {
     ASSERT_TRUE(
         TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
     EXPECT_EQ(gAudioSettings->NumberPlayers(), 7);
+}
+
+// Inside a traced caller, each start-up (one that gives up, one that runs, the terminate) takes
+// its indentation step back, so the caller's lines stay where they were.
+TEST_F(Startup, EveryWayOutOfTheStartUpTakesItsIndentationStepBack) {
+    const DebugLogCapture log;
+    {
+        const cDebugTrace caller("Caller");
+        EXPECT_FALSE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                            TavrinNet3_FN::kApplicationKey, ""));
+        bwGeneral::WriteDebugLog("after the refusal");
+        ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                           TavrinNet3_FN::kApplicationKey, "Run"));
+        TavrinNet3_FN::TerminateTavrinNetwork();
+        bwGeneral::WriteDebugLog("after the run");
+    }
+    bwGeneral::WriteDebugLog("after the caller");
+    for (const auto& [line, steps] :
+         std::initializer_list<std::pair<QString, int>>{{"Started InitialiseTavrinNetwork", 1},
+                                                        {"No Profile chosen so finished", 1},
+                                                        {"after the refusal", 1},
+                                                        {"Finish OK", 1},
+                                                        {"Finish TerminateTavrinNetwork", 1},
+                                                        {"after the run", 1},
+                                                        {"after the caller", 0}})
+        EXPECT_EQ(log.IndentOf(line), steps) << qPrintable(line);
 }
 
 // Audio settings whose reset gives the players the test asks for, with output devices.
