@@ -1,11 +1,13 @@
 // Idle cost of the network program: it runs on the demo profile, its main tick every 100 ms,
-// with the first break an hour away. Usage: idle_bench [seconds]
+// with the first break an hour away. Usage: idle_bench [seconds [program]]; another program
+// (an older build kept aside) can be measured the same way.
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -16,8 +18,25 @@
 
 namespace {
 
+// CPU seconds of all threads of a process from the scheduler's nanosecond counts; the clock
+// ticks of /proc/<pid>/stat (10 ms) are too coarse for a tenth of a second over half a minute.
+double scheduledCpuSeconds(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return -1.0;
+    qint64 ns = 0;
+    for (const QString& thread : threads) {
+        QFile schedstat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return -1.0;
+        ns += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return double(ns) / 1e9;
+}
+
 // User plus system CPU seconds of a process, from /proc.
-double processCpuSeconds(qint64 pid) {
+double tickedCpuSeconds(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1.0;
@@ -28,6 +47,11 @@ double processCpuSeconds(qint64 pid) {
         return -1.0;
     const double ticks = double(fields[11].toLongLong() + fields[12].toLongLong());
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double processCpuSeconds(qint64 pid) {
+    const double scheduled = scheduledCpuSeconds(pid);
+    return scheduled >= 0.0 ? scheduled : tickedCpuSeconds(pid);
 }
 
 long residentKb(qint64 pid) {
@@ -57,6 +81,8 @@ bool mainWindowShown(const QString& root) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const QString programFile =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAVRINNET3_PROGRAM);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     DemoProfile::Options options;
@@ -76,7 +102,7 @@ int main(int argc, char** argv) {
     program.setProcessEnvironment(environment);
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(QProcess::nullDevice());
-    program.start(QStringLiteral(TAVRINNET3_PROGRAM), {QStringLiteral("/Profile=Demo")});
+    program.start(programFile, {QStringLiteral("/Profile=Demo")});
     if (!program.waitForStarted(30000) ||
         !BenchSupport::waitFor([&] { return mainWindowShown(root.path()); }, 60000)) {
         std::fprintf(stderr, "the program did not come up\n");

@@ -27,6 +27,12 @@ QDateTime Clock::now() {
     return clock.m_manual ? clock.m_manualWallTime : QDateTime::currentDateTime();
 }
 
+qint64 Clock::nowMSecsSinceEpoch() {
+    const Clock& clock = instance();
+    return clock.m_manual ? clock.m_manualWallTime.toMSecsSinceEpoch()
+                          : QDateTime::currentMSecsSinceEpoch();
+}
+
 qint64 Clock::monotonicMs() {
     const Clock& clock = instance();
     return clock.m_manual ? clock.m_manualMonotonicMs : systemMonotonic().elapsed();

@@ -11,7 +11,9 @@ class Clock : public QObject {
 public:
     static Clock& instance();
 
-    static QDateTime now();      // local wall time
+    static QDateTime now(); // local wall time
+    // The wall time as milliseconds since 1970 UTC: no time-zone look-up, for what runs often.
+    static qint64 nowMSecsSinceEpoch();
     static qint64 monotonicMs(); // milliseconds since an arbitrary start
 
     // Manual mode: time stands still until advance() or setNow().

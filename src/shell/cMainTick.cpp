@@ -1,6 +1,6 @@
 #include "cMainTick.h"
 
-#include "IDateTimeUtility.h"
+#include "Clock.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
@@ -15,31 +15,65 @@ constexpr std::int32_t kControlSourceMode = 3;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kHoursPerDay = 24;
 
-int hourOf(const SDDateTime& moment) {
-    return static_cast<int>(moment.Seconds) / kSecondsPerHour;
+constexpr qint64 kMsPerMinute = 60 * 1000;
+constexpr qint64 kMsPerDay = 24 * 60 * kMsPerMinute;
+// 1 January 1970 as a day serial.
+constexpr std::int32_t kEpochDay = 25569;
+
+qint64 floorDivide(qint64 value, qint64 divisor) {
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
 }
 
-bool isSet(const SDDateTime& moment) {
-    return moment.Day >= 0;
+int hourOf(const SDDateTime& moment) {
+    return static_cast<int>(moment.Seconds) / kSecondsPerHour;
 }
 
 } // namespace
 
 void cMainTick::Reset() {
-    const SDDateTime now = IDateTimeUtility::NowSD();
+    m_nowMs = Clock::nowMSecsSinceEpoch();
+    const SDDateTime now = localNow();
     m_lastLogCheckHour = hourOf(now);
     m_lastResyncHour = hourOf(now);
     m_lastResyncDay = now.Day;
-    m_lastCartGroupCheck = now;
+    m_lastCartGroupCheckMs = m_nowMs;
     m_lastResyncSlot = -1;
+}
+
+SDDateTime cMainTick::localNow() {
+    const qint64 minute = floorDivide(m_nowMs, kMsPerMinute);
+    if (minute != m_offsetMinute) {
+        m_offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(m_nowMs).offsetFromUtc()) * 1000;
+        m_offsetMinute = minute;
+    }
+    const qint64 localMs = m_nowMs + m_offsetMs;
+    const qint64 days = floorDivide(localMs, kMsPerDay);
+    return {std::int32_t(kEpochDay + days), float(double(localMs - days * kMsPerDay) / 1000.0)};
+}
+
+double cMainTick::secondsSinceMs(qint64 epochMs) const {
+    return double(m_nowMs - epochMs) / 1000.0;
+}
+
+double cMainTick::secondsSince(const SDDateTime& moment) {
+    for (const EpochOf& known : m_epochs) {
+        if (known.Used && known.Moment == moment)
+            return secondsSinceMs(known.Ms);
+    }
+    EpochOf& slot = m_epochs[m_nextEpoch];
+    m_nextEpoch = (m_nextEpoch + 1) % m_epochs.size();
+    slot.Used = true;
+    slot.Moment = moment;
+    slot.Ms = moment.toDateTime().toMSecsSinceEpoch();
+    return secondsSinceMs(slot.Ms);
 }
 
 void cMainTick::Tick() {
     if (!m_target)
         return;
     const IMainTickTarget::Settings settings = m_target->CurrentSettings();
-    const SDDateTime now = IDateTimeUtility::NowSD();
-    checkControlSource(settings, now);
+    m_nowMs = Clock::nowMSecsSinceEpoch();
+    checkControlSource(settings);
 
     if (settings.DropLateLogItems == 0 && !settings.AutoPlayLogItems &&
         settings.LogResyncMode == 0 && settings.LogFilesCheckMode == 0)
@@ -49,7 +83,8 @@ void cMainTick::Tick() {
     if (m_target->LogStatus() == PlayerCodes::kStatusPlaying)
         return;
 
-    checkCartGroups(now);
+    checkCartGroups();
+    const SDDateTime now = localNow();
     const SDDateTime current = m_target->GetCurrentBreakDate();
     if (current.Day > 0) {
         dropLateBreak(settings, current, now);
@@ -61,32 +96,30 @@ void cMainTick::Tick() {
     resync(settings, m_target->GetCurrentBreakDate(), now, hour);
 }
 
-void cMainTick::checkControlSource(const IMainTickTarget::Settings& settings,
-                                   const SDDateTime& now) {
+void cMainTick::checkControlSource(const IMainTickTarget::Settings& settings) {
     if (settings.MasterMode != kControlSourceMode || settings.QVTSourceLocation.isEmpty())
         return;
-    if (isSet(m_lastQVTSourceCheck) && IDateTimeUtility::SecondsSince(m_lastQVTSourceCheck) < 1.0)
+    if (m_lastQVTSourceCheckMs != kNotYet && secondsSinceMs(m_lastQVTSourceCheckMs) < 1.0)
         return;
     m_target->CheckQVTSource();
-    m_lastQVTSourceCheck = now;
+    m_lastQVTSourceCheckMs = m_nowMs;
 }
 
-void cMainTick::checkCartGroups(const SDDateTime& now) {
-    if (isSet(m_lastCartGroupCheck) &&
-        IDateTimeUtility::SecondsSince(m_lastCartGroupCheck) <= kCartGroupCheckSeconds)
+void cMainTick::checkCartGroups() {
+    if (m_lastCartGroupCheckMs != kNotYet &&
+        secondsSinceMs(m_lastCartGroupCheckMs) <= kCartGroupCheckSeconds)
         return;
     if (m_target->CheckForCGUpdates())
         m_target->UpdateCartGroupDisplays();
-    m_lastCartGroupCheck = now;
+    m_lastCartGroupCheckMs = m_nowMs;
 }
 
 void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                               const SDDateTime& now) {
     if (settings.DropLateLogItems == 0)
         return;
-    const SDDateTime limit =
-        IDateTimeUtility::AddSeconds(current, double(settings.DropLateLogItems) * 60.0);
-    if (IDateTimeUtility::SecondsSince(limit) < 0.0 || current == m_droppedBreak)
+    const double pastLimit = secondsSince(current) - double(settings.DropLateLogItems) * 60.0;
+    if (pastLimit < 0.0 || current == m_droppedBreak)
         return;
     m_droppedBreak = current;
     m_target->WriteToLogFile(QStringLiteral("[Code:ADT1] Automatically dumped ") +
@@ -99,7 +132,7 @@ void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const S
 void cMainTick::autoPlay(const SDDateTime& current) {
     if (current.Day <= 0)
         return;
-    const double elapsed = IDateTimeUtility::SecondsSince(current);
+    const double elapsed = secondsSince(current);
     if (elapsed >= -kAutoCueLeadSeconds && m_target->LogStatus() == PlayerCodes::kStatusEmpty)
         m_target->BreakCueInPlayers();
     if (elapsed >= 0.0)
@@ -111,8 +144,7 @@ void cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const S
     bool due = false;
     if (settings.LogFilesCheckMode == 1) {
         const SDDateTime last = m_target->GetLastLogFileCheckSD();
-        due = static_cast<float>(IDateTimeUtility::SecondsSince(last)) >
-              settings.LogFilesCheckInterval;
+        due = static_cast<float>(secondsSince(last)) > settings.LogFilesCheckInterval;
     } else if (settings.LogFilesCheckMode == 2) {
         due = hour != m_lastLogCheckHour &&
               now.Seconds - float(kSecondsPerHour * hour) >= settings.LogFilesCheckInterval;

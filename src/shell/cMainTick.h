@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 class cSplits;
 
@@ -69,19 +71,41 @@ public:
     class SplitsTarget;
 
 private:
-    void checkControlSource(const IMainTickTarget::Settings& settings, const SDDateTime& now);
-    void checkCartGroups(const SDDateTime& now);
+    void checkControlSource(const IMainTickTarget::Settings& settings);
+    void checkCartGroups();
     void dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                        const SDDateTime& now);
     void autoPlay(const SDDateTime& current);
+    // Seconds from the moment until this tick's now; negative while it lies ahead.
+    double secondsSince(const SDDateTime& moment);
+    double secondsSinceMs(qint64 epochMs) const;
+    // This tick's now as local day and time.
+    SDDateTime localNow();
     void checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now, int hour);
     // False ends the tick.
     bool resync(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                 const SDDateTime& now, int hour);
 
     IMainTickTarget* m_target = nullptr;
-    SDDateTime m_lastQVTSourceCheck{-1, -1.0f};
-    SDDateTime m_lastCartGroupCheck{-1, -1.0f};
+    // The tick's now since the epoch, taken once a tick: a local-time conversion costs a
+    // look at the zone file, ten times a second.
+    qint64 m_nowMs = 0;
+    // The zone's offset from UTC, looked up again each new minute: zones change their offset
+    // only on a whole minute.
+    qint64 m_offsetMs = 0;
+    qint64 m_offsetMinute = std::numeric_limits<qint64>::min();
+    static constexpr qint64 kNotYet = -1;
+    qint64 m_lastQVTSourceCheckMs = kNotYet;
+    qint64 m_lastCartGroupCheckMs = kNotYet;
+    // The moments the tick compares (the cued break, the last log check) change seldom, so
+    // their conversions to the epoch are kept.
+    struct EpochOf {
+        bool Used = false;
+        SDDateTime Moment;
+        qint64 Ms = 0;
+    };
+    std::array<EpochOf, 4> m_epochs{};
+    std::size_t m_nextEpoch = 0;
     std::int32_t m_lastLogCheckHour = -1;
     std::int32_t m_lastResyncDay = -1;
     std::int32_t m_lastResyncHour = -1;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +240,49 @@ TEST_F(MainTick, CartGroupsAreCheckedEveryTwoMinutesAndRedrawnOnlyWhenChanged) {
     target.cartGroupsChanged = true;
     EXPECT_EQ(target.tickAt(tick, "13:33:00"), QStringList());
     EXPECT_EQ(target.tickAt(tick, "13:34:02"), QStringList({"cart groups", "redraw groups"}));
+}
+
+// A zone an hour ahead of UTC in summer, for one test.
+class MainTickInSummerTime : public MainTick {
+protected:
+    void SetUp() override {
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        m_zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+        MainTick::SetUp();
+    }
+    void TearDown() override {
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_hadZone = false;
+    QByteArray m_zone;
+};
+
+// The tick's hours and days are the zone's, and lateness counts from the break's local time.
+TEST_F(MainTickInSummerTime, HoursAndLatenessAreTheZonesLocalTime) {
+    constexpr int kJuly15 = 125;
+    setClock("13:30:00", kJuly15);
+    tick.Reset();
+    target.settings.LogFilesCheckMode = 2;
+    target.settings.LogFilesCheckInterval = 20.0f;
+    EXPECT_EQ(target.tickAt(tick, "14:00:19", kJuly15), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:00:20", kJuly15), QStringList({"check logs", "future logs"}));
+
+    target.settings.LogFilesCheckMode = 0;
+    target.settings.DropLateLogItems = 5;
+    target.current = at("14:10:00", kJuly15);
+    EXPECT_EQ(target.tickAt(tick, "14:14:59", kJuly15), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "14:15:00", kJuly15),
+              QStringList({"log [Code:ADT1] Automatically dumped 2025-07-15T14:10:00 break "
+                           "because not told to play within time allowed",
+                           "cue 15 14:15:00 at-or-after"}));
 }
 
 } // namespace
