@@ -27,6 +27,8 @@ struct Row {
     QString LengthText;
     bool NoAudio = false; // shown on a shaded backdrop
     int Top = 0;
+
+    bool operator==(const Row&) const = default;
 };
 
 struct Block {
@@ -42,6 +44,8 @@ struct Block {
     QList<Row> Rows;  // this split's items
     int TotalsTop = 0;
     QString TotalText; // "--:--" without audio
+
+    bool operator==(const Block&) const = default;
 };
 
 struct Picture {

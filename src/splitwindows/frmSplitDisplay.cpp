@@ -352,15 +352,19 @@ void frmSplitDisplay::recolour() {
 void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
     cDebugTrace trace(QStringLiteral("UpdateLogDisplay"), QString(), 5);
     const auto yellow = m_host.YellowGraphicsRenderer();
-    m_picLog->Clear(yellow ? yellow->DisplayColour() : 0xFFFFFF);
-    if (!m_split) {
-        trace.Exit(QStringLiteral("Exit as no Split Object"));
-        return;
-    }
+    const quint32 background = yellow ? yellow->DisplayColour() : 0xFFFFFF;
     const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
     const LogDisplay::Picture picture{m_picLog->ScaleWidth(), m_picLog->ScaleHeight(),
                                       LogDisplay::LogFont(largeFont), largeFont};
+    const uLogPicture::Renderers renderers{m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
+                                           m_host.GreenGraphicsRenderer(), yellow};
+    if (!m_split) {
+        m_picLog->ShowBlocks(background, {}, picture, renderers);
+        trace.Exit(QStringLiteral("Exit as no Split Object"));
+        return;
+    }
     if (!m_split->HasLogItems()) {
+        m_picLog->ShowBlocks(background, {}, picture, renderers);
         trace.Exit(QStringLiteral("Exit as no Log in Split"));
         return;
     }
@@ -375,9 +379,7 @@ void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
 
     m_breakBlocks = LogDisplay::Build(m_splits, *m_split, m_displayBreakTime, picture);
     m_breakBlocksCreated = true;
-    m_picLog->DrawBlocks(m_breakBlocks, picture,
-                         {m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
-                          m_host.GreenGraphicsRenderer(), yellow});
+    m_picLog->ShowBlocks(background, m_breakBlocks, picture, renderers);
 }
 
 void frmSplitDisplay::DisplayBreak(float newBreakTime) {

@@ -38,14 +38,41 @@ uLogPicture::uLogPicture(QWidget* parent) : QWidget(parent) {
 }
 
 void uLogPicture::Clear(quint32 colourValue) {
+    m_shown.reset();
     m_background = colourValue;
     m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     m_image.fill(colour(colourValue));
     update();
 }
 
+uLogPicture::Shown uLogPicture::shownOf(quint32 colour, const QList<LogDisplay::Block>& blocks,
+                                        const LogDisplay::Picture& picture,
+                                        const Renderers& renderers) {
+    Shown shown{colour, blocks, QSize(picture.ScaleWidth, picture.ScaleHeight), picture.LargeFont};
+    const std::array<const IGraphicsRenderer*, 4> all{
+        renderers.Main.get(), renderers.Red.get(), renderers.Green.get(), renderers.Yellow.get()};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        shown.Renderers[i] = all[i];
+        shown.RendererColours[i] = all[i] ? all[i]->BaseColour() : 0;
+    }
+    return shown;
+}
+
+bool uLogPicture::ShowBlocks(quint32 colour, const QList<LogDisplay::Block>& blocks,
+                             const LogDisplay::Picture& picture, const Renderers& renderers) {
+    Shown shown = shownOf(colour, blocks, picture, renderers);
+    if (m_shown == shown && m_image.size() == size())
+        return false;
+    Clear(colour);
+    if (!blocks.isEmpty())
+        DrawBlocks(blocks, picture, renderers);
+    m_shown = std::move(shown);
+    return true;
+}
+
 void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
                              const LogDisplay::Picture& picture, const Renderers& renderers) {
+    m_shown.reset();
     QPainter painter(&m_image);
     painter.setFont(picture.Font);
     const int width = picture.ScaleWidth;
@@ -128,6 +155,7 @@ void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
 }
 
 void uLogPicture::InvertBox(int left, int top, int right, int bottom) {
+    m_shown.reset();
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(QRect(QPoint(px(left), px(top)), QPoint(px(right), px(bottom))), Qt::white);
@@ -135,6 +163,7 @@ void uLogPicture::InvertBox(int left, int top, int right, int bottom) {
 }
 
 void uLogPicture::InvertLine(int left, int right, int y) {
+    m_shown.reset();
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.fillRect(QRect(px(left), px(y) - 1, px(right) - px(left), 3), Qt::white);

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IGraphicsRenderer;
 
@@ -31,6 +33,11 @@ public:
     void Clear(quint32 colour);
     void DrawBlocks(const QList<LogDisplay::Block>& blocks, const LogDisplay::Picture& picture,
                     const Renderers& renderers);
+    // Clears the picture to the colour and draws the blocks on it, unless it shows exactly these
+    // already, untouched since: the log display is asked again on every cue and player event,
+    // mostly with nothing changed. False when nothing was drawn.
+    bool ShowBlocks(quint32 colour, const QList<LogDisplay::Block>& blocks,
+                    const LogDisplay::Picture& picture, const Renderers& renderers);
     // Inverts the box between the two corners (twips); drawing it twice removes it.
     void InvertBox(int left, int top, int right, int bottom);
     // An inverted line three twips wide across the picture at y.
@@ -59,6 +66,21 @@ signals:
     void Resized();
 
 private:
+    // What ShowBlocks drew last; anything else drawn on the picture since forgets it.
+    struct Shown {
+        quint32 Colour = 0;
+        QList<LogDisplay::Block> Blocks;
+        QSize Size;
+        bool LargeFont = false;
+        std::array<const IGraphicsRenderer*, 4> Renderers{};
+        std::array<quint32, 4> RendererColours{};
+
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown shownOf(quint32 colour, const QList<LogDisplay::Block>& blocks,
+                         const LogDisplay::Picture& picture, const Renderers& renderers);
+
     QImage m_image;
     quint32 m_background = 0xFFFFFF;
+    std::optional<Shown> m_shown;
 };

@@ -122,6 +122,31 @@ TEST_F(LogDisplayTest, ItemLengthsAndTotals) {
         << "the stretch target, with the audio total that differs from it";
 }
 
+// The display is asked again on every cue and player event: with nothing changed the picture
+// is left alone (its image is not touched, so nothing is repainted); a mark inverted on it, or a
+// change of what it shows, draws it afresh.
+TEST_F(LogDisplayTest, ThePictureIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
+    const uLogPicture& picture = *window(1).LogPicture();
+    window(1).UpdateLogDisplay(true);
+    const QImage clean = picture.Image().copy();
+    const qint64 drawn = picture.Image().cacheKey();
+    window(1).UpdateLogDisplay(false);
+    window(1).UpdateLogDisplay(true);
+    EXPECT_EQ(picture.Image().cacheKey(), drawn) << "nothing changed, nothing drawn";
+
+    window(1).LogPicture()->InvertBox(15, 60, 600, 600);
+    ASSERT_NE(picture.Image(), clean);
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(picture.Image(), clean) << "the inverted mark is gone";
+
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 39600}, true, true, false));
+    const qint64 beforeCue = picture.Image().cacheKey();
+    window(1).UpdateLogDisplay(true);
+    EXPECT_NE(picture.Image().cacheKey(), beforeCue);
+    EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "11:00");
+}
+
 TEST_F(LogDisplayTest, HitTestFindsBlocksFromTheirFirstRowToTheirBottom) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
     window(1).UpdateLogDisplay(true);
