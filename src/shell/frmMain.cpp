@@ -297,7 +297,8 @@ void frmMain::buildMenus() {
     help->addSeparator();
     help->addAction(tr("Create &Brackwell Support File"))->setEnabled(false);
     help->addSeparator();
-    help->addAction(tr("&Update Information"))->setEnabled(false);
+    connect(help->addAction(tr("&Update Information")), &QAction::triggered, this,
+            &frmMain::mnuUpdateInfo_Click);
     help->addSeparator();
     connect(help->addAction(tr("&About Tavrin Network...")), &QAction::triggered, this,
             &frmMain::mnuHelpAbout_Click);

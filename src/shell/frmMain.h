@@ -198,6 +198,9 @@ public:
     void mnuAudioSettings_Click();
     void mnuTavrinFileLocations_Click();
     void mnuEditCommands_Click();
+    // Shows the program folder's update information, when there is one, and records its date.
+    void mnuUpdateInfo_Click();
+    static QString UpdateInformationFile();
 
     // What the split windows ask of the window that holds them.
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;

@@ -1,6 +1,8 @@
 #include "frmMain.h"
 
+#include "DataRoot.h"
 #include "IAudioSettings.h"
+#include "IFileUtility.h"
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
@@ -8,11 +10,13 @@
 #include "PlayerCodes.h"
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
+#include "bwGeneral.h"
 #include "cSplits.h"
 #include "cSplitsCartGroupLists.h"
 #include "frmAbout.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
+#include "frmPrintPreview.h"
 
 namespace {
 
@@ -63,6 +67,18 @@ void frmMain::mnuCartGroupSettings_Click() {
 void frmMain::mnuHelpAbout_Click() {
     frmAbout about(this);
     about.exec();
+}
+
+QString frmMain::UpdateInformationFile() {
+    return DataRoot::programFolder() + QStringLiteral("/UPDATES.RTF");
+}
+
+void frmMain::mnuUpdateInfo_Click() {
+    const QString file = UpdateInformationFile();
+    if (IFileUtility::FileLength(file) < 0)
+        return;
+    frmPrintPreview::DisplayFile(file, QStringLiteral("Tavrin Update Information"), 0, true);
+    bwGeneral::StoreUpdateInformationDate(file, TavrinNet3_FN::kApplicationKey);
 }
 
 void frmMain::mnuAudioSettings_Click() {

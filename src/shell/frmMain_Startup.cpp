@@ -25,6 +25,7 @@
 #include "cSplits.h"
 #include "frmHardwareManager3.h"
 #include "frmNetworkMaster.h"
+#include "frmPrintPreview.h"
 #include "frmSplash.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
@@ -100,6 +101,10 @@ bool frmMain::Load() {
         return fail(QStringLiteral("start-up failed"));
     m_loaded = true;
     unloadSplash();
+    // Update information that changed since it was last shown opens once.
+    if (bwGeneral::IsUpdateInformationNewer(UpdateInformationFile(),
+                                            TavrinNet3_FN::kApplicationKey))
+        mnuUpdateInfo_Click();
     return true;
 }
 
@@ -445,4 +450,5 @@ void frmMain::releaseAll() {
     m_splits = nullptr;
     m_root.reset();
     TavrinNet3_FN::TerminateTavrinNetwork();
+    frmPrintPreview::UnloadLoaded();
 }

@@ -3,14 +3,17 @@
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
 #include "ProfileIni.h"
+#include "RegistryStore.h"
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cAudioSettingsDialog.h"
 #include "cSettings.h"
 #include "cSplits.h"
 #include "frmAbout.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
+#include "frmPrintPreview.h"
 #include "frmSettings.h"
 #include "frmSplash.h"
 #include "uHoverButton.h"
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -200,6 +204,66 @@ TEST_F(MainWindowMenus, AboutShowsTheAboutBoxOwnedByTheWindow) {
     });
     trigger("&About Tavrin Network...");
     EXPECT_TRUE(about.seen);
+}
+
+TEST_F(MainWindowMenus, UpdateInformationWithoutItsFileDoesNothingAndRecordsNothing) {
+    trigger("&Update Information");
+    EXPECT_EQ(frmPrintPreview::Loaded(), nullptr);
+    EXPECT_FALSE(RegistryStore::user().hasValue(TavrinNet3_FN::kApplicationKey,
+                                                "UpdateInformationFileDateUTC"));
+}
+
+// Update information that changed since it was last shown opens, floating, at the end of the
+// start-up; the same file stays closed at the next start (the menu still shows it), a changed
+// one opens again.
+TEST(MainWindowStartup, NewerUpdateInformationOpensOnceAtTheEndOfTheStartUp) {
+    AudioTestFiles::UseSilentOutput();
+    DemoProfile::Options options;
+    options.ShortCarts = true;
+    options.AutoPlay = false;
+    ASSERT_TRUE(DemoProfile::Create(options));
+    TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoProfileLibrary>(); });
+    const QString updates = frmMain::UpdateInformationFile();
+    TestFiles::write(updates, "{\\rtf1\\ansi What is {\\b new}\\par}");
+    TestFiles::setModified(updates, QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+    FakeNetworkMasterWindow network;
+    const auto start = [&network] {
+        auto window = std::make_unique<frmMain>();
+        frmMain::Services services;
+        services.NetworkMaster = &network;
+        services.NoHardware = true;
+        window->SetServices(services);
+        window->resize(1280, 800);
+        EXPECT_TRUE(window->Load());
+        return window;
+    };
+
+    auto window = start();
+    frmPrintPreview* preview = frmPrintPreview::Loaded();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), "Tavrin Update Information");
+    EXPECT_TRUE(preview->IsFloating());
+    EXPECT_EQ(preview->rtfFile->toPlainText(), "What is new\n");
+    window.reset();
+    EXPECT_EQ(frmPrintPreview::Loaded(), nullptr) << "the program's unload closes it";
+
+    window = start();
+    EXPECT_EQ(frmPrintPreview::Loaded(), nullptr) << "shown once for this file";
+    for (QAction* top : window->menuBar()->actions()) {
+        for (QAction* item : top->menu()->actions()) {
+            if (item->text() == "&Update Information")
+                item->trigger();
+        }
+    }
+    EXPECT_NE(frmPrintPreview::Loaded(), nullptr) << "the menu shows it whenever asked";
+    window.reset();
+
+    TestFiles::setModified(updates, QDateTime(QDate(2025, 3, 2), QTime(12, 0), Qt::UTC));
+    window = start();
+    EXPECT_NE(frmPrintPreview::Loaded(), nullptr) << "a changed file opens again";
+    window.reset();
+    TavrinNet3_FN::SetProfileLibraryFactory({});
 }
 
 TEST_F(MainWindowMenus, TheSplashIsGoneOnceTheWindowRuns) {
