@@ -112,8 +112,13 @@ int cCSVFile::CreateFile(const QString& filename, bool overwrite, const QString&
         if (!QFile::remove(filename))
             return csvCannotDelete;
     }
+    return openForWriting(filename, QIODevice::Truncate, formatVersion, separator);
+}
+
+int cCSVFile::openForWriting(const QString& filename, QIODevice::OpenMode mode,
+                             const QString& formatVersion, const QString& separator) {
     auto file = std::make_unique<QFile>(filename);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered | mode))
         return csvCannotOpen;
     m_file = std::move(file);
     m_separator = separator;
@@ -131,16 +136,10 @@ int cCSVFile::AppendFile(const QString& filename, const QString& formatVersion,
         return csvAlreadyOpen;
     reset();
     const bool contentPresent = IFileUtility::FileLength(filename) > kContentPresentBytes;
-    auto file = std::make_unique<QFile>(filename);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return csvCannotOpen;
-    m_file = std::move(file);
-    m_contentPresent = contentPresent;
-    m_separator = separator;
-    m_formatVersion = formatVersion;
-    m_filename = filename;
-    m_fileMode = fmWrite;
-    return csvOK;
+    const int result = openForWriting(filename, QIODevice::Append, formatVersion, separator);
+    if (result == csvOK)
+        m_contentPresent = contentPresent;
+    return result;
 }
 
 int cCSVFile::OpenFile(const QString& filename) {

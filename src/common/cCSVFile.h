@@ -73,6 +73,8 @@ public:
 
 private:
     void reset();
+    int openForWriting(const QString& filename, QIODevice::OpenMode mode,
+                       const QString& formatVersion, const QString& separator);
     bool writable() const;
     int writeLine(const QString& line);
     void parseHeaderLine(const QString& line);
