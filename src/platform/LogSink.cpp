@@ -1,5 +1,7 @@
 #include "LogSink.h"
 
+#include "ThreadHandOff.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
@@ -23,7 +25,7 @@ template <typename Call> bool queuedToMainThread(Call call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return false;
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    ThreadHandOff::Post(app, std::move(call));
     return true;
 }
 

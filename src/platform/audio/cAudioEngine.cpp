@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LogSink.h"
 #include "PlayerCodes.h"
+#include "ThreadHandOff.h"
 #include "VelmarSettings.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
@@ -138,15 +139,14 @@ void cAudioEngine::openSink(int device, Output& output) {
     // Both run on the output thread, where the sink has stopped before the engine hears of it:
     // nothing but the silent output reads the mix from then on.
     const auto report = [this, device, name](bool atStart, const QString& reason) {
-        QMetaObject::invokeMethod(
-            this, [=, this] { outputFailed(device, atStart, name, reason); }, Qt::QueuedConnection);
+        ThreadHandOff::Post(this, [=, this] { outputFailed(device, atStart, name, reason); });
     };
     auto* sink = new cSinkOutput(*output.Mixer, chosen, kSampleRate,
                                  [report](const QString& reason) { report(false, reason); });
     sink->moveToThread(m_outputThread.get());
     output.Sink = sink;
     connect(m_outputThread.get(), &QThread::finished, sink, &QObject::deleteLater);
-    QMetaObject::invokeMethod(sink, [sink, report] {
+    ThreadHandOff::Post(sink, [sink, report] {
         if (!sink->Start())
             report(true, sink->ErrorText());
     });

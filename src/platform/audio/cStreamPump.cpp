@@ -1,5 +1,7 @@
 #include "cStreamPump.h"
 
+#include "ThreadHandOff.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ bool cStreamPump::waitingUnready() const {
 }
 
 void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
-    QMetaObject::invokeMethod(this, [this, player, session, plan] {
+    ThreadHandOff::Post(this, [this, player, session, plan] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Load(session, plan);
@@ -33,7 +35,7 @@ void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& 
 }
 
 void cStreamPump::Stop(int player) {
-    QMetaObject::invokeMethod(this, [this, player] {
+    ThreadHandOff::Post(this, [this, player] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Stop();
