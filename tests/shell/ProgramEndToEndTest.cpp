@@ -91,7 +91,7 @@ public:
     // The first line that starts so, waiting for it; empty when none came.
     QString waitForLine(const QString& start) {
         QString found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 m_pending += m_socket.readAll();
                 for (qsizetype end = m_pending.indexOf("\r\n"); end >= 0 && found.isEmpty();
