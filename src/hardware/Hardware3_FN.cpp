@@ -8,6 +8,7 @@
 #include "IJoystickDriver.h"
 #include "IniFile.h"
 #include "RegistryStore.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 
@@ -27,9 +28,6 @@ std::array<HWCard, kNumberCards + 1> g_cards; // 1 to 3
 
 void log(const QString& text) {
     bwGeneral::WriteDebugLog(text, 5);
-}
-QString trueFalse(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 // The registry store read and written as one document, so a table of 300 lines costs one load
@@ -314,7 +312,7 @@ QString HardwareRegistryKey(const QString& profileName) {
 
 bool ReadHardwareSettings(const QString& regKey, bool silent) {
     cDebugTrace trace(QStringLiteral("ReadHardwareSettings"),
-                      QStringLiteral(": ") + regKey + QLatin1Char(',') + trueFalse(silent), 5);
+                      QStringLiteral(": ") + regKey + QLatin1Char(',') + TrueFalseText(silent), 5);
     if (regKey.isEmpty()) {
         trace.Exit(QStringLiteral("Exit ReadHardwareSettings : No RegistryKey"));
         return false;
@@ -468,7 +466,7 @@ void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1
         QStringLiteral(": %1,%2, &%3, &%4, &%5, &%6, %7")
             .arg(action)
             .arg(state)
-            .arg(hex(data1), hex(data2), hex(data3), hex(data4), trueFalse(outputsOnly)),
+            .arg(hex(data1), hex(data2), hex(data3), hex(data4), TrueFalseText(outputsOnly)),
         5);
     constexpr std::int32_t kAny = 255;
     const std::array<std::int32_t, 5> wanted{0, data1, data2, data3, data4};

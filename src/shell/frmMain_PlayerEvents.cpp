@@ -6,6 +6,7 @@
 #include "IPlayoutGeneral.h"
 #include "PlayerCodes.h"
 #include "ShellGlobals.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 
 #include <cmath>
@@ -28,10 +29,6 @@ constexpr std::int32_t kFlash = IHardwareOutputs::hwFlash;
 constexpr int kEjectCommand = 18;
 constexpr int kExtroSegment = 20;
 constexpr int kIntroSegment = 10;
-
-QString number(float value) {
-    return QString::number(double(value), 'g', 7);
-}
 
 } // namespace
 
@@ -64,7 +61,7 @@ void frmMain::PlayerEvent(int playerReference, int eventReference, const QString
             QStringLiteral("PlayerEvent %1,%2,%3,%4,%5,%6,%7")
                 .arg(playerReference)
                 .arg(eventReference)
-                .arg(hdReference, number(sValue1), number(sValue2), strValue1, strValue2),
+                .arg(hdReference, SingleText(sValue1), SingleText(sValue2), strValue1, strValue2),
             5);
     if (!gPlayers || playerReference <= 0 || playerReference > gPlayers->Count())
         return;
@@ -146,7 +143,7 @@ void frmMain::PlayerEvent(int playerReference, int eventReference, const QString
     case 255:
         bwGeneral::ReportError(QStringLiteral("with VelmarStream and the error values were "
                                               "returned as ") +
-                                   number(sValue1) + QLatin1Char(',') + number(sValue2),
+                                   SingleText(sValue1) + QLatin1Char(',') + SingleText(sValue2),
                                0, true);
         break;
     default:

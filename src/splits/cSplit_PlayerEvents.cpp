@@ -4,6 +4,7 @@
 
 #include "IPlayers.h"
 #include "PlayerCodes.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
 #include "cSplits.h"
@@ -16,10 +17,6 @@ constexpr float kNearEndSeconds = 10.0f;
 // Stands for the end of the audio in the near-end notifications.
 constexpr float kAtEndSeconds = 0.1f;
 const QString kListReference = QStringLiteral("LIST");
-
-QString trueFalse(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 } // namespace
 
@@ -81,7 +78,7 @@ void cSplit::listItemFinished(int itemNumber) {
         bwGeneral::WriteDebugLog(prefix + QStringLiteral(" OK"));
     } else {
         bwGeneral::WriteDebugLog(prefix + QStringLiteral(" Fail: GenFiles=%1 Duration=%2")
-                                              .arg(trueFalse(generate))
+                                              .arg(TrueFalseText(generate))
                                               .arg(entry->Duration()));
     }
     // The last item of the break has finished.

@@ -5,25 +5,13 @@
 
 #include "IHardwareOutputs.h"
 #include "PlayerCodes.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplit.h"
 
 using bwGeneral::WriteDebugLog;
-
-namespace {
-
-QString trueFalse(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-// The short form of a single, with a point whatever the locale: the master reads it as a number.
-QString secondsText(float seconds) {
-    return QString::number(static_cast<double>(seconds), 'g', 7);
-}
-
-} // namespace
 
 bool cSplits::validSplitAndSlot(std::int16_t splitNumber, std::int16_t slot) const {
     return Split(splitNumber) && slot >= 1 && slot <= 2;
@@ -62,11 +50,9 @@ cSplit* cSplits::splitPlayingGroup(cDebugTrace& trace, std::int16_t splitNumber,
 
 void cSplits::NotifyCartGroupNearEnd(std::int16_t splitNumber, std::int16_t slot,
                                      float secondsRemaining) {
-    cDebugTrace trace(QStringLiteral("NotifyCartGroupNearEnd"),
-                      QStringLiteral(" %1, %2, %3")
-                          .arg(splitNumber)
-                          .arg(slot)
-                          .arg(secondsText(secondsRemaining)));
+    cDebugTrace trace(
+        QStringLiteral("NotifyCartGroupNearEnd"),
+        QStringLiteral(" %1, %2, %3").arg(splitNumber).arg(slot).arg(SingleText(secondsRemaining)));
     cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
     if (!playing)
         return;
@@ -85,7 +71,7 @@ void cSplits::checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int gr
         WriteDebugLog(QStringLiteral("Check Split %1 : CorrectGroup=%2 NearEnd=%3")
                           .arg(k)
                           .arg(split.CGActive(slot))
-                          .arg(trueFalse(split.CGNearEnd(slot))));
+                          .arg(TrueFalseText(split.CGNearEnd(slot))));
         if (split.CGActive(slot) > 0 && !split.CGNearEnd(slot))
             return;
     }
@@ -94,7 +80,7 @@ void cSplits::checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int gr
         return;
     sent.PlayEnding = true;
     WriteDebugLog(QStringLiteral("Group NearEnd, Notifying Network"));
-    sendToMaster(QStringLiteral("CG PLAYENDING %1,").arg(groupNo) + secondsText(secondsRemaining));
+    sendToMaster(QStringLiteral("CG PLAYENDING %1,").arg(groupNo) + SingleText(secondsRemaining));
 }
 
 void cSplits::NotifyCartGroupReachedExtro(std::int16_t splitNumber, std::int16_t slot) {
@@ -138,7 +124,7 @@ void cSplits::CheckAllCartGroupsReachedExtro(int slot, int groupNo) {
         WriteDebugLog(QStringLiteral("Check Split %1 : CorrectGroup=%2 ReachedExtro=%3")
                           .arg(k)
                           .arg(split.CGActive(slot))
-                          .arg(trueFalse(split.CGReachedExtro(slot))));
+                          .arg(TrueFalseText(split.CGReachedExtro(slot))));
         if (split.CGActive(slot) == groupNo && !split.CGReachedExtro(slot))
             all = false;
     }
@@ -173,7 +159,7 @@ void cSplits::CheckAllCartGroupAudioCompleted(int slot, int groupNo) {
         WriteDebugLog(QStringLiteral("Check Split %1 : CorrectBreak=%2 AudioCompleted=%3")
                           .arg(k)
                           .arg(split.CGActive(slot))
-                          .arg(trueFalse(split.CGAudioCompleted(slot))));
+                          .arg(TrueFalseText(split.CGAudioCompleted(slot))));
         if (split.CGActive(slot) == groupNo && !split.CGAudioCompleted(slot))
             all = false;
     }

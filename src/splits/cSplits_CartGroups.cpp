@@ -7,6 +7,7 @@
 #include "IHardwareOutputs.h"
 #include "INetworkMaster.h"
 #include "IPlayoutAudio.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cCartGroup.h"
 #include "cDebugTrace.h"
@@ -231,7 +232,7 @@ HDItemPtr cSplits::GetCartGroupFirstHD(int groupNo) const {
             found = m_engine.PlayoutAudio->GetItem(state->HDReferences().constFirst());
     }
     trace.Exit(QStringLiteral("Finished GetCartGroupFirstHD - Found: ") +
-               (found ? QStringLiteral("True") : QStringLiteral("False")));
+               TrueFalseText(found != nullptr));
     return found;
 }
 

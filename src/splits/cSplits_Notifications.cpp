@@ -5,25 +5,13 @@
 
 #include "IDateTimeUtility.h"
 #include "IPlayers.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cSettings.h"
 #include "cSplit.h"
 
 using bwGeneral::WriteDebugLog;
-
-namespace {
-
-QString trueFalse(bool value) {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-// The short form of a single, with a point whatever the locale: the master reads it as a number.
-QString secondsText(float seconds) {
-    return QString::number(static_cast<double>(seconds), 'g', 7);
-}
-
-} // namespace
 
 void cSplits::listenToPlayers() {
     disconnect(m_playerEvents);
@@ -82,7 +70,7 @@ bool cSplits::everyCorrectSplitHas(SplitFlag flag, const QString& name) const {
         const bool reached = (split.*flag)();
         WriteDebugLog(QStringLiteral("Check Split %1 : CorrectBreak=%2 %3=%4")
                           .arg(i)
-                          .arg(trueFalse(split.CorrectBreak()), name, trueFalse(reached)));
+                          .arg(TrueFalseText(split.CorrectBreak()), name, TrueFalseText(reached)));
         every = every && (!split.CorrectBreak() || reached);
     }
     return every;
@@ -99,7 +87,7 @@ void cSplits::NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemainin
         return;
     cDebugTrace trace(
         QStringLiteral("NotifyBreakNearEnd"),
-        QStringLiteral(": %1, %2").arg(splitNumber).arg(secondsText(secondsRemaining)));
+        QStringLiteral(": %1, %2").arg(splitNumber).arg(SingleText(secondsRemaining)));
     if (split->NearEnd()) {
         trace.Exit(QStringLiteral("Exit : Already NearEnd"));
         return;
@@ -111,7 +99,7 @@ void cSplits::NotifyBreakNearEnd(std::int16_t splitNumber, float secondsRemainin
         m_playEndingSent = true;
         sendToMaster(QStringLiteral("LOG PLAYENDING ") +
                      bwGeneral::FormatISODateTime(GetCurrentBreakDate()) + QLatin1Char(',') +
-                     secondsText(secondsRemaining));
+                     SingleText(secondsRemaining));
     }
 }
 

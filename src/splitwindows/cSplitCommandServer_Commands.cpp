@@ -8,6 +8,7 @@
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "ISplitWindowHost.h"
+#include "ValueText.h"
 #include "bwGeneral.h"
 #include "cCartGroup.h"
 #include "cNetworkControl.h"
@@ -36,11 +37,6 @@ bool is(const QString& word, std::initializer_list<const char*> names) {
             return true;
     }
     return false;
-}
-
-// Seconds with a point whatever the locale, as the network's lines write them.
-QString lengthText(float seconds) {
-    return QString::number(static_cast<double>(seconds), 'g', 7);
 }
 
 QString param(const QStringList& params, int index) {
@@ -319,7 +315,7 @@ QString cSplitCommandServer::cartGroupInfoLine(const QStringList& params) const 
         return m_split ? m_split->GetCartGroupLength(group) : 0.0f;
     };
     const auto entry = [&](int group, float length) {
-        line += QStringLiteral(",%1|%2|%2|").arg(group).arg(lengthText(length)) +
+        line += QStringLiteral(",%1|%2|%2|").arg(group).arg(SingleText(length)) +
                 IGeneralUtility::EncodeField(nameOf(group));
     };
     if (params[1].trimmed().toUpper() == QLatin1String("INUSE")) {
