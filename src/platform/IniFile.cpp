@@ -30,11 +30,31 @@ QString unquoted(const QString& value) {
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniFile::IniFile(QString path) : m_path(std::move(path)) {
+    clear();
+}
+
+void IniFile::clear() {
+    m_sections.clear();
+    m_sections.emplace_back(); // the lines before the first header
+    m_sectionIndex.clear();
+}
+
+// Names are mostly plain ASCII, which folds to lower case without the general table.
+QString IniFile::folded(QStringView name) {
+    QString result(name.size(), Qt::Uninitialized);
+    QChar* out = result.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toString().toCaseFolded();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return result;
+}
 
 bool IniFile::load() {
-    m_lines.clear();
-    changed();
+    clear();
     m_refusedWrite = false;
     QFile file(m_path);
     if (!file.exists())
@@ -47,13 +67,35 @@ bool IniFile::load() {
     m_lineEnding = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
                        ? QStringLiteral("\r\n")
                        : QStringLiteral("\n");
-    m_lines = text.split(QLatin1Char('\n'));
-    for (QString& line : m_lines) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
-    if (!m_lines.isEmpty() && m_lines.back().isEmpty())
-        m_lines.removeLast();
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+
+    QHash<QString, int> lastOfName;
+    QStringView name;
+    for (QString& line : lines) {
+        if (!isSectionHeader(line, &name)) {
+            m_sections.back().lines.append(std::move(line));
+            continue;
+        }
+        const int index = static_cast<int>(m_sections.size());
+        Section& section = m_sections.emplace_back();
+        section.name = folded(name);
+        section.header = std::move(line);
+        section.hasHeader = true;
+        const auto last = lastOfName.find(section.name);
+        if (last == lastOfName.end()) {
+            m_sectionIndex.insert(section.name, index);
+            lastOfName.insert(section.name, index);
+        } else {
+            m_sections[static_cast<size_t>(*last)].nextSameName = index;
+            *last = index;
+        }
+    }
     return true;
 }
 
@@ -64,15 +106,32 @@ bool IniFile::save() const {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    qsizetype size = 0;
+    for (const Section& section : m_sections) {
+        if (section.removed)
+            continue;
+        size += section.header.size() + m_lineEnding.size();
+        for (const QString& line : section.lines)
+            size += line.size() + m_lineEnding.size();
+    }
     QString text;
-    for (const QString& line : m_lines)
-        text += line + m_lineEnding;
+    text.reserve(size);
+    for (const Section& section : m_sections) {
+        if (section.removed)
+            continue;
+        if (section.hasHeader)
+            text += section.header + m_lineEnding;
+        for (const QString& line : section.lines) {
+            text += line;
+            text += m_lineEnding;
+        }
+    }
     file.write(text.toLatin1());
     return file.commit() && !m_refusedWrite;
 }
 
-bool IniFile::isSectionHeader(const QString& line, QString* name) {
-    const QString trimmed = line.trimmed();
+bool IniFile::isSectionHeader(QStringView line, QStringView* name) {
+    const QStringView trimmed = line.trimmed();
     if (!trimmed.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
@@ -81,7 +140,7 @@ bool IniFile::isSectionHeader(const QString& line, QString* name) {
     return true;
 }
 
-bool IniFile::isKeyLine(const QString& line, QString* key, QString* value) {
+bool IniFile::isKeyLine(QStringView line, QStringView* key, QStringView* value) {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (equals < 0 || line.trimmed().startsWith(QLatin1Char(';')))
         return false;
@@ -92,70 +151,50 @@ bool IniFile::isKeyLine(const QString& line, QString* key, QString* value) {
     return true;
 }
 
-void IniFile::changed() {
-    m_index = Index();
+IniFile::Section* IniFile::findSection(const QString& section) {
+    const int index = m_sectionIndex.value(folded(QStringView(section).trimmed()), -1);
+    return index < 0 ? nullptr : &m_sections[static_cast<size_t>(index)];
 }
 
-// Built on the first look-up after a change, so that reading many keys of a large file
-// scans it once rather than once a key.
-const IniFile::Index& IniFile::index() const {
-    if (m_index.built)
-        return m_index;
-    QString name;
-    for (int i = 0; i < m_lines.size(); ++i) {
-        if (!isSectionHeader(m_lines.at(i), &name))
-            continue;
-        m_index.headers.push_back(i);
-        insertFirst(m_index.sections, name.toCaseFolded(), i);
-    }
-    m_index.built = true;
-    return m_index;
+const IniFile::Section* IniFile::findSection(const QString& section) const {
+    return const_cast<IniFile*>(this)->findSection(section);
 }
 
-int IniFile::findSection(const QString& section) const {
-    return index().sections.value(section.trimmed().toCaseFolded(), -1);
-}
-
-int IniFile::sectionEnd(int headerLine) const {
-    const std::vector<int>& headers = index().headers;
-    const auto next = std::upper_bound(headers.cbegin(), headers.cend(), headerLine);
-    return next == headers.cend() ? static_cast<int>(m_lines.size()) : *next;
-}
-
-int IniFile::findKey(int headerLine, const QString& key) const {
-    index();
-    auto keys = m_index.keys.find(headerLine);
-    if (keys == m_index.keys.end()) {
-        QHash<QString, int> lines;
-        const int end = sectionEnd(headerLine);
-        QString name;
-        for (int i = headerLine + 1; i < end; ++i) {
-            if (isKeyLine(m_lines.at(i), &name))
-                insertFirst(lines, name.toCaseFolded(), i);
+const QHash<QString, int>& IniFile::keysOf(const Section& section) {
+    if (!section.keysBuilt) {
+        section.keys.clear();
+        QStringView key;
+        for (int i = 0; i < section.lines.size(); ++i) {
+            if (isKeyLine(section.lines.at(i), &key))
+                insertFirst(section.keys, folded(key), i);
         }
-        keys = m_index.keys.insert(headerLine, std::move(lines));
+        section.keysBuilt = true;
     }
-    return keys->value(key.trimmed().toCaseFolded(), -1);
+    return section.keys;
+}
+
+int IniFile::findKey(const Section& section, const QString& key) {
+    return keysOf(section).value(folded(QStringView(key).trimmed()), -1);
 }
 
 bool IniFile::hasSection(const QString& section) const {
-    return findSection(section) >= 0;
+    return findSection(section) != nullptr;
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
-    const int header = findSection(section);
-    return header >= 0 && findKey(header, key) >= 0;
+    const Section* found = findSection(section);
+    return found && findKey(*found, key) >= 0;
 }
 
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
-    const int header = findSection(section);
-    const int line = header < 0 ? -1 : findKey(header, key);
+    const Section* found = findSection(section);
+    const int line = found ? findKey(*found, key) : -1;
     if (line < 0)
         return defaultValue;
-    QString value;
-    isKeyLine(m_lines.at(line), nullptr, &value);
-    return unquoted(value);
+    QStringView value;
+    isKeyLine(found->lines.at(line), nullptr, &value);
+    return unquoted(value.toString());
 }
 
 int IniFile::leadingInteger(const QString& text) {
@@ -177,32 +216,35 @@ int IniFile::leadingInteger(const QString& text) {
 }
 
 int IniFile::readInt(const QString& section, const QString& key, int defaultValue) const {
-    if (!hasKey(section, key))
+    const Section* found = findSection(section);
+    const int line = found ? findKey(*found, key) : -1;
+    if (line < 0)
         return defaultValue;
-    return leadingInteger(readString(section, key));
+    QStringView value;
+    isKeyLine(found->lines.at(line), nullptr, &value);
+    return leadingInteger(unquoted(value.toString()));
 }
 
 QStringList IniFile::sectionNames() const {
     QStringList names;
-    QString name;
-    for (const QString& line : m_lines) {
-        if (isSectionHeader(line, &name))
-            names << name;
+    QStringView name;
+    for (const Section& section : m_sections) {
+        if (section.hasHeader && !section.removed && isSectionHeader(section.header, &name))
+            names << name.toString();
     }
     return names;
 }
 
 QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const {
     QList<QPair<QString, QString>> pairs;
-    const int header = findSection(section);
-    if (header < 0)
+    const Section* found = findSection(section);
+    if (!found)
         return pairs;
-    QString key;
-    QString value;
-    const int end = sectionEnd(header);
-    for (int i = header + 1; i < end; ++i) {
-        if (isKeyLine(m_lines.at(i), &key, &value))
-            pairs.append({key, unquoted(value)});
+    QStringView key;
+    QStringView value;
+    for (const QString& line : found->lines) {
+        if (isKeyLine(line, &key, &value))
+            pairs.append({key.toString(), unquoted(value.toString())});
     }
     return pairs;
 }
@@ -214,48 +256,54 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         return false;
     }
     const QString newLine = key.trimmed() + QLatin1Char('=') + value;
-    const int header = findSection(section);
-    if (header < 0) {
-        // Appended: nothing before it moves, so the index only grows.
-        const int newHeader = static_cast<int>(m_lines.size());
-        m_lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << newLine;
-        m_index.headers.push_back(newHeader);
-        m_index.sections.insert(section.trimmed().toCaseFolded(), newHeader);
-        m_index.keys.insert(newHeader, {{key.trimmed().toCaseFolded(), newHeader + 1}});
+    Section* found = findSection(section);
+    if (!found) {
+        // Appended at the end of the file.
+        const int index = static_cast<int>(m_sections.size());
+        Section& added = m_sections.emplace_back();
+        added.header = QLatin1Char('[') + section.trimmed() + QLatin1Char(']');
+        added.hasHeader = true;
+        added.name = folded(QStringView(section).trimmed());
+        added.lines << newLine;
+        m_sectionIndex.insert(added.name, index);
         return true;
     }
-    const int line = findKey(header, key);
+    const int line = findKey(*found, key);
     if (line >= 0) {
-        m_lines[line] = newLine; // the same key on the same line: the index holds
+        found->lines[line] = newLine; // the same key on the same line: the index holds
         return true;
     }
-    // After the section's last non-blank line, so that blank separators stay where they are.
-    int insertAt = sectionEnd(header);
-    while (insertAt > header + 1 && m_lines.at(insertAt - 1).trimmed().isEmpty())
+    // After the section's last non-blank line, so that blank separators stay where they are;
+    // only blank lines move, so every key keeps its line.
+    int insertAt = static_cast<int>(found->lines.size());
+    while (insertAt > 0 && QStringView(found->lines.at(insertAt - 1)).trimmed().isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, newLine);
-    const auto keys = m_index.keys.find(header);
-    if (insertAt != m_lines.size() - 1)
-        changed(); // later lines moved
-    else if (keys != m_index.keys.end())
-        insertFirst(*keys, key.trimmed().toCaseFolded(), insertAt);
+    found->lines.insert(insertAt, newLine);
+    insertFirst(found->keys, folded(QStringView(key).trimmed()), insertAt);
     return true;
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
-    const int header = findSection(section);
-    const int line = header < 0 ? -1 : findKey(header, key);
+    Section* found = findSection(section);
+    const int line = found ? findKey(*found, key) : -1;
     if (line >= 0) {
-        m_lines.removeAt(line);
-        changed();
+        found->lines.removeAt(line);
+        found->keysBuilt = false; // later lines of the section moved up
     }
 }
 
 void IniFile::deleteSection(const QString& section) {
-    const int header = findSection(section);
-    if (header < 0)
+    const QString name = folded(QStringView(section).trimmed());
+    const auto index = m_sectionIndex.find(name);
+    if (index == m_sectionIndex.end())
         return;
-    const int end = sectionEnd(header);
-    m_lines.erase(m_lines.begin() + header, m_lines.begin() + end);
-    changed();
+    Section& removed = m_sections[static_cast<size_t>(*index)];
+    removed.removed = true;
+    removed.lines.clear();
+    removed.keys.clear();
+    // A later section of the same name is the first one now.
+    if (removed.nextSameName >= 0)
+        *index = removed.nextSameName;
+    else
+        m_sectionIndex.erase(index);
 }

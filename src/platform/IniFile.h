@@ -41,24 +41,33 @@ public:
     static int leadingInteger(const QString& text);
 
 private:
-    // Where each section and each key of a section stand; names case-folded.
-    struct Index {
-        bool built = false;
-        std::vector<int> headers; // every section header line, in order
-        QHash<QString, int> sections;
-        QHash<int, QHash<QString, int>> keys; // by header line, filled as sections are read
+    // The lines from one header to the next; the first section holds the lines before the
+    // first header and has no header of its own. Sections and keys are indexed as the file
+    // loads and kept up to date by every change, so that reading or writing n keys costs O(n).
+    struct Section {
+        QString header; // the header line as it stands
+        bool hasHeader = false;
+        bool removed = false;
+        QString name;          // case-folded
+        int nextSameName = -1; // the next section of the same name, which a delete uncovers
+        QStringList lines;
+        // Each case-folded key to its first line; built on the first look-up in the section.
+        mutable QHash<QString, int> keys;
+        mutable bool keysBuilt = false;
     };
-    const Index& index() const;
-    void changed();
-    int findSection(const QString& section) const; // line index of the header, -1 when none
-    int sectionEnd(int headerLine) const;          // line index after the section's last line
-    int findKey(int headerLine, const QString& key) const; // -1 when none
-    static bool isSectionHeader(const QString& line, QString* name = nullptr);
-    static bool isKeyLine(const QString& line, QString* key = nullptr, QString* value = nullptr);
+    void clear();
+    Section* findSection(const QString& section);
+    const Section* findSection(const QString& section) const;
+    static const QHash<QString, int>& keysOf(const Section& section);
+    static int findKey(const Section& section, const QString& key); // -1 when none
+    static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
+    static bool isKeyLine(QStringView line, QStringView* key = nullptr,
+                          QStringView* value = nullptr);
+    static QString folded(QStringView name);
 
     QString m_path;
-    QStringList m_lines;
+    std::vector<Section> m_sections;    // in file order; never empty
+    QHash<QString, int> m_sectionIndex; // case-folded name to its first section still there
     QString m_lineEnding = QStringLiteral("\r\n");
     bool m_refusedWrite = false;
-    mutable Index m_index;
 };

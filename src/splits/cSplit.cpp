@@ -200,7 +200,8 @@ bool cSplit::ReadCartGroups() {
             toInt16(ini.readInt(section, QStringLiteral("LastItemPlayed"), 0)));
         QStringList carts;
         for (int j = 1;; ++j) {
-            const QString cart = ini.readString(section, QStringLiteral("HDReference%1").arg(j));
+            const QString cart =
+                ini.readString(section, QStringLiteral("HDReference") + QString::number(j));
             if (AdvertLog_FN::Value(cart) <= 0.0)
                 break;
             carts.append(cart);
@@ -228,7 +229,8 @@ bool cSplit::WriteCartGroups() {
                             QString::number(state.LastItemPlayed()));
         const QStringList& carts = state.HDReferences();
         for (int j = 1; j <= carts.size(); ++j)
-            ini.writeString(section, QStringLiteral("HDReference%1").arg(j), carts[j - 1]);
+            ini.writeString(section, QStringLiteral("HDReference") + QString::number(j),
+                            carts[j - 1]);
     }
     // The whole file is replaced at once, so a crash leaves either the old or the new groups.
     if (!ini.save()) {

@@ -143,6 +143,27 @@ TEST(IniFile, ReadsBetweenWritesSeeEveryChange) {
               "[B]\r\ny=again\r\n[a]\r\nx=shadow\r\n[C]\r\nK=changed\r\nl=next\r\n");
 }
 
+// A repeated key or section is found again once the one before it is deleted.
+TEST(IniFile, DeletesUncoverRepeatedKeysAndSectionsInTurn) {
+    const QString path = writeFile("repeated.ini", "[A]\r\nx=1\r\nx=2\r\n[a]\r\nx=3\r\n[A]\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    ini.deleteKey("A", "x");
+    EXPECT_EQ(ini.readString("A", "x"), "2");
+    ini.deleteKey("A", "X");
+    EXPECT_EQ(ini.readString("A", "x", "-"), "-") << "the first section counts, now without x";
+    ini.deleteSection("a");
+    EXPECT_EQ(ini.readString("A", "x"), "3");
+    ini.deleteSection("A");
+    EXPECT_TRUE(ini.hasSection("A")) << "the third, empty one";
+    ini.deleteSection("A");
+    EXPECT_FALSE(ini.hasSection("A"));
+    EXPECT_TRUE(ini.writeString("A", "x", "4"));
+    EXPECT_EQ(ini.sectionNames(), QStringList{"A"});
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(TestFiles::read(path), "[A]\r\nx=4\r\n");
+}
+
 TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     const QString path = writeFile("atomic.ini", "[A]\nx=1\n");
     IniFile ini(path);
