@@ -18,14 +18,18 @@ constexpr int kPaddedBeforeNotes = 99;
 constexpr int kMinutesAndSeconds = 3;
 
 // Columns counted from 1, both ends included; what lies beyond the line is simply missing.
-QString columns(const QString& line, int first, int last) {
-    return line.mid(first - 1, last - first + 1);
+QStringView columns(QStringView line, int first, int last) {
+    const qsizetype from = first - 1;
+    if (from >= line.size())
+        return {};
+    return line.sliced(from, std::min<qsizetype>(last - first + 1, line.size() - from));
 }
-QString columnsFrom(const QString& line, int first) {
-    return line.mid(first - 1);
+QStringView columnsFrom(QStringView line, int first) {
+    const qsizetype from = first - 1;
+    return from >= line.size() ? QStringView() : line.sliced(from);
 }
 
-QChar column(const QString& line, int index) {
+QChar column(QStringView line, int index) {
     return index <= line.size() ? line.at(index - 1) : QChar();
 }
 
@@ -67,61 +71,109 @@ QString plainDecimal(double value) {
 }
 
 // Field ends lose their blanks only; a tab is part of the field.
-QString withoutBlanks(const QString& text) {
+QStringView withoutBlanks(QStringView text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first) == QLatin1Char(' '))
         ++first;
     while (last > first && text.at(last - 1) == QLatin1Char(' '))
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
 }
 
 // Each 8-bit character to one 8-bit character: chain codes stay one byte a character.
-QString eightBitUpper(const QString& text) {
-    QString upper = text;
-    for (QChar& c : upper) {
-        const QChar mapped = c.toUpper();
-        if (c.unicode() > 0xFF || mapped.unicode() <= 0xFF)
-            c = mapped;
-    }
+QChar eightBitUpper(QChar c) {
+    const QChar mapped = c.toUpper();
+    return c.unicode() > 0xFF || mapped.unicode() <= 0xFF ? mapped : c;
+}
+QString eightBitUpper(QStringView text) {
+    QString upper = text.toString();
+    for (QChar& c : upper)
+        c = eightBitUpper(c);
     return upper;
 }
 
 // "MM:SS" as seconds; the older layout writes blanks where a digit is zero.
-double minutesAndSecondsToSeconds(QString text) {
+double minutesAndSecondsToSeconds(QStringView view) {
+    QString text = view.toString();
     text.replace(QLatin1Char(' '), QLatin1Char('0'));
     return IGeneralUtility::TextToSeconds(text, kMinutesAndSeconds);
 }
 
 QString fromCLayout(const QString& line) {
-    const QString time =
-        columns(line, 2, 3) + QLatin1Char(':') + columns(line, 4, 5) + QStringLiteral(":00");
-    return MakeAdLogLine(time, QString(), columns(line, 9, 12), columns(line, 13, 38),
-                         columns(line, 48, 79),
+    QString time = columns(line, 2, 3).toString();
+    time += QLatin1Char(':');
+    time += columns(line, 4, 5);
+    time += QStringLiteral(":00");
+    return MakeAdLogLine(time, QString(), columns(line, 9, 12).toString(),
+                         columns(line, 13, 38).toString(), columns(line, 48, 79).toString(),
                          static_cast<float>(minutesAndSecondsToSeconds(columns(line, 39, 43))));
 }
 
 QString fromBarLayout(const QString& line) {
-    return MakeAdLogLine(columns(line, 6, 13), columns(line, 21, 24), columns(line, 15, 19),
-                         columns(line, 26, 67), QString(),
-                         static_cast<float>(Value(columns(line, 70, 73))));
+    return MakeAdLogLine(columns(line, 6, 13).toString(), columns(line, 21, 24).toString(),
+                         columns(line, 15, 19).toString(), columns(line, 26, 67).toString(),
+                         QString(), static_cast<float>(Value(columns(line, 70, 73))));
 }
 
 // HH:MM becomes HH:MM:SS, the cart widens from 4 to 8 and the length from 3 to 4 characters.
 QString fromShortLayout(const QString& line) {
-    return columns(line, 1, 5) + QStringLiteral(":00") + columns(line, 6, 11) +
-           QString(4, QLatin1Char(' ')) + columns(line, 12, 47) + QLatin1Char(' ') +
-           columnsFrom(line, 48);
+    QString current = columns(line, 1, 5).toString();
+    current += QStringLiteral(":00");
+    current += columns(line, 6, 11);
+    current += QString(4, QLatin1Char(' '));
+    current += columns(line, 12, 47);
+    current += QLatin1Char(' ');
+    current += columnsFrom(line, 48);
+    return current;
 }
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// A plain whole number (blanks, an optional sign, digits, then nothing that continues a
+// number) without a general parser; its double is exact. Anything else: false.
+bool wholeValue(QStringView text, double& result) {
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    while (i < size && isBlank(text.at(i)))
+        ++i;
+    bool negative = false;
+    if (i < size && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    std::uint64_t value = 0;
+    int digits = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 15)
+                return false;
+            value = value * 10 + (c - u'0');
+        } else if (!isBlank(QChar(c))) {
+            break;
+        }
+    }
+    if (i < size) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' || c == u'e' || c == u'E' || c == u'-' || c == u'+')
+            return false;
+    }
+    // No digit reads as no number, and that is a positive 0.
+    result = digits == 0 ? 0.0
+             : negative  ? -static_cast<double>(value)
+                         : static_cast<double>(value);
+    return true;
+}
+
 } // namespace
 
-double Value(const QString& text) {
+double Value(QStringView text) {
+    double whole = 0.0;
+    if (wholeValue(text, whole))
+        return whole;
     QString number;
     bool seenDigit = false;
     bool seenPoint = false;
@@ -154,6 +206,13 @@ double Value(const QString& text) {
     return ok ? result : 0.0;
 }
 
+bool IsCurrentLayout(QStringView line) {
+    const QChar first = column(line, 1);
+    return !((first == QLatin1Char('C') || first == QLatin1Char('c')) &&
+             column(line, 6) == QLatin1Char(':')) &&
+           column(line, 5) != kSeparator && column(line, 6) != kSeparator;
+}
+
 QString NormaliseAdLogLine(const QString& line) {
     const QChar first = column(line, 1);
     if ((first == QLatin1Char('C') || first == QLatin1Char('c')) &&
@@ -166,59 +225,90 @@ QString NormaliseAdLogLine(const QString& line) {
     return line;
 }
 
-float GetAdLogLineTime(const QString& line) {
-    if (line.isEmpty())
-        return -1.0f;
-    const QString current = NormaliseAdLogLine(line);
-    return static_cast<float>(Value(columns(current, 1, 2)) * 3600.0 +
-                              Value(columns(current, 4, 5)) * 60.0 + Value(columns(current, 7, 8)));
+namespace Current {
+
+float Time(QStringView line) {
+    return static_cast<float>(Value(columns(line, 1, 2)) * 3600.0 +
+                              Value(columns(line, 4, 5)) * 60.0 + Value(columns(line, 7, 8)));
 }
 
-float GetAdLogLineLength(const QString& line) {
-    if (line.isEmpty())
-        return -1.0f;
-    return static_cast<float>(Value(columns(NormaliseAdLogLine(line), 55, 58)));
+float Length(QStringView line) {
+    return static_cast<float>(Value(columns(line, 55, 58)));
 }
 
-QString GetAdLogLineSchedulerRef(const QString& line) {
-    if (line.isEmpty())
-        return QString();
-    return columns(NormaliseAdLogLine(line), 60, 99);
+QString SchedulerRef(QStringView line) {
+    return columns(line, 60, 99).toString();
 }
 
-QString GetAdLogLineNotes(const QString& line) {
-    if (line.isEmpty())
-        return QString();
-    const QString notes = withoutBlanks(columnsFrom(NormaliseAdLogLine(line), kNotesColumn));
+QString Notes(QStringView line) {
+    const QStringView notes = withoutBlanks(columnsFrom(line, kNotesColumn));
     if (notes.isEmpty())
         return QString();
     // A line written by other software with a broken escape keeps its notes as they stand
     // rather than spoiling the whole break.
+    const QString text = notes.toString();
     bool ok = true;
-    const QString decoded = DecodeAdLogNotes(notes, &ok);
-    return ok ? decoded : notes;
+    const QString decoded = DecodeAdLogNotes(text, &ok);
+    return ok ? decoded : text;
 }
 
-QString GetAdLogLineTitle(const QString& line) {
-    if (line.isEmpty())
-        return QString();
-    return withoutBlanks(columns(NormaliseAdLogLine(line), 24, 53));
+QString Title(QStringView line) {
+    return withoutBlanks(columns(line, 24, 53)).toString();
 }
 
-QString GetAdLogLineCart(const QString& line, int hdOffset) {
-    if (line.isEmpty())
-        return QStringLiteral("0");
-    const QString cart = withoutBlanks(columns(NormaliseAdLogLine(line), 15, 22));
+QString Cart(QStringView line, int hdOffset) {
+    const QStringView cart = withoutBlanks(columns(line, 15, 22));
+    if (hdOffset == 0)
+        return cart.toString();
     const double number = Value(cart);
-    if (hdOffset == 0 || number == 0.0)
-        return cart;
+    if (number == 0.0)
+        return cart.toString();
     return plainDecimal(number + hdOffset);
 }
 
+QString ChainCode(QStringView line) {
+    return eightBitUpper(withoutBlanks(columns(line, 10, 13)));
+}
+
+bool HasChainCode(QStringView line, QStringView upperCode) {
+    const QStringView code = withoutBlanks(columns(line, 10, 13));
+    if (code.size() != upperCode.size())
+        return false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (eightBitUpper(code.at(i)) != upperCode.at(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Current
+
+float GetAdLogLineTime(const QString& line) {
+    return line.isEmpty() ? -1.0f : Current::Time(NormaliseAdLogLine(line));
+}
+
+float GetAdLogLineLength(const QString& line) {
+    return line.isEmpty() ? -1.0f : Current::Length(NormaliseAdLogLine(line));
+}
+
+QString GetAdLogLineSchedulerRef(const QString& line) {
+    return line.isEmpty() ? QString() : Current::SchedulerRef(NormaliseAdLogLine(line));
+}
+
+QString GetAdLogLineNotes(const QString& line) {
+    return line.isEmpty() ? QString() : Current::Notes(NormaliseAdLogLine(line));
+}
+
+QString GetAdLogLineTitle(const QString& line) {
+    return line.isEmpty() ? QString() : Current::Title(NormaliseAdLogLine(line));
+}
+
+QString GetAdLogLineCart(const QString& line, int hdOffset) {
+    return line.isEmpty() ? QStringLiteral("0") : Current::Cart(NormaliseAdLogLine(line), hdOffset);
+}
+
 QString GetAdLogLineChainCode(const QString& line) {
-    if (line.isEmpty())
-        return QString();
-    return eightBitUpper(withoutBlanks(columns(NormaliseAdLogLine(line), 10, 13)));
+    return line.isEmpty() ? QString() : Current::ChainCode(NormaliseAdLogLine(line));
 }
 
 QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // The one place that knows the layout of an advert log line. Lines arrive in the current
 // layout or in one of three older ones; every reader normalises before it cuts out its field,
@@ -43,6 +44,26 @@ QString EncodeAdLogNotes(const QString& text);
 
 // The leading number of a text: blanks skipped, reading stops at the first character that
 // cannot continue the number, no number gives 0.
-double Value(const QString& text);
+double Value(QStringView text);
+inline double Value(const QString& text) {
+    return Value(QStringView(text));
+}
+
+// True when NormaliseAdLogLine would give the line back as it is.
+bool IsCurrentLayout(QStringView line);
+
+// Readers of a line already in the current layout: what the readers above give after
+// NormaliseAdLogLine, without normalising or copying the line again.
+namespace Current {
+float Time(QStringView line);
+float Length(QStringView line);
+QString SchedulerRef(QStringView line);
+QString Notes(QStringView line);
+QString Title(QStringView line);
+QString Cart(QStringView line, int hdOffset);
+QString ChainCode(QStringView line);
+// Whether the line's chain code reads as the code given in capitals.
+bool HasChainCode(QStringView line, QStringView upperCode);
+} // namespace Current
 
 } // namespace AdvertLog_FN

@@ -2,6 +2,16 @@
 
 #include "IDateTimeUtility.h"
 
+#include <algorithm>
+
+namespace {
+
+float timeOf(const LogItemsPtr& items) {
+    return items ? cBreakList::BreakTime(*items) : -1.0f;
+}
+
+} // namespace
+
 LogItemsPtr cBreakList::Item(int position) const {
     return position >= 1 && position <= Count() ? m_entries[position - 1].items : nullptr;
 }
@@ -14,15 +24,68 @@ void cBreakList::Append(const LogItemsPtr& logItems) {
     Insert(logItems, Count() + 1);
 }
 
+float cBreakList::timeAt(int index) const {
+    return timeOf(m_entries[index].items);
+}
+
 void cBreakList::Insert(const LogItemsPtr& logItems, int position) {
+    const int index = std::clamp(position, 1, Count() + 1) - 1;
+    const float time = timeOf(logItems);
+    // Negated so that a time that is no number puts the list out of order as well.
+    if (index > 0 && !(timeAt(index - 1) <= time))
+        m_inOrder = false;
+    if (index < Count() && !(time <= timeAt(index)))
+        m_inOrder = false;
     Entry entry{newKey(logItems), logItems};
     m_keys.insert(entry.key);
-    m_entries.insert(std::clamp(position, 1, Count() + 1) - 1, std::move(entry));
+    m_entries.insert(index, std::move(entry));
 }
 
 void cBreakList::Clear() {
     m_entries.clear();
     m_keys.clear();
+    m_keysOfTime.clear();
+    m_inOrder = true;
+}
+
+int cBreakList::FirstAtOrAfter(float time) const {
+    if (!m_inOrder) {
+        for (int i = 0; i < Count(); ++i) {
+            if (timeAt(i) >= time)
+                return i + 1;
+        }
+        return 0;
+    }
+    int low = 0;
+    int high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (timeAt(middle) < time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < Count() ? low + 1 : 0;
+}
+
+int cBreakList::LastAtOrBefore(float time) const {
+    if (!m_inOrder) {
+        for (int i = Count() - 1; i >= 0; --i) {
+            if (timeAt(i) <= time)
+                return i + 1;
+        }
+        return 0;
+    }
+    int low = 0;
+    int high = Count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (timeAt(middle) <= time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low; // the position of the last at or before, 0 for none
 }
 
 float cBreakList::BreakTime(const ILogItems& logItems) {
@@ -30,13 +93,18 @@ float cBreakList::BreakTime(const ILogItems& logItems) {
     return first ? first->ScheduledTime() : -1.0f;
 }
 
-QString cBreakList::newKey(const LogItemsPtr& logItems) const {
+// Keys are never taken away but all at once, so the numbers in use for a time run from 1 up:
+// the next one is found without trying those before it.
+QString cBreakList::newKey(const LogItemsPtr& logItems) {
     const QString timeText = IDateTimeUtility::SecondsToText(logItems ? BreakTime(*logItems) : -1.0,
                                                              IDateTimeUtility::fmtHMS);
-    for (int number = 1;; ++number) {
+    int& used = m_keysOfTime[timeText];
+    for (int number = used + 1;; ++number) {
         const QString key =
             QStringLiteral("%1-%2-001").arg(timeText).arg(number, 3, 10, QLatin1Char('0'));
-        if (!m_keys.contains(key))
+        if (!m_keys.contains(key)) {
+            used = number;
             return key;
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ILogItems.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -23,6 +24,11 @@ public:
     void Insert(const LogItemsPtr& logItems, int position);
     void Clear();
 
+    // The first break at or after the time, the last at or before it; 0 when there is none.
+    // A list in order of time (as logs are) is searched by halves, any other from its ends.
+    int FirstAtOrAfter(float time) const;
+    int LastAtOrBefore(float time) const;
+
     static float BreakTime(const ILogItems& logItems);
 
 private:
@@ -31,8 +37,11 @@ private:
         LogItemsPtr items;
     };
 
-    QString newKey(const LogItemsPtr& logItems) const;
+    QString newKey(const LogItemsPtr& logItems);
+    float timeAt(int index) const; // by index from 0
 
     QVector<Entry> m_entries;
     QSet<QString> m_keys;
+    QHash<QString, int> m_keysOfTime; // how many keys a time text has had
+    bool m_inOrder = true;            // every break's time at or after the one before
 };

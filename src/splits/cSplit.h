@@ -15,7 +15,10 @@
 
 class IItemList;
 class IPlayer;
+class QDateTime;
+class QFile;
 class QIODevice;
+struct LogSourceCopy;
 class cSplits;
 
 // One regional variant of the station's advert log: its settings (Split<n>.ini), its cart-group
@@ -240,17 +243,27 @@ private:
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
-    bool copyLines(QIODevice& source, QIODevice& destination, qint64 length);
+    bool copySource(QFile& source, QIODevice& destination, qint64 length,
+                    const QDateTime& modified);
+    void convertLines(LogSourceCopy& copy);
     // The rest of the source from a labelled section's first line on.
     bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length);
-    static bool isLabelledSectionStart(const QString& line);
+    static bool isLabelledSectionStart(QStringView line);
     QString reconcileFileName() const;
     QString readLogFolder(const QString& folder) const;
 
     // One line of a log file; false when the device failed instead of giving a line.
     static bool readNextLine(QIODevice& file, QString& line);
+    static QStringView withoutCarriageReturns(QStringView line, QString& buffer);
     bool LoadLogFile();
     ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
+    // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.
+    void readBreaks(const QString& text, std::int32_t breakDate, cBreakList& breaks) const;
+    // The time of one line and, when it is one of this split's adverts, its item.
+    LogItemPtr readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
+                           float& time) const;
+    LogItemPtr itemFromCurrentLine(QStringView current, bool readHDItem) const;
+    QString ownChainCode() const;
     bool isOwnLine(const QString& line) const;
     void attachAudioItem(ILogItem& item) const;
     QString existingLogOfDay(std::int32_t day) const;

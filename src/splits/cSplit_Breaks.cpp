@@ -30,9 +30,16 @@ float breakTimeOf(const LogItemsPtr& items) {
 
 } // namespace
 
+// Lines end at a line feed; carriage returns are dropped wherever they stand.
 bool cSplit::readNextLine(QIODevice& file, QString& line) {
     const qint64 before = file.pos();
-    line = bwGeneral::ReadLineFromFile(file);
+    QByteArray bytes = file.readLine();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.contains('\r'))
+        bytes.replace("\r", "");
+    // One byte a character, as 8-bit schedulers write their logs.
+    line = QString::fromLatin1(bytes);
     const auto* onDisk = qobject_cast<const QFileDevice*>(&file);
     if (onDisk && onDisk->error() != QFileDevice::NoError)
         return false;
@@ -40,10 +47,94 @@ bool cSplit::readNextLine(QIODevice& file, QString& line) {
     return file.pos() > before;
 }
 
-bool cSplit::isOwnLine(const QString& line) const {
+QStringView cSplit::withoutCarriageReturns(QStringView line, QString& buffer) {
+    while (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (!line.contains(QLatin1Char('\r')))
+        return line;
+    buffer = line.toString();
+    buffer.remove(QLatin1Char('\r'));
+    return buffer;
+}
+
+QString cSplit::ownChainCode() const {
     // The log's chain codes read in capitals, so the setting is compared in capitals too.
-    return m_logTXChainCode.isEmpty() ||
-           GetAdLogLineChainCode(line) == m_logTXChainCode.trimmed().toUpper();
+    return m_logTXChainCode.trimmed().toUpper();
+}
+
+bool cSplit::isOwnLine(const QString& line) const {
+    if (m_logTXChainCode.isEmpty())
+        return true;
+    const QString current = NormaliseAdLogLine(line);
+    return Current::HasChainCode(current, ownChainCode());
+}
+
+// A line in an older layout is normalised as often as the readers always have, so that odd
+// lines that normalise to another older layout read as they always did; a line in the current
+// layout is read as it stands.
+LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
+                               float& time) const {
+    QString once;
+    QString twice;
+    QString thrice;
+    QStringView first = line;
+    if (!IsCurrentLayout(first)) {
+        once = NormaliseAdLogLine(first.toString());
+        first = once;
+    }
+    QStringView second = first;
+    if (!IsCurrentLayout(second)) {
+        twice = NormaliseAdLogLine(second.toString());
+        second = twice;
+    }
+    QStringView third = second;
+    if (!IsCurrentLayout(third)) {
+        thrice = NormaliseAdLogLine(third.toString());
+        third = thrice;
+    }
+    time = Current::Time(second);
+    if (!m_logTXChainCode.isEmpty() && !Current::HasChainCode(second, ownCode))
+        return nullptr;
+    if (first.trimmed().isEmpty())
+        return nullptr;
+    return itemFromCurrentLine(third, readHDItem);
+}
+
+void cSplit::readBreaks(const QString& text, std::int32_t breakDate, cBreakList& breaks) const {
+    const QString ownCode = ownChainCode();
+    LogItemsPtr items = ILogItems::Create();
+    float breakTime = -1.0f;
+    QString buffer;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const qint64 position = start + 1;
+        const QStringView line =
+            withoutCarriageReturns(QStringView(text).sliced(start, end - start), buffer);
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        float time = 0.0f;
+        const LogItemPtr item = readLogLine(line, ownCode, false, time);
+        if (breakTime < 0.0f) {
+            breakTime = time;
+        } else if (time != breakTime) {
+            if (items->Count() > 0) {
+                breaks.Append(items);
+                items = ILogItems::Create();
+            }
+            breakTime = time;
+        }
+        if (item) {
+            item->SetFilePosition(position);
+            item->SetBreakDate(breakDate);
+            items->Add(item);
+        }
+    }
+    if (items->Count() > 0)
+        breaks.Append(items);
 }
 
 void cSplit::attachAudioItem(ILogItem& item) const {
@@ -120,18 +211,15 @@ cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& brea
                             .arg(fileName));
         return ReadResult::Failed;
     }
-    qint64 position = 1;
-    while (!file.atEnd() && position != 0) {
-        if (LogItemsPtr items =
-                ReadBreakFromFile(m_currentBreakDate.Day, file, position, position, false))
-            breaks.Append(items);
-    }
-    if (position == 0) {
+    // Read whole and cut into lines in memory; one byte a character.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Reading the log file during ReadLogFile (%2)")
                             .arg(errno != 0 ? errno : EIO)
                             .arg(fileName));
         return ReadResult::Failed;
     }
+    readBreaks(QString::fromLatin1(bytes), m_currentBreakDate.Day, breaks);
     return ReadResult::Read;
 }
 
@@ -140,36 +228,24 @@ bool cSplit::HasLogItems() const {
 }
 
 std::int16_t cSplit::GetBreakIndexByTime(float breakTime) const {
-    for (int i = 1; i <= m_breaks.Count(); ++i) {
-        const float time = breakTimeOf(m_breaks.Item(i));
-        if (time > breakTime)
-            return 0;
-        if (time == breakTime)
-            return static_cast<std::int16_t>(i);
-    }
-    return 0;
+    const int index = m_breaks.FirstAtOrAfter(breakTime);
+    return index > 0 && breakTimeOf(m_breaks.Item(index)) == breakTime
+               ? static_cast<std::int16_t>(index)
+               : std::int16_t{0};
 }
 
 std::int16_t cSplit::GetFirstBreakIndexByTime(float& earliestTime) const {
-    for (int i = 1; i <= m_breaks.Count(); ++i) {
-        const float time = breakTimeOf(m_breaks.Item(i));
-        if (time >= earliestTime) {
-            earliestTime = time;
-            return static_cast<std::int16_t>(i);
-        }
-    }
-    return 0;
+    const int index = m_breaks.FirstAtOrAfter(earliestTime);
+    if (index > 0)
+        earliestTime = breakTimeOf(m_breaks.Item(index));
+    return static_cast<std::int16_t>(index);
 }
 
 std::int16_t cSplit::GetLastBreakIndexByTime(float& latestTime) const {
-    for (int i = m_breaks.Count(); i >= 1; --i) {
-        const float time = breakTimeOf(m_breaks.Item(i));
-        if (time <= latestTime) {
-            latestTime = time;
-            return static_cast<std::int16_t>(i);
-        }
-    }
-    return 0;
+    const int index = m_breaks.LastAtOrBefore(latestTime);
+    if (index > 0)
+        latestTime = breakTimeOf(m_breaks.Item(index));
+    return static_cast<std::int16_t>(index);
 }
 
 void cSplit::AddBreak(const LogItemsPtr& logItems) {
@@ -245,6 +321,7 @@ LogItemsPtr cSplit::ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, q
         return nullptr;
     float breakTime = -1.0f;
     const LogItemsPtr items = ILogItems::Create();
+    const QString ownCode = ownChainCode();
     qint64 position = filePos;
     QString line;
     while (!file.atEnd()) {
@@ -253,8 +330,8 @@ LogItemsPtr cSplit::ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, q
             return nullptr;
         if (line.isEmpty())
             continue;
-        const QString current = NormaliseAdLogLine(line);
-        const float time = GetAdLogLineTime(current);
+        float time = 0.0f;
+        const LogItemPtr item = readLogLine(line, ownCode, readHDItem, time);
         if (breakTime < 0.0f) {
             breakTime = time;
         } else if (time != breakTime) {
@@ -263,9 +340,7 @@ LogItemsPtr cSplit::ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, q
                 return nullptr;
             break;
         }
-        if (!isOwnLine(current))
-            continue;
-        if (const LogItemPtr item = GetLogItemFromLogLine(current, readHDItem)) {
+        if (item) {
             item->SetFilePosition(position);
             item->SetBreakDate(breakDate);
             items->Add(item);
@@ -280,25 +355,32 @@ LogItemsPtr cSplit::ReadBreakFromFile(std::int32_t breakDate, QIODevice& file, q
 LogItemPtr cSplit::GetLogItemFromLogLine(const QString& line, bool readHDItem) const {
     if (line.trimmed().isEmpty())
         return nullptr;
-    const QString current = NormaliseAdLogLine(line);
+    // Each field reader normalises the line it is given once more.
+    QString current = NormaliseAdLogLine(line);
+    if (!IsCurrentLayout(current))
+        current = NormaliseAdLogLine(current);
+    return itemFromCurrentLine(current, readHDItem);
+}
+
+LogItemPtr cSplit::itemFromCurrentLine(QStringView current, bool readHDItem) const {
     const LogItemPtr item = ILogItem::Create();
-    item->SetScheduledTime(GetAdLogLineTime(current));
-    item->SetSchedulerReference(GetAdLogLineSchedulerRef(current));
+    item->SetScheduledTime(Current::Time(current));
+    item->SetSchedulerReference(Current::SchedulerRef(current));
     item->SetEngineCode(1, kAdvertCode1);
     item->SetEngineCode(2, kAdvertCode2);
-    item->SetTitle(GetAdLogLineTitle(current));
-    item->SetCartReference(GetAdLogLineCart(current, m_audioHDOffset));
+    item->SetTitle(Current::Title(current));
+    item->SetCartReference(Current::Cart(current, m_audioHDOffset));
     item->SetAudioLength(0.0f);
     if (item->CartReference() == kTimeStretch) {
         // Carries the break's required length, not audio.
         item->SetLength(0.0f);
-        item->SetTimeStretchLength(GetAdLogLineLength(current));
+        item->SetTimeStretchLength(Current::Length(current));
     } else {
-        item->SetLength(GetAdLogLineLength(current));
+        item->SetLength(Current::Length(current));
     }
     if (readHDItem)
         attachAudioItem(*item);
-    item->SetNotes(GetAdLogLineNotes(current));
+    item->SetNotes(Current::Notes(current));
     item->SetEngineValue(1, kFurtherValue);
     item->SetEngineValue(2, kFurtherValue);
     return item;

@@ -34,8 +34,8 @@ struct LabelledBreak {
 
 } // namespace
 
-bool cSplit::isLabelledSectionStart(const QString& line) {
-    return columns(line, 10, 19) == QLatin1String("LABL START");
+bool cSplit::isLabelledSectionStart(QStringView line) {
+    return line.size() >= 19 && line.sliced(9, 10) == QLatin1String("LABL START");
 }
 
 bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length) {

@@ -14,6 +14,7 @@
 #include "cSettings.h"
 #include "cSplits.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,7 +217,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                  temp.errorString(),
                              MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         } else {
-            failed = !copyLines(source, temp, length);
+            failed = !copySource(source, temp, length, before.lastModified());
             debugLine(QStringLiteral("Close SourceFile"));
             source.close();
             debugLine(QStringLiteral("Close DestFile"));
@@ -253,37 +254,91 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     return !failed;
 }
 
-// Every line in the current layout, blank lines dropped, one empty line wherever the time
-// changes.
-bool cSplit::copyLines(QIODevice& source, QIODevice& destination, qint64 length) {
-    float previousTime = -1.0f;
-    while (!source.atEnd()) {
-        const qint64 position = source.pos();
-        const auto progress = static_cast<int>(
-            std::clamp(std::lround(static_cast<double>(position) * 100.0 / length), 0L, 100L));
-        emit ImportingLogFileProgress(progress);
-        QString line;
-        bool ok = readNextLine(source, line);
-        if (ok && isLabelledSectionStart(line)) {
-            // The rest of the file is a labelled section, with breaks of its own.
-            return ImportLabelledLogFile(source, destination, length);
-        }
-        if (ok && !line.trimmed().isEmpty()) {
-            line = AdvertLog_FN::NormaliseAdLogLine(line);
-            const float time = AdvertLog_FN::GetAdLogLineTime(line);
-            if (previousTime >= 0.0f && time != previousTime)
-                ok = destination.write(kLineEnd) == kLineEnd.size();
-            previousTime = time;
-            const QByteArray bytes = line.toLatin1() + kLineEnd;
-            ok = ok && destination.write(bytes) == bytes.size();
-        }
-        if (!ok) {
+// The source read whole, or taken from a split that read the same file during this check.
+bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
+                        const QDateTime& modified) {
+    const QString path = source.fileName();
+    LogSourceCopy copy;
+    const LogSourceCopy* shared = m_owner.SharedLogSource(path, length, modified);
+    if (shared) {
+        copy = *shared;
+        for (const int progress : std::as_const(copy.Progress))
+            emit ImportingLogFileProgress(progress);
+    } else {
+        copy.Path = path;
+        copy.Size = length;
+        copy.Modified = modified;
+        copy.Source = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
             bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
                                    lastErrorNumber());
             return false;
         }
+        convertLines(copy);
     }
+    if (destination.write(copy.Converted) != copy.Converted.size()) {
+        bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
+                               lastErrorNumber());
+        return false;
+    }
+    if (copy.LabelledFrom >= 0) {
+        // The rest of the file is a labelled section, with breaks of its own.
+        QBuffer rest(&copy.Source);
+        if (!rest.open(QIODevice::ReadOnly) || !rest.seek(copy.LabelledFrom) ||
+            !ImportLabelledLogFile(rest, destination, length))
+            return false;
+    }
+    if (!shared)
+        m_owner.ShareLogSource(copy);
     return true;
+}
+
+// Every line in the current layout, blank lines dropped, one empty line wherever the time
+// changes; a labelled section's first line ends them. Progress is raised as its percentage
+// changes.
+void cSplit::convertLines(LogSourceCopy& copy) {
+    const QString text = QString::fromLatin1(copy.Source);
+    QByteArray& converted = copy.Converted;
+    converted.reserve(copy.Source.size() + copy.Source.size() / 8);
+    float previousTime = -1.0f;
+    QString buffer;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const auto progress = static_cast<int>(std::clamp(
+            std::lround(static_cast<double>(start) * 100.0 / static_cast<double>(copy.Size)), 0L,
+            100L));
+        if (copy.Progress.isEmpty() || copy.Progress.back() != progress) {
+            copy.Progress.append(progress);
+            emit ImportingLogFileProgress(progress);
+        }
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line =
+            withoutCarriageReturns(QStringView(text).sliced(start, end - start), buffer);
+        start = end + 1;
+        if (isLabelledSectionStart(line)) {
+            copy.LabelledFrom = std::min(start, text.size());
+            return;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        // Normalised once; the time is read as the field readers read it.
+        QString normalised;
+        QStringView current = line;
+        if (!AdvertLog_FN::IsCurrentLayout(current)) {
+            normalised = AdvertLog_FN::NormaliseAdLogLine(current.toString());
+            current = normalised;
+        }
+        const float time = AdvertLog_FN::IsCurrentLayout(current)
+                               ? AdvertLog_FN::Current::Time(current)
+                               : AdvertLog_FN::GetAdLogLineTime(current.toString());
+        if (previousTime >= 0.0f && time != previousTime)
+            converted += kLineEnd;
+        previousTime = time;
+        converted += current.toLatin1();
+        converted += kLineEnd;
+    }
 }
 
 QString cSplit::reconcileFileName() const {

@@ -2,6 +2,7 @@
 
 #include "IHDItem.h"
 #include "ILogItems.h"
+#include "LogSourceCopy.h"
 #include "SDDateTime.h"
 
 #include <QHash>
@@ -112,6 +113,11 @@ public:
     // True when the check ran: no log player plays and no split copies a log.
     bool CheckForUpdatedLogFile(bool importAndRead);
     SDDateTime GetLastLogFileCheckSD() const { return m_lastLogFileCheck; }
+    // A source log already read during the check that runs, when the file still has that size
+    // and time; nothing outside a check.
+    const LogSourceCopy* SharedLogSource(const QString& path, qint64 size,
+                                         const QDateTime& modified) const;
+    void ShareLogSource(const LogSourceCopy& copy);
 
     // Break progress, reported up to the network master once every playing split got there.
     bool NotifyMasterBreaksChanged(std::int16_t splitNumber);
@@ -210,6 +216,20 @@ public:
     void WriteToLogFile(const QString& strComLog);
 
 private:
+    // Source logs are shared while one runs, and forgotten when the outermost one ends.
+    class LogCheck {
+    public:
+        explicit LogCheck(cSplits& owner);
+        ~LogCheck();
+        LogCheck(const LogCheck&) = delete;
+        LogCheck& operator=(const LogCheck&) = delete;
+
+    private:
+        cSplits& m_owner;
+    };
+    int m_logChecks = 0;
+    QList<LogSourceCopy> m_sharedLogSources;
+
     // The time of the break that the search finds in each split that has one.
     QList<float> breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const) const;
     void listenToPlayers();

@@ -372,6 +372,7 @@ bool cSplits::OpenLogFileByDate(std::int32_t logDate) {
     const cDebugTrace trace(QStringLiteral("OpenLogFileByDate"),
                             QLatin1Char(':') + QLocale().toString(SDDateTime{logDate, 0.0f}.date(),
                                                                   QLocale::ShortFormat));
+    const LogCheck check(*this);
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->OpenLogFileByDate(logDate);
     return true;
@@ -382,9 +383,37 @@ bool cSplits::CheckForUpdatedLogFile(bool importAndRead) {
         return false;
     m_lastLogFileCheck = IDateTimeUtility::NowSD();
     bool anyUpdated = false;
-    for (int i = 1; i <= m_numberSplits; ++i)
-        anyUpdated = Split(i)->CheckForUpdatedLogFile(importAndRead, false) || anyUpdated;
+    {
+        const LogCheck check(*this);
+        for (int i = 1; i <= m_numberSplits; ++i)
+            anyUpdated = Split(i)->CheckForUpdatedLogFile(importAndRead, false) || anyUpdated;
+    }
     if (anyUpdated)
         updateDisplays(false, false);
     return true;
+}
+
+cSplits::LogCheck::LogCheck(cSplits& owner) : m_owner(owner) {
+    ++m_owner.m_logChecks;
+}
+
+cSplits::LogCheck::~LogCheck() {
+    if (--m_owner.m_logChecks == 0)
+        m_owner.m_sharedLogSources.clear();
+}
+
+const LogSourceCopy* cSplits::SharedLogSource(const QString& path, qint64 size,
+                                              const QDateTime& modified) const {
+    for (const LogSourceCopy& copy : m_sharedLogSources) {
+        if (copy.Path == path && copy.Size == size && copy.Modified == modified)
+            return &copy;
+    }
+    return nullptr;
+}
+
+void cSplits::ShareLogSource(const LogSourceCopy& copy) {
+    if (m_logChecks == 0)
+        return;
+    m_sharedLogSources.removeIf([&](const LogSourceCopy& kept) { return kept.Path == copy.Path; });
+    m_sharedLogSources.append(copy);
 }

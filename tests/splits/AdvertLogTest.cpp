@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace AdvertLog_FN;
@@ -245,10 +246,30 @@ TEST(AdvertLog, ValueReadsTheLeadingNumber) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"06", 6},      {"  30", 30},  {"ab", 0},     {"", 0},         {"12ab", 12},
-                 {"-100", -100}, {"1.5x", 1.5}, {"0100", 100}, {"TSTRETCH", 0}, {"-", 0}};
+    } cases[] = {{"06", 6},
+                 {"  30", 30},
+                 {"ab", 0},
+                 {"", 0},
+                 {"12ab", 12},
+                 {"-100", -100},
+                 {"1.5x", 1.5},
+                 {"0100", 100},
+                 {"TSTRETCH", 0},
+                 {"-", 0},
+                 {"+7", 7},
+                 {"1 2", 12}, // blanks are skipped inside the number too
+                 {"- 4", -4},
+                 {"5-3", 5},
+                 {"12e", 12},
+                 {"1e3", 1000},
+                 {"3.", 3},
+                 {"-+5", 0},
+                 {"1234567890123456", 1234567890123456.0},
+                 {"\t9\n", 9}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Value(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::signbit(Value("-0"))) << "a negative zero stays negative";
+    EXPECT_FALSE(std::signbit(Value("-")));
 }
 
 } // namespace

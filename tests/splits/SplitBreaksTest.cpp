@@ -99,6 +99,45 @@ TEST_F(SplitBreaks, LookupsByTimeAndIndex) {
     EXPECT_EQ(split().GetBreak(3, 0, true), nullptr);
 }
 
+// A log whose breaks are not in order of time is searched in list order, as it always was.
+TEST_F(SplitBreaks, LookupsOnADayOutOfOrderGoFromTheEnds) {
+    writeLocal({line("10:00:00", "A", "1", "T", 30), "", line("09:00:00", "A", "2", "T", 20), "",
+                line("11:00:00", "A", "3", "T", 10)});
+    ASSERT_TRUE(openDay());
+    const struct {
+        float time;
+        int exact, first, last;
+    } cases[] = {
+        {34200, 0, 1, 2}, // 09:30: the 10:00 break comes first, the 09:00 one last
+        {32400, 0, 1, 2}, // an earlier break later in the list is not found by its time
+        {36000, 1, 1, 2}, {39600, 3, 3, 3}, {30000, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        float first = c.time;
+        float last = c.time;
+        EXPECT_EQ(split().GetBreakIndexByTime(c.time), c.exact) << c.time;
+        EXPECT_EQ(split().GetFirstBreakIndexByTime(first), c.first) << c.time;
+        EXPECT_EQ(split().GetLastBreakIndexByTime(last), c.last) << c.time;
+    }
+    split().AddBreak(breakAt("10:30:00", {"4"}));
+    EXPECT_EQ(split().GetBreak(3, 0, true)->Item(1)->CartReference(), "4")
+        << "after the first break of a later time in list order";
+}
+
+TEST_F(SplitBreaks, KeysOfManyBreaksAtOneTimeCountOnPastAThousand) {
+    writeLocal({line("09:00:00", "A", "1", "T", 30)});
+    ASSERT_TRUE(openDay());
+    for (int i = 0; i < 1000; ++i)
+        split().AddBreak(breakAt("09:00:00", {"9"}));
+    split().AddBreak(breakAt("08:00:00", {"8"}));
+    const QStringList all = keys();
+    ASSERT_EQ(all.size(), 1002);
+    EXPECT_EQ(all.first(), "08:00:00-001-001");
+    EXPECT_EQ(all.at(1), "09:00:00-001-001");
+    EXPECT_EQ(all.at(999), "09:00:00-999-001");
+    EXPECT_EQ(all.last(), "09:00:00-1001-001");
+}
+
 TEST_F(SplitBreaks, AddBreakInsertsByTimeAfterBreaksOfTheSameTime) {
     writeLocal({line("09:00:00", "A", "1", "T", 30), "", line("10:00:00", "A", "2", "T", 20)});
     ASSERT_TRUE(openDay());
