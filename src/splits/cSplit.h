@@ -247,7 +247,9 @@ private:
                     const QDateTime& modified);
     void convertLines(LogSourceCopy& copy);
     // The rest of the source from a labelled section's first line on.
-    bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length);
+    // Progress is raised when it differs from the last percentage raised.
+    bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length,
+                               int lastProgress = -1);
     static bool isLabelledSectionStart(QStringView line);
     QString reconcileFileName() const;
     QString readLogFolder(const QString& folder) const;

@@ -38,7 +38,8 @@ bool cSplit::isLabelledSectionStart(QStringView line) {
     return line.size() >= 19 && line.sliced(9, 10) == QLatin1String("LABL START");
 }
 
-bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length) {
+bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length,
+                                   int lastProgress) {
     float breakTime = -1.0f;
     float stretchLength = -1.0f;
     float windowStart = 0.0f;
@@ -65,7 +66,10 @@ bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, q
             static_cast<int>(std::clamp(std::lround(static_cast<double>(sourceFile.pos()) * 100.0 /
                                                     std::max<qint64>(length, 1)),
                                         0L, 100L));
-        emit ImportingLogFileProgress(progress);
+        if (progress != lastProgress) {
+            lastProgress = progress;
+            emit ImportingLogFileProgress(progress);
+        }
         QString line;
         if (!readNextLine(sourceFile, line)) {
             ok = false;

@@ -285,7 +285,8 @@ bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
         // The rest of the file is a labelled section, with breaks of its own.
         QBuffer rest(&copy.Source);
         if (!rest.open(QIODevice::ReadOnly) || !rest.seek(copy.LabelledFrom) ||
-            !ImportLabelledLogFile(rest, destination, length))
+            !ImportLabelledLogFile(rest, destination, length,
+                                   copy.Progress.isEmpty() ? -1 : copy.Progress.back()))
             return false;
     }
     if (!shared)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -266,6 +267,29 @@ TEST_F(SplitLogFiles, ProgressRisesToAHundredWhileTheCopyRuns) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_LE(progress.last(), 100);
     EXPECT_FALSE(s.LogCopyInProgress());
+}
+
+// A day of many lines raises each percentage once, and both splits copying it in one check
+// see the same progress and write the same copy.
+TEST_F(SplitLogFiles, ProgressOfALongLogIsRaisedOncePerPercentage) {
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(line("07:00:00", i % 2 == 0 ? "AB" : "CD", "1", "Many", 5));
+    writeSource(logDay(), lines);
+    QList<int> progress[2];
+    for (int n = 1; n <= 2; ++n)
+        QObject::connect(&split(n), &cSplit::ImportingLogFileProgress,
+                         [&progress, n](int value) { progress[n - 1].append(value); });
+    ASSERT_TRUE(splits.OpenLogFileByDate(logDay()));
+    EXPECT_GT(progress[0].size(), 90);
+    EXPECT_LE(progress[0].size(), 101);
+    EXPECT_TRUE(std::adjacent_find(progress[0].begin(), progress[0].end(),
+                                   std::greater_equal<int>()) == progress[0].end())
+        << "rising, each value once";
+    EXPECT_EQ(progress[1], progress[0]);
+    EXPECT_EQ(readLines(localCopy(2)), readLines(localCopy(1)));
+    EXPECT_EQ(readLines(localCopy(1)).size(), 3000);
+    EXPECT_EQ(cartsOf(split(1), 1).size(), 1500);
 }
 
 TEST_F(SplitLogFiles, SourceStillBeingWrittenIsTriedAgainAtTheNextCheck) {
