@@ -30,6 +30,15 @@ bool NetworkLine::SecondIs(const char* word) const {
     return SecondWord.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+bool NetworkLine::KeywordIsOneOf(const QString& text, std::initializer_list<const char*> words) {
+    const QString keyword = text.trimmed();
+    for (const char* word : words) {
+        if (keyword.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 double NetworkLine::NumberOf(const QString& text) {
     const QString trimmed = text.trimmed();
     int end = 0;

@@ -21,14 +21,6 @@
 
 namespace {
 
-bool keywordIs(const QString& text, std::initializer_list<const char*> words) {
-    const QString keyword = text.trimmed();
-    for (const char* word : words)
-        if (keyword.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 bool secondIsOneOf(const NetworkLine& line, std::initializer_list<const char*> words) {
     for (const char* word : words)
         if (line.SecondIs(word))
@@ -70,7 +62,8 @@ bool frmNetworkMaster::processCommand(const NetworkLine& line, std::int32_t sour
 bool frmNetworkMaster::processConfig(const NetworkLine& line, std::int32_t sourceReference) {
     Q_UNUSED(sourceReference);
     if (line.ParameterText.isEmpty() || !secondIsOneOf(line, {"SYSTEM", "SYS"}) ||
-        !keywordIs(line.Parameters[0], {"NETMASTER", "NM"}) || line.Parameters.size() < 2)
+        !NetworkLine::KeywordIsOneOf(line.Parameters[0], {"NETMASTER", "NM"}) ||
+        line.Parameters.size() < 2)
         return false;
     cNetworkControl& settings = control();
     const QString master = line.Parameters.value(2);
@@ -148,7 +141,8 @@ bool frmNetworkMaster::processConfig(const NetworkLine& line, std::int32_t sourc
 // DIS CG RG,<base>: the cart-group range shown in the main window.
 bool frmNetworkMaster::processDisplay(const NetworkLine& line) {
     if (line.ParameterText.isEmpty() || !secondIsOneOf(line, {"CG", "CARTGROUP"}) ||
-        !keywordIs(line.Parameters[0], {"RANGE", "RG"}) || line.Parameters.size() < 2)
+        !NetworkLine::KeywordIsOneOf(line.Parameters[0], {"RANGE", "RG"}) ||
+        line.Parameters.size() < 2)
         return false;
     const std::optional<std::int16_t> base = ProtocolText::Int16Of(line.Parameters[1]);
     if (!base)

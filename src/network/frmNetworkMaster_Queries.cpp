@@ -15,16 +15,8 @@
 
 namespace {
 
-bool keywordIs(const QString& text, std::initializer_list<const char*> words) {
-    const QString keyword = text.trimmed();
-    for (const char* word : words)
-        if (keyword.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 bool isShortForm(const QString& keyword) {
-    return keywordIs(keyword, {"BL", "BLS", "BLSR", "INS", "GL", "IN", "GLS"});
+    return NetworkLine::KeywordIsOneOf(keyword, {"BL", "BLS", "BLSR", "INS", "GL", "IN", "GLS"});
 }
 
 } // namespace
@@ -38,21 +30,21 @@ bool frmNetworkMaster::processQuery(const NetworkLine& line, std::int32_t source
         return false;
     const QString& keyword = line.Parameters[0];
     if (line.SecondIs("SYSTEM") || line.SecondIs("SYS")) {
-        if (keywordIs(keyword, {"NETMASTER", "NM"}))
+        if (NetworkLine::KeywordIsOneOf(keyword, {"NETMASTER", "NM"}))
             return SendNetMasterConfig(sourceReference);
         return false;
     }
     if (line.SecondIs("SPLITS") || line.SecondIs("SERVICES")) {
-        if (keywordIs(keyword, {"COUNT"}))
+        if (NetworkLine::KeywordIsOneOf(keyword, {"COUNT"}))
             return SendMessageToNetwork(QStringLiteral("SET SPLITS COUNT,") +
                                             QString::number(m_splits->NumberSplits()),
                                         sourceReference, true);
-        if (keywordIs(keyword, {"COUNTALL"}))
+        if (NetworkLine::KeywordIsOneOf(keyword, {"COUNTALL"}))
             return SendMessageToNetwork(QStringLiteral("SET SPLITS COUNTALL,%1,%2")
                                             .arg(GetNumberSplitsConnected(true))
                                             .arg(GetNumberSlavesConnected()),
                                         sourceReference, true);
-        if (keywordIs(keyword, {"NAMES"})) {
+        if (NetworkLine::KeywordIsOneOf(keyword, {"NAMES"})) {
             QString answer = QStringLiteral("SET SPLITS NAMES");
             for (int n = 1; n <= m_splits->NumberSplits(); ++n) {
                 const cSplit* split = m_splits->Split(n);
@@ -65,9 +57,9 @@ bool frmNetworkMaster::processQuery(const NetworkLine& line, std::int32_t source
     if (line.SecondIs("LOG"))
         return processLogQuery(line, sourceReference);
     if (line.SecondIs("CARTGROUPRANGE") || line.SecondIs("CGR")) {
-        if (!keywordIs(keyword, {"INFOS", "INS"}))
+        if (!NetworkLine::KeywordIsOneOf(keyword, {"INFOS", "INS"}))
             return false;
-        const bool inUseOnly = keywordIs(line.Parameters.value(1), {"INUSE"});
+        const bool inUseOnly = NetworkLine::KeywordIsOneOf(line.Parameters.value(1), {"INUSE"});
         QString answer = isShortForm(keyword) ? QStringLiteral("SET CGR INS")
                                               : QStringLiteral("SET CARTGROUPRANGE INFOS");
         for (int range = 1; range <= cSettings::kNumberRanges; ++range) {
@@ -85,20 +77,20 @@ bool frmNetworkMaster::processQuery(const NetworkLine& line, std::int32_t source
 bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sourceReference) {
     const QString& keyword = line.Parameters[0];
     const QString bar = QStringLiteral("|");
-    if (keywordIs(keyword, {"TIME"}))
+    if (NetworkLine::KeywordIsOneOf(keyword, {"TIME"}))
         return SendMessageToNetwork(
             QStringLiteral("SET LOG TIME ") +
                 bwGeneral::FormatISODateTime(m_splits->GetCurrentBreakDate()),
             sourceReference, true);
-    if (keywordIs(keyword, {"STATUS"}))
+    if (NetworkLine::KeywordIsOneOf(keyword, {"STATUS"}))
         return SendLogStatus(sourceReference);
-    if (keywordIs(keyword, {"CURRENTITEMS"}))
+    if (NetworkLine::KeywordIsOneOf(keyword, {"CURRENTITEMS"}))
         return SendMessageToNetwork(QStringLiteral("SET LOG CURRENTITEMS,") +
                                         m_splits->GetCurrentQVTItemsSerialisation(),
                                     sourceReference, true);
     if (line.Parameters.size() < 2)
         return false;
-    if (keywordIs(keyword, {"BL", "BREAKLENGTH"})) {
+    if (NetworkLine::KeywordIsOneOf(keyword, {"BL", "BREAKLENGTH"})) {
         // A date-time that cannot be read names no break; there is nothing to answer.
         SDDateTime moment;
         if (!ProtocolText::ReadDateTime(line.Parameters[1], moment))
@@ -116,7 +108,7 @@ bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sou
     }
     const QString listKeyword = isShortForm(keyword) ? QStringLiteral("SET LOG BLS")
                                                      : QStringLiteral("SET LOG BREAKLENGTHS");
-    if (keywordIs(keyword, {"BLS", "BREAKLENGTHS"})) {
+    if (NetworkLine::KeywordIsOneOf(keyword, {"BLS", "BREAKLENGTHS"})) {
         QString answer = listKeyword;
         for (qsizetype i = 1; i < line.Parameters.size(); ++i) {
             SDDateTime moment;
@@ -131,7 +123,7 @@ bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sou
         }
         return SendMessageToNetwork(answer, sourceReference, true);
     }
-    if (keywordIs(keyword, {"BLSR", "BREAKLENGTHSRANGE"})) {
+    if (NetworkLine::KeywordIsOneOf(keyword, {"BLSR", "BREAKLENGTHSRANGE"})) {
         SDDateTime from;
         SDDateTime to;
         if (line.Parameters.size() < 3 || !ProtocolText::ReadDateTime(line.Parameters[1], from) ||
@@ -154,16 +146,16 @@ bool frmNetworkMaster::processCartGroupQuery(const NetworkLine& line,
                                              std::int32_t sourceReference) {
     namespace CG = SplitModelCartGroups;
     const QString& keyword = line.Parameters[0];
-    if (keywordIs(keyword, {"STATUS"}))
+    if (NetworkLine::KeywordIsOneOf(keyword, {"STATUS"}))
         return SendCartGroupStatus(sourceReference);
-    const bool list = keywordIs(keyword, {"GLS", "INS", "LENGTHS", "INFOS"});
-    const bool single = keywordIs(keyword, {"GL", "IN", "LENGTH", "INFO"});
+    const bool list = NetworkLine::KeywordIsOneOf(keyword, {"GLS", "INS", "LENGTHS", "INFOS"});
+    const bool single = NetworkLine::KeywordIsOneOf(keyword, {"GL", "IN", "LENGTH", "INFO"});
     if ((!list && !single) || line.Parameters.size() < 2)
         return false;
-    const bool withName = keywordIs(keyword, {"INS", "INFOS", "IN", "INFO"});
+    const bool withName = NetworkLine::KeywordIsOneOf(keyword, {"INS", "INFOS", "IN", "INFO"});
 
     QList<std::int16_t> groups;
-    if (keywordIs(line.Parameters[1], {"INUSE"})) {
+    if (NetworkLine::KeywordIsOneOf(line.Parameters[1], {"INUSE"})) {
         for (std::int16_t group = 1; group <= cSettings::kNumberCartGroups; ++group)
             if (CG::InUse(*m_splits, group, false))
                 groups.append(group);
