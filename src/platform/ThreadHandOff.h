@@ -6,9 +6,15 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 // Queues work to run on the thread of target. Qt orders such a hand-off with futexes that
-// ThreadSanitizer cannot see, so it would report everything the work carries as a race; in a
-// build checked by it, the post and the receipt also pass through a lock that it does see.
+// ThreadSanitizer cannot see, so it would report everything the work carries as a race. In a
+// build checked by it, the receipt waits on a lock that the post holds until it is queued, and
+// the two tell the checker of the order themselves: in a process that has loaded the sound
+// server's client library it no longer sees plain mutexes order anything.
 namespace ThreadHandOff {
 
 #if defined(__SANITIZE_THREAD__)
@@ -24,6 +30,7 @@ inline thread_local bool tPosting = false;
 inline void received() {
     if (!tPosting) {
         const std::lock_guard receipt(checkerLock());
+        __tsan_acquire(&checkerLock());
     }
 }
 
@@ -43,6 +50,7 @@ template <class Work> void Post(QObject* target, Work work) {
     const std::lock_guard posting(checkerLock());
     tPosting = true;
     QMetaObject::invokeMethod(target, Delivery<Work>{std::move(work)}, Qt::QueuedConnection);
+    __tsan_release(&checkerLock());
     tPosting = false;
 }
 #else
