@@ -10,6 +10,20 @@ float timeOf(const LogItemsPtr& items) {
     return items ? cBreakList::BreakTime(*items) : -1.0f;
 }
 
+// In a list in time order, how many entries from the start hold: found by halves.
+template <class Holds> int countFromStartWhile(int count, Holds holds) {
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 } // namespace
 
 LogItemsPtr cBreakList::Item(int position) const {
@@ -56,16 +70,8 @@ int cBreakList::FirstAtOrAfter(float time) const {
         }
         return 0;
     }
-    int low = 0;
-    int high = Count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (timeAt(middle) < time)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < Count() ? low + 1 : 0;
+    const int before = countFromStartWhile(Count(), [&](int i) { return timeAt(i) < time; });
+    return before < Count() ? before + 1 : 0;
 }
 
 int cBreakList::LastAtOrBefore(float time) const {
@@ -76,16 +82,8 @@ int cBreakList::LastAtOrBefore(float time) const {
         }
         return 0;
     }
-    int low = 0;
-    int high = Count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (timeAt(middle) <= time)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low; // the position of the last at or before, 0 for none
+    // The position of the last at or before, 0 for none.
+    return countFromStartWhile(Count(), [&](int i) { return timeAt(i) <= time; });
 }
 
 float cBreakList::BreakTime(const ILogItems& logItems) {
