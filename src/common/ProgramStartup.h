@@ -1,11 +1,50 @@
 #pragma once
 
+#include "bwGeneral.h"
+#include "cShutdownSignal.h"
+
+#include <QApplication>
 #include <QString>
+#include <QWidget>
 
 // What both programs do first: name themselves, read the debug settings from the command
 // line or the registry, and keep the command line as their start-up options.
 namespace ProgramStartup {
 
 void Initialise(const QString& programName, const QString& title);
+
+// Runs the program's main window from its load to its unload between the program's "Start" and
+// "Finish" debug lines. SIGTERM and SIGINT unload it, also while it is still starting: a dialog
+// on the way is closed (answered as cancelled) and the unload follows once the start-up has
+// returned. Returns the program's exit code.
+template <class MainWindow> int RunMainWindow(const QString& programName) {
+    cShutdownSignal shutdownSignal;
+    bwGeneral::WriteDebugLog(QStringLiteral("Start ") + programName, 5, bwGeneral::bwIndent);
+    bwGeneral::WriteDebugLog(QStringLiteral("Command line: ") + bwGeneral::CommandLine());
+    int result = 0;
+    {
+        MainWindow mainWindow;
+        bool closeRequested = false;
+        QObject::connect(&shutdownSignal, &cShutdownSignal::Received, &mainWindow, [&] {
+            if (mainWindow.IsLoaded()) {
+                mainWindow.Unload();
+                return;
+            }
+            closeRequested = true;
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        QObject::connect(&mainWindow, &MainWindow::Unloaded, qApp, &QApplication::quit,
+                         Qt::QueuedConnection);
+        if (!mainWindow.Load())
+            result = 1;
+        else if (closeRequested)
+            mainWindow.Unload();
+        else
+            result = QApplication::exec();
+    }
+    bwGeneral::WriteDebugLog(QStringLiteral("Finish ") + programName, 5, bwGeneral::bwOutdent);
+    return result;
+}
 
 } // namespace ProgramStartup

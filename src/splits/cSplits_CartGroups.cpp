@@ -32,6 +32,17 @@ bool validGroup(int groupNo) {
     return false;
 }
 
+// The queries answer only for a loaded profile and a group that exists; a group out of range ends
+// the query's trace.
+bool groupQueryable(bool loaded, int groupNo, cDebugTrace& trace) {
+    if (!loaded)
+        return false;
+    if (groupNo >= 1 && groupNo <= cSplit::kNumberCartGroups)
+        return true;
+    trace.Exit(QStringLiteral("Exit : Invalid Group Number"));
+    return false;
+}
+
 } // namespace
 
 std::int16_t cSplits::IsGroupCuedInPlayer(int groupNo) const {
@@ -200,12 +211,8 @@ bool cSplits::dumpCartGroupsInSplits(bool notifyNetwork, const QString& command,
 
 bool cSplits::IsCartGroupInUse(int groupNo, bool mustHaveHDRefs) const {
     cDebugTrace trace(QStringLiteral("IsCartGroupInUse"), QStringLiteral(":%1").arg(groupNo));
-    if (!isLoaded())
+    if (!groupQueryable(isLoaded(), groupNo, trace))
         return false;
-    if (groupNo < 1 || groupNo > cSplit::kNumberCartGroups) {
-        trace.Exit(QStringLiteral("Exit : Invalid Group Number"));
-        return false;
-    }
     const auto definition = m_settings->CartGroup(groupNo);
     if (!mustHaveHDRefs && definition && !definition->GroupName().isEmpty())
         return true;
@@ -219,12 +226,8 @@ bool cSplits::IsCartGroupInUse(int groupNo, bool mustHaveHDRefs) const {
 
 HDItemPtr cSplits::GetCartGroupFirstHD(int groupNo) const {
     cDebugTrace trace(QStringLiteral("GetCartGroupFirstHD"), QStringLiteral(":%1").arg(groupNo));
-    if (!isLoaded())
+    if (!groupQueryable(isLoaded(), groupNo, trace))
         return nullptr;
-    if (groupNo < 1 || groupNo > cSplit::kNumberCartGroups) {
-        trace.Exit(QStringLiteral("Exit : Invalid Group Number"));
-        return nullptr;
-    }
     HDItemPtr found;
     for (int i = 1; i <= m_numberSplits && !found; ++i) {
         const auto state = Split(i)->GetCartGroupSplit(groupNo);
@@ -241,12 +244,8 @@ bool cSplits::GetCartGroupLength(int groupNo, float& shortestLength, float& long
     shortestLength = 0.0f;
     longestLength = 0.0f;
     cDebugTrace trace(QStringLiteral("GetCartGroupLength"), QStringLiteral(":%1").arg(groupNo));
-    if (!isLoaded())
+    if (!groupQueryable(isLoaded(), groupNo, trace))
         return false;
-    if (groupNo < 1 || groupNo > cSplit::kNumberCartGroups) {
-        trace.Exit(QStringLiteral("Exit : Invalid Group Number"));
-        return false;
-    }
     const auto definition = m_settings->CartGroup(groupNo);
     const float required = definition ? definition->RequiredLength() : 0.0f;
     if (m_settings->TimeStretchCartGroups() && !returnActualLengths && required > 0.0f) {
