@@ -18,23 +18,6 @@
 
 namespace {
 
-// CPU seconds of all threads of a process from the scheduler's nanosecond counts; the clock
-// ticks of /proc/<pid>/stat (10 ms) are too coarse for a tenth of a second over half a minute.
-double scheduledCpuSeconds(qint64 pid) {
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (threads.isEmpty())
-        return -1.0;
-    qint64 ns = 0;
-    for (const QString& thread : threads) {
-        QFile schedstat(tasks.filePath(thread + QStringLiteral("/schedstat")));
-        if (!schedstat.open(QIODevice::ReadOnly))
-            return -1.0;
-        ns += schedstat.readAll().split(' ').value(0).toLongLong();
-    }
-    return double(ns) / 1e9;
-}
-
 // User plus system CPU seconds of a process, from /proc.
 double tickedCpuSeconds(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -50,7 +33,7 @@ double tickedCpuSeconds(qint64 pid) {
 }
 
 double processCpuSeconds(qint64 pid) {
-    const double scheduled = scheduledCpuSeconds(pid);
+    const double scheduled = BenchSupport::threadCpuSeconds(pid);
     return scheduled >= 0.0 ? scheduled : tickedCpuSeconds(pid);
 }
 

@@ -8,14 +8,10 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,25 +28,14 @@ constexpr int kStarts = 100;
 constexpr double kPlaySeconds = 20.0;
 constexpr double kIdleSeconds = 5.0;
 
-// CPU seconds of the process's threads whose names start with prefix (the engine's threads are
-// named Audio…; /proc counts in 10 ms steps).
+// CPU seconds of this process's threads whose names start with prefix (the engine's threads are
+// named Audio…).
 double threadCpuSeconds(const QByteArray& prefix) {
-    const long ticks = sysconf(_SC_CLK_TCK);
-    double total = 0.0;
-    for (const QString& task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(prefix))
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            total += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
-    }
-    return total;
+    return BenchSupport::threadCpuSeconds(QCoreApplication::applicationPid(), prefix);
+}
+
+qint64 outputWakes() {
+    return BenchSupport::threadWakes(QCoreApplication::applicationPid(), "AudioOutput");
 }
 
 // Runs the event loop for a while without waking it on its own.
@@ -129,6 +114,7 @@ int main(int argc, char** argv) {
     const double decodeBefore = threadCpuSeconds("AudioEngine");
     const double clientBefore = threadCpuSeconds("threaded-ml");
     const double processBefore = cpuSeconds();
+    const qint64 wakesBefore = outputWakes();
     player.Play(carts.Store().GetItem("0002"), false);
     pass(int(kPlaySeconds * 1000) - 500);
     if (!waitFor([&] { return player.Status() == PlayerCodes::kStatusEmpty; }, 10000)) {
@@ -139,6 +125,7 @@ int main(int argc, char** argv) {
     const double decodeCpu = threadCpuSeconds("AudioEngine") - decodeBefore;
     const double clientCpu = threadCpuSeconds("threaded-ml") - clientBefore;
     const double processCpu = cpuSeconds() - processBefore;
+    const qint64 wakes = outputWakes() - wakesBefore;
     std::printf("one player, %.0f s to the device: engine threads %.2f ms CPU per second of "
                 "audio, whole process %.2f ms\n",
                 kPlaySeconds, engineCpu * 1000.0 / kPlaySeconds,
@@ -146,6 +133,7 @@ int main(int argc, char** argv) {
     std::printf("  of which the decoding thread %.2f ms, the sound server's client thread %.2f ms "
                 "(per second of audio)\n",
                 decodeCpu * 1000.0 / kPlaySeconds, clientCpu * 1000.0 / kPlaySeconds);
+    std::printf("  the output thread woke %.0f times a second\n", double(wakes) / kPlaySeconds);
     std::printf("peak memory (resident): %.1f MB\n", double(peakMemoryKb()) / 1024.0);
 
     // Nothing plays: what the open device costs.

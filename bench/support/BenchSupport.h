@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -24,6 +27,52 @@ inline double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The /proc folders of a process's threads whose names start with prefix (all for an empty one).
+inline QStringList threadFolders(qint64 pid, const QByteArray& prefix = {}) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    QStringList folders;
+    for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(thread + QStringLiteral("/comm")));
+        if (prefix.isEmpty() ||
+            (name.open(QIODevice::ReadOnly) && name.readAll().startsWith(prefix)))
+            folders << tasks.filePath(thread);
+    }
+    return folders;
+}
+
+// CPU seconds of those threads from the scheduler's nanosecond counts: /proc's clock ticks
+// (10 ms) are too coarse for a few milliseconds a second over a short run. -1 where the kernel
+// keeps no such counts.
+inline double threadCpuSeconds(qint64 pid, const QByteArray& prefix = {}) {
+    const QStringList folders = threadFolders(pid, prefix);
+    if (folders.isEmpty())
+        return -1.0;
+    qint64 ns = 0;
+    for (const QString& folder : folders) {
+        QFile schedstat(folder + QStringLiteral("/schedstat"));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            return -1.0;
+        ns += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return double(ns) / 1e9;
+}
+
+// How often those threads went to sleep and woke again (their voluntary context switches): a
+// count of wake-ups that the machine's load does not blur as it blurs CPU time.
+inline qint64 threadWakes(qint64 pid, const QByteArray& prefix) {
+    qint64 wakes = 0;
+    for (const QString& folder : threadFolders(pid, prefix)) {
+        QFile status(folder + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return wakes;
 }
 
 inline long peakMemoryKb() {
