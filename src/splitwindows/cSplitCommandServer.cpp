@@ -63,15 +63,21 @@ void cSplitCommandServer::SetListenAddress(const QHostAddress& address) {
 
 void cSplitCommandServer::Setup() {
     m_link->SetDebugLevel(IGeneralUtility::DebugLevel());
-    if (m_link->Listening())
-        m_link->StopListening();
     m_remoteErrorText.clear();
+    // A split that does not allow TCP control has no listener at all.
+    const bool listen = m_split && m_splits.Settings().NetworkControl().AllowTCPControl();
+    const int port = m_split ? kBasePort + m_split->SplitNumber() : 0;
+    // Set up again on the same port (as when the profile loads), the listener stays: closing it
+    // would drop the clients that have connected but are not taken yet.
+    if (m_link->Listening() && (!listen || m_link->ListeningPort() != port))
+        m_link->StopListening();
     if (!m_split)
         return;
-    m_link->SetLocalPort(kBasePort + m_split->SplitNumber());
-    // A split that does not allow TCP control has no listener at all.
-    if (m_splits.Settings().NetworkControl().AllowTCPControl() && !m_link->Listen())
-        m_remoteErrorText = m_link->LastError();
+    if (listen && !m_link->Listening()) {
+        m_link->SetLocalPort(port);
+        if (!m_link->Listen())
+            m_remoteErrorText = m_link->LastError();
+    }
     if (!m_playerEvents && m_splits.Engine().Players)
         m_playerEvents = connect(m_splits.Engine().Players, &IPlayers::PlayerEvent, this,
                                  [this](int player, int event, const QString&, float value1) {

@@ -107,6 +107,22 @@ TEST_F(SplitServerTest, ListensOnlyWhenTCPControlIsAllowed) {
     EXPECT_EQ(server().ListeningPort(), 6951);
 }
 
+TEST_F(SplitServerTest, SettingUpAgainKeepsTheClientsThatWaitToBeTaken) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    // Connected as far as the system goes, while the program is still busy starting.
+    RemoteClient waiting;
+    waiting.socket.connectToHost(QHostAddress(address), 6951);
+    ASSERT_TRUE(waiting.socket.waitForConnected(10000));
+    server().Setup();
+    EXPECT_TRUE(waiting.next().startsWith("+Connected AppName=\"")) << "greeting";
+    EXPECT_EQ(waiting.socket.state(), QAbstractSocket::ConnectedState);
+
+    splits.Settings().NetworkControl().SetAllowTCPControl(false);
+    server().Setup();
+    EXPECT_FALSE(server().Listening());
+}
+
 TEST_F(SplitServerTest, LinesAreFramedAndRouted) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
     startServer();
