@@ -21,6 +21,8 @@ struct Registration {
 // Saves the widget as <output folder>/<name>.png; false when it could not be written.
 bool Save(QWidget& widget, const QString& name);
 QString OutputFolder();
+// Lets a window settle: runs the event loop for a while (timers, layouts, paints).
+void RunEvents(int milliseconds);
 
 // Every shot starts on a fresh data root and the same fixed clock, 12 March 2025 at 09:58:30.
 QString DataRoot();

@@ -3,6 +3,7 @@
 #include "Screenshots.h"
 
 #include "ControllerDemo.h"
+#include "DemoProfile.h"
 #include "NetQVTController3_FN.h"
 #include "TwipsLayout.h"
 #include "cNetworkControl.h"
@@ -12,26 +13,15 @@
 #include "../../src/controller/frmMain.h"
 #include "../../src/controller/frmSettings.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-
 namespace {
-
-const QString kProfile = QStringLiteral("Demo");
-
-void runEvents(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // The demo's controller settings, as start-up leaves them; no monitor port is opened.
 controller::cSettings* demoSettings() {
     using NetQVTController3_FN::gSettings;
-    if (!ControllerDemo::Setup(kProfile))
+    if (!ControllerDemo::Setup(DemoProfile::kProfileName))
         return nullptr;
     gSettings = std::make_unique<controller::cSettings>();
-    if (!gSettings->ReadSettings(kProfile))
+    if (!gSettings->ReadSettings(DemoProfile::kProfileName))
         return nullptr;
     gSettings->NetworkControl().SetMasterMode(nmSerial);
     gSettings->NetworkControl().SetSerialMonitorPort(0);
@@ -48,7 +38,7 @@ TAVRIN_SCREENSHOT("controller-main") {
     window.show();
     window.LoadSettings();
     window.Tick();
-    runEvents(200);
+    Screenshots::RunEvents(200);
     return Screenshots::Save(window, QStringLiteral("controller-main"));
 }
 
@@ -66,7 +56,7 @@ TAVRIN_SCREENSHOT("controller-settings") {
         controller::frmSettings dialog(*settings);
         dialog.Load();
         dialog.show();
-        runEvents(100);
+        Screenshots::RunEvents(100);
         saved = Screenshots::Save(dialog, QStringLiteral("controller-settings"));
     }
     NetQVTController3_FN::gSettings.reset();

@@ -11,9 +11,6 @@
 #include "frmMain.h"
 #include "uPanel3.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-
 #include <functional>
 
 namespace {
@@ -27,12 +24,6 @@ public:
     void SetSuggestedProfile(const QString&) override {}
     QString ChooseProfile(const QString&) override { return DemoProfile::kProfileName; }
 };
-
-void runEvents(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // A station's first range of cart groups: named groups, a group known by its first cart, and
 // one without carts, which shows greyed.
@@ -75,7 +66,7 @@ bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& a
         if (window.Load()) {
             fillCartGroups(window);
             arrange(window);
-            runEvents(300);
+            Screenshots::RunEvents(300);
             saved = Screenshots::Save(window, name);
         }
         window.Unload();

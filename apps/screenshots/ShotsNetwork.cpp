@@ -9,19 +9,7 @@
 #include "uComm3.h"
 #include "uNetControlServer.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QTcpSocket>
-
-namespace {
-
-void runEvents(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-} // namespace
 
 TAVRIN_SCREENSHOT("network-master") {
     cSplits splits;
@@ -47,10 +35,10 @@ TAVRIN_SCREENSHOT("network-master") {
                 "SET SPLITS COUNTALL,2,0\r\n"
                 "SET LOG STATUS,11,2025-03-12T10:00:00,0,0,0\r\n"
                 "LOG PLAYED 2025-03-12T09:57:00\r\n");
-    runEvents(300);
+    Screenshots::RunEvents(300);
     window.ProcessMessage(QStringLiteral("[F:Tavrin]"), QStringLiteral("DIS CG RG,40"), true, -1,
                           false);
-    runEvents(200);
+    Screenshots::RunEvents(200);
     return Screenshots::Save(window, QStringLiteral("network-master"));
 }
 
@@ -79,7 +67,7 @@ TAVRIN_SCREENSHOT("network-master-loop") {
                  "SET SLAVES GUIDS,{C41D7E02-1A9B-4F3C-8E6D-2B5A9F0C7D31} " +
                  own + "\r\nLOG GO\r\n")
                     .toLatin1());
-    runEvents(300);
+    Screenshots::RunEvents(300);
     if (!window.LoopDetected())
         return false;
     return Screenshots::Save(window, QStringLiteral("network-master-loop"));

@@ -6,6 +6,7 @@
 #include "cAudioEngine.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -44,6 +45,12 @@ QString OutputFolder() {
 
 QString DataRoot() {
     return dataRoot();
+}
+
+void RunEvents(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 bool Save(QWidget& widget, const QString& name) {

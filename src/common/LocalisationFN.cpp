@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <cfenv>
 #include <cmath>
@@ -113,12 +112,7 @@ QStringList readLines(const QString& path, bool& opened) {
     opened = file.open(QIODevice::ReadOnly);
     if (!opened)
         return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = bwGeneral::TextOfBytes(file.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     for (QString& line : lines) {

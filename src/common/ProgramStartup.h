@@ -13,6 +13,19 @@ namespace ProgramStartup {
 
 void Initialise(const QString& programName, const QString& title);
 
+// A profile name becomes a folder name: it must be a plain name, without "/", "\" or "..".
+bool IsPlainProfileName(const QString& name);
+// What the user is told when the program will not start on such a name.
+QString RefusedProfileMessage(const QString& name, const QString& productName);
+
+// Below this width (in pixels) neither program's window fits on the screen.
+inline constexpr int kMinimumScreenWidth = 1000;
+// A platform without a real screen (offscreen, minimal) runs the program headless: never too
+// narrow.
+bool ScreenTooNarrow(const QString& platformName, int screenWidth);
+// The same for the primary screen.
+bool ScreenTooNarrow();
+
 // Runs the program's main window from its load to its unload between the program's "Start" and
 // "Finish" debug lines. SIGTERM and SIGINT unload it, also while it is still starting: a dialog
 // on the way is closed (answered as cancelled) and the unload follows once the start-up has

@@ -53,6 +53,9 @@ QString ExpandCallByNameTags(QObject* object, const QString& text, const QString
 // Fills every byte of the array: the text's single-byte codes, then zeros. False when a
 // character has no single-byte code (the array is then left as it was).
 bool StringToByteArray(QByteArray& bytes, const QString& text);
+// The text of a file's bytes: UTF-8 where they are valid UTF-8, else a byte a character, as
+// older files were written.
+QString TextOfBytes(const QByteArray& bytes);
 
 // Files
 int WriteIniValue(const QString& section, const QString& key, const QString& value,

@@ -6,6 +6,7 @@
 
 #include <QMetaMethod>
 #include <QObject>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cmath>
@@ -158,6 +159,14 @@ QString ProperCase(const QString& text) {
             word = word.left(1).toUpper() + word.mid(1).toLower();
     }
     return words.join(QLatin1Char(' '));
+}
+
+QString TextOfBytes(const QByteArray& bytes) {
+    // Stateless: an unfinished sequence at the end is an error here, not a wait for more bytes
+    // (which would silently drop the file's last characters).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QString ExpandCallByNameTags(QObject* object, const QString& text, const QString& prefix) {

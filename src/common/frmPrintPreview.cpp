@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
@@ -65,13 +64,6 @@ QIcon picture(const QString& key) {
         painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6, 12.5), QPointF(13.5, 3.5)}));
     }
     return QIcon(image);
-}
-
-// Text that is not rich text: UTF-8 where it is valid, else the 8-bit text of older files.
-QString plainTextOf(const QByteArray& data) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(data);
-    return utf8.hasError() ? QString::fromLatin1(data) : text;
 }
 
 } // namespace
@@ -152,11 +144,8 @@ void frmPrintPreview::Form_Load() {
         move(area.left() + (area.width() - width()) / 2,
              area.top() + (area.height() - height()) / 3);
     }
-    const QList<QAction*> actions = toolButtons->actions();
-    for (QAction* action : actions) {
-        if (action->objectName() == QLatin1String("print"))
-            action->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
-    }
+    if (auto* print = toolButtons->findChild<QAction*>(QStringLiteral("print")))
+        print->setEnabled(!QPrinterInfo::availablePrinterNames().isEmpty());
 }
 
 void frmPrintPreview::setFloating(bool floating) {
@@ -215,7 +204,7 @@ void frmPrintPreview::RefreshDisplay() {
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray data = file.readAll();
             if (!RichTextFormat::Read(data, *rtfFile->document()))
-                rtfFile->setPlainText(plainTextOf(data));
+                rtfFile->setPlainText(bwGeneral::TextOfBytes(data));
         }
     }
     rtfFile->moveCursor(QTextCursor::Start);

@@ -5,6 +5,7 @@
 #include "LocalisationFN.h"
 #include "MessageBox.h"
 #include "ProfileIni.h"
+#include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -42,11 +43,9 @@ std::unique_ptr<IProfileLibrary> makeLibrary() {
     return std::make_unique<cProfileLibrary>(profilesFolder());
 }
 
-QString refusedMessage(const QString& name) {
-    return QStringLiteral("The profile name '") + name +
-           QStringLiteral("' is not a plain name: a profile name may not hold \"/\", \"\\\" or "
-                          "\"..\".\n\n") +
-           kProductName + QStringLiteral(" will not start on it.");
+void showRefused(const QString& name) {
+    MessageBox::show(ProgramStartup::RefusedProfileMessage(name, kProductName),
+                     MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
 }
 
 void askAboutDesktopComposition(const QString& applicationKey) {
@@ -76,10 +75,9 @@ bool chooseProfile(QLabel* statusLabel, const QString& applicationKey,
                                        QStringLiteral("="), false, QStringLiteral(" "), true);
     const QString& candidate = fromCommandLine.isEmpty() ? forcedProfile : fromCommandLine;
     if (!candidate.isEmpty()) {
-        if (!IsPlainProfileName(candidate)) {
+        if (!ProgramStartup::IsPlainProfileName(candidate)) {
             log(QStringLiteral("Profile refused '") + candidate + QLatin1Char('\''));
-            MessageBox::show(refusedMessage(candidate), MessageBox::Buttons::Ok,
-                             MessageBox::Icon::Critical);
+            showRefused(candidate);
             return false;
         }
         gProfileName = candidate;
@@ -105,9 +103,8 @@ bool chooseProfile(QLabel* statusLabel, const QString& applicationKey,
         log(QStringLiteral("No Profile chosen so finished"));
         return false;
     }
-    if (!IsPlainProfileName(chosen)) {
-        MessageBox::show(refusedMessage(chosen), MessageBox::Buttons::Ok,
-                         MessageBox::Icon::Critical);
+    if (!ProgramStartup::IsPlainProfileName(chosen)) {
+        showRefused(chosen);
         return false;
     }
     RegistryStore::user().writeString(applicationKey, QStringLiteral("LastProfile"), chosen);
@@ -117,11 +114,6 @@ bool chooseProfile(QLabel* statusLabel, const QString& applicationKey,
 }
 
 } // namespace
-
-bool IsPlainProfileName(const QString& name) {
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
-}
 
 void SetProfileLibraryFactory(ProfileLibraryFactory factory) {
     libraryFactory() = std::move(factory);

@@ -26,9 +26,6 @@ extern QString gProfileFolder;
 extern bool gMultipleProfiles;
 extern std::unique_ptr<controller::cSettings> gSettings;
 
-// A profile name becomes a folder name: it must be a plain name.
-bool IsPlainProfileName(const QString& name);
-
 // Where the profile chooser comes from; tests replace it. The default lists the profile folders.
 using ProfileLibraryFactory = std::function<std::unique_ptr<IProfileLibrary>()>;
 void SetProfileLibraryFactory(ProfileLibraryFactory factory);

@@ -249,8 +249,7 @@ void frmMain::UpdateStatusDisplay() {
     if (!location.isEmpty()) {
         const QString fitted = IGeneralUtility::FitTextToWidth(
             m_picStatus->font(), location, twips(m_lblCurrentStatus->width()) - 120);
-        text = ShortenedLocation(location,
-                                 fitted == location ? int(location.size()) : int(fitted.size()));
+        text = ShortenedLocation(location, int(fitted.size()));
     }
     if (m_lblCurrentStatus->text() != text)
         m_lblCurrentStatus->setText(text);

@@ -8,6 +8,7 @@
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
 #include "NetQVTController3_FN.h"
+#include "ProgramStartup.h"
 #include "TwipsLayout.h"
 #include "bwGeneral.h"
 #include "cControllerQVTLink.h"
@@ -31,21 +32,11 @@ using NetQVTController3_FN::gSettings;
 
 namespace {
 
-constexpr int kMinimumScreenWidth = 1000;
 constexpr int kWidthTwips = 9780;
 constexpr int kHeightTwips = 6000;
 
 void log(const QString& text) {
     bwGeneral::WriteDebugLog(text);
-}
-
-// A platform without a real screen (offscreen, minimal) runs the program headless.
-bool screenTooNarrow() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return false;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() < kMinimumScreenWidth;
 }
 
 } // namespace
@@ -60,7 +51,7 @@ bool frmMain::Load() {
         Unload();
         return false;
     };
-    if (screenTooNarrow()) {
+    if (ProgramStartup::ScreenTooNarrow()) {
         MessageBox::show(NetQVTController3_FN::kProductName +
                              QStringLiteral(" will only run in 1024x768 screen resolution or "
                                             "higher."),

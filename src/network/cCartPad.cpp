@@ -49,12 +49,11 @@ void cCartPad::playerEvent(int player, int event) {
         return;
     ++m_current;
     if (m_current >= m_carts.size()) {
+        m_current = 0;
         if (!m_loop || m_carts.isEmpty()) {
-            m_current = 0;
             m_running = false;
             return;
         }
-        m_current = 0;
     }
     playCurrent();
 }
@@ -91,19 +90,14 @@ bool cCartPad::LoadList(const QString& file, bool silentMode, std::int32_t mode,
         if (!line.isEmpty())
             loaded.append(line);
     }
-    switch (mode) {
-    case 1: // at the current cart
+    if (mode == 1 || mode == 2) {
+        // Mode 1 inserts at the current cart, mode 2 after it.
+        const int at = mode == 1 ? m_current : m_current + 1;
         for (int i = 0; i < loaded.size(); ++i)
-            m_carts.insert(std::min<int>(m_current + i, m_carts.size()), loaded[i]);
-        break;
-    case 2: // after the current cart
-        for (int i = 0; i < loaded.size(); ++i)
-            m_carts.insert(std::min<int>(m_current + 1 + i, m_carts.size()), loaded[i]);
-        break;
-    default:
+            m_carts.insert(std::min<int>(at + i, m_carts.size()), loaded[i]);
+    } else {
         m_carts = loaded;
         m_current = 0;
-        break;
     }
     while (m_carts.size() > kMaxCarts)
         m_carts.removeLast();

@@ -4,6 +4,7 @@
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
 #include "MessageBox.h"
+#include "ProfileIni.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
@@ -59,32 +60,7 @@ cCommandProcessor::~cCommandProcessor() {
 }
 
 double cCommandProcessor::LeadingNumber(const QString& text) {
-    int i = 0;
-    const int n = static_cast<int>(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    QString number;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        number += text[i++];
-    bool point = false;
-    bool digits = false;
-    for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            number += c;
-            digits = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            number += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return ProfileIni::LeadingNumber(text);
 }
 
 std::int32_t cCommandProcessor::RoundToLong(double value) {

@@ -112,6 +112,8 @@ private:
     std::int32_t processPadCommand(const QString& sub, const QString& params, bool silentMode);
     std::int32_t processPlayerCommand(const QString& sub, const QString& params, bool silentMode);
     std::int32_t processRecorderCommand(const QString& sub, const QString& params);
+    // A transport word on a player; player 0 chooses one (holding the item, else empty, else
+    // cued). playerReference comes back as the player used, -1 when none could be chosen.
     std::int32_t playerAction(int& playerReference, const QString& itemReference, int code,
                               bool waitFlag);
     std::int32_t tagPlayingAudio(int playerReference);

@@ -34,12 +34,22 @@ QString takeQuoted(QString& params, const QString& placeholder) {
     return quoted;
 }
 
+QStringList trimmedEach(const QStringList& raw) {
+    QStringList items;
+    for (const QString& item : raw)
+        items.append(item.trimmed());
+    return items;
+}
+
 bool isZip(const QString& file) {
     return IFileUtility::GetExtension(file).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0;
 }
 
-// The cart to use in start..end: the first empty one, or none.
-QString freeCartIn(const IPlayoutAudio& store, const QString& start, const QString& end) {
+// The cart to use: start itself without a range (no end, or end is start), else the first
+// empty one in start..end, or none.
+QString cartInRange(const IPlayoutAudio& store, const QString& start, const QString& end) {
+    if (end.isEmpty() || end == start)
+        return start;
     const QString free = store.FindFreeCart(start);
     if (free.isEmpty() || !store.IsValidCart(free) || !store.IsCartInRange(free, start, end))
         return {};
@@ -71,9 +81,7 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
         return finish(failed(QStringLiteral("no cart store")));
     QString params = paramsIn;
     QStringList raw = params.split(QLatin1Char(','));
-    QStringList items;
-    for (const QString& item : raw)
-        items.append(item.trimmed());
+    QStringList items = trimmedEach(raw);
 
     if (sub == QLatin1String("COPY") || sub == QLatin1String("MOVE")) {
         if (items.size() < 2)
@@ -86,18 +94,13 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
             return finish(failed(QStringLiteral("Invalid Start Cart for Range: ") + start));
         if (start == cart)
             return finish(failed(QStringLiteral("Source and Destination cannot be the same")));
-        QString end = items.value(2);
+        const QString end = items.value(2);
         if (items.size() > 2 && !store->IsValidCart(end))
             return finish(failed(QStringLiteral("Invalid End Cart For Range: ") + end));
-        if (end == start)
-            end.clear();
-        QString destination = start;
-        if (!end.isEmpty()) {
-            destination = freeCartIn(*store, start, end);
-            if (destination.isEmpty())
-                return finish(failed(QStringLiteral("No empty carts between ") + start +
-                                     QStringLiteral(" and ") + end));
-        }
+        const QString destination = cartInRange(*store, start, end);
+        if (destination.isEmpty())
+            return finish(failed(QStringLiteral("No empty carts between ") + start +
+                                 QStringLiteral(" and ") + end));
         const bool done = sub == QLatin1String("COPY") ? store->CopyCart(cart, destination)
                                                        : store->MoveCart(cart, destination);
         return finish(done ? kSuccess : kFail);
@@ -113,9 +116,7 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
                 "missing: 'Filename,StartCart[,EndCart][,Delete][,NormalisePercent]'")));
         const QString quoted = takeQuoted(params, QStringLiteral("####"));
         raw = params.split(QLatin1Char(','));
-        items.clear();
-        for (const QString& item : raw)
-            items.append(item.trimmed());
+        items = trimmedEach(raw);
         const QString file = quoted.isEmpty() ? raw.value(0) : quoted;
         if (!(IFileUtility::FileLength(file) > 0))
             return finish(failed(QStringLiteral("invalid file - '") + file + QLatin1Char('\'')));
@@ -131,17 +132,12 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
             deleteAfter = QString(items.value(3)).remove(QLatin1Char(' ')).toUpper() ==
                           QLatin1String("DELETE");
         }
-        if (end == start)
-            end.clear();
-        QString cart = start;
-        if (!end.isEmpty()) {
-            if (!store->IsValidCart(end))
-                return finish(failed(QStringLiteral("Invalid End Cart For Range: ") + end));
-            cart = freeCartIn(*store, start, end);
-            if (cart.isEmpty())
-                return finish(failed(QStringLiteral("No empty carts between ") + start +
-                                     QStringLiteral(" and ") + end));
-        }
+        if (!end.isEmpty() && end != start && !store->IsValidCart(end))
+            return finish(failed(QStringLiteral("Invalid End Cart For Range: ") + end));
+        const QString cart = cartInRange(*store, start, end);
+        if (cart.isEmpty())
+            return finish(failed(QStringLiteral("No empty carts between ") + start +
+                                 QStringLiteral(" and ") + end));
         const bool done =
             isZip(file) ? store->ImportPackage(cart, file) : store->ImportFile(cart, file);
         if (done && deleteAfter)
@@ -182,9 +178,7 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
         const QString firstQuoted = takeQuoted(params, QStringLiteral("####"));
         const QString secondQuoted = takeQuoted(params, QStringLiteral("::::"));
         raw = params.split(QLatin1Char(','));
-        items.clear();
-        for (const QString& item : raw)
-            items.append(item.trimmed());
+        items = trimmedEach(raw);
         if (items.value(2) == QLatin1String("####"))
             items[2] = firstQuoted;
         if (items.size() > 3 && items[3] == QLatin1String("::::"))

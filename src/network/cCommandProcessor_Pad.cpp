@@ -13,10 +13,8 @@ void log(const QString& text, int level, bwGeneral::IndentMode mode = bwGeneral:
 
 QStringList splitTrimmed(const QString& params) {
     QStringList items = params.split(QLatin1Char(','));
-    if (!params.isEmpty()) {
-        for (QString& item : items)
-            item = item.trimmed();
-    }
+    for (QString& item : items)
+        item = item.trimmed();
     return items;
 }
 

@@ -55,7 +55,8 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
     const auto isEmpty = [&] { return player->Status() == PlayerCodes::kStatusEmpty; };
 
     std::int32_t result = kFail;
-    bool exited = false;
+    // No player could be chosen for a transport word: the family ends as failed.
+    bool noPlayer = false;
     if (sub == QLatin1String("PREVIEWMODE")) {
         if (!player)
             return invalidPlayer();
@@ -86,7 +87,7 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
                              : PlayerCodes::kStatusPlaying;
         int chosen = playerReference;
         result = playerAction(chosen, itemReference, code, waitFlag);
-        exited = chosen == -1;
+        noPlayer = chosen == -1;
     } else if (sub == QLatin1String("PLAY") || sub == QLatin1String("PAUSE") ||
                sub == QLatin1String("CUE") || sub == QLatin1String("RECUE") ||
                sub == QLatin1String("CLOSE") || sub == QLatin1String("EJECT")) {
@@ -99,8 +100,7 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
             code = PlayerCodes::kStatusCued;
         int chosen = playerReference;
         result = playerAction(chosen, itemReference, code, waitFlag);
-        // playerAction ends the family itself when no player could be chosen.
-        exited = result == kFail && chosen == -1;
+        noPlayer = chosen == -1;
     } else if (sub == QLatin1String("SETVOLUME")) {
         if (!player)
             return invalidPlayer();
@@ -122,8 +122,9 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
             player->Fade(player->Position(), static_cast<float>(LeadingNumber(fields[1])), 3);
         result = ok ? kSuccess : kFail;
     }
-    if (!exited)
-        log(QStringLiteral("ProcessPlayerCommand End"), 5, bwGeneral::bwOutdent);
+    log(noPlayer ? QStringLiteral("Exit ProcessPlayerCommand")
+                 : QStringLiteral("ProcessPlayerCommand End"),
+        5, bwGeneral::bwOutdent);
     return result;
 }
 
@@ -139,7 +140,6 @@ std::int32_t cCommandProcessor::playerAction(int& playerReference, const QString
         reference = engine->FindPlayerByStatus(PlayerCodes::kStatusCued, -1, -1, 0);
     if (!engine || reference < 1 || reference > engine->Count()) {
         log(QStringLiteral("Failed - Invalid Player Reference: ") + QString::number(reference), -1);
-        log(QStringLiteral("Exit ProcessPlayerCommand"), 5, bwGeneral::bwOutdent);
         playerReference = -1;
         return kFail;
     }

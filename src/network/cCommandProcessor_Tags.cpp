@@ -27,6 +27,8 @@ QString formatPicture(const QDateTime& moment, const QString& picture) {
         return k - i;
     };
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    // A run of one letter writes the value as it is, a longer run with two digits.
+    const auto digits = [&two](int len, int v) { return len == 1 ? QString::number(v) : two(v); };
     while (i < n) {
         const QChar ch = picture[i].toLower();
         if (picture.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
@@ -36,10 +38,8 @@ QString formatPicture(const QDateTime& moment, const QString& picture) {
         }
         if (ch == QLatin1Char('d')) {
             const int len = run(ch);
-            if (len == 1)
-                out += QString::number(date.day());
-            else if (len == 2)
-                out += two(date.day());
+            if (len <= 2)
+                out += digits(len, date.day());
             else if (len == 3)
                 out += c.dayName(date.dayOfWeek(), QLocale::ShortFormat);
             else
@@ -49,11 +49,9 @@ QString formatPicture(const QDateTime& moment, const QString& picture) {
         } else if (ch == QLatin1Char('m')) {
             const int len = run(ch);
             if (afterHour && len <= 2) {
-                out += len == 1 ? QString::number(time.minute()) : two(time.minute());
-            } else if (len == 1) {
-                out += QString::number(date.month());
-            } else if (len == 2) {
-                out += two(date.month());
+                out += digits(len, time.minute());
+            } else if (len <= 2) {
+                out += digits(len, date.month());
             } else if (len == 3) {
                 out += c.monthName(date.month(), QLocale::ShortFormat);
             } else {
@@ -63,7 +61,7 @@ QString formatPicture(const QDateTime& moment, const QString& picture) {
             afterHour = false;
         } else if (ch == QLatin1Char('n')) {
             const int len = run(ch);
-            out += len == 1 ? QString::number(time.minute()) : two(time.minute());
+            out += digits(len, time.minute());
             i += len;
             afterHour = false;
         } else if (ch == QLatin1Char('y')) {
@@ -76,12 +74,12 @@ QString formatPicture(const QDateTime& moment, const QString& picture) {
             int hour = time.hour();
             if (twelveHour)
                 hour = hour % 12 == 0 ? 12 : hour % 12;
-            out += len == 1 ? QString::number(hour) : two(hour);
+            out += digits(len, hour);
             i += len;
             afterHour = true;
         } else if (ch == QLatin1Char('s')) {
             const int len = run(ch);
-            out += len == 1 ? QString::number(time.second()) : two(time.second());
+            out += digits(len, time.second());
             i += len;
             afterHour = false;
         } else {

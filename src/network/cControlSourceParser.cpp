@@ -18,6 +18,11 @@ void discard(QString& buffer, qsizetype count, const QString& reason, const Acti
     buffer.remove(0, count);
 }
 
+void boundAndLog(QString& buffer, const Profile& profile, const Actions& actions) {
+    if (const qsizetype dropped = Bound(buffer, profile); dropped > 0 && actions.LogDiscard)
+        actions.LogDiscard(QStringLiteral("DISCARD : %1 characters : BUFFER FULL").arg(dropped));
+}
+
 } // namespace
 
 QString LookUp(const QString& controlString, const QString& packet) {
@@ -64,8 +69,7 @@ void ParsePackets(QString& buffer, const Profile& profile, const Actions& action
     const QString& start = profile.StartCode;
     const QString& end = profile.EndCode;
     const int length = profile.PacketLength;
-    if (const qsizetype dropped = Bound(buffer, profile); dropped > 0 && actions.LogDiscard)
-        actions.LogDiscard(QStringLiteral("DISCARD : %1 characters : BUFFER FULL").arg(dropped));
+    boundAndLog(buffer, profile, actions);
     // Every pass consumes something or stops; the count is a second guard.
     for (int pass = 0; pass <= kMaxBuffer + 1 && !buffer.isEmpty(); ++pass) {
         if (!start.isEmpty()) {
@@ -91,7 +95,7 @@ void ParsePackets(QString& buffer, const Profile& profile, const Actions& action
                         return;
                 }
             }
-            e = buffer.indexOf(end, 0, kNoCase) + 1;
+            e = endAt + 1;
         } else if (length >= 1) {
             const qsizetype next = start.isEmpty() ? -1 : buffer.indexOf(start, 1, kNoCase);
             if (start.isEmpty() && buffer.size() >= length) {
@@ -126,8 +130,7 @@ void ParsePackets(QString& buffer, const Profile& profile, const Actions& action
 }
 
 void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions) {
-    if (const qsizetype dropped = Bound(buffer, profile); dropped > 0 && actions.LogDiscard)
-        actions.LogDiscard(QStringLiteral("DISCARD : %1 characters : BUFFER FULL").arg(dropped));
+    boundAndLog(buffer, profile, actions);
     while (!buffer.isEmpty()) {
         const QChar first = buffer[0].toUpper();
         if (first == QLatin1Char('@')) {

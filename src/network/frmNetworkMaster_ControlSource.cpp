@@ -1,8 +1,9 @@
 #include "frmNetworkMaster.h"
 
-#include "IGeneralUtility.h"
-#include "SDDateTime.h"
 #include "IDateTimeUtility.h"
+#include "IGeneralUtility.h"
+#include "ProtocolText.h"
+#include "SDDateTime.h"
 #include "bwGeneral.h"
 #include "cControlSourceParser.h"
 #include "cNetworkControl.h"
@@ -11,12 +12,26 @@
 #include "cSplits.h"
 #include "uComm3.h"
 
-#include "Clock.h"
-
-#include <cmath>
+#include <algorithm>
+#include <optional>
 
 // The control source: its data, the packet and RCS parsers, the internal action codes, and the
 // RCS monitor port.
+
+namespace {
+
+cControlSourceParser::Profile profileOf(const cNetworkControl& settings) {
+    cControlSourceParser::Profile profile;
+    profile.Mode = settings.SerialProfileMode();
+    profile.StartCode = settings.SerialStartCode();
+    profile.EndCode = settings.SerialEndCode();
+    profile.PacketLength = settings.SerialPacketLength();
+    profile.ControlString = settings.SerialControlString();
+    profile.IgnoreCommands = settings.SerialIgnoreCommands();
+    return profile;
+}
+
+} // namespace
 
 void frmNetworkMaster::serialDataArrival(const QString& data) {
     NoteSerialData();
@@ -25,10 +40,8 @@ void frmNetworkMaster::serialDataArrival(const QString& data) {
         AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + logText);
     SerialDataBuffer += data;
     if (m_splits) {
-        cControlSourceParser::Profile profile;
-        profile.Mode = control().SerialProfileMode();
-        profile.StartCode = control().SerialStartCode();
-        if (const qsizetype dropped = cControlSourceParser::Bound(SerialDataBuffer, profile))
+        if (const qsizetype dropped =
+                cControlSourceParser::Bound(SerialDataBuffer, profileOf(control())))
             AddToCommLog(QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(dropped));
     } else if (SerialDataBuffer.size() > cControlSourceParser::kMaxBuffer) {
         AddToCommLog(
@@ -53,15 +66,6 @@ void frmNetworkMaster::ProcessSerialBuffer() {
     if (!m_splits || m_serialBusy)
         return;
     m_serialBusy = true;
-    const cNetworkControl& settings = control();
-    cControlSourceParser::Profile profile;
-    profile.Mode = settings.SerialProfileMode();
-    profile.StartCode = settings.SerialStartCode();
-    profile.EndCode = settings.SerialEndCode();
-    profile.PacketLength = settings.SerialPacketLength();
-    profile.ControlString = settings.SerialControlString();
-    profile.IgnoreCommands = settings.SerialIgnoreCommands();
-
     cControlSourceParser::Actions actions;
     actions.PerformSerialCommand = [this](const QString& code) { PerformSerialCommand(code); };
     actions.LogDiscard = [this](const QString& line) { m_splits->WriteToLogFile(line); };
@@ -99,7 +103,7 @@ void frmNetworkMaster::ProcessSerialBuffer() {
         SendSlaveStatusToRCS(0);
     };
     // The buffer is re-read after every action: data appended meanwhile is parsed too.
-    cControlSourceParser::Parse(SerialDataBuffer, profile, actions);
+    cControlSourceParser::Parse(SerialDataBuffer, profileOf(control()), actions);
     m_serialBusy = false;
 }
 
@@ -107,16 +111,11 @@ void frmNetworkMaster::PerformSerialCommand(const QString& strCommand) {
     if (!m_splits)
         return;
     const QString kind = strCommand.left(2).toUpper();
-    const auto number = [&] {
-        const QString rest = strCommand.mid(2).trimmed();
-        qsizetype end = 0;
-        while (end < rest.size() && (rest[end].isDigit() || rest[end] == QLatin1Char('.')))
-            ++end;
-        return static_cast<int>(std::nearbyint(rest.left(end).toDouble()));
-    };
     if (kind == QLatin1String("GR")) {
-        if (m_sourceHost.CartGroupPlay)
-            m_sourceHost.CartGroupPlay(number(), true);
+        // A group number that does not fit names no group.
+        const std::optional<std::int16_t> group = ProtocolText::Int16Of(strCommand.mid(2));
+        if (group && m_sourceHost.CartGroupPlay)
+            m_sourceHost.CartGroupPlay(*group, true);
     } else if (kind == QLatin1String("BR")) {
         m_splits->BreakPlay(true, 0);
     } else if (kind == QLatin1String("KI")) {
@@ -180,12 +179,12 @@ void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) 
         if (command.compare(QLatin1String("STATUS?"), Qt::CaseInsensitive) == 0) {
             SendSlaveStatusToRCS(reference);
         } else if (command.compare(QLatin1String("CONNECT"), Qt::CaseInsensitive) == 0) {
-            const QString host = bwGeneral::GetParameterValueEx(
-                element, QStringLiteral("host"), QStringLiteral("="), false, QStringLiteral(" "),
-                true);
-            const QString port = bwGeneral::GetParameterValueEx(
-                element, QStringLiteral("port"), QStringLiteral("="), false, QStringLiteral(" "),
-                true);
+            const QString host =
+                bwGeneral::GetParameterValueEx(element, QStringLiteral("host"), QStringLiteral("="),
+                                               false, QStringLiteral(" "), true);
+            const QString port =
+                bwGeneral::GetParameterValueEx(element, QStringLiteral("port"), QStringLiteral("="),
+                                               false, QStringLiteral(" "), true);
             if (host.isEmpty() || port.isEmpty())
                 continue;
             const QString address = host + QLatin1Char(':') + port;
@@ -195,14 +194,13 @@ void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) 
             if (control().SetMasterByName(address)) {
                 AddToCommLog(QStringLiteral("Monitor CONNECT to preset ") + address +
                              QStringLiteral(" from ") + sender);
-            } else if (address.compare(control().SerialRemoteAddress(), Qt::CaseInsensitive) ==
-                       0) {
+            } else if (address.compare(control().SerialRemoteAddress(), Qt::CaseInsensitive) == 0) {
                 AddToCommLog(QStringLiteral("Monitor CONNECT to ") + address +
                              QStringLiteral(" from ") + sender);
                 InitialiseNetworkSockets(true);
             } else {
-                AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") +
-                             address + QStringLiteral(" from ") + sender);
+                AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") + address +
+                             QStringLiteral(" from ") + sender);
             }
         }
     }

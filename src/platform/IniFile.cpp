@@ -186,15 +186,21 @@ bool IniFile::hasKey(const QString& section, const QString& key) const {
     return found && findKey(*found, key) >= 0;
 }
 
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& defaultValue) const {
+bool IniFile::findValue(const QString& section, const QString& key, QString* value) const {
     const Section* found = findSection(section);
     const int line = found ? findKey(*found, key) : -1;
     if (line < 0)
-        return defaultValue;
-    QStringView value;
-    isKeyLine(found->lines.at(line), nullptr, &value);
-    return unquoted(value.toString());
+        return false;
+    QStringView text;
+    isKeyLine(found->lines.at(line), nullptr, &text);
+    *value = unquoted(text.toString());
+    return true;
+}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& defaultValue) const {
+    QString value;
+    return findValue(section, key, &value) ? value : defaultValue;
 }
 
 int IniFile::leadingInteger(const QString& text) {
@@ -216,13 +222,8 @@ int IniFile::leadingInteger(const QString& text) {
 }
 
 int IniFile::readInt(const QString& section, const QString& key, int defaultValue) const {
-    const Section* found = findSection(section);
-    const int line = found ? findKey(*found, key) : -1;
-    if (line < 0)
-        return defaultValue;
-    QStringView value;
-    isKeyLine(found->lines.at(line), nullptr, &value);
-    return leadingInteger(unquoted(value.toString()));
+    QString value;
+    return findValue(section, key, &value) ? leadingInteger(value) : defaultValue;
 }
 
 QStringList IniFile::sectionNames() const {

@@ -60,6 +60,8 @@ private:
     const Section* findSection(const QString& section) const;
     static const QHash<QString, int>& keysOf(const Section& section);
     static int findKey(const Section& section, const QString& key); // -1 when none
+    // The key's value, unquoted; false when the section or the key is missing.
+    bool findValue(const QString& section, const QString& key, QString* value) const;
     static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
     static bool isKeyLine(QStringView line, QStringView* key = nullptr,
                           QStringView* value = nullptr);

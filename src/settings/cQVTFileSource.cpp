@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -28,12 +27,6 @@ bool isFilePath(const QString& location) {
     return location.startsWith(QLatin1String("\\\\")) ||
            (location.size() >= 2 && location.at(1) == QLatin1Char(':')) ||
            location.startsWith(QLatin1Char('/'));
-}
-
-QString decodeText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 void logProblem(const QString& text) {
@@ -100,7 +93,7 @@ bool cQVTFileSource::readSourceText(bool previewMode, QString& text) {
         logProblem(m_sourceLocation + QStringLiteral(" is larger than ") +
                    QString::number(kMaxSourceBytes) +
                    QStringLiteral(" bytes; the rest is not read"));
-    text = decodeText(file.read(kMaxSourceBytes));
+    text = bwGeneral::TextOfBytes(file.read(kMaxSourceBytes));
     return true;
 }
 

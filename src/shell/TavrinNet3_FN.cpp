@@ -4,6 +4,7 @@
 #include "IGeneralUtility.h"
 #include "LocalisationFN.h"
 #include "MessageBox.h"
+#include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
 #include "bwGeneral.h"
@@ -14,9 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 #include <algorithm>
 #include <vector>
@@ -90,9 +89,9 @@ QString chooseProfile(QLabel* statusLabel, const QString& applicationKey) {
     const QString chosen = library->ChooseProfile(kProfileLibraryKey);
     if (chosen.isEmpty())
         return QString();
-    if (!IsPlainProfileName(chosen)) {
-        MessageBox::show(RefusedProfileMessage(chosen), MessageBox::Buttons::Ok,
-                         MessageBox::Icon::Critical);
+    if (!ProgramStartup::IsPlainProfileName(chosen)) {
+        MessageBox::show(ProgramStartup::RefusedProfileMessage(chosen, kProductName),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
         return QString();
     }
     if (chosen == kDefaultProfile)
@@ -108,8 +107,8 @@ bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
     const ProfileSwitch fromCommandLine = ReadProfileSwitch(bwGeneral::CommandLine());
     if (fromCommandLine.kind == ProfileSwitch::Kind::Refused) {
         log(QStringLiteral("Command line Profile refused '") + fromCommandLine.name + "'");
-        MessageBox::show(RefusedProfileMessage(fromCommandLine.name), MessageBox::Buttons::Ok,
-                         MessageBox::Icon::Critical);
+        MessageBox::show(ProgramStartup::RefusedProfileMessage(fromCommandLine.name, kProductName),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
         return false;
     }
     if (fromCommandLine.kind == ProfileSwitch::Kind::Given) {
@@ -118,7 +117,7 @@ bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
         return true;
     }
     if (!forcedProfile.isEmpty()) {
-        if (!IsPlainProfileName(forcedProfile))
+        if (!ProgramStartup::IsPlainProfileName(forcedProfile))
             return false;
         gProfileName = forcedProfile;
         log(QStringLiteral("Forcing Profile (not via Command Line) '") + gProfileName + "'");
@@ -187,21 +186,9 @@ ProfileSwitch ReadProfileSwitch(const QString& commandLine) {
     if (value.isEmpty())
         return result;
     result.name = value;
-    result.kind =
-        IsPlainProfileName(value) ? ProfileSwitch::Kind::Given : ProfileSwitch::Kind::Refused;
+    result.kind = ProgramStartup::IsPlainProfileName(value) ? ProfileSwitch::Kind::Given
+                                                            : ProfileSwitch::Kind::Refused;
     return result;
-}
-
-bool IsPlainProfileName(const QString& name) {
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
-}
-
-QString RefusedProfileMessage(const QString& name) {
-    return QStringLiteral("The profile name '") + name +
-           QStringLiteral("' is not a plain name: a profile name may not hold \"/\", \"\\\" or "
-                          "\"..\".\n\n") +
-           kProductName + QStringLiteral(" will not start on it.");
 }
 
 void SetProfileLibraryFactory(ProfileLibraryFactory factory) {
@@ -237,17 +224,6 @@ int BuildDefaultPlayerLayout() {
     return settings->NumberPlayers();
 }
 
-bool ScreenTooNarrow(const QString& platformName, int screenWidth) {
-    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
-        return false;
-    return screenWidth < kMinimumScreenWidth;
-}
-
-bool ScreenTooNarrow() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && ScreenTooNarrow(QGuiApplication::platformName(), screen->geometry().width());
-}
-
 QString LowResolutionMessage() {
     return QStringLiteral("You must have your display set to at least 1024x768 to use ") +
            kProductName +
@@ -266,7 +242,7 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     log(QStringLiteral("Initalising Localisation"));
     LocalisationFN::InitialiseLocalisation(true);
     // The width is measured across the screen (the horizontal factor, not the vertical one).
-    if (ScreenTooNarrow()) {
+    if (ProgramStartup::ScreenTooNarrow()) {
         trace.Exit(QStringLiteral("VERY Low Screen resolution"));
         MessageBox::show(LowResolutionMessage(), MessageBox::Buttons::Ok,
                          MessageBox::Icon::Critical);

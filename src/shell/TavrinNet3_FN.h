@@ -34,9 +34,6 @@ struct ProfileSwitch {
 // "/Profile=<name>" as a word of its own; an empty value counts as absent. A name that could
 // lead out of the profiles folder ("/", "\" or "..") is refused.
 ProfileSwitch ReadProfileSwitch(const QString& commandLine);
-// A profile name becomes a folder name: it must be a plain name.
-bool IsPlainProfileName(const QString& name);
-QString RefusedProfileMessage(const QString& name);
 
 // Where the profile chooser comes from; tests replace it. The default lists the profile folders.
 using ProfileLibraryFactory = std::function<std::unique_ptr<IProfileLibrary>()>;
@@ -47,12 +44,6 @@ void SetProfileLibraryFactory(ProfileLibraryFactory factory);
 int BuildDefaultPlayerLayout();
 QString PlayersRegistryKey(const QString& profileName);
 
-// The windows need a screen at least 1000 pixels wide. A platform without a real screen
-// (offscreen, minimal) runs the program headless and is never too narrow.
-inline constexpr int kMinimumScreenWidth = 1000;
-bool ScreenTooNarrow(const QString& platformName, int screenWidth);
-// The primary screen of the running program.
-bool ScreenTooNarrow();
 QString LowResolutionMessage();
 
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,

@@ -155,7 +155,7 @@ public:
     void ShowCartGroupRangeDisplay();
     void HideCartGroupRangeDisplay();
     void ToggleCartGroupRangeDisplay();
-    bool CartGroupRangesVisible() const { return m_cartGroupRangesVisible; }
+    bool CartGroupRangesVisible() const;
     // Plays group base + index (1 to 20) on all splits.
     void pnlCartGroup_Click(int index);
     // Shows range index (1 to 20), tells the network and closes the chooser.
@@ -239,7 +239,6 @@ private:
     void colourStrips();
     void loadCartGroupPanels();
     void createCartGroupPanel(int index);
-    void hideCartGroupRanges(bool endSuppression);
     void tbsCartGroups_Click(int previousTab);
     void tbsCartGroups_MouseDown(Qt::MouseButton button, const QPoint& position);
     void showPlayers();
@@ -304,8 +303,6 @@ private:
     bool m_confirmedQuit = false;
     int m_rangeBase = 0;
     // Non-zero while the window itself changes the selected tab: the tab click then does nothing.
-    int m_cartGroupTabsTag = 0;
-    bool m_cartGroupRangesVisible = false;
     std::array<QTimer, kCartGroupPanels> m_cartGroupFlash;
     int m_captionWrites = 0;
     quint32 m_masterColour = 0;

@@ -13,6 +13,7 @@
 #include "uPanel3.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -37,10 +38,10 @@ void frmMain::buildCartGroupStrip() {
     m_tbsCartGroups = new QWidget(m_picCartGroups);
     m_cartGroupTabs = new uCartGroupTabs(m_tbsCartGroups);
     m_cartGroupTabs->setObjectName(QStringLiteral("tbsCartGroups"));
-    m_cartGroupTabsTag = 1;
     m_cartGroupTabs->SetTabCount(kCartGroupTabs);
     m_cartGroupTabs->setTabText(kCartGroupTabs - 1, QStringLiteral("More"));
-    m_cartGroupTabsTag = 0;
+    // Changes the window makes to the strip itself are not the user's: they are made with the
+    // strip's signals blocked.
     connect(m_cartGroupTabs, &QTabBar::currentChanged, this,
             [this](int) { tbsCartGroups_Click(-1); });
     connect(m_cartGroupTabs, &uCartGroupTabs::MouseDown, this,
@@ -108,12 +109,13 @@ void frmMain::UpdateCartGroupTabs() {
     if (!m_splits)
         return;
     const cSettings& settings = m_splits->Settings();
-    m_cartGroupTabsTag = 1;
-    m_cartGroupTabs->SetTabCount(kCartGroupTabs);
-    for (int range = 1; range < kCartGroupTabs; ++range)
-        m_cartGroupTabs->setTabText(range - 1, settings.CartGroupRangeName(range));
-    m_cartGroupTabs->setTabText(kCartGroupTabs - 1, QStringLiteral("More"));
-    m_cartGroupTabsTag = 0;
+    {
+        const QSignalBlocker windowChange(m_cartGroupTabs);
+        m_cartGroupTabs->SetTabCount(kCartGroupTabs);
+        for (int range = 1; range < kCartGroupTabs; ++range)
+            m_cartGroupTabs->setTabText(range - 1, settings.CartGroupRangeName(range));
+        m_cartGroupTabs->setTabText(kCartGroupTabs - 1, QStringLiteral("More"));
+    }
 
     QPalette palette = m_picCartGroupRanges->palette();
     palette.setColor(QPalette::Window,
@@ -129,23 +131,24 @@ void frmMain::UpdateCartGroupTabs() {
 bool frmMain::SetDisplayCartGroupRangeBase(int newBase, bool notifyNetwork) {
     if (newBase < 0 || newBase > kLastBase)
         return false;
-    // The tab selected below must not count as the user's choice.
-    m_cartGroupTabsTag = 1;
-    if (m_cartGroupRangesVisible)
-        hideCartGroupRanges(false);
     m_rangeBase = newBase / kGroupsPerRange * kGroupsPerRange;
-    const int more = kCartGroupTabs - 1;
-    if (m_rangeBase < kFirstMoreBase) {
-        m_cartGroupTabs->setCurrentIndex(m_rangeBase / kGroupsPerRange);
-        m_cartGroupTabs->setTabText(more, QStringLiteral("More"));
-    } else {
-        m_cartGroupTabs->setCurrentIndex(more);
-        const QString name =
-            m_splits ? m_splits->Settings().CartGroupRangeName(m_rangeBase / kGroupsPerRange + 1)
-                     : QString();
-        m_cartGroupTabs->setTabText(more, name + QStringLiteral(" (More)"));
+    if (CartGroupRangesVisible())
+        HideCartGroupRangeDisplay();
+    {
+        const QSignalBlocker windowChange(m_cartGroupTabs);
+        const int more = kCartGroupTabs - 1;
+        if (m_rangeBase < kFirstMoreBase) {
+            m_cartGroupTabs->setCurrentIndex(m_rangeBase / kGroupsPerRange);
+            m_cartGroupTabs->setTabText(more, QStringLiteral("More"));
+        } else {
+            m_cartGroupTabs->setCurrentIndex(more);
+            const QString name =
+                m_splits
+                    ? m_splits->Settings().CartGroupRangeName(m_rangeBase / kGroupsPerRange + 1)
+                    : QString();
+            m_cartGroupTabs->setTabText(more, name + QStringLiteral(" (More)"));
+        }
     }
-    m_cartGroupTabsTag = 0;
     UpdateCartGroupDisplay();
 
     if (notifyNetwork && m_splits && m_splits->GetLinks().NetworkMaster)
@@ -187,30 +190,26 @@ void frmMain::UpdateCartGroupDisplay() {
     }
 }
 
+bool frmMain::CartGroupRangesVisible() const {
+    return !m_picCartGroupRanges->isHidden();
+}
+
 void frmMain::ShowCartGroupRangeDisplay() {
-    // Not suppressed: the tab click sees the "More" tab and only moves the focus.
+    // Not blocked: the tab click sees the "More" tab and only moves the focus.
     m_cartGroupTabs->setCurrentIndex(kCartGroupTabs - 1);
     m_picCartGroupRanges->show();
     m_picCartGroupRanges->raise();
-    m_cartGroupRangesVisible = true;
 }
 
 void frmMain::HideCartGroupRangeDisplay() {
-    hideCartGroupRanges(true);
-}
-
-void frmMain::hideCartGroupRanges(bool endSuppression) {
     m_picCartGroupRanges->hide();
-    m_cartGroupRangesVisible = false;
-    m_cartGroupTabsTag = 1;
+    const QSignalBlocker windowChange(m_cartGroupTabs);
     m_cartGroupTabs->setCurrentIndex(
         std::clamp(m_rangeBase / kGroupsPerRange, 0, kCartGroupTabs - 1));
-    if (endSuppression)
-        m_cartGroupTabsTag = 0;
 }
 
 void frmMain::ToggleCartGroupRangeDisplay() {
-    if (m_cartGroupRangesVisible)
+    if (CartGroupRangesVisible())
         HideCartGroupRangeDisplay();
     else
         ShowCartGroupRangeDisplay();
@@ -228,8 +227,6 @@ void frmMain::pnlCartGroupRange_Click(int index) {
 }
 
 void frmMain::tbsCartGroups_Click(int) {
-    if (m_cartGroupTabsTag != 0)
-        return;
     const int selected = m_cartGroupTabs->currentIndex();
     // The "More" tab changes no range: the press on it opens or closes the chooser.
     if (selected >= 0 && selected < kCartGroupTabs - 1)

@@ -18,41 +18,28 @@ namespace {
 bool playGroup(cSplits* splits, int group, bool notifyNetwork) {
     return splits && splits->CartGroupPlay(static_cast<std::int16_t>(group), notifyNetwork, 0);
 }
-void dumpAllGroups(cSplits* splits) {
-    if (splits)
-        splits->CartGroupDumpAll(true, 0);
-}
 
 } // namespace
 
 cGlobalHotKeys& frmMain::HotKeys() {
     if (!m_hotKeys) {
         m_hotKeys = std::make_unique<cGlobalHotKeys>();
+        // These keys act on the splits, and do nothing while none are loaded.
+        const auto onSplits = [this](void (*action)(cSplits&)) {
+            return [this, action] {
+                if (m_splits)
+                    action(*m_splits);
+            };
+        };
         cGlobalHotKeys::Targets t;
         t.PlayersExist = [] { return gPlayers != nullptr; };
-        const auto splits = [this] { return m_splits; };
-        t.BreakPlay = [splits] {
-            if (splits())
-                splits()->BreakPlay(true, 0);
-        };
-        t.KillAllOutput = [splits] {
-            if (splits())
-                splits()->KillAllOutput(true, 0);
-        };
-        t.BreakReCueCurrent = [splits] {
-            if (splits())
-                splits()->BreakReCueCurrent(true, 0);
-        };
-        t.BreakCuePrevious = [splits] {
-            if (splits())
-                splits()->BreakCuePrevious(true, 0);
-        };
-        t.BreakDump = [splits] {
-            if (splits())
-                splits()->BreakDump(true, true, 0);
-        };
+        t.BreakPlay = onSplits([](cSplits& s) { s.BreakPlay(true, 0); });
+        t.KillAllOutput = onSplits([](cSplits& s) { s.KillAllOutput(true, 0); });
+        t.BreakReCueCurrent = onSplits([](cSplits& s) { s.BreakReCueCurrent(true, 0); });
+        t.BreakCuePrevious = onSplits([](cSplits& s) { s.BreakCuePrevious(true, 0); });
+        t.BreakDump = onSplits([](cSplits& s) { s.BreakDump(true, true, 0); });
+        t.CartGroupDumpAll = onSplits([](cSplits& s) { s.CartGroupDumpAll(true, 0); });
         t.CartGroupPlay = [this](int group) { playGroup(m_splits, group, true); };
-        t.CartGroupDumpAll = [this] { dumpAllGroups(m_splits); };
         t.ClickCartGroupPanel = [this](int panel) { pnlCartGroup_Click(panel); };
         t.ToggleCartGroupRangeDisplay = [this] { ToggleCartGroupRangeDisplay(); };
         t.SetDisplayCartGroupRangeBase = [this](int base) {

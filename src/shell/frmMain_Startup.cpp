@@ -8,6 +8,7 @@
 #include "ISplitDisplay.h"
 #include "MainWindowLayout.h"
 #include "MessageBox.h"
+#include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
@@ -32,11 +33,9 @@
 #include "uMiniPlayer.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QScreen>
 
 namespace {
 
@@ -84,7 +83,7 @@ bool frmMain::Load() {
         Unload();
         return false;
     };
-    if (TavrinNet3_FN::ScreenTooNarrow()) {
+    if (ProgramStartup::ScreenTooNarrow()) {
         MessageBox::show(QStringLiteral("Tavrin Network will only run in 1024x768 screen "
                                         "resolution or higher."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);

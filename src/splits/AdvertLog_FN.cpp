@@ -213,6 +213,13 @@ bool IsCurrentLayout(QStringView line) {
            column(line, 5) != kSeparator && column(line, 6) != kSeparator;
 }
 
+QStringView Normalised(QStringView line, QString& store) {
+    if (IsCurrentLayout(line))
+        return line;
+    store = NormaliseAdLogLine(line.toString());
+    return store;
+}
+
 QString NormaliseAdLogLine(const QString& line) {
     const QChar first = column(line, 1);
     if ((first == QLatin1Char('C') || first == QLatin1Char('c')) &&

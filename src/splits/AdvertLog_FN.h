@@ -51,6 +51,9 @@ inline double Value(const QString& text) {
 
 // True when NormaliseAdLogLine would give the line back as it is.
 bool IsCurrentLayout(QStringView line);
+// NormaliseAdLogLine without a copy for a line already in the current layout: the line itself,
+// or its normalised form held in store.
+QStringView Normalised(QStringView line, QString& store);
 
 // Readers of a line already in the current layout: what the readers above give after
 // NormaliseAdLogLine, without normalising or copying the line again.

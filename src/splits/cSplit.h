@@ -213,6 +213,8 @@ public:
     bool CGAudioCompleted(int slot) const;
     void SetCGAudioCompleted(int slot, bool value);
     std::int32_t CGStatus(int slot) const;
+    // The slot takes part in no run: no group, no progress.
+    void ClearCGRun(int slot);
     // True while this split unloads the slot; reports about it are then ignored.
     bool CGDumped(int slot) const;
     // Re-reads the cart groups when another program set [General] ReloadNeeded.
@@ -256,7 +258,7 @@ private:
 
     // One line of a log file; false when the device failed instead of giving a line.
     static bool readNextLine(QIODevice& file, QString& line);
-    static QStringView withoutCarriageReturns(QStringView line, QString& buffer);
+    static QStringView nextTextLine(const QString& text, qsizetype& start, QString& buffer);
     bool LoadLogFile();
     ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.

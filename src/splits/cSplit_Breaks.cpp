@@ -47,7 +47,13 @@ bool cSplit::readNextLine(QIODevice& file, QString& line) {
     return file.pos() > before;
 }
 
-QStringView cSplit::withoutCarriageReturns(QStringView line, QString& buffer) {
+// As readNextLine, from a whole text in memory: the line from start, which moves past it.
+QStringView cSplit::nextTextLine(const QString& text, qsizetype& start, QString& buffer) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0)
+        end = text.size();
+    QStringView line = QStringView(text).sliced(start, end - start);
+    start = end + 1;
     while (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     if (!line.contains(QLatin1Char('\r')))
@@ -77,21 +83,9 @@ LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool re
     QString once;
     QString twice;
     QString thrice;
-    QStringView first = line;
-    if (!IsCurrentLayout(first)) {
-        once = NormaliseAdLogLine(first.toString());
-        first = once;
-    }
-    QStringView second = first;
-    if (!IsCurrentLayout(second)) {
-        twice = NormaliseAdLogLine(second.toString());
-        second = twice;
-    }
-    QStringView third = second;
-    if (!IsCurrentLayout(third)) {
-        thrice = NormaliseAdLogLine(third.toString());
-        third = thrice;
-    }
+    const QStringView first = Normalised(line, once);
+    const QStringView second = Normalised(first, twice);
+    const QStringView third = Normalised(second, thrice);
     time = Current::Time(second);
     if (!m_logTXChainCode.isEmpty() && !Current::HasChainCode(second, ownCode))
         return nullptr;
@@ -107,13 +101,8 @@ void cSplit::readBreaks(const QString& text, std::int32_t breakDate, cBreakList&
     QString buffer;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
         const qint64 position = start + 1;
-        const QStringView line =
-            withoutCarriageReturns(QStringView(text).sliced(start, end - start), buffer);
-        start = end + 1;
+        const QStringView line = nextTextLine(text, start, buffer);
         if (line.isEmpty())
             continue;
         float time = 0.0f;
@@ -356,10 +345,9 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const QString& line, bool readHDItem) c
     if (line.trimmed().isEmpty())
         return nullptr;
     // Each field reader normalises the line it is given once more.
-    QString current = NormaliseAdLogLine(line);
-    if (!IsCurrentLayout(current))
-        current = NormaliseAdLogLine(current);
-    return itemFromCurrentLine(current, readHDItem);
+    const QString once = NormaliseAdLogLine(line);
+    QString twice;
+    return itemFromCurrentLine(Normalised(once, twice), readHDItem);
 }
 
 LogItemPtr cSplit::itemFromCurrentLine(QStringView current, bool readHDItem) const {

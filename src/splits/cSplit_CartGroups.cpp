@@ -204,11 +204,11 @@ std::int16_t cSplit::startCartGroup(int groupNumber, int slot, GroupStart how) {
     const IAudioSettings* const audioSettings = m_owner.Engine().AudioSettings;
     const bool runItemActions = !audioSettings || audioSettings->RunItemActions();
     // Loading over what the slot holds empties it first; that report is not the end of a run.
-    CartGroupSlot& state2 = *cgSlot(slot);
-    const bool wasReplacing = state2.Dumped;
-    state2.Dumped = item && !isFree(*target);
+    CartGroupSlot& slotState = *cgSlot(slot);
+    const bool wasReplacing = slotState.Dumped;
+    slotState.Dumped = item && !isFree(*target);
     const bool ok = cue ? target->Cue(item, runItemActions) : target->Play(item, runItemActions);
-    state2.Dumped = wasReplacing;
+    slotState.Dumped = wasReplacing;
     if (!ok)
         return leave(cue ? QStringLiteral("Failed to Cue in Player")
                          : QStringLiteral("Failed to Play in Player"));
@@ -325,6 +325,12 @@ bool cSplit::CGAudioCompleted(int slot) const {
 void cSplit::SetCGAudioCompleted(int slot, bool value) {
     if (CartGroupSlot* const s = cgSlot(slot))
         s->AudioCompleted = value;
+}
+void cSplit::ClearCGRun(int slot) {
+    SetCGActive(slot, 0);
+    SetCGNearEnd(slot, false);
+    SetCGReachedExtro(slot, false);
+    SetCGAudioCompleted(slot, false);
 }
 std::int32_t cSplit::CGStatus(int slot) const {
     const IPlayer* const p = cartGroupPlayer(slot);

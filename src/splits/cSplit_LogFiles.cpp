@@ -312,12 +312,7 @@ void cSplit::convertLines(LogSourceCopy& copy) {
             copy.Progress.append(progress);
             emit ImportingLogFileProgress(progress);
         }
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        const QStringView line =
-            withoutCarriageReturns(QStringView(text).sliced(start, end - start), buffer);
-        start = end + 1;
+        const QStringView line = nextTextLine(text, start, buffer);
         if (isLabelledSectionStart(line)) {
             copy.LabelledFrom = std::min(start, text.size());
             return;
@@ -325,15 +320,10 @@ void cSplit::convertLines(LogSourceCopy& copy) {
         if (line.trimmed().isEmpty())
             continue;
         // Normalised once; the time is read as the field readers read it.
-        QString normalised;
-        QStringView current = line;
-        if (!AdvertLog_FN::IsCurrentLayout(current)) {
-            normalised = AdvertLog_FN::NormaliseAdLogLine(current.toString());
-            current = normalised;
-        }
-        const float time = AdvertLog_FN::IsCurrentLayout(current)
-                               ? AdvertLog_FN::Current::Time(current)
-                               : AdvertLog_FN::GetAdLogLineTime(current.toString());
+        QString once;
+        QString twice;
+        const QStringView current = AdvertLog_FN::Normalised(line, once);
+        const float time = AdvertLog_FN::Current::Time(AdvertLog_FN::Normalised(current, twice));
         if (previousTime >= 0.0f && time != previousTime)
             converted += kLineEnd;
         previousTime = time;

@@ -277,7 +277,13 @@ private:
     bool validSplitAndSlot(std::int16_t splitNumber, std::int16_t slot) const;
     cSplit* splitPlayingGroup(cDebugTrace& trace, std::int16_t splitNumber, std::int16_t slot);
     using SlotFlag = bool (cSplit::*)(int) const;
+    using SetSlotFlag = void (cSplit::*)(int, bool);
+    cSplit* markGroupProgress(cDebugTrace& trace, std::int16_t splitNumber, std::int16_t slot,
+                              SlotFlag has, SetSlotFlag set, const QString& already);
     bool everySplitHasSlotFlag(SlotFlag flag, int slot) const;
+    // Whether every split playing the group in the slot has the flag; each split is traced
+    // with the format given (split, its group, its flag).
+    bool everySplitOfGroupHas(SlotFlag flag, int slot, int groupNo, const QString& format) const;
 
     bool refusePlayerClashes(int index);
     // The (break, length) pairs of one split for one day's window of times.

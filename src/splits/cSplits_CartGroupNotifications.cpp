@@ -19,13 +19,8 @@ bool cSplits::validSplitAndSlot(std::int16_t splitNumber, std::int16_t slot) con
 
 void cSplits::ClearGroupNotifications(std::int16_t splitNumber, std::int16_t slot) {
     WriteDebugLog(QStringLiteral("ClearGroupNotifications %1, %2").arg(splitNumber).arg(slot));
-    cSplit* const split = Split(splitNumber);
-    if (!split)
-        return;
-    split->SetCGActive(slot, 0);
-    split->SetCGNearEnd(slot, false);
-    split->SetCGReachedExtro(slot, false);
-    split->SetCGAudioCompleted(slot, false);
+    if (cSplit* const split = Split(splitNumber))
+        split->ClearCGRun(slot);
 }
 
 // The split whose slot still plays a group's run, or nullptr with the reason traced.
@@ -48,21 +43,30 @@ cSplit* cSplits::splitPlayingGroup(cDebugTrace& trace, std::int16_t splitNumber,
     return &split;
 }
 
+// The split when the report newly sets its slot's flag; nullptr with the reason traced when
+// the slot plays no run or had the flag already.
+cSplit* cSplits::markGroupProgress(cDebugTrace& trace, std::int16_t splitNumber, std::int16_t slot,
+                                   SlotFlag has, SetSlotFlag set, const QString& already) {
+    cSplit* const split = splitPlayingGroup(trace, splitNumber, slot);
+    if (!split)
+        return nullptr;
+    if ((split->*has)(slot)) {
+        trace.Exit(already);
+        return nullptr;
+    }
+    (split->*set)(slot, true);
+    return split;
+}
+
 void cSplits::NotifyCartGroupNearEnd(std::int16_t splitNumber, std::int16_t slot,
                                      float secondsRemaining) {
     cDebugTrace trace(
         QStringLiteral("NotifyCartGroupNearEnd"),
         QStringLiteral(" %1, %2, %3").arg(splitNumber).arg(slot).arg(SingleText(secondsRemaining)));
-    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
-    if (!playing)
-        return;
-    cSplit& split = *playing;
-    if (split.CGNearEnd(slot)) {
-        trace.Exit(QStringLiteral("Exit : Already NearEnd"));
-        return;
-    }
-    split.SetCGNearEnd(slot, true);
-    checkAllCartGroupsNearEnd(slot, secondsRemaining, split.CGActive(slot));
+    if (const cSplit* split =
+            markGroupProgress(trace, splitNumber, slot, &cSplit::CGNearEnd, &cSplit::SetCGNearEnd,
+                              QStringLiteral("Exit : Already NearEnd")))
+        checkAllCartGroupsNearEnd(slot, secondsRemaining, split->CGActive(slot));
 }
 
 void cSplits::checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int groupNo) {
@@ -86,31 +90,32 @@ void cSplits::checkAllCartGroupsNearEnd(int slot, float secondsRemaining, int gr
 void cSplits::NotifyCartGroupReachedExtro(std::int16_t splitNumber, std::int16_t slot) {
     cDebugTrace trace(QStringLiteral("NotifyCartGroupReachedExtro"),
                       QStringLiteral(" %1, %2").arg(splitNumber).arg(slot));
-    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
-    if (!playing)
-        return;
-    cSplit& split = *playing;
-    if (split.CGReachedExtro(slot)) {
-        trace.Exit(QStringLiteral("Exit : Already ReachedExtro"));
-        return;
-    }
-    split.SetCGReachedExtro(slot, true);
-    CheckAllCartGroupsReachedExtro(slot, split.CGActive(slot));
+    if (const cSplit* split = markGroupProgress(trace, splitNumber, slot, &cSplit::CGReachedExtro,
+                                                &cSplit::SetCGReachedExtro,
+                                                QStringLiteral("Exit : Already ReachedExtro")))
+        CheckAllCartGroupsReachedExtro(slot, split->CGActive(slot));
 }
 
 void cSplits::NotifyCartGroupAudioCompleted(std::int16_t splitNumber, std::int16_t slot) {
     cDebugTrace trace(QStringLiteral("NotifyCartGroupAudioCompleted"),
                       QStringLiteral(" %1, %2").arg(splitNumber).arg(slot));
-    cSplit* playing = splitPlayingGroup(trace, splitNumber, slot);
-    if (!playing)
-        return;
-    cSplit& split = *playing;
-    if (split.CGAudioCompleted(slot)) {
-        trace.Exit(QStringLiteral("Exit : Already Completed"));
-        return;
+    if (const cSplit* split = markGroupProgress(trace, splitNumber, slot, &cSplit::CGAudioCompleted,
+                                                &cSplit::SetCGAudioCompleted,
+                                                QStringLiteral("Exit : Already Completed")))
+        CheckAllCartGroupAudioCompleted(slot, split->CGActive(slot));
+}
+
+bool cSplits::everySplitOfGroupHas(SlotFlag flag, int slot, int groupNo,
+                                   const QString& format) const {
+    bool all = true;
+    for (int k = 1; k <= m_numberSplits; ++k) {
+        const cSplit& split = *Split(k);
+        const bool has = (split.*flag)(slot);
+        WriteDebugLog(format.arg(k).arg(split.CGActive(slot)).arg(TrueFalseText(has)));
+        if (split.CGActive(slot) == groupNo && !has)
+            all = false;
     }
-    split.SetCGAudioCompleted(slot, true);
-    CheckAllCartGroupAudioCompleted(slot, split.CGActive(slot));
+    return all;
 }
 
 void cSplits::CheckAllCartGroupsReachedExtro(int slot, int groupNo) {
@@ -118,16 +123,9 @@ void cSplits::CheckAllCartGroupsReachedExtro(int slot, int groupNo) {
                       QStringLiteral(" %1,%2").arg(slot).arg(groupNo));
     if (!isLoaded())
         return;
-    bool all = true;
-    for (int k = 1; k <= m_numberSplits; ++k) {
-        const cSplit& split = *Split(k);
-        WriteDebugLog(QStringLiteral("Check Split %1 : CorrectGroup=%2 ReachedExtro=%3")
-                          .arg(k)
-                          .arg(split.CGActive(slot))
-                          .arg(TrueFalseText(split.CGReachedExtro(slot))));
-        if (split.CGActive(slot) == groupNo && !split.CGReachedExtro(slot))
-            all = false;
-    }
+    const bool all =
+        everySplitOfGroupHas(&cSplit::CGReachedExtro, slot, groupNo,
+                             QStringLiteral("Check Split %1 : CorrectGroup=%2 ReachedExtro=%3"));
     GroupRunReports& sent = m_groupRunReports[static_cast<size_t>(slot - 1)];
     if (!all || sent.Played)
         return;
@@ -153,16 +151,9 @@ void cSplits::CheckAllCartGroupAudioCompleted(int slot, int groupNo) {
                       QStringLiteral(" %1, %2").arg(slot).arg(groupNo));
     if (!isLoaded())
         return;
-    bool all = true;
-    for (int k = 1; k <= m_numberSplits; ++k) {
-        const cSplit& split = *Split(k);
-        WriteDebugLog(QStringLiteral("Check Split %1 : CorrectBreak=%2 AudioCompleted=%3")
-                          .arg(k)
-                          .arg(split.CGActive(slot))
-                          .arg(TrueFalseText(split.CGAudioCompleted(slot))));
-        if (split.CGActive(slot) == groupNo && !split.CGAudioCompleted(slot))
-            all = false;
-    }
+    const bool all =
+        everySplitOfGroupHas(&cSplit::CGAudioCompleted, slot, groupNo,
+                             QStringLiteral("Check Split %1 : CorrectBreak=%2 AudioCompleted=%3"));
     GroupRunReports& sent = m_groupRunReports[static_cast<size_t>(slot - 1)];
     if (!all || sent.PlayComplete)
         return;

@@ -93,10 +93,7 @@ void cSplits::cueCartGroupInSplits(int groupNo, int slot) {
     m_groupRunReports[static_cast<size_t>(slot - 1)] = {};
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit& split = *Split(i);
-        split.SetCGActive(slot, 0);
-        split.SetCGNearEnd(slot, false);
-        split.SetCGReachedExtro(slot, false);
-        split.SetCGAudioCompleted(slot, false);
+        split.ClearCGRun(slot);
         if (split.CartGroupCue(groupNo, slot) != 0)
             split.SetCGActive(slot, static_cast<std::int16_t>(groupNo));
     }

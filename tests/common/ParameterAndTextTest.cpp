@@ -107,6 +107,15 @@ TEST(TextHelpers, StringToByteArrayFillsAndCuts) {
     EXPECT_EQ(bytes, QByteArray("01234567"));
 }
 
+// "café" as UTF-8, and the same word as an older file wrote it, a byte a character.
+TEST(TextHelpers, TextOfBytesReadsUtf8AndElseOneCharacterAByte) {
+    EXPECT_EQ(bwGeneral::TextOfBytes("caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
+    // The last byte would start a longer UTF-8 sequence: it is not dropped.
+    EXPECT_EQ(bwGeneral::TextOfBytes("caf\xe9"), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(bwGeneral::TextOfBytes("\xe9t\xe9"), QStringLiteral("\u00e9t\u00e9"));
+    EXPECT_EQ(bwGeneral::TextOfBytes(""), "");
+}
+
 class TagSource : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Name READ name)

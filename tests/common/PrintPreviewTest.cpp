@@ -29,23 +29,16 @@ QString file(const QString& name) {
 
 // The toolbar button of that key, as the user clicks it.
 void clickToolButton(frmPrintPreview& window, const char* key) {
-    for (QAction* action : window.toolButtons->actions()) {
-        if (action->objectName() == QLatin1String(key)) {
-            QWidget* button = window.toolButtons->widgetForAction(action);
-            ASSERT_NE(button, nullptr) << key;
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    FAIL() << "no button " << key;
+    auto* action = window.toolButtons->findChild<QAction*>(QLatin1String(key));
+    ASSERT_NE(action, nullptr) << "no button " << key;
+    QWidget* button = window.toolButtons->widgetForAction(action);
+    ASSERT_NE(button, nullptr) << key;
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 bool toolButtonEnabled(const frmPrintPreview& window, const char* key) {
-    for (QAction* action : window.toolButtons->actions()) {
-        if (action->objectName() == QLatin1String(key))
-            return action->isEnabled();
-    }
-    return false;
+    const auto* action = window.toolButtons->findChild<QAction*>(QLatin1String(key));
+    return action && action->isEnabled();
 }
 
 class PrintPreview : public testing::Test {

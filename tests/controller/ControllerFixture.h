@@ -1,14 +1,18 @@
 #pragma once
 
+#include "FakeQVTServer.h"
 #include "IniFile.h"
 #include "NetQVTController3_FN.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "cControllerQVTLink.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -65,4 +69,23 @@ inline controller::cSettings& loadSettings() {
     return *gSettings;
 }
 
+// A port on 127.0.0.1 that was free a moment ago.
+inline quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 } // namespace ControllerFixture
+
+// A fake QVT server on the highest of the QVT ports 6901 to 6920 that is free here; offset 0
+// when none is.
+struct QVTServerOnFreeOffset {
+    FakeQVTServer server;
+    std::int16_t offset = 0;
+    QVTServerOnFreeOffset() {
+        for (std::int16_t candidate = 20; candidate >= 1 && offset == 0; --candidate)
+            if (server.start(static_cast<quint16>(controller::cControllerQVTLink::Port(candidate))))
+                offset = candidate;
+    }
+};

@@ -1,3 +1,4 @@
+#include "ControllerFixture.h"
 #include "FakeQVTServer.h"
 #include "cControllerQVTLink.h"
 #include "cHDItem.h"
@@ -73,22 +74,21 @@ TEST(ControllerQVTItems, ThePortIsTheOffsetOn6900) {
     EXPECT_EQ(cControllerQVTLink::Port(20), 6920);
 }
 
-// A fake QVT server on one of the ports 6901 to 6920 that is free here.
-struct ServerOnOffset {
-    FakeQVTServer server;
-    std::int16_t offset = 0;
-    ServerOnOffset() {
-        for (std::int16_t candidate = 20; candidate >= 1 && offset == 0; --candidate)
-            if (server.start(static_cast<quint16>(cControllerQVTLink::Port(candidate))))
-                offset = candidate;
+// A fake QVT server on one of the ports 6901 to 6920 that is free here, and a link to it.
+class ControllerQVTLink : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(qvt.offset, 0); }
+    // Connects and waits until the server has taken the link as its controller.
+    void connectAsController() {
+        link.Connect("127.0.0.1", qvt.offset);
+        ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
     }
+    QVTServerOnFreeOffset qvt;
+    cControllerQVTLink link;
 };
 
-TEST(ControllerQVTLink, ConnectsOnTheOffsetAsNetControlAndSendsOnlyWhileControlling) {
-    ServerOnOffset qvt;
-    ASSERT_GT(qvt.offset, 0);
+TEST_F(ControllerQVTLink, ConnectsOnTheOffsetAsNetControlAndSendsOnlyWhileControlling) {
     qvt.server.setGrantControl(false);
-    cControllerQVTLink link;
     link.Connect("127.0.0.1", qvt.offset);
     ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.requests() >= 1; }));
     EXPECT_TRUE(qvt.server.clientName().startsWith("NetControl."));
@@ -103,13 +103,9 @@ TEST(ControllerQVTLink, ConnectsOnTheOffsetAsNetControlAndSendsOnlyWhileControll
     EXPECT_TRUE(qvt.server.lines().last().endsWith(" HDInEn=7.5 HDEnType=2"));
 }
 
-TEST(ControllerQVTLink, AskingForInformationIsAnsweredAndOtherMessagesAreNot) {
-    ServerOnOffset qvt;
-    ASSERT_GT(qvt.offset, 0);
-    cControllerQVTLink link;
+TEST_F(ControllerQVTLink, AskingForInformationIsAnsweredAndOtherMessagesAreNot) {
     QSignalSpy asked(&link, &cControllerQVTLink::InformationRequested);
-    link.Connect("127.0.0.1", qvt.offset);
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    ASSERT_NO_FATAL_FAILURE(connectAsController());
     qvt.server.send("GET_INFORMATIONX");
     qvt.server.send("get_information x");
     ASSERT_TRUE(asked.wait(5000));
@@ -118,20 +114,15 @@ TEST(ControllerQVTLink, AskingForInformationIsAnsweredAndOtherMessagesAreNot) {
     EXPECT_EQ(asked.count(), 2);
 }
 
-TEST(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
-    ServerOnOffset qvt;
-    ASSERT_GT(qvt.offset, 0);
-    cControllerQVTLink link;
+TEST_F(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
     QSignalSpy due(&link, &cControllerQVTLink::ReconnectDue);
-    link.Connect("127.0.0.1", qvt.offset);
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    ASSERT_NO_FATAL_FAILURE(connectAsController());
     qvt.server.dropClients();
     ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
     EXPECT_EQ(link.ReconnectDelayMs(), 1000);
     EXPECT_EQ(due.count(), 0);
     ASSERT_TRUE(due.wait(3000));
-    link.Connect("127.0.0.1", qvt.offset);
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return qvt.server.hasController(); }));
+    ASSERT_NO_FATAL_FAILURE(connectAsController());
     qvt.server.dropClients();
     ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
     EXPECT_EQ(link.ReconnectDelayMs(), 2000);

@@ -114,14 +114,8 @@ TEST_F(MonitorPort, AConnectNamingAPresetAppliesItAndAnUnknownOneIsRefused) {
     EXPECT_EQ(control.SerialRemoteAddress(), "10.1.1.9:7000");
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAFloodIsCut) {
-    control.SetSerialMonitorPort(freePort());
+    control.SetSerialMonitorPort(ControllerFixture::freePort());
     control.SetAllowedPeers("127.0.0.0/8");
     ASSERT_TRUE(monitor.Open(true));
     QTcpSocket first;

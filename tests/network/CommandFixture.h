@@ -114,19 +114,6 @@ protected:
         return outcome;
     }
 
-public:
-    // Group 7's shortest and longest next cart, "|"-separated.
-    static QString group7Lengths(const char* separator = "|") {
-        const QString between = QString::fromLatin1(separator);
-        return "1" + between + "2";
-    }
-
-    // A kill also stops every cart group, which the master hears of.
-    static QStringList groupsDumpedByKill() {
-        return {"CG DUMPED ALL"};
-    }
-
-protected:
     static QString dayText() { return QString::number(logDay()); }
     SDDateTime currentBreak() const { return splits.GetCurrentBreakDate(); }
     std::int32_t logStatusOf(int n) { return logPlayerOf(n).Status(); }

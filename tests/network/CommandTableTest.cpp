@@ -154,17 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                     'A',
                     {"SET CG STATUS,1,18,0,0,0,0", "SET CG STATUS,2,18,0,0,0,0"},
                     ""},
-        CommandCase{"GroupLengthsSkipOutside",
-                    "GET CG GLS,5,0,401,7",
-                    'A',
-                    {"SET CG GLS,5|0|0,7|" + CommandFixture::group7Lengths()},
-                    ""},
         CommandCase{
-            "GroupInfosInUse",
-            "GET CG INS,INUSE",
-            'A',
-            {"SET CG INS,7|" + CommandFixture::group7Lengths() + "|,12|30|30|Morning%2C ads%7C1"},
-            ""},
+            "GroupLengthsSkipOutside", "GET CG GLS,5,0,401,7", 'A', {"SET CG GLS,5|0|0,7|1|2"}, ""},
+        CommandCase{"GroupInfosInUse",
+                    "GET CG INS,INUSE",
+                    'A',
+                    {"SET CG INS,7|1|2|,12|30|30|Morning%2C ads%7C1"},
+                    ""},
         CommandCase{"GroupInfosLongForm",
                     "GET CARTGROUP INFOS,12",
                     'A',
@@ -173,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GroupLengthsLongForm",
                     "GET CARTGROUP LENGTHS,INUSE",
                     'A',
-                    {"SET CARTGROUP LENGTHS,7|" + CommandFixture::group7Lengths() + ",12|30|30"},
+                    {"SET CARTGROUP LENGTHS,7|1|2,12|30|30"},
                     ""},
         CommandCase{"GroupLengthStretched", "GET CG GL,12", 'A', {"SET CG GL,12,30,30"}, ""},
         CommandCase{"GroupLengthLongForm",
@@ -184,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GroupInfoEachInUse",
                     "GET CG IN,INUSE",
                     'A',
-                    {"SET CG IN,7," + CommandFixture::group7Lengths(",") + ",",
-                     "SET CG IN,12,30,30,Morning%2C ads%7C1"},
+                    {"SET CG IN,7,1,2,", "SET CG IN,12,30,30,Morning%2C ads%7C1"},
                     ""},
         CommandCase{"GroupInfoLongForm",
                     "GET CARTGROUP INFO,12",
@@ -253,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"AdCue", "AD_CUE 36000", 'M', {}, "AB", Effect::Cued1000NotLoaded},
         CommandCase{"AdCueWithoutTime", "AD_CUE", 'M', {fail("AD_CUE")}, "AB"},
         CommandCase{"AdRecue", "AD_RECUE", 'M', {}, "AB"},
-        CommandCase{"Kill", "KILL", 'M', CommandFixture::groupsDumpedByKill(), "AB"},
+        // A kill also stops every cart group, which the master hears of.
+        CommandCase{"Kill", "KILL", 'M', {"CG DUMPED ALL"}, "AB"},
         CommandCase{"ServiceName", "SERVICE_NAME?", 'A', {"SERVICE_NAME North"}, "MB"},
         CommandCase{"BreakLengthLongestFirst",
                     "GET_BREAK_LENGTH " + kDay + " 34200",
@@ -429,8 +425,7 @@ TEST_F(WhileABreakPlays, ADumpOfAnotherBreakIsRefusedAndOfThisOneStopsIt) {
 
 TEST_F(WhileABreakPlays, KillStopsItAndTheOlderDumpToo) {
     // The master hears of each dumped break.
-    EXPECT_EQ(send("KILL", 'M').answers,
-              QStringList{"LOG DUMPED " + k0930} + CommandFixture::groupsDumpedByKill());
+    EXPECT_EQ(send("KILL", 'M').answers, (QStringList{"LOG DUMPED " + k0930, "CG DUMPED ALL"}));
     EXPECT_FALSE(splits.LogRunning());
     ASSERT_TRUE(send("AD_PLAY", 'M').answers.isEmpty());
     EXPECT_TRUE(splits.LogRunning());

@@ -145,6 +145,14 @@ TEST_F(ControlSource, IgnoredCommandsAreConsumed) {
     EXPECT_EQ(played, QStringList{"group 1 told"});
 }
 
+TEST_F(ControlSource, AGroupCodeWhoseNumberDoesNotFitPlaysNoGroup) {
+    master->PerformSerialCommand("GR70000");
+    master->PerformSerialCommand("GR99999999999");
+    EXPECT_TRUE(played.isEmpty());
+    master->PerformSerialCommand("GR 12");
+    EXPECT_EQ(played, QStringList{"group 12 told"});
+}
+
 // RCS over loopback ------------------------------------------------------------------------
 
 class RCS : public ControlSource {

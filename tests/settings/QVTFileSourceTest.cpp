@@ -41,6 +41,18 @@ TEST_F(QVTFileSource, EveryLineIsAnItemIncludingTheEmptyOneAfterTheLastLineEnd) 
     EXPECT_EQ(titles(), QStringList({"A", "B", ""}));
 }
 
+// A file that is not UTF-8 is read a byte a character, to its last character.
+TEST_F(QVTFileSource, UTF8AndEightBitFilesAreReadWhole) {
+    useProfile("[QVTSourceSettings]\nLinePerItem=1\n[QVTItem.Current]\nTitle.Start=1\n");
+    const QStringList expected{QString::fromUtf8("Na\u00efve"), QString::fromUtf8("Caf\u00e9")};
+    for (const QByteArray& content :
+         {QByteArray("Na\xc3\xafve\nCaf\xc3\xa9"), QByteArray("Na\xefve\nCaf\xe9")}) {
+        writeFile(sourcePath, content);
+        ASSERT_TRUE(source.CheckSource(true));
+        EXPECT_EQ(titles(), expected) << content.toHex().toStdString();
+    }
+}
+
 TEST_F(QVTFileSource, AnEmptyFileGivesOneItemFromABlankLine) {
     useProfile("[QVTSourceSettings]\nLinePerItem=1\n[QVTItem.Current]\nTitle.Start=1\n");
     writeFile(sourcePath, "");

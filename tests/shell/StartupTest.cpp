@@ -1,5 +1,6 @@
 #include "DebugLogCapture.h"
 #include "IProfileLibrary.h"
+#include "ProgramStartup.h"
 #include "QtPrinters.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
@@ -64,7 +65,7 @@ TEST(StartupScreen, TooNarrowBelowAThousandPixelsAcross) {
          {ScreenCase{"xcb", 999, true}, ScreenCase{"xcb", 1000, false},
           ScreenCase{"wayland", 800, true}, ScreenCase{"xcb", 1920, false},
           ScreenCase{"offscreen", 800, false}, ScreenCase{"minimal", 640, false}})
-        EXPECT_EQ(TavrinNet3_FN::ScreenTooNarrow(c.platform, c.width), c.tooNarrow)
+        EXPECT_EQ(ProgramStartup::ScreenTooNarrow(c.platform, c.width), c.tooNarrow)
             << c.platform << " " << c.width;
     EXPECT_EQ(TavrinNet3_FN::LowResolutionMessage(),
               "You must have your display set to at least 1024x768 to use Tavrin Network v3\n\n"

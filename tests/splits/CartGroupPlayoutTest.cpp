@@ -43,6 +43,16 @@ protected:
     void setCarts(int n, int group, const QStringList& references) {
         split(n).GetCartGroupSplit(group)->SetHDReferences(references);
     }
+    // Two splits that both hold group 7, split 1 with group 8 cued in slot 1; split 2 holds
+    // group 9.
+    void loadWithSlotOneBusyInSplitOne() {
+        load(2);
+        setCarts(1, 7, {"2001"});
+        setCarts(2, 7, {"2001"});
+        setCarts(1, 8, {"2002"});
+        setCarts(2, 9, {"2002"});
+        ASSERT_EQ(split(1).CartGroupCue(8, 1), 1);
+    }
     cCartGroup& definition(int group) { return *splits.Settings().CartGroup(group); }
     IPlayer& slotPlayer(int n, int slot) {
         return *engine->Player(split(n).CartGroupPrimaryPlayer() + slot - 1);
@@ -89,12 +99,7 @@ TEST_F(CartGroupPlayout, GroupCuedInSlotTwoOfOneSplitPlaysInSlotTwoEverywhere) {
 }
 
 TEST_F(CartGroupPlayout, BusySlotInOneSplitMovesThePlayToTheNextSlotFreeEverywhere) {
-    load(2);
-    setCarts(1, 7, {"2001"});
-    setCarts(2, 7, {"2001"});
-    setCarts(1, 8, {"2002"});
-    setCarts(2, 9, {"2002"});
-    ASSERT_EQ(split(1).CartGroupCue(8, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(loadWithSlotOneBusyInSplitOne());
 
     EXPECT_TRUE(splits.CartGroupPlay(7, false, 0));
     EXPECT_EQ(slotPlayer(1, 2).Status(), kStatusPlaying);
@@ -103,12 +108,7 @@ TEST_F(CartGroupPlayout, BusySlotInOneSplitMovesThePlayToTheNextSlotFreeEverywhe
 }
 
 TEST_F(CartGroupPlayout, PlayWithEverySlotBusySomewhereSendsNothing) {
-    load(2);
-    setCarts(1, 7, {"2001"});
-    setCarts(2, 7, {"2001"});
-    setCarts(1, 8, {"2002"});
-    setCarts(2, 9, {"2002"});
-    ASSERT_EQ(split(1).CartGroupCue(8, 1), 1);
+    ASSERT_NO_FATAL_FAILURE(loadWithSlotOneBusyInSplitOne());
     ASSERT_EQ(split(2).CartGroupCue(9, 2), 2);
 
     EXPECT_FALSE(splits.CartGroupPlay(7, true, 0));

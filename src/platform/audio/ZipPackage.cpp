@@ -28,10 +28,9 @@ void put32(QByteArray& out, quint32 value) {
     put16(out, quint16(value >> 16));
 }
 
-// A declared size is not trusted with memory beyond what a cart's audio can need, for one entry
-// nor for a whole package.
-constexpr qsizetype kMaxEntryBytes = qsizetype(1) << 30;
-constexpr qsizetype kMaxPackageBytes = kMaxEntryBytes;
+// Declared sizes are not trusted with memory beyond what a cart's audio can need: the file and
+// the sizes of all its entries together stay within this.
+constexpr qsizetype kMaxPackageBytes = qsizetype(1) << 30;
 
 quint16 get16(const QByteArray& data, qsizetype at) {
     return quint16(quint8(data[at]) | (quint8(data[at + 1]) << 8));
@@ -169,7 +168,7 @@ bool readDirectory(const QByteArray& data, QList<Directory>& directory) {
             return false;
         entry.dataAt = local + 30 + get16(data, local + 26) + get16(data, local + 28);
         const qsizetype dataEnd = entry.dataAt + entry.packedSize;
-        if (dataEnd > data.size() || entry.size > kMaxEntryBytes)
+        if (dataEnd > data.size())
             return false;
         total += entry.size;
         if (total > kMaxPackageBytes)

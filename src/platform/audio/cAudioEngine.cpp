@@ -39,7 +39,7 @@ QAudioDevice deviceNumbered(int device) {
 struct cAudioEngine::Output {
     std::unique_ptr<cStreamMixer> Mixer;
     std::unique_ptr<cSilentOutput> Silent;
-    cSinkOutput* Sink = nullptr; // lives on the engine thread
+    cSinkOutput* Sink = nullptr; // lives on the output thread
     QString FailedText;          // why a sound device's players play on the silent output
 };
 
@@ -74,11 +74,9 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
         // All players share one silent output; with sound devices each device has its own.
         const int device = m_silent ? 0 : deviceOfPlayer(player);
         m_deviceOfPlayer[player] = device;
-        outputFor(device).Mixer->Attach(stream);
+        outputFor(device);
     }
-    m_pump->SetOnReady([this] {
-        QMetaObject::invokeMethod(this, &cAudioEngine::streamsReady, Qt::QueuedConnection);
-    });
+    m_pump->SetOnReady([this] { ThreadHandOff::Post(this, [this] { streamsReady(); }); });
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
@@ -120,16 +118,20 @@ void cAudioEngine::wake(Output& output) {
         output.Silent->Wake(m_pendingSinceMs);
         return;
     }
+    wakeSink(output);
+}
+
+void cAudioEngine::wakeSink(const Output& output) {
     if (cSinkOutput* sink = output.Sink)
-        QMetaObject::invokeMethod(sink, &cSinkOutput::Wake);
+        ThreadHandOff::Post(sink, [sink] { sink->Wake(); });
 }
 
 void cAudioEngine::streamsReady() {
     for (auto& [device, output] : m_outputs) {
         if (output->Silent)
             output->Silent->Poke();
-        else if (cSinkOutput* sink = output->Sink)
-            QMetaObject::invokeMethod(sink, &cSinkOutput::Wake);
+        else
+            wakeSink(*output);
     }
 }
 

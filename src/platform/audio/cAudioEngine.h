@@ -60,6 +60,7 @@ private:
 
     Output& outputFor(int device);
     void wake(Output& output);
+    void wakeSink(const Output& output);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
     void openSink(int device, Output& output);
     void streamsReady();

@@ -353,11 +353,9 @@ void cPlayer::reportError(const StreamEvent& event) {
     if (m_showErrors())
         LogSink::ReportError(QStringLiteral("playing audio"), text);
     // The event names the item that failed, not the one that played before it.
-    const size_t at = static_cast<size_t>(event.Index - 1);
-    const QString reference = event.Index >= 1 && at < m_entries.size() && m_entries[at].Item
-                                  ? m_entries[at].Item->Reference()
-                                  : CurrentItemReference();
-    raiseFor(reference, kEventError, float(event.Index), float(event.Value), text);
+    const HDItemPtr failed = m_itemList.Item(event.Index);
+    raiseFor(failed ? failed->Reference() : CurrentItemReference(), kEventError, float(event.Index),
+             float(event.Value), text);
 }
 
 void cPlayer::HandleStreamEvent(const StreamEvent& event) {

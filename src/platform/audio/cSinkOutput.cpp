@@ -59,7 +59,6 @@ bool cSinkOutput::Start() {
         format = formatOf(m_sampleRate, QAudioFormat::Int16);
         if (!m_device.isFormatSupported(format)) {
             m_error = QStringLiteral("it takes no stereo at %1 Hz").arg(m_sampleRate);
-            m_broken = true;
             return false;
         }
     }
@@ -69,7 +68,6 @@ bool cSinkOutput::Start() {
     m_io = m_sink->start();
     if (!m_io || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         m_error = errorName(m_sink->error());
-        m_broken = true;
         m_sink.reset();
         return false;
     }
@@ -79,7 +77,7 @@ bool cSinkOutput::Start() {
 }
 
 void cSinkOutput::Wake() {
-    if (!m_sink || m_broken)
+    if (!m_sink || !m_error.isEmpty())
         return;
     if (m_running) {
         feed();
@@ -132,7 +130,6 @@ void cSinkOutput::stateChanged() {
     disconnect(m_sink.get(), nullptr, this, nullptr);
     m_timer.stop();
     m_running = false;
-    m_broken = true;
     m_error = errorName(error);
     m_failed(m_error);
 }

@@ -43,11 +43,10 @@ private:
     QIODevice* m_io = nullptr; // owned by m_sink
     QTimer m_timer{this};      // a child, so that it moves to the output thread with the sink
     bool m_running = false;
-    bool m_broken = false; // failed: it writes nothing more
     bool m_floatSamples = true;
     int m_bytesPerFrame = 8;
     qint64 m_idleFrames = 0; // silence written since the mixer last had work
     std::vector<float> m_mix;
     std::vector<char> m_bytes;
-    QString m_error;
+    QString m_error; // set once it has failed: it writes nothing more
 };

@@ -13,11 +13,6 @@ constexpr qint64 kForever = std::numeric_limits<qint64>::max();
 cStreamMixer::cStreamMixer(int sampleRate, std::function<void()> onConsumed)
     : m_sampleRate(sampleRate), m_onConsumed(std::move(onConsumed)) {}
 
-void cStreamMixer::Attach(const StreamPtr& stream) {
-    QMutexLocker lock(&m_mutex);
-    m_streams.push_back(stream);
-}
-
 void cStreamMixer::AddStartBatch(std::vector<StreamPtr> streams) {
     QMutexLocker lock(&m_mutex);
     m_batches.push_back({std::move(streams), 0});

@@ -18,7 +18,6 @@ public:
     // onConsumed runs when a playing stream runs low, so that its producer fills it again.
     cStreamMixer(int sampleRate, std::function<void()> onConsumed);
 
-    void Attach(const StreamPtr& stream);
     void AddStartBatch(std::vector<StreamPtr> streams);
     bool HasWork() const;
     qint64 OutputFrame() const;
@@ -45,7 +44,6 @@ private:
     const int m_sampleRate;
     const std::function<void()> m_onConsumed;
     mutable QMutex m_mutex;
-    std::vector<StreamPtr> m_streams;
     std::vector<StreamPtr> m_active; // started here and, when last looked at, playing
     std::deque<Batch> m_batches;
     qint64 m_outputFrame = 0;

@@ -30,6 +30,7 @@ public:
     void Stop();
     // Produces one chunk when the stream has room; true while there is more to do.
     bool ProduceChunk();
+    const cPlayerStream& Stream() const { return *m_stream; }
 
 private:
     bool openNextItem();

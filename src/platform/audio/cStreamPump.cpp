@@ -16,12 +16,12 @@ constexpr qint64 kPassBudgetNs = 20'000'000;
 
 void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
-    m_streams.push_back(stream);
 }
 
 bool cStreamPump::waitingUnready() const {
-    return std::any_of(m_streams.cbegin(), m_streams.cend(), [](const auto& stream) {
-        return stream->IsWaitingToStart() && !stream->IsReady();
+    return std::any_of(m_producers.cbegin(), m_producers.cend(), [](const auto& entry) {
+        const cPlayerStream& stream = entry.second->Stream();
+        return stream.IsWaitingToStart() && !stream.IsReady();
     });
 }
 
@@ -44,7 +44,7 @@ void cStreamPump::Stop(int player) {
 
 void cStreamPump::Schedule() {
     if (!m_scheduled.exchange(true))
-        QMetaObject::invokeMethod(this, &cStreamPump::pump, Qt::QueuedConnection);
+        ThreadHandOff::Post(this, [this] { pump(); });
 }
 
 void cStreamPump::pump() {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 // The engine thread's worker: fills every player's stream, a chunk of each in turn, whenever
 // one is loaded or an output finds one running low.
@@ -28,12 +27,10 @@ public:
 
 private:
     void pump();
-
-    const int m_outputRate;
     bool waitingUnready() const;
 
+    const int m_outputRate;
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
-    std::vector<std::shared_ptr<cPlayerStream>> m_streams;
     std::function<void()> m_onReady;
     std::atomic<bool> m_scheduled{false};
 };

@@ -1,13 +1,11 @@
+#include "ControllerFixture.h"
 #include "DataRoot.h"
 #include "FakeQVTServer.h"
-#include "IniFile.h"
-#include "ProfileIni.h"
 #include "TestFiles.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,13 +15,7 @@
 namespace {
 
 constexpr int kStartMs = 60000;
-const QString kProfile = QStringLiteral("Studio");
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using ControllerFixture::kProfile;
 
 // The built controller on a data root of its own.
 class Controller {
@@ -33,29 +25,13 @@ public:
     QString root() const { return m_root.path(); }
     QString source() const { return m_root.path() + QStringLiteral("/feeds/nowplaying.txt"); }
 
+    // The fixture's profile, written into this controller's data root.
     bool makeProfile(int portOffset, quint16 monitorPort) {
         const QString previous = DataRoot::root();
         DataRoot::setRoot(m_root.path());
-        const QString folder = ProfileIni::ProfileFolder(kProfile);
-        TestFiles::write(folder + "/Rcs.ns3",
-                         QStringLiteral("[General]\nProfileName=Studio RCS\nProfileMode=11\n"
-                                        "MonitorPort=%1\n[QVTItem.Current]\nTitle.Prefix=T=\n"
-                                        "Title.Suffix=|\nArtist.Prefix=A=\nArtist.Suffix=|\n")
-                             .arg(monitorPort)
-                             .toLatin1());
-        IniFile split(folder + "/Split1.ini");
-        split.load();
-        split.writeString("General", "StationName", "North FM");
-        split.writeString("QVT", "ServerName", "127.0.0.1");
-        split.writeString("QVT", "ControlPort", QString::number(portOffset));
-        IniFile settings(ProfileIni::SettingsFile(kProfile));
-        settings.load();
-        settings.writeString("Serial", "ProfileName", "Rcs.ns3");
-        settings.writeString("Serial", "QVTSource", source());
-        settings.writeString("Serial", "RemoteAddress", "studio:5000");
-        const bool made = split.save() && settings.save();
+        ControllerFixture::writeProfile(monitorPort, QStringLiteral("127.0.0.1"), portOffset);
         DataRoot::setRoot(previous);
-        return made;
+        return !testing::Test::HasFatalFailure();
     }
 
     void writeSource(const QByteArray& content, int minute) {
@@ -109,13 +85,11 @@ bool lineWith(const FakeQVTServer& server, const QString& text) {
 }
 
 TEST(ControllerEndToEnd, FeedsTheQVTServerAnswersTheMonitorAndShutsDownOnSigterm) {
-    FakeQVTServer qvt;
-    int offset = 0;
-    for (int candidate = 20; candidate >= 1 && offset == 0; --candidate)
-        if (qvt.start(static_cast<quint16>(6900 + candidate)))
-            offset = candidate;
+    QVTServerOnFreeOffset server;
+    FakeQVTServer& qvt = server.server;
+    const int offset = server.offset;
     ASSERT_GT(offset, 0) << "no free port from 6901 to 6920";
-    const quint16 monitorPort = freePort();
+    const quint16 monitorPort = ControllerFixture::freePort();
 
     Controller controller;
     ASSERT_TRUE(controller.makeProfile(offset, monitorPort));

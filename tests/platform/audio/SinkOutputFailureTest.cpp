@@ -17,81 +17,91 @@ using namespace PlayerCodes;
 
 namespace {
 
+// A private sound server that the test can take away, and the debug lines written meanwhile.
+class SinkOutputFailureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!m_server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+            GTEST_SKIP() << "no private sound server can run here";
+        LogSink::Install([this](const QString& text) { m_lines.append(text); }, {});
+    }
+    void TearDown() override { LogSink::Install({}, {}); }
+
+    // The player's first error event says its device failed, names the cart it played and,
+    // where given, holds text.
+    static void ExpectOutputFailedEvent(const PlayerEventLog& log, const QString& cart,
+                                        const QString& text = {}) {
+        const auto error =
+            std::find_if(log.Entries().cbegin(), log.Entries().cend(),
+                         [](const auto& entry) { return entry.Code == kEventError; });
+        ASSERT_NE(error, log.Entries().cend());
+        EXPECT_EQ(error->Value2, float(kErrorOutputFailed));
+        EXPECT_EQ(error->Reference, cart);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(error->Text.contains(text)) << error->Text.toStdString();
+        }
+    }
+    // A debug line about the device contains one of texts.
+    void ExpectOutputLine(const QStringList& texts) const {
+        EXPECT_TRUE(std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const QString& line) {
+            return line.startsWith("Audio output") &&
+                   std::any_of(texts.cbegin(), texts.cend(),
+                               [&](const QString& text) { return line.contains(text); });
+        })) << m_lines.join('\n').toStdString();
+    }
+
+    PrivateSoundServer m_server;
+    QStringList m_lines;
+    TemporaryCartStore m_carts;
+};
+
 // The sound server is gone before the play: the player does not hang in "playing" but goes on
 // without sound to the end of its item, in time, and an error event and a debug line say why.
-TEST(SinkOutputFailureTest, PlayersOfADeviceGoneBeforeThePlayGoOnSilently) {
-    PrivateSoundServer server;
-    if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no private sound server can run here";
-    QStringList lines;
-    LogSink::Install([&](const QString& text) { lines.append(text); }, {});
-    TemporaryCartStore carts;
-    ASSERT_TRUE(carts.AddCart("0001", 0.3));
+TEST_F(SinkOutputFailureTest, PlayersOfADeviceGoneBeforeThePlayGoOnSilently) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.3));
     cPlayers players(1, cAudioEngine::OutputMode::Device);
     ASSERT_FALSE(players.Engine()->IsSilent());
     PlayerEventLog log(players);
     IPlayer& player = *players.Player(1);
-    server.Kill();
+    m_server.Kill();
 
-    ASSERT_TRUE(player.Play(carts.Store().GetItem("0001"), true));
+    ASSERT_TRUE(player.Play(m_carts.Store().GetItem("0001"), true));
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 10000))
         << "status " << player.Status();
-    const auto error = std::find_if(log.Entries().cbegin(), log.Entries().cend(),
-                                    [](const auto& entry) { return entry.Code == kEventError; });
-    ASSERT_NE(error, log.Entries().cend());
-    EXPECT_EQ(error->Value2, float(kErrorOutputFailed));
-    EXPECT_EQ(error->Reference, "0001");
-    EXPECT_TRUE(error->Text.contains("without sound")) << error->Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectOutputFailedEvent(log, "0001", "without sound"));
     EXPECT_EQ(log.Codes().last(), kEventEmpty);
     EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 0.3, 0.01);
-    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
-        return line.startsWith("Audio output") && line.contains("without sound");
-    })) << lines.join('\n').toStdString();
+    ExpectOutputLine({"without sound"});
 
     // The next play on that device says so too.
     log.Clear();
-    ASSERT_TRUE(player.Play(carts.Store().GetItem("0001"), true));
+    ASSERT_TRUE(player.Play(m_carts.Store().GetItem("0001"), true));
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 10000));
     EXPECT_EQ(log.Codes(),
               (QList<int>{kEventPlaying, kEventError, kEventExtroReached, kEventEmpty}));
     players.Close();
-    LogSink::Install({}, {});
 }
 
 // The sound server goes away while a player plays: it plays to its end in time on the silent
 // output and hears why.
-TEST(SinkOutputFailureTest, PlayersOfADeviceThatStopsGoOnSilently) {
-    PrivateSoundServer server;
-    if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no private sound server can run here";
-    QStringList lines;
-    LogSink::Install([&](const QString& text) { lines.append(text); }, {});
-    TemporaryCartStore carts;
-    ASSERT_TRUE(carts.AddCart("0002", 1.0));
+TEST_F(SinkOutputFailureTest, PlayersOfADeviceThatStopsGoOnSilently) {
+    ASSERT_TRUE(m_carts.AddCart("0002", 1.0));
     cPlayers players(1, cAudioEngine::OutputMode::Device);
     PlayerEventLog log(players);
     IPlayer& player = *players.Player(1);
-    ASSERT_TRUE(player.Play(carts.Store().GetItem("0002"), true));
+    ASSERT_TRUE(player.Play(m_carts.Store().GetItem("0002"), true));
     ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 0.2f; }, 10000));
-    server.Kill();
+    m_server.Kill();
 
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 10000))
         << "status " << player.Status();
-    const auto error = std::find_if(log.Entries().cbegin(), log.Entries().cend(),
-                                    [](const auto& entry) { return entry.Code == kEventError; });
-    ASSERT_NE(error, log.Entries().cend());
-    EXPECT_EQ(error->Value2, float(kErrorOutputFailed));
-    EXPECT_EQ(error->Reference, "0002");
+    ASSERT_NO_FATAL_FAILURE(ExpectOutputFailedEvent(log, "0002"));
     EXPECT_EQ(log.Codes().last(), kEventEmpty);
     EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 1.0, 0.01);
-    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
-        // "stopped" when the test has its process to itself; after the other test in the same
-        // process, Qt's sound layer still holds the dead server and the device cannot start.
-        return line.startsWith("Audio output") &&
-               (line.contains("stopped") || line.contains("could not start"));
-    })) << lines.join('\n').toStdString();
+    // "stopped" when the test has its process to itself; after the other test in the same
+    // process, Qt's sound layer still holds the dead server and the device cannot start.
+    ExpectOutputLine({"stopped", "could not start"});
     players.Close();
-    LogSink::Install({}, {});
 }
 
 } // namespace
