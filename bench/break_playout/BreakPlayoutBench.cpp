@@ -108,7 +108,11 @@ bool playRound(cSplits& splits, cPlayers& players, bool cuedBefore, Round& round
     return true;
 }
 
-void report(const char* title, const std::vector<Round>& rounds) {
+constexpr double kMedianGoalMs = 10.0;
+constexpr double kMaxGoalMs = 30.0;
+
+// True when the rounds meet the goal.
+bool report(const char* title, const std::vector<Round>& rounds) {
     std::vector<double> all, skews, handler;
     qint64 worstFrames = 0;
     for (const Round& round : rounds) {
@@ -123,8 +127,11 @@ void report(const char* title, const std::vector<Round>& rounds) {
     std::printf("  first round, BreakPlay to first sample:");
     for (int n = 0; n < kSplits; ++n)
         std::printf(" split %d %.3f ms;", n + 1, first.latencyMs[size_t(n)]);
-    std::printf("\n  all rounds: median %.3f ms, largest %.3f ms\n", all[all.size() / 2],
-                all.back());
+    const double median = all[all.size() / 2];
+    std::printf(
+        "\n  all rounds: min %.3f ms, median %.3f ms, max %.3f ms (goal: median <= %.0f ms, "
+        "max <= %.0f ms)\n",
+        all.front(), median, all.back(), kMedianGoalMs, kMaxGoalMs);
     std::sort(handler.begin(), handler.end());
     std::printf("  of which BreakPlay itself (the splits' own work, before any player can start): "
                 "median %.3f ms, largest %.3f ms\n",
@@ -133,6 +140,7 @@ void report(const char* title, const std::vector<Round>& rounds) {
                 "of audio)\n",
                 *std::max_element(skews.begin(), skews.end()), static_cast<long long>(worstFrames),
                 double(worstFrames) * 1000.0 / cAudioEngine::kSampleRate);
+    return median <= kMedianGoalMs && all.back() <= kMaxGoalMs;
 }
 
 } // namespace
@@ -170,6 +178,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    bool met = true;
     for (bool cuedBefore : {false, true}) {
         std::vector<Round> rounds(kRounds);
         for (Round& round : rounds) {
@@ -178,10 +187,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        report(cuedBefore ? "Break cued in the players before BreakPlay"
-                          : "Break cued by BreakPlay itself",
-               rounds);
+        const bool roundsMet = report(cuedBefore ? "Break cued in the players before BreakPlay"
+                                                 : "Break cued by BreakPlay itself",
+                                      rounds);
+        // A master cues the break into the players before it plays: that is the goal's case.
+        met = met && (roundsMet || !cuedBefore);
     }
     players.Close();
-    return 0;
+    return met ? 0 : 1;
 }

@@ -1,200 +1,360 @@
-#include "AdvertLog_FN.h"
-#include "AudioTestFiles.h"
+// The network tree as a station runs it: every member is a network program of its own on a
+// loopback address of its own, on the demo profile, with the communication log and the debug
+// log on.
+//
+// flood  Lines from one slave through the master program to another slave: as fast as they
+//        come (lines per second, the master's CPU over all its threads), then paced at the
+//        goal's rate, where the lag of each line must stay small (no growing backlog). At the
+//        end the master is stopped with SIGTERM and its communication log must hold every line.
+// loggo  The play-out system tells the master "LOG GO"; the time to the first sample on each
+//        of eight slave programs.
+//
+// network_bench [flood|loggo] [--debug=MAX|NORMAL]   (both parts; the debug log at its normal level
+// unless told)
 #include "BenchSupport.h"
-#include "DataRoot.h"
-#include "IDateTimeUtility.h"
-#include "IniFile.h"
+#include "FakePlayoutClient.h"
 #include "LineFramer.h"
-#include "ProfileIni.h"
-#include "cNetworkControl.h"
-#include "cPlayerStream.h"
-#include "cPlayers.h"
-#include "cSettings.h"
-#include "cSplit.h"
-#include "cSplits.h"
-#include "frmNetworkMaster.h"
-#include "uComm3.h"
+#include "NetworkProgramUnderTest.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSet>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
 using BenchSupport::steadyNs;
 using BenchSupport::waitFor;
+using Program = NetworkProgramUnderTest;
 
 namespace {
 
-constexpr int kFloodLines = 100000;
-constexpr int kRounds = 50;
+constexpr double kLinesPerSecondGoal = 100000.0;
+constexpr int kFloodRuns = 5;
+constexpr int kFloodLines = 200000;
+constexpr int kPacedSeconds = 5;
+constexpr double kLagGoalMs = 250.0;
+constexpr int kSlaves = 8;
+constexpr int kLogGoRounds = 25;
+constexpr double kLogGoMedianGoalMs = 10.0;
+constexpr double kLogGoMaxGoalMs = 30.0;
+constexpr int kControlPort = 16979;
+constexpr int kSplitsPerMember = 2; // the demo profile's
+constexpr int kStartMs = Program::kStartMs;
 
-struct Node {
-    // prepare loads the splits before the links are opened.
-    explicit Node(const QString& guid, const std::function<bool(cSplits&)>& prepare = {}) {
-        if (prepare)
-            ready = prepare(splits);
-        splits.Settings().SetGUID(guid);
-        master.RemoteLink().SetListenAddress(QHostAddress::LocalHost);
-        master.SetNetworkPort(0);
-        cSplits::Links links;
-        links.NetworkMaster = &master;
-        splits.SetLinks(links);
-        splits.Settings().NetworkControl().SetAllowSlaveConnections(true);
-        master.InitialiseNetworkSockets(true);
-    }
-    quint16 port() const { return static_cast<quint16>(master.RemoteLink().ListeningPort()); }
-    cSplits splits;
-    frmNetworkMaster master{&splits};
-    bool ready = true;
+QString g_debugLevel = QStringLiteral("NORMAL");
+
+struct Figures {
+    double min = 0.0;
+    double median = 0.0;
+    double max = 0.0;
 };
 
-// A slave on raw sockets that counts the flood lines it receives and checks their order.
-struct RawSlave {
-    bool connectTo(quint16 port, const QString& guid) {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
-            for (const auto& piece : framer.append(QString::fromLatin1(socket.readAll()))) {
-                if (!piece.text.startsWith(QLatin1String("ZZFLOOD ")))
-                    continue;
-                if (piece.text.mid(8).toInt() != received)
-                    inOrder = false;
-                ++received;
-            }
-        });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!waitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
-            return false;
-        socket.write(QStringLiteral("+Connected AppName=\"TavrinNet3\" Version=\"3.0.1\" "
-                                    "GUID=\"%1\"\r\n")
-                         .arg(guid)
-                         .toLatin1());
-        return true;
+Figures figuresOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+bool makeMember(Program& program, const QString& guid, const Program::Keys& network,
+                const QDateTime& firstBreak) {
+    Program::Keys keys{{"General/GUID", guid}};
+    for (const auto& [key, value] : network)
+        keys.append({"Network/" + key, value});
+    program.setDebugLevel(g_debugLevel);
+    return program.makeProfile(Program::shortDemo("Bench", firstBreak), keys);
+}
+
+// A whole minute far enough ahead that the breaks are still to come when the bench ends.
+QDateTime firstBreak() {
+    QDateTime next = QDateTime::currentDateTime().addSecs(600);
+    next.setTime(QTime(next.time().hour(), next.time().minute()));
+    return next;
+}
+
+// A slave on a raw socket: the sender of the flood, or its receiver, which checks the order
+// and notes the lag of paced lines from the send time they carry.
+class RawSlave {
+public:
+    bool connectTo(const QString& address, const QString& guid) {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { read(); });
+        // The program may still be starting: try until it listens.
+        const bool connected = waitFor(
+            [&] {
+                if (m_socket.state() == QAbstractSocket::UnconnectedState)
+                    m_socket.connectToHost(address, 6931);
+                return m_socket.state() == QAbstractSocket::ConnectedState;
+            },
+            kStartMs);
+        if (connected)
+            send(QStringLiteral("+Connected AppName=\"TavrinNet3\" Version=\"3.0.1\" GUID=\"%1\"")
+                     .arg(guid)
+                     .toLatin1());
+        return connected;
     }
-    QTcpSocket socket;
-    LineFramer framer;
+    void send(const QByteArray& line) { m_socket.write(line + "\r\n"); }
+    void sendRaw(const QByteArray& bytes) { m_socket.write(bytes); }
+    qint64 unsent() const { return m_socket.bytesToWrite(); }
+
     int received = 0;
     bool inOrder = true;
+    std::vector<double> lagMs;
+
+private:
+    void read() {
+        const qint64 now = steadyNs();
+        for (const auto& piece : m_framer.append(QString::fromLatin1(m_socket.readAll()))) {
+            const QStringList words = piece.text.split(QLatin1Char(' '));
+            if (words.size() < 2 || !words[0].startsWith(QLatin1String("ZZ")))
+                continue;
+            if (words[1].toInt() != received)
+                inOrder = false;
+            ++received;
+            if (words.size() > 2)
+                lagMs.push_back(double(now - words[2].toLongLong()) / 1e6);
+        }
+    }
+
+    QTcpSocket m_socket;
+    LineFramer m_framer;
 };
 
+QByteArray floodOf(int lines) {
+    QByteArray data;
+    data.reserve(lines * 24);
+    for (int i = 0; i < lines; ++i)
+        data += "ZZFLOOD " + QByteArray::number(i) + "\r\n";
+    return data;
+}
+
+bool floodRun(Program& master, RawSlave& from, RawSlave& to, std::vector<double>& rates,
+              std::vector<double>& cpuPerLine) {
+    const QByteArray data = floodOf(kFloodLines);
+    to.received = 0;
+    const qint64 pid = master.process().processId();
+    const double cpuBefore = BenchSupport::threadCpuSeconds(pid);
+    const qint64 start = steadyNs();
+    from.sendRaw(data);
+    if (!waitFor([&] { return to.received == kFloodLines; }, 300000))
+        return false;
+    const double seconds = double(steadyNs() - start) / 1e9;
+    rates.push_back(kFloodLines / seconds);
+    cpuPerLine.push_back((BenchSupport::threadCpuSeconds(pid) - cpuBefore) / kFloodLines * 1e6);
+    return to.inOrder;
+}
+
+// Lines at the goal's rate, each carrying the moment it was handed to the socket.
+bool pacedRun(RawSlave& from, RawSlave& to, int& sent) {
+    to.received = 0;
+    to.lagMs.clear();
+    const qint64 start = steadyNs();
+    const qint64 end = start + qint64(kPacedSeconds) * 1000000000;
+    sent = 0;
+    waitFor(
+        [&] {
+            const qint64 now = steadyNs();
+            const auto due =
+                static_cast<int>(double(std::min(now, end) - start) / 1e9 * kLinesPerSecondGoal);
+            QByteArray chunk;
+            for (; sent < due; ++sent)
+                chunk +=
+                    "ZZPACE " + QByteArray::number(sent) + ' ' + QByteArray::number(now) + "\r\n";
+            if (!chunk.isEmpty())
+                from.sendRaw(chunk);
+            return now >= end;
+        },
+        kPacedSeconds * 1000 + 5000);
+    return waitFor([&] { return to.received == sent; }, 60000) && to.inOrder;
+}
+
+int countOf(const QString& text, const QString& part) {
+    int count = 0;
+    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1))
+        ++count;
+    return count;
+}
+
 int flood() {
-    Node master(QStringLiteral("{BENCH-MASTER}"));
+    Program master(RunLoopbackAddress(2));
+    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
+        return 1;
+    master.start();
     RawSlave from;
     RawSlave to;
-    if (!from.connectTo(master.port(), QStringLiteral("{FROM}")) ||
-        !to.connectTo(master.port(), QStringLiteral("{TO}")))
-        return 1;
-    waitFor([&] { return master.master.GetNumberSlavesConnected() == 2; }, 5000);
-    QByteArray data;
-    data.reserve(kFloodLines * 20);
-    for (int i = 0; i < kFloodLines; ++i)
-        data += "ZZFLOOD " + QByteArray::number(i) + "\r\n";
-    const double cpuBefore = BenchSupport::cpuSeconds();
-    const qint64 start = steadyNs();
-    from.socket.write(data);
-    const bool all = waitFor([&] { return to.received == kFloodLines; }, 300000);
-    const double seconds = double(steadyNs() - start) / 1e9;
-    std::printf("flood: %d lines from one slave through the master to another: %s, %s\n",
-                kFloodLines, all ? "all arrived" : "NOT ALL ARRIVED",
-                to.inOrder ? "in order" : "OUT OF ORDER");
-    std::printf("flood: %.2f s, %.0f lines/s, CPU %.2f s, peak memory of the process %ld KiB\n",
-                seconds, kFloodLines / seconds, BenchSupport::cpuSeconds() - cpuBefore,
-                BenchSupport::peakMemoryKb());
-    return all && to.inOrder ? 0 : 1;
-}
-
-const QString kProfile = QStringLiteral("Bench");
-
-// One split of chain A with a break at 09:30 of three 2 s adverts today.
-bool writeSlaveProfile(const QString& sourceFolder) {
-    IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split1.ini"));
-    if (!ini.load())
-        return false;
-    ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("SourceDirectory"), sourceFolder);
-    ini.writeString(QStringLiteral("LogFiles"), QStringLiteral("Prefix"), QStringLiteral("AD"));
-    ini.writeString(QStringLiteral("General"), QStringLiteral("TXChainCode"), QStringLiteral("A"));
-    return ini.save() && QDir().mkpath(sourceFolder);
-}
-
-bool writeDay(cSplit& split, std::int32_t day) {
-    QFile file(split.GetDestLogFileName(day, false));
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly))
-        return false;
-    for (const char* cart : {"1001", "1002", "1003"})
-        file.write(AdvertLog_FN::MakeAdLogLine(QStringLiteral("09:30:00"), QStringLiteral("A"),
-                                               cart, QStringLiteral("Advert"), QString(), 2.0f)
-                       .toUtf8() +
-                   "\r\n");
-    return true;
-}
-
-// "LOG GO" handed to the master's interpreter, relayed over loopback to a slave whose
-// interpreter plays its cued break: the time to the first sample of the slave's log player.
-int logGoLatency(const QString& dataRoot) {
-    TemporaryCartStore carts;
-    for (const char* cart : {"1001", "1002", "1003"})
-        if (!carts.AddCart(cart, 2.0))
-            return 1;
-    if (!writeSlaveProfile(dataRoot + QStringLiteral("/Source")))
-        return 1;
-
-    Node top(QStringLiteral("{BENCH-TOP}"));
-    cPlayers players(3, cAudioEngine::OutputMode::Silent);
-    Node slave(QStringLiteral("{BENCH-SLAVE}"), [&](cSplits& splits) {
-        splits.SetEngine({&players, nullptr, &carts.Store()});
-        splits.Settings().SetNumberSplits(1);
-        const std::int32_t today = IDateTimeUtility::NowSD().Day;
-        return splits.LoadProfile(kProfile) && writeDay(*splits.Split(1), today) &&
-               splits.OpenLogFileByDate(today) &&
-               splits.BreakCueSD(SDDateTime{today, 9.5f * 3600.0f}, true, true, false, false, 0,
-                                 false);
-    });
-    if (!slave.ready) {
-        std::fprintf(stderr, "cannot load the slave's splits\n");
+    if (!from.connectTo(master.address(), "{FROM}") || !to.connectTo(master.address(), "{TO}")) {
+        std::fprintf(stderr, "flood: the master does not take slaves\n");
         return 1;
     }
-    cNetworkControl& settings = slave.splits.Settings().NetworkControl();
-    settings.SetMasterMode(nmTavrinNetwork);
-    settings.SetMasterAddress(QStringLiteral("127.0.0.1"));
-    settings.SetRespondLogPlayCommands(true);
-    slave.master.SetMasterPort(top.port());
-    slave.master.InitialiseNetworkSockets(true);
-    if (!waitFor([&] { return top.master.GetNumberSlavesConnected() == 1; }, 5000))
-        return 1;
+    // The master greets each slave with its queries; once they are answered the links are up.
+    waitFor([&] { return master.communicationLog().contains("{TO}"); }, kStartMs);
 
-    const int logPlayer = slave.splits.Split(1)->LogPlayer();
-    const auto stream = [&] { return players.Engine()->Stream(logPlayer); };
-    std::vector<double> ms;
-    for (int round = 0; round < kRounds; ++round) {
-        slave.splits.BreakCueInPlayers(false, 0);
-        if (!waitFor([&] { return stream()->IsReady(); }, 5000))
-            return 1;
-        const qint64 start = steadyNs();
-        top.master.ProcessMessage(QStringLiteral("[F:Tavrin]"), QStringLiteral("LOG GO"), true, -1,
-                                  false);
-        if (!waitFor([&] { return stream()->StartedAtNs() != 0; }, 5000)) {
-            std::fprintf(stderr, "the slave did not play\n");
+    std::vector<double> rates;
+    std::vector<double> cpuPerLine;
+    for (int run = 0; run < kFloodRuns; ++run) {
+        if (!floodRun(master, from, to, rates, cpuPerLine)) {
+            std::fprintf(stderr, "flood: lines lost or out of order\n");
             return 1;
         }
-        ms.push_back(double(stream()->StartedAtNs() - start) / 1e6);
-        slave.splits.BreakReCueCurrent(false, 0);
     }
-    const double first = ms.front();
-    std::sort(ms.begin(), ms.end());
-    const auto over = std::count_if(ms.begin(), ms.end(), [](double each) { return each > 30.0; });
-    std::printf("LOG GO on the master to the first sample on a slave over loopback: first %.3f ms, "
-                "median %.3f ms, 90th percentile %.3f ms, largest %.3f ms over %d rounds; "
-                "%d rounds over the goal of 30 ms\n",
-                first, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(), kRounds,
-                static_cast<int>(over));
-    players.Close();
-    return ms.back() <= 30.0 ? 0 : 1;
+    int paced = 0;
+    if (!pacedRun(from, to, paced)) {
+        std::fprintf(stderr, "flood: paced lines lost or out of order\n");
+        return 1;
+    }
+    const Figures rate = figuresOf(rates);
+    const Figures cpu = figuresOf(cpuPerLine);
+    const Figures lag = figuresOf(to.lagMs);
+    std::printf("flood (debug level %s): %d runs of %d lines from one slave through the master "
+                "program to another\n",
+                qPrintable(g_debugLevel), kFloodRuns, kFloodLines);
+    std::printf("  lines per second: min %.0f, median %.0f, max %.0f (goal >= %.0f)\n", rate.min,
+                rate.median, rate.max, kLinesPerSecondGoal);
+    std::printf("  master's CPU per line, all threads: min %.2f us, median %.2f us, max %.2f us\n",
+                cpu.min, cpu.median, cpu.max);
+    std::printf("  paced at %.0f lines/s for %d s: lag min %.2f ms, median %.2f ms, max %.2f ms "
+                "(goal: max <= %.0f ms)\n",
+                kLinesPerSecondGoal, kPacedSeconds, lag.min, lag.median, lag.max, kLagGoalMs);
+
+    master.stop();
+    const QString log = master.communicationLog();
+    const int logged = countOf(log, QStringLiteral(":ZZFLOOD ")) + countOf(log, ":ZZPACE ");
+    const int expected = kFloodRuns * kFloodLines + paced;
+    std::printf("  communication log after SIGTERM: %d of %d lines\n", logged, expected);
+    const bool met = rate.median >= kLinesPerSecondGoal && lag.max <= kLagGoalMs;
+    return met && logged == expected ? 0 : 1;
+}
+
+// A slave program that reports its players' readiness and first samples on its output.
+class ReportingSlave {
+public:
+    explicit ReportingSlave(int host) : program(RunLoopbackAddress(host)) {
+        program.setProgram(QStringLiteral(NETWORK_BENCH_SLAVE));
+        QObject::connect(&program.process(), &QProcess::readyReadStandardOutput, [this] {
+            while (program.process().canReadLine()) {
+                const QList<QByteArray> words = program.process().readLine().trimmed().split(' ');
+                if (words.value(0) == "ready")
+                    ready.insert(words.value(1).toInt());
+                else if (words.value(0) == "started")
+                    startedNs.push_back(words.value(2).toLongLong());
+            }
+        });
+    }
+    // The first sample of this program after the moment.
+    qint64 firstStartAfter(qint64 moment) const {
+        qint64 first = 0;
+        for (const qint64 ns : startedNs)
+            if (ns >= moment && (first == 0 || ns < first))
+                first = ns;
+        return first;
+    }
+
+    Program program;
+    QSet<int> ready;
+    std::vector<qint64> startedNs;
+};
+
+int logGo() {
+    const QDateTime breakTime = firstBreak();
+    Program master(RunLoopbackAddress(2));
+    if (!makeMember(master, "{BENCH-MASTER}",
+                    {{"MasterMode", "1"},
+                     {"MasterTavrinControlPort", QString::number(kControlPort)},
+                     {"AllowSlaveConnections", "1"}},
+                    breakTime))
+        return 1;
+    std::vector<std::unique_ptr<ReportingSlave>> slaves;
+    for (int n = 0; n < kSlaves; ++n) {
+        slaves.push_back(std::make_unique<ReportingSlave>(3 + n));
+        if (!makeMember(slaves.back()->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
+                        {{"MasterMode", "2"}, {"MasterAddress", master.address()}}, breakTime))
+            return 1;
+    }
+    master.start();
+    for (auto& slave : slaves)
+        slave->program.start();
+
+    FakePlayoutClient playout;
+    const bool linked = waitFor(
+        [&] {
+            if (!playout.isConnected())
+                playout.connectTo(master.address(), kControlPort, 200);
+            return playout.isConnected();
+        },
+        kStartMs);
+    playout.hello("Bench", "Play-out");
+    playout.requestControl();
+    if (!linked || !waitFor([&] { return playout.granted(); }, kStartMs)) {
+        std::fprintf(stderr, "loggo: the master does not take the play-out system\n");
+        return 1;
+    }
+    const QString allThere = QStringLiteral("SET SPLITS COUNTALL,%1,%2")
+                                 .arg((kSlaves + 1) * kSplitsPerMember)
+                                 .arg(kSlaves);
+    const bool joined = waitFor(
+        [&] {
+            playout.send("GET SPLITS COUNTALL");
+            return waitFor([&] { return playout.lines().contains(allThere); }, 300);
+        },
+        kStartMs);
+    if (!joined) {
+        std::fprintf(stderr, "loggo: not every slave joined the master\n");
+        return 1;
+    }
+
+    const QString cue =
+        QStringLiteral("LOG CUE ") + breakTime.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    std::vector<double> latencies;
+    std::vector<double> roundMedians;
+    // As a master would: the break goes into the players first, then plays.
+    playout.send(cue);
+    for (int round = 0; round < kLogGoRounds; ++round) {
+        const auto allReady = [&] {
+            return std::all_of(slaves.begin(), slaves.end(), [](const auto& slave) {
+                return slave->ready.size() >= kSplitsPerMember;
+            });
+        };
+        if (!waitFor(allReady, 20000)) {
+            std::fprintf(stderr, "loggo: the break is not cued on every slave (round %d):", round);
+            for (const auto& slave : slaves)
+                std::fprintf(stderr, " %d", int(slave->ready.size()));
+            std::fprintf(stderr, "\n");
+            return 1;
+        }
+        for (auto& slave : slaves)
+            slave->ready.clear();
+        const qint64 start = steadyNs();
+        playout.send("LOG GO");
+        const auto allStarted = [&] {
+            return std::all_of(slaves.begin(), slaves.end(), [&](const auto& slave) {
+                return slave->firstStartAfter(start) != 0;
+            });
+        };
+        if (!waitFor(allStarted, 20000)) {
+            std::fprintf(stderr, "loggo: the break did not start on every slave (round %d)\n",
+                         round);
+
+            return 1;
+        }
+        std::vector<double> thisRound;
+        for (const auto& slave : slaves)
+            thisRound.push_back(double(slave->firstStartAfter(start) - start) / 1e6);
+        latencies.insert(latencies.end(), thisRound.begin(), thisRound.end());
+        roundMedians.push_back(figuresOf(thisRound).median);
+        playout.send("LOG DUMP");
+        playout.send(cue);
+    }
+    const Figures all = figuresOf(latencies);
+    const Figures rounds = figuresOf(roundMedians);
+    std::printf("LOG GO from the play-out system on the master to the first sample on each of %d "
+                "slave programs (debug level %s), %d rounds:\n",
+                kSlaves, qPrintable(g_debugLevel), kLogGoRounds);
+    std::printf("  every slave: min %.2f ms, median %.2f ms, max %.2f ms (goal: median <= %.0f ms, "
+                "max <= %.0f ms)\n",
+                all.min, all.median, all.max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
+    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms\n", rounds.min,
+                rounds.median, rounds.max);
+    return all.median <= kLogGoMedianGoalMs && all.max <= kLogGoMaxGoalMs ? 0 : 1;
 }
 
 } // namespace
@@ -202,9 +362,20 @@ int logGoLatency(const QString& dataRoot) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    const int latency = logGoLatency(root.path());
-    const int flooded = flood();
-    return latency | flooded;
+    bool runFlood = true;
+    bool runLogGo = true;
+    for (const QString& argument : application.arguments().mid(1)) {
+        if (argument == QLatin1String("flood"))
+            runLogGo = false;
+        else if (argument == QLatin1String("loggo"))
+            runFlood = false;
+        else if (argument.startsWith(QLatin1String("--debug=")))
+            g_debugLevel = argument.mid(8);
+    }
+    int result = 0;
+    if (runFlood)
+        result |= flood();
+    if (runLogGo)
+        result |= logGo();
+    return result;
 }

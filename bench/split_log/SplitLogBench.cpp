@@ -1,7 +1,9 @@
-// Four splits copy one day's advert log of 5,000 lines into their local copies and read their
-// own chain's lines into breaks; then read the local copies again without copying. Then one
-// split loads a profile whose cart-group file holds 400 groups of 20 carts, and writes the
-// groups back. Prints the time of each and the peak memory of the process.
+// Four splits copy one day's advert log of 5,000 lines into their local copies, replacing the
+// copies of an earlier version, and read their own chain's lines into breaks: the first call in
+// a process of its own, as when the program opens the day, several times. Then the local copies
+// are read again without copying. Then one split loads a profile whose cart-group file holds
+// 400 groups of 20 carts, and writes the groups back. Prints min, median and max of each and the
+// peak memory of the process; fails when the median copy and read misses its goal.
 #include "AdvertLog_FN.h"
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -18,15 +20,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kSplits = 4;
 constexpr int kLines = 5000;
 constexpr int kLinesPerChainAndBreak = 5;
+constexpr int kCopyRuns = 9;
+constexpr double kCopyAndReadGoalMs = 15.0;
 constexpr int kReadRounds = 20;
 constexpr int kGroups = 400;
 constexpr int kCartsPerGroup = 20;
@@ -34,6 +42,19 @@ constexpr int kGroupRounds = 5;
 const QString kProfile = QStringLiteral("Bench");
 const QString kGroupsProfile = QStringLiteral("BenchGroups");
 const QStringList kChains{"AA", "BB", "CC", "DD"};
+const QDateTime kNow(QDate(2010, 11, 15), QTime(9, 0));
+const char* const kCopyOnce = "--copy-once";
+
+struct Figures {
+    double min = 0.0;
+    double median = 0.0;
+    double max = 0.0;
+};
+
+Figures figuresOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
 
 QString sourceFolder() {
     return DataRoot::root() + QStringLiteral("/Source");
@@ -95,8 +116,12 @@ bool writeCartGroupProfile() {
     return file.write(text) == text.size();
 }
 
+double msOf(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 // Loading the profile reads the split's cart groups; writing them replaces the file.
-bool benchCartGroups(double& loadMs, double& writeMs) {
+bool benchCartGroups(std::vector<double>& loadMs, std::vector<double>& writeMs) {
     if (!writeCartGroupProfile())
         return false;
     FakeEngine::Players players(3);
@@ -105,88 +130,167 @@ bool benchCartGroups(double& loadMs, double& writeMs) {
     splits.SetEngine({&players, &audioSettings, nullptr});
     splits.Settings().SetNumberSplits(1);
     QElapsedTimer timer;
-    timer.start();
     for (int round = 0; round < kGroupRounds; ++round) {
+        timer.start();
         if (!splits.LoadProfile(kGroupsProfile))
             return false;
+        loadMs.push_back(msOf(timer));
     }
-    loadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kGroupRounds;
     const auto group = splits.Split(1)->GetCartGroupSplit(kGroups);
     if (!group || group->HDReferences().size() != kCartsPerGroup)
         return false;
-    timer.restart();
     for (int round = 0; round < kGroupRounds; ++round) {
+        timer.start();
         if (!splits.Split(1)->WriteCartGroups())
             return false;
+        writeMs.push_back(msOf(timer));
     }
-    writeMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kGroupRounds;
     return true;
+}
+
+// The bench's splits on the data root, the profile loaded.
+struct BenchSplits {
+    FakeEngine::Players players{3 * kSplits};
+    FakeAudioSettings audioSettings{3 * kSplits};
+    FakeEngine::ItemStore store;
+    cSplits splits;
+
+    bool load() {
+        splits.SetEngine({&players, &audioSettings, &store});
+        splits.Settings().SetNumberSplits(kSplits);
+        return splits.LoadProfile(kProfile);
+    }
+    bool allLoaded() {
+        for (int n = 1; n <= kSplits; ++n) {
+            if (!splits.Split(n)->HasLogItems())
+                return false;
+        }
+        return true;
+    }
+};
+
+std::int32_t today() {
+    return SDDateTime::fromDate(kNow.date()).Day;
+}
+
+// In a process of its own: the program has loaded its profile and opens the day, which copies
+// the newer source over each split's local copy and reads it. Prints the milliseconds.
+int copyOnce(const QString& root) {
+    DataRoot::setRoot(root);
+    Clock::setManual(kNow);
+    BenchSplits bench;
+    if (!bench.load())
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    bench.splits.OpenLogFileByDate(today());
+    const double ms = msOf(timer);
+    if (!bench.allLoaded())
+        return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// Each split's local copy of an earlier version of the day, older than the source.
+bool writeEarlierCopies(cSplits& splits, const QByteArray& source) {
+    const QByteArray earlier = source.left(source.size() * 9 / 10);
+    for (int n = 1; n <= kSplits; ++n) {
+        QFile copy(splits.Split(n)->GetDestLogFileName(today(), false));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(earlier) != earlier.size() ||
+            !copy.flush() ||
+            !copy.setFileTime(kNow.addSecs(-3600), QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+bool benchCopyAndRead(cSplits& splits, const QString& sourcePath, std::vector<double>& ms) {
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = source.readAll();
+    for (int run = 0; run < kCopyRuns; ++run) {
+        if (!writeEarlierCopies(splits, text))
+            return false;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kCopyOnce), DataRoot::root()});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return false;
+        ms.push_back(child.readAllStandardOutput().trimmed().toDouble());
+    }
+    return true;
+}
+
+void printFigures(const char* what, const std::vector<double>& ms) {
+    const Figures figures = figuresOf(ms);
+    std::printf("%s: min %.1f ms, median %.1f ms, max %.1f ms (%zu runs)\n", what, figures.min,
+                figures.median, figures.max, ms.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == kCopyOnce)
+        return copyOnce(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
-    const QDateTime now(QDate(2010, 11, 15), QTime(9, 0));
-    Clock::setManual(now);
-    const std::int32_t day = SDDateTime::fromDate(now.date()).Day;
+    Clock::setManual(kNow);
 
-    FakeEngine::Players players(3 * kSplits);
-    FakeAudioSettings audioSettings(3 * kSplits);
-    FakeEngine::ItemStore store;
-    cSplits splits;
-    splits.SetEngine({&players, &audioSettings, &store});
-    splits.Settings().SetNumberSplits(kSplits);
-    if (!configureSplits() || !splits.LoadProfile(kProfile)) {
+    BenchSplits bench;
+    if (!configureSplits() || !bench.load()) {
         std::fprintf(stderr, "profile not loaded\n");
         return 1;
     }
-    QFile source(splits.Split(1)->GetSourceLogFileName(day, false));
-    if (!writeSourceLog(source.fileName(), now.addSecs(-600))) {
+    cSplits& splits = bench.splits;
+    const QString source = splits.Split(1)->GetSourceLogFileName(today(), false);
+    if (!writeSourceLog(source, kNow.addSecs(-600))) {
         std::fprintf(stderr, "source log not written\n");
         return 1;
     }
-    const long peakBefore = BenchSupport::peakMemoryKb();
 
-    // As the program opens a day: the collection asks each split in turn.
-    QElapsedTimer timer;
-    timer.start();
-    splits.OpenLogFileByDate(day);
-    const double copyAndReadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    for (int n = 1; n <= kSplits; ++n) {
-        if (!splits.Split(n)->HasLogItems()) {
-            std::fprintf(stderr, "split %d did not load\n", n);
-            return 1;
-        }
+    std::vector<double> copyAndReadMs;
+    if (!benchCopyAndRead(splits, source, copyAndReadMs)) {
+        std::fprintf(stderr, "the copy and read did not load every split\n");
+        return 1;
     }
-
+    const long peakBefore = BenchSupport::peakMemoryKb();
+    splits.OpenLogFileByDate(today());
+    if (!bench.allLoaded()) {
+        std::fprintf(stderr, "the splits did not load\n");
+        return 1;
+    }
     int breaks = 0;
     for (int n = 1; n <= kSplits; ++n) {
         for (std::int16_t i = 1; !splits.Split(n)->GetBreakKey(i).isEmpty(); ++i)
             ++breaks;
     }
-
-    timer.restart();
-    for (int round = 0; round < kReadRounds; ++round)
-        splits.OpenLogFileByDate(day);
-    const double readMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / kReadRounds;
+    std::vector<double> readMs;
+    QElapsedTimer timer;
+    for (int round = 0; round < kReadRounds; ++round) {
+        timer.start();
+        splits.OpenLogFileByDate(today());
+        readMs.push_back(msOf(timer));
+    }
 
     std::printf("log of %d lines, %d splits, %d breaks in all\n", kLines, kSplits, breaks);
-    std::printf("copy and read, all splits: %.1f ms\n", copyAndReadMs);
-    std::printf("read only, all splits:     %.1f ms (mean of %d rounds)\n", readMs, kReadRounds);
+    printFigures("copy and read, all splits, first call in a process, replacing earlier copies",
+                 copyAndReadMs);
+    std::printf("  goal: median < %.0f ms\n", kCopyAndReadGoalMs);
+    printFigures("read only, all splits", readMs);
     std::printf("peak memory: %ld KiB (%ld KiB before the logs were read)\n",
                 BenchSupport::peakMemoryKb(), peakBefore);
 
-    double loadMs = 0.0;
-    double writeMs = 0.0;
+    std::vector<double> loadMs;
+    std::vector<double> writeMs;
     if (!benchCartGroups(loadMs, writeMs)) {
         std::fprintf(stderr, "cart groups not loaded or written\n");
         return 1;
     }
-    std::printf("cart groups, %d x %d carts: LoadProfile %.1f ms, WriteCartGroups %.1f ms "
-                "(mean of %d rounds)\n",
-                kGroups, kCartsPerGroup, loadMs, writeMs, kGroupRounds);
-    return 0;
+    std::printf("cart groups, %d x %d carts:\n", kGroups, kCartsPerGroup);
+    printFigures("  LoadProfile", loadMs);
+    printFigures("  WriteCartGroups", writeMs);
+    return figuresOf(copyAndReadMs).median < kCopyAndReadGoalMs ? 0 : 1;
 }

@@ -79,9 +79,11 @@ void NetworkProgramUnderTest::start() {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral(TAVRINNET3_PROGRAM),
-                    {QStringLiteral("/Profile=") + m_profile, QStringLiteral("/DEBUG=MAX")});
+    if (m_program.isEmpty())
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(
+        m_program.isEmpty() ? QStringLiteral(TAVRINNET3_PROGRAM) : m_program,
+        {QStringLiteral("/Profile=") + m_profile, QStringLiteral("/DEBUG=") + m_debugLevel});
     EXPECT_TRUE(m_process.waitForStarted(kStartMs));
 }
 

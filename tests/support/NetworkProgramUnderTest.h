@@ -41,6 +41,11 @@ public:
     // A key of the profile's settings file as it stands now.
     QString storedKey(const QString& section, const QString& key) const;
 
+    // Another build of the program to start (a bench's), whose standard output is kept for
+    // reading rather than dropped.
+    void setProgram(const QString& path) { m_program = path; }
+    // The "/DEBUG" level the program starts with; MAX unless set.
+    void setDebugLevel(const QString& level) { m_debugLevel = level; }
     // Starts the program on the profile last made, with the full debug log.
     void start();
     // SIGTERM, and a kill when it does not end in time.
@@ -60,6 +65,8 @@ private:
     template <class Body> auto onOwnRoot(Body body) const;
 
     QString m_address;
+    QString m_program;
+    QString m_debugLevel = QStringLiteral("MAX");
     QString m_profile;
     QTemporaryDir m_root;
     QProcess m_process;
