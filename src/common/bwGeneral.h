@@ -29,6 +29,8 @@ void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage);
 QString CommandLine();
 // The debug log file that a line written now would go to (empty while logging is off).
 QString CurrentDebugLogFile();
+// Lines reach the file within a second and at the end of the run; this writes them out now.
+void FlushDebugLog();
 // Back to the state of a new run: no indentation, registry not yet asked, no folder warned about.
 void ResetDebugLogState();
 

@@ -1,17 +1,18 @@
 // The daily debug log: one file per program and day, one line per entry.
 #include "bwGeneral.h"
 
-#include "Clock.h"
+#include "BufferedLogFile.h"
 #include "DataRoot.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
+#include "LocalClock.h"
 #include "LogSink.h"
 #include "MessageBox.h"
 #include "RegistryStore.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSet>
 
@@ -26,11 +27,20 @@ struct DebugLogState {
     int indent = 0;
     bool registryConsulted = false;
     QSet<QString> foldersWarnedAbout;
+    // The file lines go to, worked out again when the configured folder or the day changes.
+    QString path;
+    QString folderOfPath;
+    qint64 dayOfPath = 0;
 };
 
 DebugLogState& state() {
     static DebugLogState s;
     return s;
+}
+
+BufferedLogFile& logFile() {
+    static BufferedLogFile file;
+    return file;
 }
 
 QString withTrailingSlash(const QString& folder) {
@@ -56,8 +66,7 @@ QString configuredFolder() {
 
 // A folder that cannot be created is reported once; its lines then go to the fallback
 // folder, so a timer that logs ten times a second never opens a box ten times a second.
-QString usableFolder() {
-    const QString folder = configuredFolder();
+QString usableFolder(const QString& folder) {
     if (IFileUtility::CreateFolder(folder))
         return folder;
     if (!state().foldersWarnedAbout.contains(folder)) {
@@ -81,12 +90,21 @@ QString logFileIn(const QString& folder, const QDate& date) {
            date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
 }
 
+// Read again at most every few milliseconds: reading them costs more than writing the line, and
+// lines come by the thousand a second on a busy link.
 QString memoryFigures() {
+    constexpr qint64 kFreshMs = 10;
+    static QElapsedTimer age;
+    static QString figures;
+    if (age.isValid() && age.elapsed() < kFreshMs)
+        return figures;
     qint64 workingSet = 0;
     qint64 pageFile = 0;
     GetProcessMemoryUsage(workingSet, pageFile);
-    return QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(workingSet), 10) +
-           QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(pageFile), 10);
+    figures = QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(workingSet), 10) +
+              QLatin1Char(' ') + IGeneralUtility::PadLeft(QString::number(pageFile), 10);
+    age.start();
+    return figures;
 }
 
 int levelFromSwitch(const QString& value) {
@@ -121,33 +139,44 @@ void WriteDebugLog(const QString& text, int level, IndentMode mode) {
     else if (mode == bwResetIndent)
         s.indent = 0;
 
-    const QString folder = usableFolder();
-    if (folder.isEmpty())
-        return;
+    const QString folder = configuredFolder();
+    const qint64 localMs = LocalClock::nowMs();
+    const qint64 day = LocalClock::floorDivide(localMs, LocalClock::kMsPerDay);
+    if (s.path.isEmpty() || day != s.dayOfPath || folder != s.folderOfPath) {
+        const QString usable = usableFolder(folder);
+        if (usable.isEmpty())
+            return;
+        s.path = logFileIn(usable, LocalClock::dateOf(localMs));
+        s.folderOfPath = folder;
+        s.dayOfPath = day;
+    }
 
-    const QDateTime now = Clock::now();
-    QString line = now.toString(QStringLiteral("HH:mm:ss"));
+    QString line = LocalClock::timeText(localMs);
     if (configured >= kMemoryLevel)
         line += memoryFigures();
     line +=
         QString(s.indent * 4, QLatin1Char(' ')) + QLatin1Char(' ') + text + QStringLiteral("\r\n");
-
-    QFile file(logFileIn(folder, now.date()));
-    if (file.open(QIODevice::Append | QIODevice::WriteOnly))
-        file.write(line.toUtf8()); // a failed write loses the line and nothing else
+    // A failed write loses the line and nothing else; the folder is looked at again next time.
+    if (!logFile().Append(s.path, line.toUtf8()))
+        s.path.clear();
 
     if (mode == bwIndent)
         ++s.indent;
 }
 
 void ResetDebugLogState() {
+    logFile().Close();
     state() = DebugLogState();
+}
+
+void FlushDebugLog() {
+    logFile().Flush();
 }
 
 QString CurrentDebugLogFile() {
     if (IGeneralUtility::DebugLevel() == 0)
         return QString();
-    return logFileIn(configuredFolder(), Clock::now().date());
+    return logFileIn(configuredFolder(), LocalClock::dateOf(LocalClock::nowMs()));
 }
 
 QString CommandLine() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionLogText.h"
 #include "LineFramer.h"
 
 #include <QString>
@@ -19,5 +20,7 @@ struct NetworkConnectionInfo {
     QString SlaveGUIDs;           // the peer's subtree, as it reported
     bool IsCorbelline = false;
     LineFramer ReceiveBuffer; // received characters not yet ended by a CR
-    QString ConnectionLog;    // this connection's own traffic, at most 20480 characters
+    // This connection's own traffic, at most this many characters.
+    static constexpr qsizetype kConnectionLogLimit = 20480;
+    ConnectionLogText ConnectionLog{kConnectionLogLimit};
 };

@@ -331,7 +331,7 @@ void frmNetworkMaster::connectionClosed(std::int16_t n) {
     info.GUID.clear();
     info.SlaveGUIDs.clear();
     info.ReceiveBuffer.clear();
-    info.ConnectionLog.clear();
+    info.ConnectionLog.Clear();
     info.IsNetworkComputer = false;
     info.IsCorbelline = false;
     info.SlavesCount = 0;

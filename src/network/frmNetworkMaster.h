@@ -35,7 +35,6 @@ public:
     static constexpr std::int32_t nrFirstSlave = 3;
     static constexpr int kNetworkPort = 6931;
     static constexpr int kCommLogBoxLimit = 20000;
-    static constexpr int kConnectionLogLimit = 20480;
     // A silent control source (RCS) is re-opened after this long.
     static constexpr qint64 kSerialSilenceMs = 40000;
 

@@ -10,7 +10,7 @@
 #include "uComm3.h"
 #include "uNetControlServer.h"
 
-#include "Clock.h"
+#include "LocalClock.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -233,11 +233,10 @@ void frmNetworkMaster::AddToCommLog(const QString& rawMessage) {
     else
         bwGeneral::WriteDebugLog(QStringLiteral("No Splits, so writing direct: ") + fileEntry);
 
-    const QTime now = Clock::now().time();
-    const QString time =
-        IGeneralUtility::DebugLevel() != 0
-            ? IDateTimeUtility::SecondsToText(now.msecsSinceStartOfDay() / 1000.0, 1)
-            : now.toString(QStringLiteral("hh:mm:ss"));
+    const qint64 now = LocalClock::nowMs();
+    const QString time = IGeneralUtility::DebugLevel() != 0
+                             ? IDateTimeUtility::SecondsToText(LocalClock::msOfDay(now) / 1000.0, 1)
+                             : LocalClock::timeText(now);
     QString entry = time + QLatin1Char(' ') + rawMessage;
     if (!entry.endsWith(kCRLF))
         entry += kCRLF;
@@ -261,18 +260,7 @@ void frmNetworkMaster::showCommLog() {
 
 void frmNetworkMaster::AddToConnectionLog(std::int32_t reference, const QString& text,
                                           int direction) {
-    NetworkConnectionInfo& info = slot(reference);
-    info.ConnectionLog += Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-                          (direction == 0 ? QStringLiteral(" <-") : QStringLiteral(" ->")) + text;
-    if (info.ConnectionLog.size() <= kConnectionLogLimit)
-        return;
-    info.ConnectionLog.remove(0, info.ConnectionLog.size() - kConnectionLogLimit);
-    int cut = info.ConnectionLog.indexOf(kCRLF);
-    if (cut >= 0) {
-        info.ConnectionLog.remove(0, cut + 2);
-        return;
-    }
-    cut = info.ConnectionLog.indexOf(QLatin1Char('\r'));
-    if (cut >= 0)
-        info.ConnectionLog.remove(0, cut + 1);
+    slot(reference).ConnectionLog.Append(
+        LocalClock::dateTimeText(LocalClock::nowMs()) +
+        (direction == 0 ? QStringLiteral(" <-") : QStringLiteral(" ->")) + text);
 }

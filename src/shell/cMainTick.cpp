@@ -1,6 +1,7 @@
 #include "cMainTick.h"
 
 #include "Clock.h"
+#include "LocalClock.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
@@ -14,15 +15,6 @@ namespace {
 constexpr std::int32_t kControlSourceMode = 3;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kHoursPerDay = 24;
-
-constexpr qint64 kMsPerMinute = 60 * 1000;
-constexpr qint64 kMsPerDay = 24 * 60 * kMsPerMinute;
-// 1 January 1970 as a day serial.
-constexpr std::int32_t kEpochDay = 25569;
-
-qint64 floorDivide(qint64 value, qint64 divisor) {
-    return value / divisor - (value % divisor < 0 ? 1 : 0);
-}
 
 int hourOf(const SDDateTime& moment) {
     return static_cast<int>(moment.Seconds) / kSecondsPerHour;
@@ -41,14 +33,7 @@ void cMainTick::Reset() {
 }
 
 SDDateTime cMainTick::localNow() {
-    const qint64 minute = floorDivide(m_nowMs, kMsPerMinute);
-    if (minute != m_offsetMinute) {
-        m_offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(m_nowMs).offsetFromUtc()) * 1000;
-        m_offsetMinute = minute;
-    }
-    const qint64 localMs = m_nowMs + m_offsetMs;
-    const qint64 days = floorDivide(localMs, kMsPerDay);
-    return {std::int32_t(kEpochDay + days), float(double(localMs - days * kMsPerDay) / 1000.0)};
+    return LocalClock::toSD(m_zone.toLocalMs(m_nowMs));
 }
 
 double cMainTick::secondsSinceMs(qint64 epochMs) const {

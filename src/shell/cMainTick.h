@@ -1,13 +1,13 @@
 #pragma once
 
 #include "SDDateTime.h"
+#include "ZoneOffset.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 
 class cSplits;
 
@@ -90,10 +90,7 @@ private:
     // The tick's now since the epoch, taken once a tick: a local-time conversion costs a
     // look at the zone file, ten times a second.
     qint64 m_nowMs = 0;
-    // The zone's offset from UTC, looked up again each new minute: zones change their offset
-    // only on a whole minute.
-    qint64 m_offsetMs = 0;
-    qint64 m_offsetMinute = std::numeric_limits<qint64>::min();
+    ZoneOffset m_zone;
     static constexpr qint64 kNotYet = -1;
     qint64 m_lastQVTSourceCheckMs = kNotYet;
     qint64 m_lastCartGroupCheckMs = kNotYet;

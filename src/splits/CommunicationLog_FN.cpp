@@ -1,14 +1,42 @@
 #include "CommunicationLog_FN.h"
 
+#include "BufferedLogFile.h"
 #include "DataRoot.h"
-
-#include <QFile>
+#include "ISystemInfo.h"
+#include "LocalClock.h"
 
 namespace CommunicationLog_FN {
 
 namespace {
+
 const QString kLineEnd = QStringLiteral("\r\n");
+
+BufferedLogFile& logFile() {
+    static BufferedLogFile file;
+    return file;
+}
+
+// The file of the day, worked out again only when the day or the folder changes.
+struct TodaysFile {
+    QString dataFolder;
+    qint64 day = 0;
+    QString path;
+};
+
 } // namespace
+
+QString TodaysFileName(const QString& dataFolder) {
+    static TodaysFile today;
+    const qint64 localMs = LocalClock::nowMs();
+    const qint64 day = LocalClock::floorDivide(localMs, LocalClock::kMsPerDay);
+    if (today.path.isEmpty() || day != today.day || dataFolder != today.dataFolder) {
+        today.path =
+            LogFileName(dataFolder, LocalClock::dateOf(localMs), ISystemInfo::ComputerName());
+        today.day = day;
+        today.dataFolder = dataFolder;
+    }
+    return today.path;
+}
 
 QString LogFileName(const QString& dataFolder, const QDate& date, const QString& computerName) {
     QString folder = DataRoot::toLocalPath(dataFolder);
@@ -23,11 +51,12 @@ bool AppendLine(const QString& fileName, const QString& text) {
     QString line = text;
     if (line.endsWith(kLineEnd))
         line.chop(kLineEnd.size());
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = (line + kLineEnd).toUtf8();
-    return file.write(bytes) == bytes.size();
+    line += kLineEnd;
+    return logFile().Append(fileName, line.toUtf8());
+}
+
+void Flush() {
+    logFile().Flush();
 }
 
 } // namespace CommunicationLog_FN

@@ -2,9 +2,7 @@
 #include "cSplits.h"
 
 #include "CommunicationLog_FN.h"
-#include "IDateTimeUtility.h"
 #include "IPlayoutGeneral.h"
-#include "ISystemInfo.h"
 #include "bwGeneral.h"
 
 void cSplits::WriteToLogFile(const QString& strComLog) {
@@ -12,9 +10,8 @@ void cSplits::WriteToLogFile(const QString& strComLog) {
     if (!m_profileLoaded || !m_links.PlayoutGeneral)
         return;
     // The date of this moment: a line just after midnight starts the new day's file.
-    const QString fileName = CommunicationLog_FN::LogFileName(
-        m_links.PlayoutGeneral->BaseFolder(IPlayoutGeneral::kFolderData),
-        IDateTimeUtility::NowSD().date(), ISystemInfo::ComputerName());
+    const QString fileName = CommunicationLog_FN::TodaysFileName(
+        m_links.PlayoutGeneral->BaseFolder(IPlayoutGeneral::kFolderData));
     if (!CommunicationLog_FN::AppendLine(fileName, strComLog))
         bwGeneral::WriteDebugLog(QStringLiteral("WriteToLogFile: cannot write ") + fileName);
 }

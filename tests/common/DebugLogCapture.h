@@ -25,6 +25,7 @@ public:
     DebugLogCapture& operator=(const DebugLogCapture&) = delete;
 
     QString text() const {
+        bwGeneral::FlushDebugLog();
         QFile file(bwGeneral::CurrentDebugLogFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }

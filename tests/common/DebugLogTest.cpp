@@ -40,6 +40,7 @@ protected:
                ".log";
     }
     static QStringList lines(const QDate& date = kMorning.date()) {
+        FlushDebugLog();
         QFile file(logFile(date));
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -141,6 +142,18 @@ TEST_F(DebugLog, ANewFileAfterMidnight) {
     EXPECT_EQ(lines(QDate(2026, 3, 15)), QStringList{"00:00:01 after"});
 }
 
+TEST_F(DebugLog, EachRunStartsOnANewLineAfterAnEarlierRunWasCutOff) {
+    // A full disk cut the earlier run's last line.
+    QDir().mkpath(TestEnvironment::dataRoot() + "/logs");
+    QFile earlier(logFile(kMorning.date()));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("03:10:00 whole\r\n03:1");
+    earlier.close();
+    ResetDebugLogState();
+    WriteDebugLog("next run");
+    EXPECT_EQ(lines(), (QStringList{"03:10:00 whole", "03:1", "09:05:07 next run"}));
+}
+
 TEST_F(DebugLog, RegistryFolderIsAskedOnceAndGetsItsBackslash) {
     IGeneralUtility::SetDebugPath(QString());
     const QString folder = TestEnvironment::dataRoot() + "/fromRegistry";
@@ -149,6 +162,7 @@ TEST_F(DebugLog, RegistryFolderIsAskedOnceAndGetsItsBackslash) {
     EXPECT_EQ(IGeneralUtility::DebugPath(), folder + "/");
     RegistryStore::machine().writeString("SOFTWARE\\Brackwell", "DebugPath", "/elsewhere");
     WriteDebugLog("second");
+    FlushDebugLog();
     QFile file(folder + "/TavrinTests.20260314.log");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "09:05:07 first\r\n09:05:07 second\r\n");
@@ -168,6 +182,7 @@ TEST_F(DebugLog, AFolderThatCannotBeCreatedIsReportedOnceAndLinesGoToTheFallback
     IGeneralUtility::SetDebugPath(TestEnvironment::dataRoot() + "/blocked/logs/");
     for (int i = 0; i < 10; ++i)
         WriteDebugLog("tick");
+    FlushDebugLog();
     ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
     EXPECT_EQ(TestEnvironment::shownMessages()[0].text,
               "The Debug Files folder could not be created in '" + TestEnvironment::dataRoot() +

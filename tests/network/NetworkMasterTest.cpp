@@ -405,6 +405,7 @@ TEST(CommunicationLog, TheFileEntryEscapesControlCharacters) {
     frmNetworkMaster lone(nullptr);
     lone.AddToCommLog(QStringLiteral("RecMsg:A\tB\nC\rD\x1b"
                                      "E"));
+    bwGeneral::FlushDebugLog();
     const QString file = bwGeneral::CurrentDebugLogFile();
     IGeneralUtility::SetDebugLevel(0);
     IGeneralUtility::SetDebugPath(QString());
@@ -424,9 +425,9 @@ TEST_F(NetworkMaster, EachConnectionKeepsItsOwnRecentTrafficFromAWholeEntry) {
     for (int i = 0; i < 600; ++i)
         peer->send(QStringLiteral("ZZ %1 ").arg(i, 3, 10, QLatin1Char('0')) + filler);
     ASSERT_TRUE(settle(*peer));
-    const QString log = node.master.GetConnectionSlotInfo(3).ConnectionLog;
-    EXPECT_LE(log.size(), frmNetworkMaster::kConnectionLogLimit);
-    EXPECT_GT(log.size(), frmNetworkMaster::kConnectionLogLimit - 200);
+    const QString log = node.master.GetConnectionSlotInfo(3).ConnectionLog.Text();
+    EXPECT_LE(log.size(), NetworkConnectionInfo::kConnectionLogLimit);
+    EXPECT_GT(log.size(), NetworkConnectionInfo::kConnectionLogLimit - 200);
     // The oldest entries went; what is left starts at an entry's date.
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} (<-|->)")
                     .match(log)
@@ -439,7 +440,7 @@ TEST_F(NetworkMaster, EachConnectionKeepsItsOwnRecentTrafficFromAWholeEntry) {
     // A connection that closes forgets its traffic.
     peer->close();
     EXPECT_TRUE(
-        waitFor([&] { return node.master.GetConnectionSlotInfo(3).ConnectionLog.isEmpty(); }));
+        waitFor([&] { return node.master.GetConnectionSlotInfo(3).ConnectionLog.IsEmpty(); }));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
     DebugCapture& operator=(const DebugCapture&) = delete;
 
     QString text() const {
+        bwGeneral::FlushDebugLog();
         QFile file(bwGeneral::CurrentDebugLogFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }

@@ -57,6 +57,7 @@ TEST_F(AudioPlayerTest, WithoutPlayersTheStatesStillHoldTwoRecords) {
 TEST_F(AudioPlayerTest, InitialiseWritesItsStepsToTheDebugLog) {
     bwGeneral::InitialiseDebugSettingsFrom(QStringLiteral("/DEBUG=MAX"));
     Initialise(2, 55);
+    bwGeneral::FlushDebugLog();
     QFile log(bwGeneral::CurrentDebugLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());

@@ -150,7 +150,8 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
     EXPECT_TRUE(remote.waitForLine("SET PLAYER STATUS,2,").startsWith("SET PLAYER STATUS,2,5,"))
         << remote.seen().join('|').toStdString();
     EXPECT_FALSE(remote.seen().contains("+FAIL CG PLAY 5"));
-    EXPECT_TRUE(program.debugLog().contains("Start CartGroupPlay"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return program.debugLog().contains("Start CartGroupPlay"); }, 10000));
     program.stop();
 }
 

@@ -16,6 +16,7 @@ protected:
         return folder() + QStringLiteral("/%1-%2.log").arg(date, ISystemInfo::ComputerName());
     }
     static QByteArray contents(const QString& path) {
+        CommunicationLog_FN::Flush();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }

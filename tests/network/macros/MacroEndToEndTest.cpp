@@ -89,8 +89,12 @@ TEST(RemoteMacrosEndToEnd, ASplitClientsLineRunsThroughTheCommandProcessor) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return program.debugLog().contains("Command: Remark - REM hello from afar"); },
         10000));
-    EXPECT_TRUE(
-        program.debugLog().contains("Failed - not allowed from a remote line: HARDWARE SET 1"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return program.debugLog().contains(
+                "Failed - not allowed from a remote line: HARDWARE SET 1");
+        },
+        10000));
 }
 
 TEST(RemoteMacrosEndToEnd, AreRefusedWhileTheSettingIsOff) {
@@ -132,5 +136,6 @@ TEST(ControlSourceEndToEnd, ABreakCodeOverTCPPlaysTheCuedBreak) {
     // The cued break plays on both demo splits and is reconciled.
     EXPECT_TRUE(QTest::qWaitFor([&] { return program.files("*.rec").contains("NRTH"); }, kStartMs))
         << program.files("*.log").right(3000).toStdString();
-    EXPECT_TRUE(program.files("*.log").contains("Msg-In:[F:Serial]noise"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.files("*.log").contains("Msg-In:[F:Serial]noise"); }, 10000));
 }

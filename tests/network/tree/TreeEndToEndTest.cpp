@@ -140,10 +140,13 @@ TEST(NetworkTree, ARingOfThreeEntersTheLoopStateOnEveryMemberAndStopsRelaying) {
     ASSERT_TRUE(waitFor([&] { return received.count(configuration) >= 2; }))
         << received.constData();
     EXPECT_TRUE(received.contains("+FAIL DIS CG RG,40\r\n"));
-    for (Program* each : {&b, &c})
+    EXPECT_TRUE(a.running() && b.running() && c.running());
+    // Stopped, the others have written out all of their communication logs.
+    for (Program* each : {&b, &c}) {
+        each->stop();
         EXPECT_FALSE(each->communicationLog().contains("DIS CG RG,40"))
             << each->address().toStdString();
-    EXPECT_TRUE(a.running() && b.running() && c.running());
+    }
 }
 
 TEST(RunningProgram, ASplitFeedsItsQVTServerWhatIsOnAir) {
@@ -172,7 +175,9 @@ TEST(RunningProgram, ASplitFeedsItsQVTServerWhatIsOnAir) {
     const qsizetype before = itemLines().size();
     qvt.send("GET_INFORMATION");
     ASSERT_TRUE(waitFor([&] { return itemLines().size() > before; }));
-    EXPECT_TRUE(program.communicationLog().contains("MsgIN:[QVT001]:GET_INFORMATION"));
+    // The communication log reaches its file within a second.
+    EXPECT_TRUE(waitFor(
+        [&] { return program.communicationLog().contains("MsgIN:[QVT001]:GET_INFORMATION"); }));
     EXPECT_TRUE(program.running());
 }
 
