@@ -1,12 +1,12 @@
 #include "ControllerDemo.h"
 
 #include "DataRoot.h"
+#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -93,11 +93,7 @@ QByteArray SourceText(const QDateTime& time) {
 bool WriteSource(const QDateTime& time) {
     if (!IFileUtility::CreateFolder(IFileUtility::GetFolderPart(SourceFile())))
         return false;
-    QSaveFile file(SourceFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(SourceText(time));
-    return file.commit();
+    return FileReplacement::write(SourceFile(), SourceText(time));
 }
 
 } // namespace ControllerDemo

@@ -1,11 +1,11 @@
 #include "cCartPad.h"
 
+#include "FileReplacement.h"
 #include "IPlayers.h"
 #include "IPlayoutAudio.h"
 #include "PlayerCodes.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 cCartPad::cCartPad(QObject* parent) : QObject(parent) {}
@@ -106,12 +106,10 @@ bool cCartPad::LoadList(const QString& file, bool silentMode, std::int32_t mode,
 
 bool cCartPad::SaveList(const QString& file, bool silentMode) {
     Q_UNUSED(silentMode);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    QByteArray content;
     for (const QString& cart : m_carts)
-        out.write((cart + QLatin1Char('\n')).toUtf8());
-    return out.commit();
+        content += (cart + QLatin1Char('\n')).toUtf8();
+    return FileReplacement::write(file, content);
 }
 
 bool cCartPad::AddItem(const QString& cartReference) {

@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
-#include <QDir>
+#include "FileReplacement.h"
+#include "LogSink.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -99,13 +99,7 @@ bool IniFile::load() {
     return true;
 }
 
-bool IniFile::save() const {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+QByteArray IniFile::content() const {
     qsizetype size = 0;
     for (const Section& section : m_sections) {
         if (section.removed)
@@ -126,8 +120,20 @@ bool IniFile::save() const {
             text += m_lineEnding;
         }
     }
-    file.write(text.toLatin1());
-    return file.commit() && !m_refusedWrite;
+    return text.toLatin1();
+}
+
+bool IniFile::saveInto(FileReplacement& replacement) const {
+    return replacement.add(m_path, content()) && !m_refusedWrite;
+}
+
+bool IniFile::save() const {
+    QString error;
+    if (!FileReplacement::write(m_path, content(), &error)) {
+        LogSink::Write(error + QStringLiteral("; the file is left as it was"));
+        return false;
+    }
+    return !m_refusedWrite;
 }
 
 bool IniFile::isSectionHeader(QStringView line, QStringView* name) {

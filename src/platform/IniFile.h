@@ -13,14 +13,20 @@
 // trimmed and without surrounding quotes, writes keep every other line in place.
 // Load, change in memory, save once: save() replaces the file atomically.
 // Files are 8-bit, one byte a character; characters beyond that range are saved as "?".
+class FileReplacement;
+
 class IniFile {
 public:
     explicit IniFile(QString path);
 
     bool load(); // a missing file loads as empty and counts as success
     // False when the file could not be replaced, or when a write was refused since loading
-    // (the other changes are saved all the same).
+    // (the other changes are saved all the same). A file that cannot be written whole is left
+    // as it was, and the reason goes to the log sink.
     bool save() const;
+    // The same as one of several files replaced together: written beside the file now, put in
+    // place by the replacement's commit().
+    bool saveInto(FileReplacement& replacement) const;
 
     const QString& path() const { return m_path; }
 
@@ -56,6 +62,7 @@ private:
         mutable bool keysBuilt = false;
     };
     void clear();
+    QByteArray content() const;
     Section* findSection(const QString& section);
     const Section* findSection(const QString& section) const;
     static const QHash<QString, int>& keysOf(const Section& section);

@@ -2,6 +2,7 @@
 #include "HexDigit.h"
 
 #include "DataRoot.h"
+#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IHardwareLineTable.h"
 #include "IniFile.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -140,11 +140,12 @@ void cNetworkControl::copyProgramSerialProfiles(const QString& profileFolder) co
             continue;
         bwGeneral::WriteDebugLog(QStringLiteral("Copying Serial Profiles: ") + source.fileName());
         QFile input(source.filePath());
-        QSaveFile output(target.filePath());
-        const bool copied = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly) &&
-                            output.write(input.readAll()) >= 0 && output.commit();
+        QString error;
+        const bool copied = input.open(QIODevice::ReadOnly) &&
+                            FileReplacement::write(target.filePath(), input.readAll(), &error);
         if (!copied) {
-            bwGeneral::WriteDebugLog(QStringLiteral("Failed to copy ") + source.filePath());
+            bwGeneral::WriteDebugLog(QStringLiteral("Failed to copy ") + source.filePath() +
+                                     QLatin1Char(' ') + error);
             continue;
         }
         // As a file copy does, the copy keeps the original's time.

@@ -1,7 +1,9 @@
 #include "ZipPackage.h"
 
+#include "FileReplacement.h"
+#include "LogSink.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <new>
 
@@ -122,11 +124,11 @@ bool Write(const QString& path, const Entries& entries) {
     put32(end, quint32(body.size()));
     put16(end, 0);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(body + directory + end);
-    return file.commit();
+    QString error;
+    if (FileReplacement::write(path, body + directory + end, &error))
+        return true;
+    LogSink::Write(error);
+    return false;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // hold, records that would write more than a cart, and copies that fail half-way.
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "ZipCraft.h"
 #include "ZipPackage.h"
@@ -11,9 +12,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -105,26 +103,6 @@ TEST_F(CartPackageTest, RecordFieldsAreCheckedBeforeTheyReachTheCatalogue) {
     }
 }
 
-// Writes past this many bytes fail, as on a full disk, until the scope ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_before;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_handler)(int) = nullptr;
-};
-
 // A copy that fails half-way leaves the cart's audio as it was.
 TEST_F(CartPackageTest, FailedReplaceKeepsTheCartsAudio) {
     // The cart's audio is the store's own file of that cart, which an import replaces.
@@ -140,7 +118,7 @@ TEST_F(CartPackageTest, FailedReplaceKeepsTheCartsAudio) {
     const QString longer = AudioTestFiles::WriteWav(DataRoot::root() + "/longer.wav", 2.0);
     ASSERT_GT(QFileInfo(longer).size(), 4 * original.size());
     {
-        const FileSizeLimit full(rlim_t(original.size() * 2));
+        const FileSizeLimit full(original.size() * 2);
         EXPECT_FALSE(m_carts.Store().ImportFile("0009", longer));
     }
     QFile file(audio);

@@ -1,0 +1,154 @@
+#include "FileReplacement.h"
+
+#include "FileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr mode_t kNewFileMode = 0666; // narrowed by the process's umask, as for any new file
+
+QByteArray localName(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// A name beside the file that nothing holds yet.
+QString besideName(const QString& path, const char* kind) {
+    return path + QLatin1Char('.') + QLatin1String(kind) + QLatin1Char('-') +
+           QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+} // namespace
+
+FileReplacement::~FileReplacement() {
+    removeLeftovers();
+}
+
+bool FileReplacement::fail(const QString& error) {
+    if (m_error.isEmpty())
+        m_error = error;
+    return false;
+}
+
+bool FileReplacement::add(const QString& linkOrPath, const QByteArray& content) {
+    if (!m_error.isEmpty())
+        return false;
+    // A link stays a link: the file it names is the one replaced.
+    const QFileInfo info(linkOrPath);
+    const QString path = info.isSymLink() ? info.symLinkTarget() : linkOrPath;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
+    struct stat existing {};
+    const bool exists = ::stat(localName(path).constData(), &existing) == 0;
+    const mode_t mode = exists ? existing.st_mode & 07777 : kNewFileMode;
+    QString written;
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        written = besideName(path, "new");
+        fd = ::open(localName(written).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(
+            QStringLiteral("Cannot write beside '%1': %2").arg(path, FileWrite::errorText(errno)));
+    m_pending.push_back({path, written, QString()});
+    // An existing file's mode is kept exactly, whatever the umask.
+    int error = exists && ::fchmod(fd, mode) != 0 ? errno : 0;
+    if (error == 0)
+        error = FileWrite::writeAll(fd, content);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return fail(QStringLiteral("Cannot write '%1': %2").arg(path, FileWrite::errorText(error)));
+    return true;
+}
+
+// With more than one file, each old one stays reachable under a second name until all are in
+// place, so that a failure halfway can put them back.
+bool FileReplacement::keepOldContents() {
+    if (m_pending.size() < 2)
+        return true;
+    for (Pending& pending : m_pending) {
+        if (!QFileInfo(pending.target).isFile())
+            continue; // nothing to keep; what stands there (a folder) refuses its rename
+        int error = EEXIST;
+        for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+            pending.kept = besideName(pending.target, "old");
+            error = ::link(localName(pending.target).constData(),
+                           localName(pending.kept).constData()) == 0
+                        ? 0
+                        : errno;
+        }
+        if (error != 0) {
+            pending.kept.clear();
+            return fail(QStringLiteral("Cannot keep '%1' aside: %2")
+                            .arg(pending.target, FileWrite::errorText(error)));
+        }
+    }
+    return true;
+}
+
+void FileReplacement::putBack(size_t replaced) {
+    for (size_t i = 0; i < replaced; ++i) {
+        Pending& pending = m_pending[i];
+        if (pending.kept.isEmpty()) {
+            ::unlink(localName(pending.target).constData()); // there was none before
+        } else {
+            // Put back, or left beside the file where it could not be.
+            ::rename(localName(pending.kept).constData(), localName(pending.target).constData());
+            pending.kept.clear();
+        }
+    }
+}
+
+bool FileReplacement::commit() {
+    const bool replaced = m_error.isEmpty() && keepOldContents() && putInPlace();
+    removeLeftovers();
+    return replaced;
+}
+
+bool FileReplacement::putInPlace() {
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        Pending& pending = m_pending[i];
+        if (::rename(localName(pending.written).constData(),
+                     localName(pending.target).constData()) != 0) {
+            const int error = errno;
+            putBack(i);
+            return fail(QStringLiteral("Cannot replace '%1': %2")
+                            .arg(pending.target, FileWrite::errorText(error)));
+        }
+        pending.written.clear();
+    }
+    return true;
+}
+
+void FileReplacement::removeLeftovers() {
+    for (const Pending& pending : m_pending) {
+        if (!pending.written.isEmpty())
+            ::unlink(localName(pending.written).constData());
+        if (!pending.kept.isEmpty())
+            ::unlink(localName(pending.kept).constData());
+    }
+    m_pending.clear();
+}
+
+bool FileReplacement::write(const QString& path, const QByteArray& content, QString* error) {
+    FileReplacement replacement;
+    const bool written = replacement.add(path, content) && replacement.commit();
+    if (!written && error)
+        *error = replacement.errorString();
+    return written;
+}

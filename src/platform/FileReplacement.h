@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// New contents for one or more files. Each is written whole into a file of its own beside the
+// file it replaces, and checked to its last byte, before any file is touched; commit() then puts
+// them in place. A write that falls short (a full disk), or a file that cannot take its place,
+// leaves every file as it was, and errorString() says why. Files replaced together are replaced
+// together or not at all: one that fails puts back those already replaced.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement(); // what was not committed is removed
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Writes the content beside the file (making its folder); false when it could not be
+    // written whole, after which commit() replaces nothing.
+    bool add(const QString& path, const QByteArray& content);
+    bool commit();
+    const QString& errorString() const { return m_error; }
+
+    // One file replaced by the content; the reason of a failure goes to error when given.
+    static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+
+private:
+    struct Pending {
+        QString target;
+        QString written; // the new content, beside the target
+        QString kept;    // the old content while the group is put in place
+    };
+    bool fail(const QString& error);
+    bool keepOldContents();
+    bool putInPlace();
+    void putBack(size_t replaced);
+    void removeLeftovers();
+
+    std::vector<Pending> m_pending;
+    QString m_error;
+};

@@ -1,0 +1,59 @@
+#include "FileWrite.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileWrite {
+
+int writeAll(int fd, const QByteArray& data) {
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        next += written;
+        left -= written;
+    }
+    return 0;
+}
+
+QString errorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool appendWhole(const QString& path, const QByteArray& record, QString* error) {
+    const auto failed = [&](int number) {
+        if (error)
+            *error = QStringLiteral("Cannot append to '%1': %2").arg(path, errorText(number));
+        return false;
+    };
+    // Shared with other programs that append to the same file, as the file was before.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return failed(errno);
+    struct stat before {};
+    int number = ::fstat(fd, &before) == 0 ? 0 : errno;
+    if (number == 0) {
+        number = writeAll(fd, record);
+        if (number != 0)
+            ::ftruncate(fd, before.st_size); // the part that went in comes out again
+    }
+    if (::close(fd) != 0 && number == 0)
+        number = errno;
+    return number == 0 || failed(number);
+}
+
+} // namespace FileWrite

@@ -1,0 +1,172 @@
+// Files replaced whole or not at all: on a nearly full disk (a file-size cap) a save that
+// cannot be written to its last byte leaves the old file exactly as it was and says so.
+#include "FileReplacement.h"
+#include "FileSizeLimit.h"
+#include "IniFile.h"
+#include "RegistryStore.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kCap = 4 * 4096; // a few pages left on the disk
+
+QString folder() {
+    return TestEnvironment::dataRoot() + "/files";
+}
+
+QString pathOf(const QString& name) {
+    return folder() + '/' + name;
+}
+
+QByteArray filler(char letter, qsizetype size) {
+    return QByteArray(size, letter);
+}
+
+QStringList filesInFolder() {
+    return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// An INI file of many carts, as the cart catalogue keeps them.
+QByteArray catalogue(int carts) {
+    QByteArray text;
+    for (int cart = 1; cart <= carts; ++cart)
+        text += "[" + QByteArray::number(cart).rightJustified(4, '0') + "]\r\nTitle=Cart " +
+                QByteArray::number(cart) + "\r\nFile=" + QByteArray::number(cart) + ".wav\r\n";
+    return text;
+}
+
+TEST(FileReplacement, ReplacesTheFileAndLeavesNothingBeside) {
+    TestFiles::write(pathOf("a.txt"), "old");
+    QFile::setPermissions(pathOf("a.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    ASSERT_TRUE(FileReplacement::write(pathOf("a.txt"), "new content", &error))
+        << error.toStdString();
+    EXPECT_EQ(TestFiles::read(pathOf("a.txt")), "new content");
+    EXPECT_EQ(QFile::permissions(pathOf("a.txt")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(filesInFolder(), QStringList{"a.txt"});
+}
+
+TEST(FileReplacement, MakesTheFolderOfANewFile) {
+    ASSERT_TRUE(FileReplacement::write(pathOf("deeper/b.txt"), "b"));
+    EXPECT_EQ(TestFiles::read(pathOf("deeper/b.txt")), "b");
+}
+
+TEST(FileReplacement, ALinkStaysALinkToTheReplacedFile) {
+    TestFiles::write(pathOf("real.txt"), "old");
+    ASSERT_TRUE(QFile::link(pathOf("real.txt"), pathOf("link.txt")));
+    ASSERT_TRUE(FileReplacement::write(pathOf("link.txt"), "new"));
+    EXPECT_TRUE(QFileInfo(pathOf("link.txt")).isSymLink());
+    EXPECT_EQ(TestFiles::read(pathOf("real.txt")), "new");
+}
+
+TEST(FileReplacement, AWriteThatFallsShortKeepsTheOldFileByteForByte) {
+    const QByteArray old = filler('o', 3 * 4096 + 17);
+    TestFiles::write(pathOf("c.txt"), old);
+    QString error;
+    {
+        const FileSizeLimit nearlyFull(kCap);
+        EXPECT_FALSE(FileReplacement::write(pathOf("c.txt"), filler('n', 10 * 4096), &error));
+    }
+    EXPECT_EQ(TestFiles::read(pathOf("c.txt")), old);
+    EXPECT_TRUE(error.contains("c.txt")) << error.toStdString();
+    EXPECT_TRUE(error.contains("File too large")) << error.toStdString();
+    EXPECT_EQ(filesInFolder(), QStringList{"c.txt"}); // the cut copy is gone
+}
+
+// The cart catalogue of 2,032 carts was rewritten with 342 when one import met a full disk.
+TEST(FileReplacement, AnIniSaveOnAFullDiskFailsAndKeepsTheOldFile) {
+    const QByteArray old = catalogue(2032);
+    TestFiles::write(pathOf("Carts.ini"), old);
+    IniFile ini(pathOf("Carts.ini"));
+    ASSERT_TRUE(ini.load());
+    ini.writeString("2033", "Title", "One more");
+    {
+        const FileSizeLimit nearlyFull(old.size() / 4);
+        EXPECT_FALSE(ini.save());
+    }
+    EXPECT_EQ(TestFiles::read(pathOf("Carts.ini")), old);
+    EXPECT_EQ(filesInFolder(), QStringList{"Carts.ini"});
+    ASSERT_TRUE(ini.save()); // room again: the change is still there to save
+    EXPECT_TRUE(TestFiles::read(pathOf("Carts.ini")).endsWith("[2033]\r\nTitle=One more\r\n"));
+}
+
+TEST(FileReplacement, ARegistryWriteOnAFullDiskFailsAndKeepsTheStore) {
+    RegistryStore& store = RegistryStore::user();
+    ASSERT_TRUE(store.writeString("Software\\Test", "Filler", QString(3 * 4096, 'f')));
+    const QByteArray old = TestFiles::read(store.filePath());
+    {
+        const FileSizeLimit nearlyFull(old.size() - 1);
+        EXPECT_FALSE(store.writeString("Software\\Test", "More", "x"));
+    }
+    EXPECT_EQ(TestFiles::read(store.filePath()), old);
+}
+
+// Written together: when the second cannot be written, the first is not replaced either.
+TEST(FileReplacement, FilesReplacedTogetherAreLeftAloneWhenOneFallsShort) {
+    TestFiles::write(pathOf("small.ini"), "old small");
+    TestFiles::write(pathOf("large.ini"), "old large");
+    FileReplacement both;
+    {
+        const FileSizeLimit nearlyFull(kCap);
+        EXPECT_TRUE(both.add(pathOf("small.ini"), "new small"));
+        EXPECT_FALSE(both.add(pathOf("large.ini"), filler('n', 2 * kCap)));
+    }
+    EXPECT_FALSE(both.commit());
+    EXPECT_EQ(TestFiles::read(pathOf("small.ini")), "old small");
+    EXPECT_EQ(TestFiles::read(pathOf("large.ini")), "old large");
+    EXPECT_EQ(filesInFolder(), QStringList({"large.ini", "small.ini"}));
+}
+
+// A file that cannot take its place (a folder stands there) puts back the one already replaced.
+TEST(FileReplacement, AFileThatCannotTakeItsPlacePutsTheOthersBack) {
+    TestFiles::write(pathOf("first.ini"), "old first");
+    ASSERT_TRUE(QDir().mkpath(pathOf("second.ini/inside")));
+    FileReplacement both;
+    ASSERT_TRUE(both.add(pathOf("first.ini"), "new first"));
+    ASSERT_TRUE(both.add(pathOf("second.ini"), "new second"));
+    EXPECT_FALSE(both.commit());
+    EXPECT_TRUE(both.errorString().contains("second.ini")) << both.errorString().toStdString();
+    EXPECT_EQ(TestFiles::read(pathOf("first.ini")), "old first");
+    EXPECT_EQ(filesInFolder(), QStringList{"first.ini"});
+}
+
+TEST(FileReplacement, AFileNewToTheGroupIsRemovedAgainWhenTheGroupFails) {
+    ASSERT_TRUE(QDir().mkpath(pathOf("blocked.ini/inside")));
+    FileReplacement both;
+    ASSERT_TRUE(both.add(pathOf("fresh.ini"), "fresh"));
+    ASSERT_TRUE(both.add(pathOf("blocked.ini"), "blocked"));
+    EXPECT_FALSE(both.commit());
+    EXPECT_FALSE(QFileInfo::exists(pathOf("fresh.ini")));
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST(FileReplacement, FilesReplacedTogetherAllTakeTheirPlaces) {
+    TestFiles::write(pathOf("one.ini"), "old one");
+    FileReplacement both;
+    ASSERT_TRUE(both.add(pathOf("one.ini"), "new one"));
+    ASSERT_TRUE(both.add(pathOf("two.ini"), "new two"));
+    ASSERT_TRUE(both.commit()) << both.errorString().toStdString();
+    EXPECT_EQ(TestFiles::read(pathOf("one.ini")), "new one");
+    EXPECT_EQ(TestFiles::read(pathOf("two.ini")), "new two");
+    EXPECT_EQ(filesInFolder(), QStringList({"one.ini", "two.ini"}));
+}
+
+TEST(FileReplacement, NothingCommittedLeavesNothingBehind) {
+    TestFiles::write(pathOf("kept.ini"), "kept");
+    {
+        FileReplacement abandoned;
+        ASSERT_TRUE(abandoned.add(pathOf("kept.ini"), "never"));
+    }
+    EXPECT_EQ(TestFiles::read(pathOf("kept.ini")), "kept");
+    EXPECT_EQ(filesInFolder(), QStringList{"kept.ini"});
+}
+
+} // namespace
