@@ -1,5 +1,6 @@
 #include "cSettings.h"
 
+#include "FileReplacement.h"
 #include "IAudioSettings.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
@@ -187,10 +188,11 @@ bool cSettings::WriteSettings(QString& profileName) {
     }
     const cDebugTrace trace(QStringLiteral("cSettings.WriteSettings"));
     setProfilePaths(profileName);
-    // Both files are changed in memory and each is replaced whole, so a failure never leaves
-    // a file half-written; when either cannot be read, neither is touched.
+    // Both files are changed in memory and replaced together: both or neither, never half a
+    // file; when either cannot be read, neither is touched.
     IniFile general(m_iniFileGeneral);
     IniFile cartGroups(m_iniFileCG);
+    FileReplacement both;
     bool written = IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral)) &&
                    general.load() && cartGroups.load();
     if (written) {
@@ -198,11 +200,13 @@ bool cSettings::WriteSettings(QString& profileName) {
         m_networkControl->SetIniFile(m_iniFileGeneral);
         m_networkControl->WriteKeys(general);
         writeCartGroups(cartGroups);
-        written = general.save() && cartGroups.save();
+        const bool generalSaved = general.saveInto(both);
+        const bool cartGroupsSaved = cartGroups.saveInto(both);
+        written = both.commit() && generalSaved && cartGroupsSaved;
     }
     if (!written)
         bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
-                                 QStringLiteral(" could not be written"));
+                                 QStringLiteral(" could not be written ") + both.errorString());
     return written;
 }
 

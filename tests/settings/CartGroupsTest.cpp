@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
@@ -93,6 +94,32 @@ TEST(CartGroups, DefinitionsSurviveASaveAndAReadInTheirStoredForms) {
     EXPECT_EQ(again.CartGroup(7)->RequiredLength(), 12.5f);
     EXPECT_EQ(again.CartGroup(8)->SelectionMode(), 0);
     EXPECT_EQ(again.CartGroup(8)->RequiredLength(), 0.25f);
+}
+
+// Settings.ini is small and CartGroups.ini large: a disk with room for the one and not the other
+// must not leave the first replaced and the second as it was.
+TEST(CartGroups, SettingsAndCartGroupsAreWrittenBothOrNeither) {
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    ASSERT_TRUE(save(settings));
+    const QByteArray oldSettings = TestFiles::read(ProfileIni::SettingsFile(kProfile));
+    const QByteArray oldGroups = TestFiles::read(cartGroupsFile());
+
+    settings.SetNumberSplits(2);
+    for (int g = 1; g <= 400; ++g)
+        settings.CartGroup(g)->SetGroupName(QString("Group %1 ").arg(g) + QString(40, 'x'));
+    {
+        const FileSizeLimit nearlyFull(4 * 4096);
+        EXPECT_FALSE(save(settings));
+    }
+    EXPECT_EQ(TestFiles::read(ProfileIni::SettingsFile(kProfile)), oldSettings);
+    EXPECT_EQ(TestFiles::read(cartGroupsFile()), oldGroups);
+
+    ASSERT_TRUE(save(settings)); // with room again both go in
+    cSettings again;
+    ASSERT_TRUE(again.ReadSettings(kProfile));
+    EXPECT_EQ(again.NumberSplits(), 2);
+    EXPECT_TRUE(again.CartGroup(400)->GroupName().startsWith("Group 400"));
 }
 
 TEST(CartGroups, StoredNumbersKeepTheirValuesAndStaleKeysGo) {
