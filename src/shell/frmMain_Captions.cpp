@@ -117,9 +117,15 @@ QString frmMain::MasterStatusCaption() const {
 void frmMain::UpdateLoggingCaption() {
     if (!m_splits)
         return;
-    setStatusPanelText(QStringLiteral("logging"), m_splits->Settings().GenerateLogFiles()
+    // A record that could not be written is not "OK" until one is written again.
+    const QString problem = m_splits->RecordProblem();
+    const bool logging = m_splits->Settings().GenerateLogFiles();
+    setStatusPanelText(QStringLiteral("logging"), !logging ? QStringLiteral("Logging OFF!")
+                                                  : problem.isEmpty()
                                                       ? QStringLiteral("Logging OK")
-                                                      : QStringLiteral("Logging OFF!"));
+                                                      : QStringLiteral("Logging FAILED"));
+    if (auto* panel = m_statusMain->findChild<QLabel*>(QStringLiteral("logging")))
+        panel->setToolTip(problem);
 }
 
 void frmMain::setStatusPanelText(const QString& key, const QString& text) {

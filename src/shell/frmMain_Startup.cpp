@@ -119,6 +119,7 @@ bool frmMain::createSplits() {
     parts.DialogBackgroundColour = [this] { return quint32(m_renderer->BackgroundColour()); };
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();
+    connect(m_splits, &cSplits::RecordProblemChanged, this, &frmMain::UpdateLoggingCaption);
     wireMacros();
     m_tickTarget = std::make_unique<cMainTick::SplitsTarget>(*m_splits);
     m_tickTarget->OnCartGroupsChanged = [this] {

@@ -5,6 +5,7 @@
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
+#include "FileWrite.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
@@ -81,13 +82,9 @@ bool isBeingWritten(const QFileInfo& source) {
     return std::llabs(source.lastModified().msecsTo(Clock::now())) < kStillWritingMs;
 }
 
-bool appendLine(const QString& fileName, const QString& line) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    file.write(line.toLatin1() + kLineEnd);
-    file.close();
-    return file.error() == QFileDevice::NoError;
+// A line goes in whole or not at all, so that a full disk never glues two records together.
+bool appendLine(const QString& fileName, const QString& line, QString* error = nullptr) {
+    return FileWrite::appendWhole(fileName, line.toLatin1() + kLineEnd, error);
 }
 
 } // namespace
@@ -355,7 +352,16 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
     const QString record = AdvertLog_FN::MakeAdLogLineFromSeconds(
         playLog->StartDateTime().Seconds, m_logTXChainCode, item->Reference(), playLog->Title(),
         playLog->ScheduleReference(), playLog->SecondsPlayed());
-    return appendLine(fileName, record);
+    QString error;
+    if (!appendLine(fileName, record, &error)) {
+        // The record is kept where it can be found, and the status bar tells of it.
+        WriteToErrorLog(QStringLiteral("Problem writing the reconcile record (") + error +
+                        QStringLiteral("): ") + record);
+        m_owner.SetRecordProblem(m_splitNumber, error);
+        return false;
+    }
+    m_owner.SetRecordProblem(m_splitNumber, QString());
+    return true;
 }
 
 void cSplit::WriteToErrorLog(const QString& errorDesc) {

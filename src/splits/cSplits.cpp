@@ -138,3 +138,21 @@ SDDateTime cSplits::GetCurrentBreakDate() const {
     }
     return kept;
 }
+
+void cSplits::SetRecordProblem(std::int16_t splitNumber, const QString& problem) {
+    if (splitNumber < 1 || splitNumber > kMaxSplits)
+        return;
+    QString& kept = m_recordProblems[static_cast<size_t>(splitNumber - 1)];
+    if (kept == problem)
+        return;
+    kept = problem;
+    emit RecordProblemChanged();
+}
+
+QString cSplits::RecordProblem() const {
+    for (const QString& problem : m_recordProblems) {
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}

@@ -215,6 +215,14 @@ public:
     // Appends a line to the day's communication log once the profile is loaded.
     void WriteToLogFile(const QString& strComLog);
 
+    // Why the last reconcile record of a split could not be written; empty once one was. The
+    // problem of the first split that has one; empty when none has.
+    void SetRecordProblem(std::int16_t splitNumber, const QString& problem);
+    QString RecordProblem() const;
+
+signals:
+    void RecordProblemChanged();
+
 private:
     // Source logs are shared while one runs, and forgotten when the outermost one ends.
     class LogCheck {
@@ -228,6 +236,7 @@ private:
         cSplits& m_owner;
     };
     int m_logChecks = 0;
+    std::array<QString, kMaxSplits> m_recordProblems;
     QList<LogSourceCopy> m_sharedLogSources;
 
     // The time of the break that the search finds in each split that has one.

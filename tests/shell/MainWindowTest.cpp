@@ -13,6 +13,7 @@
 #include "uPanel3.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
@@ -57,6 +58,17 @@ TEST_F(MainWindow, LoadsOneWindowAndMenuEntryPerSplitAndStartsTheTick) {
     EXPECT_TRUE(window->SettingsMenu()->isVisible());
     EXPECT_EQ(window->StatusPanelText("logging"), "Logging OK");
     EXPECT_EQ(window->StatusPanelText("audio"), "Audio: silent output (no sound server)");
+}
+
+TEST_F(MainWindow, TheLoggingPanelSaysSoWhileARecordCannotBeWritten) {
+    splits().SetRecordProblem(2, "Cannot append to 'AD101115.rec': No space left on device");
+    EXPECT_EQ(window->StatusPanelText("logging"), "Logging FAILED");
+    auto* panel = window->findChild<QLabel*>("logging");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->toolTip().contains("No space left on device"));
+    splits().SetRecordProblem(2, QString()); // the next record went in
+    EXPECT_EQ(window->StatusPanelText("logging"), "Logging OK");
+    EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
 TEST_F(MainWindow, SplitWindowsStandSideBySideAcrossTheClientArea) {

@@ -1,4 +1,8 @@
+#include "FileSizeLimit.h"
 #include "SplitsFixture.h"
+#include "TestFiles.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -67,6 +71,38 @@ TEST_F(ReconcileLog, PlaysWithoutAnItemAreNotRecorded) {
 TEST_F(ReconcileLog, UnwritableReconcileFileGivesFalse) {
     ASSERT_TRUE(QDir().mkpath(reconcileInSource())); // a folder in its place
     EXPECT_FALSE(split().AppendToReconcile(play("1", "One", QTime(6, 0), 5, "")));
+}
+
+// A full disk (a file-size cap) takes part of a record: it must not stay to be glued to the next.
+TEST_F(ReconcileLog, ARecordThatDoesNotFitIsCutOffAgainAndReported) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(split().AppendToReconcile(play("1000", "Earlier", QTime(9, 0, i), 5, "")));
+    const QByteArray before = TestFiles::read(reconcileInSource());
+    QSignalSpy changed(&splits, &cSplits::RecordProblemChanged);
+    {
+        const FileSizeLimit nearlyFull(before.size() + 10);
+        EXPECT_FALSE(split().AppendToReconcile(play("1001", "Lost", QTime(10, 0), 5, "")));
+    }
+    EXPECT_EQ(TestFiles::read(reconcileInSource()), before);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(splits.RecordProblem().contains("File too large"))
+        << splits.RecordProblem().toStdString();
+    // The record is kept in the error log beside the reconcile file.
+    const QStringList errors = readLines(sourceFolder() + "/AD101115.ERR");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Problem writing the reconcile record ("))
+        << errors[0].toStdString();
+    EXPECT_TRUE(
+        errors[0].endsWith("): 10:00:00|AB  |    1001|Lost                          |   5|"))
+        << errors[0].toStdString();
+
+    // With room again the next record stands on a line of its own, and the problem is over.
+    ASSERT_TRUE(split().AppendToReconcile(play("1002", "Next", QTime(10, 0, 5), 5, "")));
+    const QStringList records = readLines(reconcileInSource());
+    ASSERT_EQ(records.size(), 6);
+    EXPECT_EQ(records.last(), "10:00:05|AB  |    1002|Next                          |   5|");
+    EXPECT_TRUE(splits.RecordProblem().isEmpty());
+    EXPECT_EQ(changed.size(), 2);
 }
 
 TEST_F(ReconcileLog, ErrorLogLinesStandBesideTheReconcileFile) {
