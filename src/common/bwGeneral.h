@@ -63,6 +63,9 @@ QString TextOfBytes(const QByteArray& bytes);
 int WriteIniValue(const QString& section, const QString& key, const QString& value,
                   const QString& file, const QString& defaultValue);
 QString GetTempFile(const QString& folder = QString(), const QString& extension = QString());
+// Removes the files that GetTempFile left in the folder with the system's extension, which only a
+// stop halfway leaves behind; the number removed.
+int RemoveTempFiles(const QString& folder);
 QString ReadLineFromFile(QIODevice& file);
 bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey);
 void StoreUpdateInformationDate(const QString& filePath, const QString& applicationKey);

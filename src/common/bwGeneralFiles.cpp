@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cmath>
@@ -93,6 +94,24 @@ QString GetTempFile(const QString& folder, const QString& extension) {
             name = candidate;
     }
     return name;
+}
+
+int RemoveTempFiles(const QString& folder) {
+    if (folder.trimmed().isEmpty())
+        return 0;
+    // Exactly the names GetTempFile gives with the system's extension.
+    const QRegularExpression ours(QLatin1Char('^') + QRegularExpression::escape(tempPrefix()) +
+                                      QStringLiteral("[0-9A-F]{1,4}\\.tmp$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder.trimmed());
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (ours.match(name).hasMatch() && QFile::remove(dir.filePath(name))) {
+            WriteDebugLog(QStringLiteral("Removed the temporary file ") + dir.filePath(name));
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 QString ReadLineFromFile(QIODevice& file) {

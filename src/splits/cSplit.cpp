@@ -106,8 +106,13 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
     m_logDestinationDirectory =
         ini.readString(kLogFiles, QStringLiteral("DestinationDirectory"),
                        profileFolder() + QStringLiteral("/Split %1 LogFiles").arg(n));
-    if (!m_logDestinationDirectory.isEmpty())
-        IFileUtility::CreateFolder(DataRoot::toLocalPath(m_logDestinationDirectory));
+    if (!m_logDestinationDirectory.isEmpty()) {
+        const QString destination = DataRoot::toLocalPath(m_logDestinationDirectory);
+        IFileUtility::CreateFolder(destination);
+        // Copies of a log that a stop left halfway; none is being written while no copy runs.
+        if (!m_logCopyInProgress)
+            bwGeneral::RemoveTempFiles(destination);
+    }
     m_logFileExtension =
         ini.readString(kLogFiles, QStringLiteral("Extension"), QStringLiteral("log"));
     m_logFileRecExtension =

@@ -116,14 +116,17 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
     if (backupName.isEmpty() || !current.copy(backupName)) {
         tellRenameFailure(QStringLiteral("old Log file"), current.errorString());
         QFile::remove(tempName);
+        if (!backupName.isEmpty())
+            QFile::remove(backupName);
         m_logCopyInProgress = false;
         return false;
     }
     std::error_code error;
     std::filesystem::rename(tempName.toStdString(), m_currentLogFileName.toStdString(), error);
     if (error) {
-        // The log is untouched; its backup stays beside it.
+        // The log is untouched, so neither copy is wanted.
         QFile::remove(tempName);
+        QFile::remove(backupName);
         tellRenameFailure(QStringLiteral("new edited Log file"),
                           QString::fromStdString(error.message()));
         m_logCopyInProgress = false;

@@ -1,5 +1,6 @@
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
+#include "bwGeneral.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -99,8 +100,8 @@ TEST_F(SaveBreak, SavedBreakIsCuedAgainFromTheNewLog) {
 }
 
 // The edited log is made in the destination folder; when that lies on another file system the
-// rename onto the log fails, and the old log and its backup both stay.
-TEST_F(SaveBreak, FailedRenameKeepsTheOldLogAndItsBackup) {
+// rename onto the log fails: the old log stays, and neither copy is left to hold space.
+TEST_F(SaveBreak, FailedRenameKeepsTheOldLogAndLeavesNoCopies) {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/savebreak-XXXXXX"));
     struct stat here {};
     struct stat there {};
@@ -119,10 +120,26 @@ TEST_F(SaveBreak, FailedRenameKeepsTheOldLogAndItsBackup) {
     EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
         "There was a problem renaming the new edited Log file whilst inserting an advert\n"
         "The error was : "));
-    const QStringList kept = QDir(elsewhere.path()).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1) << kept.join(',').toStdString() << ": the backup, no temporary";
-    EXPECT_EQ(readLines(elsewhere.path() + "/" + kept[0]), before);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
     EXPECT_FALSE(split().LogCopyInProgress());
+}
+
+// A save or a log copy stopped halfway (a kill) leaves its temporary copies; the split removes
+// them when it reads its settings at the next start, and nothing else of the folder.
+TEST_F(SaveBreak, CopiesLeftByAStopAreRemovedWhenTheSplitStarts) {
+    const QString folder = split().LogDestinationDirectory();
+    const QString first = bwGeneral::GetTempFile(folder, "TMP");
+    const QString second = bwGeneral::GetTempFile(folder, "TMP");
+    ASSERT_FALSE(first.isEmpty());
+    TestFiles::write(first, "half an edited log");
+    const QString other = bwGeneral::GetTempFile(folder, "log"); // not a copy of ours
+    TestFiles::write(folder + "/notes.tmp", "someone else's");
+    ASSERT_TRUE(split().ReadSettings(kProfile, 1));
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(folder + "/notes.tmp"));
+    EXPECT_TRUE(QFile::exists(log()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cCartStore.h"
 
+#include "FileReplacement.h"
 #include "LogSink.h"
 #include "MessageBox.h"
 #include "ZipPackage.h"
@@ -90,6 +91,18 @@ cCartStore::cCartStore(const QString& audioFolder)
       m_catalogue(std::make_shared<cCartCatalogue>(m_audioFolder + QStringLiteral("/Carts.ini"))),
       m_cartWall(std::make_unique<cCartWall>(m_catalogue)) {
     QDir().mkpath(m_audioFolder);
+    removeLeftovers();
+}
+
+// Copies of imports that were stopped (a failure, a kill) hold space that nothing else frees.
+void cCartStore::removeLeftovers() const {
+    const QDir folder(m_audioFolder);
+    const QStringList leftovers = folder.entryList(
+        {QStringLiteral(".import-*"), QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : leftovers) {
+        LogSink::Write(QStringLiteral("Removing the copy of a stopped import: ") + name);
+        QFile::remove(folder.filePath(name));
+    }
 }
 
 cCartStore::~cCartStore() = default;
@@ -261,14 +274,26 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
         return false;
     }
     const QString name = reference + QLatin1Char('.') + QFileInfo(file).suffix().toLower();
+    const QString newFile = fullPath(name);
     const QString oldFile = fullPath(record.File);
-    if (!replaceFile(file, fullPath(name)))
+    if (!replaceFile(file, newFile))
         return false;
-    if (isStoreFile(oldFile) && oldFile != fullPath(name))
-        QFile::remove(oldFile);
     record.Reference = reference;
     record.File = name;
-    return m_catalogue->Store(record);
+    // The catalogue names the new audio before the old goes, so that a stop at any moment
+    // leaves the cart with a file that exists.
+    const bool sameFile = oldFile == newFile;
+    if (!m_catalogue->Store(record)) {
+        if (!sameFile)
+            QFile::remove(newFile);
+        LogSink::Write(QStringLiteral("ImportFile: the catalogue could not name '%1'; cart %2 "
+                                      "keeps its audio")
+                           .arg(name, reference));
+        return false;
+    }
+    if (isStoreFile(oldFile) && !sameFile)
+        QFile::remove(oldFile);
+    return true;
 }
 
 bool cCartStore::ImportFile(const QString& reference, const QString& file) {
@@ -334,12 +359,14 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     // The audio goes through a temporary file so that it is checked like any import.
     const QString temporary =
         m_audioFolder + QStringLiteral("/.import-") + cart + QLatin1Char('.') + extension;
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly) || out.write(audio) != audio.size())
-        return false;
-    out.close();
-    record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
-    const bool imported = importAudio(cart, temporary, record);
-    QFile::remove(temporary);
+    QString error;
+    bool imported = FileReplacement::write(temporary, audio, &error);
+    if (imported) {
+        record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
+        imported = importAudio(cart, temporary, record);
+    } else {
+        LogSink::Write(QStringLiteral("ImportPackage: ") + error);
+    }
+    QFile::remove(temporary); // whatever happened, it holds no space after the import
     return imported;
 }

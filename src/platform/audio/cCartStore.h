@@ -49,6 +49,7 @@ private:
     bool confirmReplace(const QString& destination) const;
     bool copyInto(const CartRecord& source, const QString& destination);
     bool importAudio(const QString& reference, const QString& file, CartRecord record);
+    void removeLeftovers() const;
 
     QString m_audioFolder;
     std::shared_ptr<cCartCatalogue> m_catalogue;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,57 @@ TEST_F(CartPackageTest, FailedReplaceKeepsTheCartsAudio) {
 
     EXPECT_TRUE(m_carts.Store().ImportFile("0009", longer)) << "without the limit it goes";
     EXPECT_NEAR(m_carts.Store().GetItem("0009")->AudioLength(), 2.0, 0.001);
+}
+
+// The catalogue names the new audio before the old one goes: when the catalogue cannot be
+// written (a full disk, or a stop at that moment), the cart keeps the audio it names.
+TEST_F(CartPackageTest, ACatalogueThatCannotBeWrittenKeepsTheCartsOldAudio) {
+    QByteArray others;
+    for (int cart = 5000; cart < 7000; ++cart)
+        others += "[" + QByteArray::number(cart) + "]\r\nTitle=Other cart\r\nFile=x.wav\r\n";
+    TestFiles::write(m_carts.Store().CataloguePath(), others);
+    ASSERT_TRUE(m_carts.Store().ImportFile(
+        "0009", AudioTestFiles::WriteWav(DataRoot::root() + "/old.aiff", 0.02)));
+    const QString oldAudio = m_carts.Store().CartFileName("0009");
+    ASSERT_EQ(QFileInfo(oldAudio).fileName(), "0009.aiff");
+    const QByteArray original = TestFiles::read(oldAudio);
+    const QString newer = AudioTestFiles::WriteWav(DataRoot::root() + "/new.wav", 0.03);
+    ASSERT_LT(QFileInfo(newer).size(), 16 * 1024);
+    ASSERT_GT(others.size(), 32 * 1024);
+    {
+        const FileSizeLimit full(32 * 1024); // room for the audio, not for the catalogue
+        EXPECT_FALSE(m_carts.Store().ImportFile("0009", newer));
+    }
+    EXPECT_EQ(m_carts.Store().CartFileName("0009"), oldAudio);
+    EXPECT_EQ(TestFiles::read(oldAudio), original);
+    EXPECT_FALSE(QFile::exists(m_carts.Store().AudioFolder() + "/0009.wav"));
+}
+
+TEST_F(CartPackageTest, AFailedPackageImportLeavesNoCopyBehind) {
+    ASSERT_TRUE(m_carts.Store().ImportFile(
+        "0009", AudioTestFiles::WriteWav(DataRoot::root() + "/long.wav", 1.0)));
+    const QString package = DataRoot::root() + "/cart.zip";
+    ASSERT_TRUE(m_carts.Store().ExportPackage("0009", package));
+    {
+        const FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(m_carts.Store().ImportPackage("0010", package));
+    }
+    EXPECT_EQ(QDir(m_carts.Store().AudioFolder())
+                  .entryList({".import-*", "*.part"}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_FALSE(m_carts.Store().GetItem("0010"));
+}
+
+// What a killed import left is removed when the store opens at the next start.
+TEST_F(CartPackageTest, CopiesOfStoppedImportsAreRemovedAtStartUp) {
+    const QString folder = m_carts.Store().AudioFolder();
+    TestFiles::write(folder + "/.import-0003.wav", "stopped package");
+    TestFiles::write(folder + "/0004.wav.part", "stopped copy");
+    TestFiles::write(folder + "/0005.wav", "a cart's audio");
+    TestFiles::write(folder + "/partial.txt", "not ours");
+    cCartStore reopened(folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"0005.wav", "partial.txt"}));
 }
 
 } // namespace
