@@ -1,5 +1,6 @@
 #include "LocalisationFN.h"
 
+#include "CheckedNumber.h"
 #include "DataRoot.h"
 #include "HexDigit.h"
 #include "IFileUtility.h"
@@ -10,9 +11,8 @@
 #include <QFile>
 #include <QHash>
 
-#include <cfenv>
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <optional>
 
 namespace LocalisationFN {
 
@@ -146,28 +146,31 @@ Source chooseSource() {
     return {p + QLatin1Char('/'), {QStringLiteral("language.txt")}, true};
 }
 
-// The code every language of a file gets: from "lang-<code>[-...].txt", or 1.
-int codeFromFileName(const QString& name) {
+// The code every language of a file gets: from "lang-<code>[-...].txt"; nothing when the number
+// there does not fit a language code.
+std::optional<std::int16_t> codeFromFileName(const QString& name) {
     int foundAt = 0;
     const QString word = IGeneralUtility::NextWord(name, 6, QStringLiteral("-"), foundAt);
-    return static_cast<int>(RoundHalfEven(LeadingNumber(word)));
+    return CheckedNumber::Whole<std::int16_t>(LeadingNumber(word));
 }
 
 // The text id of a line, or 0 for a line that holds none (empty, comment, 0 or less).
 int lineId(const QString& line, const QString& fileName, int lineNumber) {
     if (line.isEmpty())
         return 0;
-    const double id = RoundHalfEven(LeadingNumber(line.section(QLatin1Char('\t'), 0, 0)));
-    if (!(id > 0))
+    const double number = LeadingNumber(line.section(QLatin1Char('\t'), 0, 0));
+    if (!(RoundHalfEven(number) > 0))
         return 0;
-    if (id > kMaxTextId) {
+    const std::optional<int> id =
+        CheckedNumber::Whole<int>(number, CheckedNumber::Rounding::HalfEven, 1, kMaxTextId);
+    if (!id) {
         bwGeneral::WriteDebugLog(QStringLiteral("Language file ") + fileName +
                                  QStringLiteral(" line ") + QString::number(lineNumber) +
                                  QStringLiteral(": text id above ") + QString::number(kMaxTextId) +
                                  QStringLiteral(" skipped"));
         return 0;
     }
-    return static_cast<int>(id);
+    return *id;
 }
 
 void loadFile(const QString& path, bool singleFile) {
@@ -185,16 +188,15 @@ void loadFile(const QString& path, bool singleFile) {
     if (m < 1)
         return;
     const QString fileName = IFileUtility::GetFileName(path);
-    int code = 1;
-    if (!singleFile)
-        code = codeFromFileName(fileName);
-    if (code > std::numeric_limits<std::int16_t>::max()) {
+    const std::optional<std::int16_t> named =
+        singleFile ? std::int16_t{1} : codeFromFileName(fileName);
+    if (!named) {
         bwGeneral::WriteDebugLog(QStringLiteral("Language file ") + path +
                                  QStringLiteral(": language code out of range; skipped"));
         return;
     }
-    if (code < 1)
-        code = 1; // a single language.txt, lang-.txt and lang-0.txt alike
+    // A single language.txt, lang-.txt and lang-0.txt alike.
+    const std::int16_t code = std::max<std::int16_t>(*named, 1);
 
     if (gLanguages.isEmpty())
         gLanguages.resize(1); // entries count from 1
@@ -203,39 +205,30 @@ void loadFile(const QString& path, bool singleFile) {
         LanguageEntry entry;
         entry.FileName = path;
         entry.Name = header.at(i);
-        entry.Code = static_cast<std::int16_t>(code);
+        entry.Code = code;
         gLanguages.append(entry);
     }
 
-    int maxId = 1;
-    std::vector<int> ids(lines.size(), 0);
+    // Only the texts present are kept: an empty cell empties a text set before.
     for (int l = 1; l < lines.size(); ++l) {
-        ids[l] = lineId(lines.at(l), path, l + 1);
-        maxId = std::max(maxId, ids[l]);
-    }
-    // Tables only grow: a file with fewer ids never cuts the texts of an earlier one.
-    for (int e = 1; e < gLanguages.size(); ++e) {
-        QStringList& texts = gLanguages[e].Texts;
-        while (texts.size() <= maxId)
-            texts.append(QString());
-    }
-    for (int l = 1; l < lines.size(); ++l) {
-        if (ids[l] <= 0)
+        const int id = lineId(lines.at(l), path, l + 1);
+        if (id <= 0)
             continue;
         const QStringList cells = lines.at(l).split(QLatin1Char('\t'));
-        for (int j = 1; j < cells.size() && j <= m; ++j)
-            gLanguages[n + j].Texts[ids[l]] = cells.at(j);
+        for (int j = 1; j < cells.size() && j <= m; ++j) {
+            QHash<int, QString>& texts = gLanguages[n + j].Texts;
+            if (cells.at(j).isEmpty())
+                texts.remove(id);
+            else
+                texts.insert(id, cells.at(j));
+        }
     }
 }
 
 } // namespace
 
 double RoundHalfEven(double value) {
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(mode);
-    return rounded;
+    return CheckedNumber::Rounded(value, CheckedNumber::Rounding::HalfEven);
 }
 
 double LeadingNumber(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,10 @@ namespace LocalisationFN {
 struct LanguageEntry {
     QString Name; // the language's header cell
     std::int16_t Code = 1;
-    QString FileName;  // full path of the file it came from
-    QStringList Texts; // by text id, from 0
+    QString FileName; // full path of the file it came from
+    // The texts present, by text id; an id never given a text reads as empty. Kept sparse, so
+    // that a file of many languages and a high id costs what it holds.
+    QHash<int, QString> Texts;
 };
 
 // What the system default locale tells about itself.

@@ -387,7 +387,10 @@ void cHardwareManager::pollJoystick(int card) {
 void cHardwareManager::onSerialMessage(int card, const QString& message) {
     if (!message.startsWith(QLatin1String("!I")))
         return; // "!A", "!N" and anything else: no effect
-    const int value = cSerialIOBox::InputValue(message);
+    const std::optional<int> read = cSerialIOBox::InputValue(message);
+    if (!read)
+        return;
+    const int value = *read;
     HWCard& record = Card(card);
     for (int line = 1; line <= kSerialLines; ++line) {
         HWLine& input = record.Line(line);

@@ -1,5 +1,7 @@
 #include "cSerialIOBox.h"
 
+#include "CheckedNumber.h"
+
 #include "LinkSettings.h"
 
 #include <cmath>
@@ -16,7 +18,7 @@ QString cSerialIOBox::DevicePath(int port) {
     return LinkSettings::serialDevice(port);
 }
 
-int cSerialIOBox::InputValue(const QString& message) {
+std::optional<int> cSerialIOBox::InputValue(const QString& message) {
     // The number read as far as it can belong to one: digits with at most one point.
     QString digits;
     bool point = false;
@@ -31,9 +33,10 @@ int cSerialIOBox::InputValue(const QString& message) {
             break;
         }
     }
-    const double value = digits.toDouble();
-    const double whole = std::nearbyint(value);
-    return static_cast<int>(std::fmod(whole, 256.0));
+    // A number too long to read (an infinity) has no low eight bits.
+    const double whole =
+        CheckedNumber::Rounded(digits.toDouble(), CheckedNumber::Rounding::HalfEven);
+    return CheckedNumber::Whole<int>(std::fmod(whole, 256.0));
 }
 
 bool cSerialIOBox::Open(int port, QString& error) {

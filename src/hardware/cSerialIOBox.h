@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The serial I/O box of one card: its port, and the received text cut into messages that start
 // with "!" and end with a carriage return. Text is upper-cased as it arrives; anything before a
@@ -21,8 +22,9 @@ public:
     // The device of COM port n, as the machine settings of the links map it.
     static QString DevicePath(int port);
     // The input value of an "!I" message: the decimal number after "!I" rounded to a whole
-    // number (halves to even), 0 without digits, its low eight bits.
-    static int InputValue(const QString& message);
+    // number (halves to even), 0 without digits, its low eight bits; nothing for a number too
+    // long to read, which then changes no line.
+    static std::optional<int> InputValue(const QString& message);
 
     bool Open(int port, QString& error);
     void Close();

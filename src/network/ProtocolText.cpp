@@ -1,5 +1,6 @@
 #include "ProtocolText.h"
 
+#include "CheckedNumber.h"
 #include "IDateTimeUtility.h"
 #include "NetworkLine.h"
 
@@ -19,11 +20,7 @@ QString Single(float value) {
 namespace {
 
 template <typename T> std::optional<T> rounded(const QString& text) {
-    const double value = std::nearbyint(NetworkLine::NumberOf(text));
-    if (!std::isfinite(value) || value < std::numeric_limits<T>::min() ||
-        value > std::numeric_limits<T>::max())
-        return std::nullopt;
-    return static_cast<T>(value);
+    return CheckedNumber::Whole<T>(NetworkLine::NumberOf(text));
 }
 
 } // namespace

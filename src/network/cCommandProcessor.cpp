@@ -1,5 +1,6 @@
 #include "cCommandProcessor.h"
 
+#include "CheckedNumber.h"
 #include "Clock.h"
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
@@ -64,12 +65,11 @@ double cCommandProcessor::LeadingNumber(const QString& text) {
 }
 
 std::int32_t cCommandProcessor::RoundToLong(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded > -2147483648.0))
-        return std::numeric_limits<std::int32_t>::min();
-    if (!(rounded < 2147483647.0))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(rounded);
+    if (const auto whole = CheckedNumber::Whole<std::int32_t>(value))
+        return *whole;
+    // Past the ends it stops at them, where every command's own range check refuses it.
+    return value > 0 ? std::numeric_limits<std::int32_t>::max()
+                     : std::numeric_limits<std::int32_t>::min();
 }
 
 QString cCommandProcessor::NextWord(const QString& text, int start, QChar separator,

@@ -1,5 +1,6 @@
 #include "cControlSourceParser.h"
 
+#include "CheckedNumber.h"
 #include "IGeneralUtility.h"
 #include "TypedInput.h"
 #include "bwGeneral.h"
@@ -168,13 +169,16 @@ void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions) {
             buffer.remove(0, 14);
             if (profile.IgnoreCommands)
                 continue;
-            const float seconds =
-                static_cast<float>(IGeneralUtility::TextToSeconds(message.mid(2, 8), 2));
+            // A time too large for one cues nothing.
+            const std::optional<float> seconds =
+                CheckedNumber::Single(IGeneralUtility::TextToSeconds(message.mid(2, 8), 2));
             const QString offsetText = message.mid(11, 3).trimmed();
             bool ok = false;
             const double offset = offsetText.toDouble(&ok);
-            if (actions.CueBreak)
-                actions.CueBreak(seconds, ok && offset > 0 ? int(std::nearbyint(offset)) : 0);
+            const int wholeOffset =
+                ok && offset > 0 ? CheckedNumber::Whole<int>(offset).value_or(0) : 0;
+            if (actions.CueBreak && seconds)
+                actions.CueBreak(*seconds, wholeOffset);
         } else if (first == QLatin1Char('<')) {
             const qsizetype close = buffer.indexOf(QLatin1Char('>'));
             if (close < 0)

@@ -1,5 +1,6 @@
 #include "frmNetworkMaster.h"
 
+#include "CheckedNumber.h"
 #include "IGeneralUtility.h"
 #include "SplitModelCartGroups.h"
 #include "bwGeneral.h"
@@ -35,11 +36,6 @@ bool isNotification(const NetworkLine& line) {
         if (line.SecondIs(word))
             return true;
     return false;
-}
-
-bool fitsInt16(double value) {
-    return value >= std::numeric_limits<std::int16_t>::min() &&
-           value <= std::numeric_limits<std::int16_t>::max();
 }
 
 } // namespace
@@ -122,12 +118,14 @@ bool frmNetworkMaster::processSetReport(const NetworkLine& line, std::int32_t so
     if (line.SecondIs("SPLITS") &&
         keyword.compare(QLatin1String("COUNTALL"), Qt::CaseInsensitive) == 0) {
         if (hasSlot && line.Parameters.size() >= 3) {
-            const double splits = NetworkLine::NumberOf(line.Parameters[1]);
-            const double slaves = NetworkLine::NumberOf(line.Parameters[2]);
-            if (fitsInt16(splits) && fitsInt16(slaves)) {
+            const auto splits = CheckedNumber::Whole<std::int16_t>(
+                NetworkLine::NumberOf(line.Parameters[1]), CheckedNumber::Rounding::HalfAway);
+            const auto slaves = CheckedNumber::Whole<std::int16_t>(
+                NetworkLine::NumberOf(line.Parameters[2]), CheckedNumber::Rounding::HalfAway);
+            if (splits && slaves) {
                 NetworkConnectionInfo& info = slot(sourceReference);
-                info.SplitsCount = static_cast<std::int16_t>(std::lround(splits));
-                info.SlavesCount = static_cast<std::int16_t>(std::lround(slaves));
+                info.SplitsCount = *splits;
+                info.SlavesCount = *slaves;
             }
         }
         SendSlaveSummaryToMaster();

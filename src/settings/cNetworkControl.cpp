@@ -1,6 +1,7 @@
 #include "cNetworkControl.h"
 #include "HexDigit.h"
 
+#include "CheckedNumber.h"
 #include "DataRoot.h"
 #include "FileReplacement.h"
 #include "IFileUtility.h"
@@ -426,9 +427,10 @@ void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
         } else {
             const double port = ProfileIni::LeadingNumber(preset.Address);
             m_serialMode = port >= 16 ? smTCPListen : smCOMPort;
-            m_serialPortNumber = static_cast<std::int32_t>(std::clamp(
-                std::nearbyint(port), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+            // Numbers past the range stop at its ends, which no port accepts.
+            m_serialPortNumber = CheckedNumber::Whole<std::int32_t>(port).value_or(
+                port > 0 ? std::numeric_limits<std::int32_t>::max()
+                         : std::numeric_limits<std::int32_t>::min());
         }
         m_qvtFileSource->SetSourceLocation(preset.QVTSource);
     }

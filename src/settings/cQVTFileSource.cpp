@@ -1,5 +1,6 @@
 #include "cQVTFileSource.h"
 
+#include "CheckedNumber.h"
 #include "DataRoot.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
@@ -164,12 +165,15 @@ void cQVTFileSource::addItem(QVTItemDefinition& definition, const QString& text,
         constexpr int kHoursMinutesSeconds = 2;
         constexpr int kMinutesSeconds = 3;
         const bool minutesSeconds = length.count(QLatin1Char(':')) == 1;
-        const auto seconds = static_cast<float>(
+        // A length too large for one is no length.
+        const std::optional<float> seconds = CheckedNumber::Single(
             minutesSeconds ? IGeneralUtility::TextToSeconds(length, kMinutesSeconds)
                            : IGeneralUtility::TextToSeconds(
                                  IGeneralUtility::PadLeft(length, 8, u'0'), kHoursMinutesSeconds));
-        item->SetAudioLength(seconds);
-        item->SetLength(seconds);
+        if (seconds) {
+            item->SetAudioLength(*seconds);
+            item->SetLength(*seconds);
+        }
     }
     // A first item marked "C" goes behind an empty current item, as the first next item.
     if (first && status == QLatin1String("C"))

@@ -1,5 +1,6 @@
 #include "cSettings.h"
 
+#include "CheckedNumber.h"
 #include "FileReplacement.h"
 #include "IAudioSettings.h"
 #include "IFileUtility.h"
@@ -58,10 +59,12 @@ std::int16_t readInt16(const IniFile& ini, const QString& section, const char* k
     return ProfileIni::ClampToInt16(ini.readInt(section, keyText(key), defaultValue));
 }
 
+// A number too large for the setting reads as its default.
 float readDecimal(const IniFile& ini, const QString& section, const char* key,
                   const QString& defaultText) {
-    return static_cast<float>(
+    const auto stored = CheckedNumber::Single(
         ProfileIni::LeadingNumber(ini.readString(section, keyText(key), defaultText)));
+    return stored ? *stored : static_cast<float>(ProfileIni::LeadingNumber(defaultText));
 }
 
 void writeAlways(IniFile& ini, const QString& section, const char* key, const QString& value) {

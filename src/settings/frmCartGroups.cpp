@@ -1,5 +1,6 @@
 #include "frmCartGroups.h"
 
+#include "CheckedNumber.h"
 #include "ColourValue.h"
 #include "ICartGroupLists.h"
 #include "IDateTimeUtility.h"
@@ -482,9 +483,12 @@ void frmCartGroups::removeCart(int split) {
     const int selected = column.items->currentRow();
     if (!editingCarts() || selected < 0)
         return;
-    // The number alone, so that it can be added again as it is.
-    column.addRef->setText(QString::number(
-        static_cast<qlonglong>(ProfileIni::LeadingNumber(column.items->item(selected)->text()))));
+    // The number alone, so that it can be added again as it is; one too large for a number
+    // stays as it was written.
+    const QString text = column.items->item(selected)->text();
+    const std::optional<qlonglong> number = CheckedNumber::Whole<qlonglong>(
+        ProfileIni::LeadingNumber(text), CheckedNumber::Rounding::Truncate);
+    column.addRef->setText(number ? QString::number(*number) : text.trimmed());
     m_workingCarts[split - 1][m_currentGroup - 1].removeAt(selected);
     delete column.items->takeItem(selected);
     column.items->setCurrentRow(std::min(selected, column.items->count() - 1));

@@ -2,13 +2,16 @@
 #include "cSplit.h"
 
 #include "AdvertLog_FN.h"
+#include "CheckedNumber.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
 
 #include <QFile>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 using namespace AdvertLog_FN;
@@ -59,9 +62,11 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
             const LogItemPtr item = breakItems->Item(i);
             const QString cartText = item->CartReference();
             const double number = Value(cartText);
-            const QString cart =
-                number != 0.0 ? QString::number(static_cast<qint64>(number) - m_audioHDOffset)
-                              : cartText;
+            // A number that fits no cart number stays as written, as text that is no number.
+            const std::optional<qint64> shifted =
+                number != 0.0 ? CheckedNumber::Whole<qint64>(std::trunc(number) - m_audioHDOffset)
+                              : std::nullopt;
+            const QString cart = shifted ? QString::number(*shifted) : cartText;
             const float length =
                 cartText == kTimeStretchCart ? item->TimeStretchLength() : item->Length();
             writeLine(MakeAdLogLineFromSeconds(breakTime, m_logTXChainCode, cart, item->Title(),

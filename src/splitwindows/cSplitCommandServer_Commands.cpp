@@ -2,6 +2,7 @@
 #include "cSplitCommandServer.h"
 
 #include "AdvertLog_FN.h"
+#include "CheckedNumber.h"
 #include "Clock.h"
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
@@ -18,8 +19,6 @@
 
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace {
 
 constexpr int kDefaultLogItems = 20;
@@ -27,8 +26,9 @@ constexpr int kNumberCartGroups = 400;
 constexpr int kNumberRanges = 20;
 constexpr int kMaxRangeBase = 400;
 
-int number(const QString& text) {
-    return static_cast<int>(std::nearbyint(AdvertLog_FN::Value(text)));
+// A whole number from a client; nothing when it does not fit, which refuses the command.
+std::optional<int> number(const QString& text) {
+    return CheckedNumber::Whole<int>(AdvertLog_FN::Value(text));
 }
 
 bool is(const QString& word, std::initializer_list<const char*> names) {
@@ -79,10 +79,10 @@ bool cSplitCommandServer::ProcessRemoteMessage(const QString&, const QString& me
     if (is(w1, {"DIS", "DISPLAY"}) && is(w2, {"CG", "CARTGROUP", "CGR"})) {
         const QString what = param(params, 0).toUpper();
         if (params.size() >= 2 && is(what, {"RANGE", "RG"})) {
-            const int base = number(params[1]);
-            if (base >= 0 && base <= kMaxRangeBase) {
+            const std::optional<int> base = number(params[1]);
+            if (base && *base >= 0 && *base <= kMaxRangeBase) {
                 // The main window keeps its range for a base it refuses; still carried out.
-                m_host.SetDisplayCartGroupRangeBase(base, false);
+                m_host.SetDisplayCartGroupRangeBase(*base, false);
                 result = true;
             }
         }
@@ -123,7 +123,9 @@ bool cSplitCommandServer::processGet(const QString& w2, const QStringList& param
     if (w2 == QLatin1String("PLAYER")) {
         if (!hasParams || p0 != QLatin1String("STATUS") || !m_split || !m_splits.Engine().Players)
             return false;
-        const int place = params.size() >= 2 ? number(params[1]) : 0;
+        const std::optional<int> place = params.size() >= 2 ? number(params[1]) : 0;
+        if (!place)
+            return false;
         const int numbers[] = {m_split->LogPlayer(), m_split->CartGroupPrimaryPlayer(),
                                m_split->CartGroupPrimaryPlayer() + 1};
         if (place == 0) {
@@ -133,7 +135,7 @@ bool cSplitCommandServer::processGet(const QString& w2, const QStringList& param
         }
         if (place < 1 || place > 3)
             return false;
-        SendPlayerInformation(numbers[place - 1], 3, source);
+        SendPlayerInformation(numbers[*place - 1], 3, source);
         return true;
     }
     if (is(w2, {"CARTGROUP", "CG"})) {
@@ -193,7 +195,10 @@ bool cSplitCommandServer::processRequest(const QString& w2, const QStringList& p
     RemoteConnection& record = m_connections[source];
     const QString word = params[0].trimmed().toUpper();
     const bool start = word == QLatin1String("START");
-    const int value = number(params[0]);
+    const std::optional<int> checked = number(params[0]);
+    if (!checked)
+        return false;
+    const int value = *checked;
     if (is(w2, {"DIS", "DISPLAY"})) {
         record.Display = value == -1 || value > 0 || start;
         if (record.Display)
@@ -249,13 +254,15 @@ bool cSplitCommandServer::processCartGroup(const QString& w2, const QStringList&
         return m_splits.CartGroupDumpAllCued(false, 0);
     if (!hasParams)
         return false;
-    const int group = number(params[0]);
+    const std::optional<int> group = number(params[0]);
+    if (!group)
+        return false;
     if (w2 == QLatin1String("PLAY"))
-        return m_splits.CartGroupPlay(group, false, 0);
+        return m_splits.CartGroupPlay(*group, false, 0);
     if (w2 == QLatin1String("CUE"))
-        return m_splits.CartGroupCue(group, false, 0);
+        return m_splits.CartGroupCue(*group, false, 0);
     if (is(w2, {"DUMP", "CLOSE", "KILL"}))
-        return m_splits.CartGroupDump(group, false, 0);
+        return m_splits.CartGroupDump(*group, false, 0);
     return false;
 }
 
@@ -279,9 +286,10 @@ bool cSplitCommandServer::processLog(const QString& w2, const QStringList& param
         SDDateTime at;
         if (!hasParams || !IDateTimeUtility::ParseISODateTime(params[0].trimmed(), at))
             return false;
-        if (!m_splits.BreakCueSD(at, true, false, false, true, 0, true))
+        const std::optional<int> inPlayers = params.size() < 2 ? 1 : number(params[1]);
+        if (!inPlayers || !m_splits.BreakCueSD(at, true, false, false, true, 0, true))
             return false;
-        if (params.size() < 2 || number(params[1]) != 0)
+        if (*inPlayers != 0)
             m_splits.BreakCueInPlayers(false, 0);
         return true;
     }
@@ -326,9 +334,9 @@ QString cSplitCommandServer::cartGroupInfoLine(const QStringList& params) const 
         }
     } else {
         for (int i = 1; i < params.size(); ++i) {
-            const int group = number(params[i]);
-            if (group >= 1 && group <= kNumberCartGroups)
-                entry(group, lengthOf(group));
+            const std::optional<int> group = number(params[i]);
+            if (group && *group >= 1 && *group <= kNumberCartGroups)
+                entry(*group, lengthOf(*group));
         }
     }
     return line;

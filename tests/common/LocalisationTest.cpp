@@ -5,7 +5,13 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +78,14 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     EXPECT_EQ(RoundHalfEven(2.6), 3);
 }
 
+// The process's resident memory now.
+qint64 residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
 class Localisation : public testing::Test {
 protected:
     void SetUp() override { ResetLocalisation(); }
@@ -85,7 +99,12 @@ protected:
         InitialiseLocalisationFrom({44, "United Kingdom", "United Kingdom", "1252"}, true);
     }
     static QString text(int language, int id) {
-        return gLanguages.value(language).Texts.value(id, "<none>");
+        return language < gLanguages.size() ? gLanguages[language].Texts.value(id) : "<none>";
+    }
+    static QList<int> idsOf(int language) {
+        QList<int> ids = gLanguages[language].Texts.keys();
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
 };
 
@@ -173,7 +192,7 @@ TEST_F(Localisation, CellsBeyondTheHeaderAreIgnoredAndMissingCellsKeepTheirText)
     EXPECT_EQ(text(1, 2), "A2"); // a later line with the same id wins
     EXPECT_EQ(text(2, 2), "");   // never set
     EXPECT_EQ(text(1, 3), "");
-    EXPECT_EQ(gLanguages[1].Texts.size(), 4); // ids 0 to 3
+    EXPECT_EQ(idsOf(1), QList<int>({1, 2})); // only the texts present are kept
 }
 
 TEST_F(Localisation, ASecondFileNeverShortensTheFirstOnesTexts) {
@@ -183,7 +202,7 @@ TEST_F(Localisation, ASecondFileNeverShortensTheFirstOnesTexts) {
     ASSERT_EQ(gLanguages.size(), 3);
     EXPECT_EQ(text(1, 30), "thirty");
     EXPECT_EQ(text(2, 1), "eins");
-    EXPECT_EQ(gLanguages[1].Texts.size(), 31);
+    EXPECT_EQ(idsOf(1), QList<int>({1, 30}));
 }
 
 TEST_F(Localisation, AnIdBeyondTheCapIsSkippedAndTheRestIsRead) {
@@ -192,9 +211,44 @@ TEST_F(Localisation, AnIdBeyondTheCapIsSkippedAndTheRestIsRead) {
     initialise();
     EXPECT_EQ(text(1, 1), "one");
     EXPECT_EQ(text(1, 2), "two");
-    EXPECT_EQ(gLanguages[1].Texts.size(), 3);
+    EXPECT_EQ(idsOf(1), QList<int>({1, 2}));
     EXPECT_TRUE(debug.text().contains("line 3: text id above 32767 skipped"))
         << debug.text().toStdString();
+}
+
+// A code that fits no language code skips its file instead of being converted; the others load.
+TEST_F(Localisation, AFileNamedWithACodeOutOfRangeIsSkipped) {
+    DebugLogCapture debug;
+    write("lang-&HFFFFFFFF.txt", "Id\tHuge\n1\thuge\n");
+    write("lang-1e300.txt", "Id\tHuger\n1\thuger\n");
+    write("lang-32768.txt", "Id\tJustOver\n1\tover\n");
+    write("lang-32767.txt", "Id\tLast\n1\tlast\n");
+    initialise();
+    ASSERT_EQ(gLanguages.size(), 2);
+    EXPECT_EQ(gLanguages[1].Code, 32767);
+    EXPECT_EQ(text(1, 1), "last");
+    EXPECT_EQ(debug.text().count("language code out of range; skipped"), 3)
+        << debug.text().toStdString();
+}
+
+// Memory follows the texts a file holds, not its languages times its highest id.
+TEST_F(Localisation, ManyLanguagesAndAHighIdCostOnlyTheTextsPresent) {
+    QByteArray header = "Id";
+    for (int i = 1; i <= 1000; ++i)
+        header += "\tL" + QByteArray::number(i);
+    write("lang-44.txt", header + "\n32767\tlast\n1\tfirst\tsecond\n");
+    const qint64 before = residentBytes();
+    initialise();
+    const qint64 grown = residentBytes() - before;
+    ASSERT_EQ(gLanguages.size(), 1001);
+    EXPECT_EQ(text(1, 32767), "last");
+    EXPECT_EQ(text(2, 1), "second");
+    EXPECT_EQ(text(1000, 32767), "");
+    qsizetype stored = 0;
+    for (const LanguageEntry& entry : gLanguages)
+        stored += entry.Texts.size();
+    EXPECT_EQ(stored, 3);
+    EXPECT_LT(grown, 64ll * 1024 * 1024) << grown << " bytes more resident";
 }
 
 TEST_F(Localisation, AHeaderWithoutLanguagesAndEmptyFilesContributeNothing) {

@@ -24,6 +24,8 @@ TEST(SerialIOBoxValueTest, InputValuesAreWholeNumbersKeptToEightBits) {
                  {"!I99999999999999999999\r", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(cSerialIOBox::InputValue(QString::fromLatin1(c.message)), c.value) << c.message;
+    // Too long to read as a number: no value, rather than an undefined conversion.
+    EXPECT_EQ(cSerialIOBox::InputValue("!I" + QString(400, '9') + "\r"), std::nullopt);
 }
 
 class SerialIOBoxTest : public HardwareFixture {

@@ -172,6 +172,21 @@ TEST_F(CurrentItems, SerialisationKeepsTitlesWithCommasAndLineEndsInOneField) {
               QStringList({"Salt, pepper\r\nLOG GO", "Plain"}));
 }
 
+// A number from outside that does not fit its field refuses the item; the others still come.
+TEST_F(CurrentItems, AnItemWhoseNumberDoesNotFitItsFieldIsLeftOut) {
+    for (const char* unfit :
+         {"Date=1e300", "Date=2147483648", "Date=-2147483649", "Date=nan", "FPos=1e19", "C1=inf",
+          "V2=-1e10", "Len=1e300", "Time=-inf", "TSLen=nan"}) {
+        SCOPED_TRACE(unfit);
+        const QString line = QStringLiteral("CURRENTITEMS,Cart=0001 Title=Bad ") + unfit +
+                             QStringLiteral(",Cart=0002 Title=Good Date=40000 FPos=1e15");
+        ASSERT_TRUE(splits.SetCurrentQVTItems(line));
+        const LogItemsPtr items = splits.GetCurrentQVTItems();
+        EXPECT_EQ(titlesOf(items), QStringList{"Good"});
+        EXPECT_EQ(items->Item(1)->BreakDate(), 40000);
+    }
+}
+
 TEST_F(CurrentItems, ForeignLinesGoOnlyToControllingLinks) {
     window1.linkState = ISplitDisplay::kQVTControlling;
     window2.linkState = 3;

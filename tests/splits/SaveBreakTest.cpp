@@ -63,6 +63,13 @@ TEST_F(SaveBreak, ReplacesTheSplitsLinesOfThatTimeWhereTheFirstStood) {
     EXPECT_EQ(split().GetBreak(2, 0, true)->Count(), 2) << "the log was read again";
 }
 
+// A cart text whose number fits no cart number is written as it stands, like any other text.
+TEST_F(SaveBreak, ACartNumberThatFitsNoWholeNumberIsWrittenAsItStands) {
+    ASSERT_TRUE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1e300", 20}, {"1e19", 5}})));
+    EXPECT_EQ(added(readLines(log())), QStringList({line("10:00:00", "A", "1e300", "New", 20),
+                                                    line("10:00:00", "A", "1e19", "New", 5)}));
+}
+
 TEST_F(SaveBreak, NewBreakGoesInTimeOrder) {
     const struct {
         const char* time;

@@ -320,11 +320,26 @@ TEST_F(SplitServerTest, DisplayRangeCommand) {
         {"DIS CG RG,390", {}, 0},
         {"DIS CG RG,401", {"+FAIL DIS CG RG,401"}, 0},
         {"DIS CG RG", {"+FAIL DIS CG RG"}, 0},
+        // Numbers that fit no whole number are refused, not converted.
+        {"DIS CG RG,2147483648", {"+FAIL DIS CG RG,2147483648"}, 0},
+        {"DIS CG RG,-2147483649", {"+FAIL DIS CG RG,-2147483649"}, 0},
+        {"DIS CG RG,1e300", {"+FAIL DIS CG RG,1e300"}, 0},
     };
     for (const auto& c : cases) {
         client->send(QByteArray(c.line) + "\r");
         EXPECT_EQ(client->until(), c.replies) << c.line;
         EXPECT_EQ(host.rangeBase, c.base) << c.line;
+    }
+}
+
+TEST_F(SplitServerTest, NumbersThatFitNoWholeNumberRefuseTheCommand) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto client = connectClient();
+    for (const char* line : {"REQUEST LOGITEMS 1e10", "REQUEST PLAYERPOSITIONS -1e300",
+                             "CG PLAY 4294967297", "GET PLAYER STATUS,9e99"}) {
+        client->send(QByteArray(line) + "\r");
+        EXPECT_EQ(client->until(), QStringList{"+FAIL " + QString(line)}) << line;
     }
 }
 

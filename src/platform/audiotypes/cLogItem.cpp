@@ -1,6 +1,31 @@
 #include "cLogItem.h"
 
 #include "AttributeText.h"
+#include "CheckedNumber.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+using Attributes = QHash<QString, QString>;
+
+float single(const Attributes& attributes, const char* name, bool& fits) {
+    const auto checked =
+        CheckedNumber::Single(AttributeText::Number(attributes, QLatin1String(name)));
+    fits = fits && checked;
+    return checked.value_or(0.0f);
+}
+
+// Whole fields are read as they are written, without a fraction.
+template <typename Int> Int whole(const Attributes& attributes, const char* name, bool& fits) {
+    const auto checked = CheckedNumber::Whole<Int>(
+        AttributeText::Number(attributes, QLatin1String(name)), CheckedNumber::Rounding::Truncate);
+    fits = fits && checked;
+    return checked.value_or(Int{});
+}
+
+} // namespace
 
 std::shared_ptr<ILogItem> ILogItem::Create() {
     return std::make_shared<cLogItem>();
@@ -53,9 +78,19 @@ bool cLogItem::Deserialise(const QString& text) {
     const auto value = [&](const char* name) {
         return AttributeText::Value(attributes, QLatin1String(name));
     };
-    const auto number = [&](const char* name) {
-        return AttributeText::Number(attributes, QLatin1String(name));
-    };
+    // Every number is checked before anything changes: an item with one that does not fit its
+    // field is refused whole.
+    bool fits = true;
+    const float length = single(attributes, "Len", fits);
+    const float audioLength = single(attributes, "ALen", fits);
+    const float timeStretchLength = single(attributes, "TSLen", fits);
+    const float scheduledTime = single(attributes, "Time", fits);
+    const auto breakDate = whole<std::int32_t>(attributes, "Date", fits);
+    const auto filePosition = whole<qint64>(attributes, "FPos", fits);
+    const int codes[] = {whole<int>(attributes, "C1", fits), whole<int>(attributes, "C2", fits)};
+    const int values[] = {whole<int>(attributes, "V1", fits), whole<int>(attributes, "V2", fits)};
+    if (!fits)
+        return false;
     m_cartReference = value("Cart");
     m_title = value("Title");
     m_artist = value("Artist");
@@ -64,15 +99,13 @@ bool cLogItem::Deserialise(const QString& text) {
     m_schedulerReference = value("SchRef");
     m_notes = value("Notes");
     m_hdItem.reset();
-    m_length = static_cast<float>(number("Len"));
-    m_audioLength = static_cast<float>(number("ALen"));
-    m_timeStretchLength = static_cast<float>(number("TSLen"));
-    m_scheduledTime = static_cast<float>(number("Time"));
-    m_breakDate = static_cast<std::int32_t>(number("Date"));
-    m_filePosition = static_cast<qint64>(number("FPos"));
-    m_engineCodes[0] = static_cast<int>(number("C1"));
-    m_engineCodes[1] = static_cast<int>(number("C2"));
-    m_engineValues[0] = static_cast<int>(number("V1"));
-    m_engineValues[1] = static_cast<int>(number("V2"));
+    m_length = length;
+    m_audioLength = audioLength;
+    m_timeStretchLength = timeStretchLength;
+    m_scheduledTime = scheduledTime;
+    m_breakDate = breakDate;
+    m_filePosition = filePosition;
+    std::copy(std::begin(codes), std::end(codes), m_engineCodes);
+    std::copy(std::begin(values), std::end(values), m_engineValues);
     return true;
 }
