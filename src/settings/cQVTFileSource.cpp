@@ -121,12 +121,14 @@ bool cQVTFileSource::CheckSource(bool previewMode) {
         return false;
     const QStringList texts = itemTexts(fileText);
     m_logItems->Clear();
-    // Without a line per item every definition cuts from the same text: a stretch of it is
-    // cleaned up once, however many fields cut it.
-    SourceCache cache;
+    // Without a line per item every definition cuts from the same text: it is converted once
+    // for them all, and a stretch of it is cleaned up once, however many fields cut it.
+    std::optional<SourceCache> cache;
+    if (!m_linePerItem)
+        cache.emplace(fileText);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         QVTItemDefinition& definition = m_definitions[m_linePerItem ? 0 : i];
-        addItem(definition, texts.at(i), i == 0, m_linePerItem ? nullptr : &cache);
+        addItem(definition, texts.at(i), i == 0, cache ? &*cache : nullptr);
     }
     return true;
 }
@@ -134,7 +136,8 @@ bool cQVTFileSource::CheckSource(bool previewMode) {
 void cQVTFileSource::addItem(QVTItemDefinition& definition, const QString& text, bool first,
                              SourceCache* cache) {
     const auto value = [&](Field field) {
-        return definition[field].GetField(text, QString(), cache ? &cache->fields : nullptr);
+        return cache ? definition[field].GetField(cache->fields, QString())
+                     : definition[field].GetField(text, QString());
     };
     // Values cut from a shared text share their data too: each is trimmed once.
     const auto trimmedValue = [&](Field field) {

@@ -2,6 +2,7 @@
 
 #include "ILogItems.h"
 #include "cTextField.h"
+#include "cTextFieldSource.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,7 +44,8 @@ private:
     QStringList itemTexts(const QString& fileText) const;
     // What one check has already cut and trimmed of a text that every definition shares.
     struct SourceCache {
-        cTextField::FieldCache fields;
+        explicit SourceCache(const QString& text) : fields(text) {}
+        cTextFieldSource fields;
         QHash<std::pair<const QChar*, qsizetype>, QString> trimmed;
     };
     void addItem(QVTItemDefinition& definition, const QString& text, bool first,

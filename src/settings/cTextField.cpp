@@ -3,8 +3,8 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "bwGeneral.h"
-
-#include <QTextDocument>
+#include "cHtmlText.h"
+#include "cTextFieldSource.h"
 
 namespace {
 
@@ -36,12 +36,6 @@ void writeNumber(IniFile& ini, const QString& section, const QString& key, std::
 
 void writeText(IniFile& ini, const QString& section, const QString& key, const QString& value) {
     ProfileIni::WriteValue(ini, section, key, value, QString());
-}
-
-QString htmlToPlainText(const QString& html) {
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
 }
 
 } // namespace
@@ -141,8 +135,7 @@ std::optional<QStringView> cTextField::cut(QStringView text) {
     return text;
 }
 
-QString cTextField::GetField(const QString& source, const QString& defaultValue,
-                             FieldCache* cache) {
+QString cTextField::GetField(const QString& source, const QString& defaultValue) {
     m_lastStartPosition = 0;
     m_lastEndPosition = 0;
     if (source.isEmpty())
@@ -151,33 +144,55 @@ QString cTextField::GetField(const QString& source, const QString& defaultValue,
     if (!field)
         return defaultValue;
     m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
-    if (!cache)
-        return cleanUp(field->toString());
+    return cleanUp(field->toString());
+}
 
+QString cTextField::GetField(cTextFieldSource& source, const QString& defaultValue) {
+    m_lastStartPosition = 0;
+    m_lastEndPosition = 0;
+    const QString& text = source.Source();
+    if (text.isEmpty())
+        return defaultValue;
+    const std::optional<QStringView> field = cut(text);
+    if (!field)
+        return defaultValue;
+    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
     // The same stretch of the same source cleaned up the same way gives the same text.
-    const QString key = QString::number(field->data() - source.constData()) + QLatin1Char(',') +
-                        QString::number(field->size()) + QLatin1Char(',') +
-                        QString::number(m_correctCase) + QLatin1Char(',') +
+    const qsizetype from = field->data() - text.constData();
+    const QString key = QString::number(from) + QLatin1Char(',') + QString::number(field->size()) +
+                        QLatin1Char(',') + QString::number(m_correctCase) + QLatin1Char(',') +
                         (m_replaceWithSpaces ? m_replaceWithSpaces->join(QChar(0)) : QString());
-    const auto known = cache->constFind(key);
-    if (known != cache->cend())
+    QHash<QString, QString>& values = source.Values();
+    const auto known = values.constFind(key);
+    if (known != values.cend())
         return *known;
-    const QString value = cleanUp(field->toString());
-    cache->insert(key, value);
+    const QString value =
+        withCorrectCase(source.Cleaned(from, from + field->size(), blankedTexts()));
+    values.insert(key, value);
     return value;
 }
 
-QString cTextField::cleanUp(QString text) const {
+QStringList cTextField::blankedTexts() const {
+    QStringList texts;
     if (m_replaceWithSpaces) {
         for (const QString& item : *m_replaceWithSpaces) {
-            const QString expanded = bwGeneral::ExpandHexEscapes(item);
             // An empty item would put a blank between every two characters.
-            if (!expanded.isEmpty())
-                text.replace(expanded, QStringLiteral(" "), Qt::CaseInsensitive);
+            if (const QString expanded = bwGeneral::ExpandHexEscapes(item); !expanded.isEmpty())
+                texts.append(expanded);
         }
     }
+    return texts;
+}
+
+QString cTextField::cleanUp(QString text) const {
+    for (const QString& item : blankedTexts())
+        text.replace(item, QStringLiteral(" "), Qt::CaseInsensitive);
     if (text.contains(QLatin1String("</")))
-        text = htmlToPlainText(text);
+        text = cHtmlText::PlainText(text);
+    return withCorrectCase(text);
+}
+
+QString cTextField::withCorrectCase(const QString& text) const {
     switch (m_correctCase) {
     case 1:
         return text.toUpper();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class IniFile;
+class cTextFieldSource;
 
 // Where one field sits in a text or HTML document (table cell, line, start, prefix, length,
 // suffix), and how it is cleaned up once cut out. Stored in an INI file under a key prefix.
@@ -39,13 +40,11 @@ public:
     const QString& RawSuffix() const { return m_marks.RawSuffix(); }
     void SetRawSuffix(const QString& rawSuffix) { m_marks.SetRawSuffix(rawSuffix); }
 
-    // Cleaned-up fields of one source text, for readers that cut many fields from it.
-    using FieldCache = QHash<QString, QString>;
-
-    // The field cut out of source, or defaultValue when it cannot be found. With a cache
-    // (used for one source text only), a stretch already cleaned up is not converted again.
-    QString GetField(const QString& source, const QString& defaultValue,
-                     FieldCache* cache = nullptr);
+    // The field cut out of source, or defaultValue when it cannot be found.
+    QString GetField(const QString& source, const QString& defaultValue);
+    // The same from a source that many fields are cut from: it is converted once, and a stretch
+    // already cleaned up the same way is not built again.
+    QString GetField(cTextFieldSource& source, const QString& defaultValue);
     bool HasSettings() const;
 
     std::int32_t LastStartPosition() const { return m_lastStartPosition; }
@@ -66,7 +65,9 @@ private:
     bool takeStart(QStringView& text);
     bool takePrefix(QStringView& text);
     std::optional<QStringView> cut(QStringView text);
+    QStringList blankedTexts() const; // the ReplaceWithSpaces items, escapes expanded
     QString cleanUp(QString text) const;
+    QString withCorrectCase(const QString& text) const;
 
     std::int32_t m_start = 0;
     std::int32_t m_length = 0;

@@ -104,4 +104,47 @@ TEST(ReaderLimits, ALargeSourceWithoutALinePerItemIsCutAndConvertedOnce) {
     EXPECT_EQ(source.LogItems()->Item(1000)->Title(), source.LogItems()->Item(1)->Artist());
 }
 
+// Every item's fields start at a place of their own and run to the end of an HTML source: the
+// source is converted once for them all, not once for every stretch.
+TEST(ReaderLimits, FieldsStartingAtDistinctPlacesConvertTheSourceOnce) {
+    const QString profile = TestEnvironment::dataRoot() + "/Distinct.ns3";
+    QByteArray definitions = "[QVTSourceSettings]\r\nLinePerItem=0\r\n";
+    for (int i = 1; i <= cQVTFileSource::kMaxItems; ++i) {
+        const QByteArray name =
+            i == 1 ? QByteArray("QVTItem.Current")
+                   : "QVTItem.Next" + QByteArray::number(i - 1).rightJustified(2, '0');
+        const QByteArray number = QByteArray::number(i);
+        definitions += "[" + name + "]\r\nTitle.Prefix=<b>T" + number + ":\r\nArtist.Prefix=<i>A" +
+                       number + ":\r\nType.Prefix=<u>Y" + number + ":\r\n";
+    }
+    TestFiles::write(profile, definitions);
+    cQVTFileSource source;
+    ASSERT_TRUE(source.ReadFromConfigFile(profile));
+
+    QByteArray html = "<html><body><table>";
+    for (int i = 1; i <= cQVTFileSource::kMaxItems; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        html += "<tr><td><b>T" + number + ":Title " + number + "</b></td><td><i>A" + number +
+                ":Artist " + number + "</i></td><td><u>Y" + number + ":Song</u></td></tr>\n";
+    }
+    html += "</table></body></html>";
+    const QString sourceFile = TestEnvironment::dataRoot() + "/now.html";
+    TestFiles::write(sourceFile, html);
+    source.SetSourceLocation(sourceFile);
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(source.CheckSource(false));
+    const qint64 elapsed = timer.elapsed();
+    RecordProperty("elapsed_ms", QString::number(elapsed).toStdString());
+    EXPECT_LT(elapsed, kGenerousMs);
+    const LogItemsPtr& items = source.LogItems();
+    ASSERT_EQ(items->Count(), cQVTFileSource::kMaxItems);
+    // Each field is the rest of the source from its place, as plain text.
+    EXPECT_TRUE(items->Item(1)->Title().startsWith("Title 1\nA1:Artist 1\nY1:Song\nT2:Title 2"));
+    EXPECT_EQ(items->Item(1000)->Title(), "Title 1000\nA1000:Artist 1000\nY1000:Song");
+    EXPECT_EQ(items->Item(1000)->Artist(), "Artist 1000\nY1000:Song");
+    EXPECT_EQ(items->Item(999)->ItemType(), "Song\nT1000:Title 1000\nA1000:Artist 1000\nY1000:Song");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "cTextField.h"
 #include "cTextFieldModifier.h"
+#include "cTextFieldSource.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,15 @@ TEST_P(GetField, CutsTheFieldOrGivesTheDefault) {
     cTextField field = makeField(c.settings);
     EXPECT_EQ(field.GetField(QString::fromUtf8(c.source), "<default>"),
               QString::fromUtf8(c.expected));
+}
+
+// A source that many fields share is converted once; each field still reads as on its own.
+TEST_P(GetField, GivesTheSameFromASourceConvertedOnce) {
+    const GetFieldCase& c = GetParam();
+    cTextField field = makeField(c.settings);
+    cTextFieldSource source(QString::fromUtf8(c.source));
+    EXPECT_EQ(field.GetField(source, "<default>"), QString::fromUtf8(c.expected));
+    EXPECT_EQ(field.GetField(source, "<default>"), QString::fromUtf8(c.expected)) << "again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,6 +148,20 @@ TEST_F(TextFieldFile, ReplaceWithSpacesTurnsEachListedTextIntoABlank) {
     cTextField field;
     field.ReadFromConfigFile(file, "Item", "Title");
     EXPECT_EQ(field.GetField("a\tb_c,dX,e", ""), "a b c,d e");
+    cTextFieldSource source("a\tb_c,dX,e");
+    EXPECT_EQ(field.GetField(source, ""), "a b c,d e");
+}
+
+// Blanking comes before the HTML step, on the stretch and on a source converted once alike.
+TEST_F(TextFieldFile, TextsBlankedBeforeTheHtmlStepAndFieldsStartingInsideThem) {
+    PrivateProfile::writeString("Item", "Title.Prefix", "T:", file);
+    PrivateProfile::writeString("Item", "Title.ReplaceWithSpaces", "&nbsp;,_", file);
+    cTextField title;
+    title.ReadFromConfigFile(file, "Item", "Title");
+    const QString html = "<p>T:Big_Song&nbsp;&amp;<b>More</b></p><p>x</p>";
+    cTextFieldSource source(html);
+    EXPECT_EQ(title.GetField(html, ""), "Big Song &More\nx");
+    EXPECT_EQ(title.GetField(source, ""), "Big Song &More\nx");
 }
 
 TEST_F(TextFieldFile, ReadingKeepsMembersForMissingOrNonPositiveValuesAndCutsLongTexts) {
