@@ -22,10 +22,16 @@ QByteArray localName(const QString& path) {
     return QFile::encodeName(path);
 }
 
+const char* const kNewKind = "new";
+const char* const kOldKind = "old";
+
+QString besidePrefix(const QString& path, const char* kind) {
+    return path + QLatin1Char('.') + QLatin1String(kind) + QLatin1Char('-');
+}
+
 // A name beside the file that nothing holds yet.
 QString besideName(const QString& path, const char* kind) {
-    return path + QLatin1Char('.') + QLatin1String(kind) + QLatin1Char('-') +
-           QString::number(QRandomGenerator::global()->generate(), 36);
+    return besidePrefix(path, kind) + QString::number(QRandomGenerator::global()->generate(), 36);
 }
 
 } // namespace
@@ -54,7 +60,7 @@ bool FileReplacement::add(const QString& linkOrPath, const QByteArray& content) 
     QString written;
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        written = besideName(path, "new");
+        written = besideName(path, kNewKind);
         fd = ::open(localName(written).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -86,7 +92,7 @@ bool FileReplacement::keepOldContents() {
             continue; // nothing to keep; what stands there (a folder) refuses its rename
         int error = EEXIST;
         for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
-            pending.kept = besideName(pending.target, "old");
+            pending.kept = besideName(pending.target, kOldKind);
             error = ::link(localName(pending.target).constData(),
                            localName(pending.kept).constData()) == 0
                         ? 0
@@ -151,4 +157,14 @@ bool FileReplacement::write(const QString& path, const QByteArray& content, QStr
     if (!written && error)
         *error = replacement.errorString();
     return written;
+}
+
+void FileReplacement::clearLeftovers(const QString& path) {
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    for (const char* kind : {kNewKind, kOldKind}) {
+        const QString prefix = besidePrefix(file.fileName(), kind);
+        for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+            QFile::remove(folder.filePath(name));
+    }
 }

@@ -25,6 +25,9 @@ public:
 
     // One file replaced by the content; the reason of a failure goes to error when given.
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+    // Removes what replacements of the file that were stopped (a kill) left beside it. Only for
+    // a file that no other process replaces at the same time.
+    static void clearLeftovers(const QString& path);
 
 private:
     struct Pending {

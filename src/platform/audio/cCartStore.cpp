@@ -103,6 +103,7 @@ void cCartStore::removeLeftovers() const {
         LogSink::Write(QStringLiteral("Removing the copy of a stopped import: ") + name);
         QFile::remove(folder.filePath(name));
     }
+    FileReplacement::clearLeftovers(m_catalogue->Path());
 }
 
 cCartStore::~cCartStore() = default;
