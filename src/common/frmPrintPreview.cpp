@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolBar>
@@ -69,6 +70,9 @@ QIcon picture(const QString& key) {
 } // namespace
 
 const QString frmPrintPreview::kDefaultCaption = QStringLiteral("Print Preview");
+const QString frmPrintPreview::kShownInPart =
+    QStringLiteral("[The rest of this file is not shown here: it is too large. Open the file "
+                   "itself to read or keep all of it.]");
 
 frmPrintPreview::frmPrintPreview() : QDialog(nullptr) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -179,6 +183,7 @@ void frmPrintPreview::DisplayText(const QString& Information, const QString& Cap
     window.m_displayedFile.clear();
     window.rtfFile->clear();
     window.rtfFile->setPlainText(Information);
+    window.setShownInPart(false);
     window.rtfFile->moveCursor(QTextCursor::Start);
     window.showAs(Modal);
 }
@@ -199,15 +204,33 @@ void frmPrintPreview::DisplayFile(const QString& Filename, const QString& Captio
 
 void frmPrintPreview::RefreshDisplay() {
     rtfFile->clear();
+    bool inPart = false;
     if (IFileUtility::FileLength(m_displayedFile) > 0) {
         QFile file(m_displayedFile);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray data = file.readAll();
-            if (!RichTextFormat::Read(data, *rtfFile->document()))
-                rtfFile->setPlainText(bwGeneral::TextOfBytes(data));
+            if (!RichTextFormat::Read(data, *rtfFile->document(), &inPart, kMaxShownCharacters)) {
+                const QString text = bwGeneral::TextOfBytes(data);
+                inPart = text.size() > kMaxShownCharacters;
+                rtfFile->setPlainText(text.left(kMaxShownCharacters));
+            }
         }
     }
+    if (inPart) {
+        QTextCursor end(rtfFile->document());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock();
+        end.insertText(kShownInPart, QTextCharFormat());
+    }
+    setShownInPart(inPart);
     rtfFile->moveCursor(QTextCursor::Start);
+}
+
+void frmPrintPreview::setShownInPart(bool inPart) {
+    m_shownInPart = inPart;
+    // Saving what is shown of a file shown in part would lose the rest.
+    if (auto* save = toolButtons->findChild<QAction*>(QStringLiteral("save")))
+        save->setEnabled(!inPart);
 }
 
 void frmPrintPreview::toolButtons_ButtonClick(const QString& key) {

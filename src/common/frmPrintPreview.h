@@ -18,6 +18,10 @@ class frmPrintPreview : public QDialog {
     Q_OBJECT
 public:
     static const QString kDefaultCaption;
+    // A file is shown as far as this many characters, so that laying it out never holds the
+    // program up; the line below then says that the rest is not shown.
+    static constexpr qsizetype kMaxShownCharacters = 200000;
+    static const QString kShownInPart;
 
     // Information shown as plain text. Modal 1 waits until the window closes and unloads it;
     // Floating keeps it above the other windows until it closes.
@@ -48,6 +52,8 @@ public:
     bool PrintOn(QPrinter& printer, bool selectionOnly);
 
     QString DisplayedFile() const { return m_displayedFile; }
+    // Whether the shown file went on beyond what is shown.
+    bool ShownInPart() const { return m_shownInPart; }
     bool IsFloating() const;
 
     QToolBar* toolButtons = nullptr;
@@ -66,10 +72,12 @@ private:
     void setFloating(bool floating);
     void showAs(int modal);
     void RefreshDisplay();
+    void setShownInPart(bool inPart);
     void PrintDocument();
     void SaveDocument();
     void Form_Load();
     void Form_QueryUnload();
 
     QString m_displayedFile;
+    bool m_shownInPart = false;
 };

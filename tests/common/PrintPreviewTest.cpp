@@ -210,4 +210,36 @@ TEST_F(PrintPreview, APrinterThatCannotPrintIsReported) {
     EXPECT_EQ(TestEnvironment::shownMessages()[0].text, "There was a problem while printing.");
 }
 
+// A very large file (a million line breaks, or runs) is shown as far as the window can lay it out
+// at once, with a line that says so; saving it from here, which would keep only that, is off.
+TEST_F(PrintPreview, AVeryLargeFileIsShownInPartAndSaysSo) {
+    QByteArray lines = "{\\rtf1\\ansi ";
+    lines.reserve(7 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        lines += "x\\line ";
+    TestFiles::write(file("UPDATES.RTF"), lines + "}");
+    frmPrintPreview::DisplayFile(file("UPDATES.RTF"), "", 0, false);
+    frmPrintPreview& window = shown();
+    EXPECT_TRUE(window.ShownInPart());
+    const QTextDocument& document = *window.rtfFile->document();
+    EXPECT_EQ(document.lastBlock().text(), frmPrintPreview::kShownInPart);
+    EXPECT_LE(document.characterCount(),
+              frmPrintPreview::kMaxShownCharacters + frmPrintPreview::kShownInPart.size() + 2);
+    EXPECT_FALSE(toolButtonEnabled(window, "save"));
+
+    // The same window showing a file of ordinary size shows it whole and saves again.
+    TestFiles::write(file("UPDATES.RTF"), kRichText);
+    clickToolButton(window, "refresh");
+    EXPECT_FALSE(window.ShownInPart());
+    EXPECT_EQ(window.rtfFile->toPlainText(), "New in this version:\nFaster start\n");
+    EXPECT_TRUE(toolButtonEnabled(window, "save"));
+}
+
+TEST_F(PrintPreview, AVeryLargeTextFileIsShownInPartToo) {
+    TestFiles::write(file("notes.txt"), QByteArray(frmPrintPreview::kMaxShownCharacters + 10, 'a'));
+    frmPrintPreview::DisplayFile(file("notes.txt"), "", 0, false);
+    EXPECT_TRUE(shown().ShownInPart());
+    EXPECT_TRUE(shown().rtfFile->toPlainText().endsWith(frmPrintPreview::kShownInPart));
+}
+
 } // namespace

@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kDefaultCodePage = 1252;
 constexpr QChar kLineSeparator(0x2028);
+// Qt lays a block out in time that grows with the square of its format runs and line breaks:
+// a paragraph with more of them than this goes on in a block of its own, which looks the same.
+constexpr int kMaxRunsInBlock = 256;
+constexpr int kMaxLinesInBlock = 256;
 
 // Code page 1252 differs from Latin-1 only from 0x80 to 0x9F; 0 marks the unused bytes,
 // which keep their own value.
@@ -125,8 +129,12 @@ struct GroupState {
 
 class Reader {
 public:
-    Reader(const QByteArray& data, QTextDocument& document)
-        : m_data(data), m_cursor(&document), m_table(windows1252()) {}
+    Reader(const QByteArray& data, QTextDocument& document, qsizetype maxCharacters)
+        : m_data(data), m_cursor(&document), m_table(windows1252()),
+          m_charactersLeft(maxCharacters) {}
+
+    // Whether the text went on beyond the characters it was allowed.
+    bool Cut() const { return m_cut; }
 
     void Run() {
         m_cursor.beginEditBlock();
@@ -286,6 +294,18 @@ private:
             --m_pendingSkip;
             return;
         }
+        if (m_charactersLeft-- <= 0) {
+            m_cut = true;
+            m_finished = true;
+            return;
+        }
+        if (c == kLineSeparator && ++m_linesInBlock > kMaxLinesInBlock) {
+            // The break of lines becomes a break of blocks.
+            flush();
+            if (!m_brokenHere)
+                breakBlock();
+            return;
+        }
         m_run += c;
     }
 
@@ -293,7 +313,20 @@ private:
         if (m_state.Skip)
             return;
         flush();
+        // A paragraph that ends just where its block was broken already starts the next one.
+        if (!m_brokenHere)
+            m_cursor.insertBlock();
+        m_brokenHere = false;
+        m_runsInBlock = 0;
+        m_linesInBlock = 0;
+    }
+
+    // The paragraph goes on in a block of its own.
+    void breakBlock() {
         m_cursor.insertBlock();
+        m_brokenHere = true;
+        m_runsInBlock = 0;
+        m_linesInBlock = 0;
     }
 
     void flush() {
@@ -307,6 +340,9 @@ private:
             format.setFontPointSize(m_state.PointSize);
         m_cursor.insertText(m_run, format);
         m_run.clear();
+        m_brokenHere = false;
+        if (++m_runsInBlock >= kMaxRunsInBlock)
+            breakBlock();
     }
 
     const QByteArray& m_data;
@@ -318,6 +354,11 @@ private:
     QString m_run;
     int m_pendingSkip = 0;
     bool m_finished = false;
+    qsizetype m_charactersLeft;
+    bool m_cut = false;
+    int m_runsInBlock = 0;
+    int m_linesInBlock = 0;
+    bool m_brokenHere = false; // a block was broken and nothing has been written since
 };
 
 QByteArray escaped(QChar c) {
@@ -356,11 +397,14 @@ bool IsRichText(const QByteArray& data) {
     return data.trimmed().startsWith("{\\rtf");
 }
 
-bool Read(const QByteArray& data, QTextDocument& document) {
+bool Read(const QByteArray& data, QTextDocument& document, bool* cut, qsizetype maxCharacters) {
     if (!IsRichText(data))
         return false;
     document.clear();
-    Reader(data, document).Run();
+    Reader reader(data, document, maxCharacters);
+    reader.Run();
+    if (cut)
+        *cut = reader.Cut();
     return true;
 }
 

@@ -103,6 +103,49 @@ TEST(RichText, TextThatIsNotRichTextIsRefusedAndLeavesTheDocumentAlone) {
     EXPECT_TRUE(RichTextFormat::IsRichText("  \r\n{\\rtf1 x}"));
 }
 
+// Qt lays a block out in time that grows with the square of its runs and line breaks: a
+// paragraph of very many goes on in blocks of its own, with every character kept.
+TEST(RichText, AParagraphOfVeryManyLineBreaksOrRunsGoesOnInBlocksOfItsOwn) {
+    QByteArray lines = "{\\rtf1 ";
+    QString linesText;
+    for (int i = 0; i < 1000; ++i) {
+        lines += QByteArray::number(i) + "\\line ";
+        linesText += QString::number(i) + "\n";
+    }
+    QTextDocument document;
+    ASSERT_TRUE(RichTextFormat::Read(lines + "end}", document));
+    EXPECT_GT(document.blockCount(), 3);
+    QString shown = document.toPlainText();
+    shown.replace(kLine, "\n");
+    EXPECT_EQ(shown, linesText + "end");
+
+    // 2,048 runs: the paragraph ends just where a block was broken, and no empty one follows.
+    QByteArray runs = "{\\rtf1 ";
+    QString runsText;
+    for (int i = 0; i < 1024; ++i) {
+        runs += "{\\b " + QByteArray::number(i) + "}-";
+        runsText += QString::number(i) + "-";
+    }
+    ASSERT_TRUE(RichTextFormat::Read(runs + "\\par next}", document));
+    EXPECT_GT(document.blockCount(), 3);
+    QStringList paragraphs = blocks(document);
+    EXPECT_EQ(paragraphs.takeLast(), "next");
+    EXPECT_FALSE(paragraphs.contains(QString()));
+    EXPECT_EQ(paragraphs.join(""), runsText);
+    EXPECT_GT(formatOf(document, "1023").fontWeight(), QFont::Normal);
+}
+
+TEST(RichText, OnlyTheCharactersAllowedAreReadAndACutIsTold) {
+    QTextDocument document;
+    bool cut = true;
+    ASSERT_TRUE(RichTextFormat::Read("{\\rtf1 abc\\par def}", document, &cut, 6));
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(blocks(document), QStringList({"abc", "def"}));
+    ASSERT_TRUE(RichTextFormat::Read("{\\rtf1 abc\\par def}", document, &cut, 5));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(blocks(document), QStringList({"abc", "de"}));
+}
+
 // What the window saves reads back the same: paragraphs, formats, every character.
 TEST(RichText, WrittenDocumentsReadBackTheSame) {
     QTextDocument original;
