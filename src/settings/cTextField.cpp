@@ -135,28 +135,27 @@ std::optional<QStringView> cTextField::cut(QStringView text) {
     return text;
 }
 
-QString cTextField::GetField(const QString& source, const QString& defaultValue) {
+std::optional<QStringView> cTextField::locate(const QString& source) {
     m_lastStartPosition = 0;
     m_lastEndPosition = 0;
     if (source.isEmpty())
-        return defaultValue;
+        return std::nullopt;
     const std::optional<QStringView> field = cut(source);
-    if (!field)
-        return defaultValue;
-    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
-    return cleanUp(field->toString());
+    if (field)
+        m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
+    return field;
+}
+
+QString cTextField::GetField(const QString& source, const QString& defaultValue) {
+    const std::optional<QStringView> field = locate(source);
+    return field ? cleanUp(field->toString()) : defaultValue;
 }
 
 QString cTextField::GetField(cTextFieldSource& source, const QString& defaultValue) {
-    m_lastStartPosition = 0;
-    m_lastEndPosition = 0;
     const QString& text = source.Source();
-    if (text.isEmpty())
-        return defaultValue;
-    const std::optional<QStringView> field = cut(text);
+    const std::optional<QStringView> field = locate(text);
     if (!field)
         return defaultValue;
-    m_lastEndPosition = m_lastStartPosition + static_cast<std::int32_t>(field->size());
     // The same stretch of the same source cleaned up the same way gives the same text.
     const qsizetype from = field->data() - text.constData();
     const QString key = QString::number(from) + QLatin1Char(',') + QString::number(field->size()) +

@@ -65,6 +65,9 @@ private:
     bool takeStart(QStringView& text);
     bool takePrefix(QStringView& text);
     std::optional<QStringView> cut(QStringView text);
+    // The field's stretch of source, with the positions of the last field set; nothing when the
+    // field is not there.
+    std::optional<QStringView> locate(const QString& source);
     QStringList blankedTexts() const; // the ReplaceWithSpaces items, escapes expanded
     QString cleanUp(QString text) const;
     QString withCorrectCase(const QString& text) const;
