@@ -1,6 +1,7 @@
 #include "BufferedLogFile.h"
 
 #include "Clock.h"
+#include "FileWrite.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,20 +35,6 @@ void scheduleFlush() {
     flushScheduled() = true;
     QTimer::singleShot(BufferedLogFile::kFlushIntervalMs, QCoreApplication::instance(),
                        &BufferedLogFile::FlushAll);
-}
-
-// Bytes written, up to an error.
-qsizetype writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += written;
-    }
-    return done;
 }
 
 } // namespace
@@ -155,7 +142,7 @@ bool BufferedLogFile::stillInPlace() const {
 
 bool BufferedLogFile::writeOut() {
     const QByteArray bytes = m_endsInsideLine ? kLineEnd + m_pending : m_pending;
-    const qsizetype written = writeAll(m_fd, bytes);
+    const qsizetype written = FileWrite::writeAll(m_fd, bytes);
     if (written > 0)
         m_endsInsideLine = bytes.at(written - 1) != '\n';
     return written == bytes.size();

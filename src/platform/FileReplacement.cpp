@@ -72,7 +72,7 @@ bool FileReplacement::add(const QString& linkOrPath, const QByteArray& content) 
     // An existing file's mode is kept exactly, whatever the umask.
     int error = exists && ::fchmod(fd, mode) != 0 ? errno : 0;
     if (error == 0)
-        error = FileWrite::writeAll(fd, content);
+        FileWrite::writeAll(fd, content, &error);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         error = errno;
     if (::close(fd) != 0 && error == 0)

@@ -11,22 +11,21 @@
 
 namespace FileWrite {
 
-int writeAll(int fd, const QByteArray& data) {
-    const char* next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
+qsizetype writeAll(int fd, const QByteArray& data, int* error) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written =
+            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (error)
+                *error = written < 0 ? errno : EIO;
+            break;
         }
-        if (written == 0)
-            return EIO;
-        next += written;
-        left -= written;
+        done += written;
     }
-    return 0;
+    return done;
 }
 
 QString errorText(int error) {
@@ -47,8 +46,7 @@ bool appendWhole(const QString& path, const QByteArray& record, QString* error) 
     struct stat before {};
     int number = ::fstat(fd, &before) == 0 ? 0 : errno;
     if (number == 0) {
-        number = writeAll(fd, record);
-        if (number != 0)
+        if (writeAll(fd, record, &number) != record.size())
             ::ftruncate(fd, before.st_size); // the part that went in comes out again
     }
     if (::close(fd) != 0 && number == 0)

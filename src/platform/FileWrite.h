@@ -7,8 +7,9 @@
 // data and fail only on the next call; these report that as the failure it is.
 namespace FileWrite {
 
-// 0 when every byte was written to the open file, else the error number.
-int writeAll(int fd, const QByteArray& data);
+// The bytes written to the open file: all of them, or as many as went in before an error, whose
+// number then goes to error when given.
+qsizetype writeAll(int fd, const QByteArray& data, int* error = nullptr);
 // The system's text for an error number.
 QString errorText(int error);
 
