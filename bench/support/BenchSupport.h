@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 // Measures shared by the benchmarks.
 namespace BenchSupport {
@@ -43,17 +47,18 @@ inline QStringList threadFolders(qint64 pid, const QByteArray& prefix = {}) {
 }
 
 // CPU seconds of those threads from the scheduler's nanosecond counts: /proc's clock ticks
-// (10 ms) are too coarse for a few milliseconds a second over a short run. -1 where the kernel
-// keeps no such counts.
+// (10 ms) are too coarse for a few milliseconds a second over a short run. No thread of that
+// name yet has used none; -1 where the kernel keeps no such counts.
 inline double threadCpuSeconds(qint64 pid, const QByteArray& prefix = {}) {
     const QStringList folders = threadFolders(pid, prefix);
-    if (folders.isEmpty())
-        return -1.0;
     qint64 ns = 0;
     for (const QString& folder : folders) {
         QFile schedstat(folder + QStringLiteral("/schedstat"));
-        if (!schedstat.open(QIODevice::ReadOnly))
-            return -1.0;
+        if (!schedstat.open(QIODevice::ReadOnly)) {
+            if (QFileInfo::exists(folder))
+                return -1.0;
+            continue; // ended since the listing
+        }
         ns += schedstat.readAll().split(' ').value(0).toLongLong();
     }
     return double(ns) / 1e9;
@@ -73,6 +78,26 @@ inline qint64 threadWakes(qint64 pid, const QByteArray& prefix) {
         }
     }
     return wakes;
+}
+
+// The spread of the figures of several runs.
+struct Spread {
+    double Min = 0.0, Median = 0.0, Max = 0.0;
+};
+
+inline Spread spreadOf(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// "<what> over <n>: min <a>, median <b>, max <c> <unit>" on one line.
+inline Spread printSpread(const char* what, const std::vector<double>& values, const char* unit) {
+    const Spread spread = spreadOf(values);
+    std::printf("%s over %zu: min %.3f, median %.3f, max %.3f %s\n", what, values.size(),
+                spread.Min, spread.Median, spread.Max, unit);
+    return spread;
 }
 
 inline long peakMemoryKb() {

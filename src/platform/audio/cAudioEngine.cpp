@@ -7,9 +7,11 @@
 #include "VelmarSettings.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
+#include "cSoundServerClient.h"
 #include "cStreamMixer.h"
 #include "cStreamPump.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 
 namespace {
@@ -27,11 +29,18 @@ bool decideSilent(cAudioEngine::OutputMode mode) {
     return QMediaDevices::audioOutputs().isEmpty();
 }
 
-QAudioDevice deviceNumbered(int device) {
+// Numbered as the audio settings list them, where the id of a device is the sound server's name
+// of its sink; any other number is the server's default, whichever sink that is at the time.
+struct DeviceChoice {
+    QByteArray Sink; // empty: the default
+    QString Name;
+};
+
+DeviceChoice deviceNumbered(int device) {
     const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
     if (device >= 1 && device <= devices.size())
-        return devices.at(device - 1);
-    return QMediaDevices::defaultAudioOutput();
+        return {devices.at(device - 1).id(), devices.at(device - 1).description()};
+    return {{}, QMediaDevices::defaultAudioOutput().description()};
 }
 
 } // namespace
@@ -39,7 +48,7 @@ QAudioDevice deviceNumbered(int device) {
 struct cAudioEngine::Output {
     std::unique_ptr<cStreamMixer> Mixer;
     std::unique_ptr<cSilentOutput> Silent;
-    cSinkOutput* Sink = nullptr; // lives on the output thread
+    cSinkOutput* Sink = nullptr; // one of m_sinks, fed on the client thread
     QString FailedText;          // why a sound device's players play on the silent output
 };
 
@@ -80,15 +89,10 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
-    // The devices open now, so that the first play finds them ready. They write from a thread
+    // The devices open now, so that the first play finds them ready. They are fed from a thread
     // of their own, which decoding never holds up.
-    if (!m_silent) {
-        m_outputThread = std::make_unique<QThread>();
-        m_outputThread->setObjectName(QStringLiteral("AudioOutput"));
-        m_outputThread->start();
-        for (auto& [device, output] : m_outputs)
-            openSink(device, *output);
-    }
+    if (!m_silent)
+        openSinks();
     if (VelmarSettings().DebugMode() != 0)
         LogSink::Write(QStringLiteral("Audio engine started with %1 players on %2")
                            .arg(playerCount)
@@ -123,7 +127,7 @@ void cAudioEngine::wake(Output& output) {
 
 void cAudioEngine::wakeSink(const Output& output) {
     if (cSinkOutput* sink = output.Sink)
-        ThreadHandOff::Post(sink, [sink] { sink->Wake(); });
+        sink->Wake();
 }
 
 void cAudioEngine::streamsReady() {
@@ -135,23 +139,29 @@ void cAudioEngine::streamsReady() {
     }
 }
 
-void cAudioEngine::openSink(int device, Output& output) {
-    const QAudioDevice chosen = deviceNumbered(device);
-    const QString name = chosen.description();
-    // Both run on the output thread, where the sink has stopped before the engine hears of it:
-    // nothing but the silent output reads the mix from then on.
-    const auto report = [this, device, name](bool atStart, const QString& reason) {
-        ThreadHandOff::Post(this, [=, this] { outputFailed(device, atStart, name, reason); });
-    };
-    auto* sink = new cSinkOutput(*output.Mixer, chosen, kSampleRate,
-                                 [report](const QString& reason) { report(false, reason); });
-    sink->moveToThread(m_outputThread.get());
-    output.Sink = sink;
-    connect(m_outputThread.get(), &QThread::finished, sink, &QObject::deleteLater);
-    ThreadHandOff::Post(sink, [sink, report] {
-        if (!sink->Start())
-            report(true, sink->ErrorText());
-    });
+void cAudioEngine::openSinks() {
+    const auto sinks = &m_sinks; // filled before the client starts, unchanged until it stops
+    m_client = std::make_unique<cSoundServerClient>(
+        [sinks] {
+            for (const auto& sink : *sinks)
+                sink->Open();
+        },
+        [sinks](bool wasReady, const QString& reason) {
+            for (const auto& sink : *sinks)
+                sink->ServerFailed(wasReady, reason);
+        });
+    for (auto& [device, output] : m_outputs) {
+        const DeviceChoice chosen = deviceNumbered(device);
+        // Runs on the client thread, where the sink has stopped before the engine hears of it:
+        // nothing but the silent output reads the mix from then on.
+        auto failed = [this, device, name = chosen.Name](bool atStart, const QString& reason) {
+            ThreadHandOff::Post(this, [=, this] { outputFailed(device, atStart, name, reason); });
+        };
+        m_sinks.push_back(std::make_unique<cSinkOutput>(*output->Mixer, *m_client, chosen.Sink,
+                                                        kSampleRate, std::move(failed)));
+        output->Sink = m_sinks.back().get();
+    }
+    m_client->Start();
 }
 
 // A sound device that does not start, or stops with an error, would leave its players playing
@@ -286,14 +296,17 @@ void cAudioEngine::Shutdown() {
     m_pendingStarts.clear();
     for (auto& [device, output] : m_outputs)
         output->Silent.reset();
-    // The pump and the sinks are deleted as their threads finish; nothing may reach them after,
-    // and the mixers they read from go only once they are gone.
+    // The sinks go once their thread has ended and the pump as its thread finishes; nothing may
+    // reach them after, and the mixers they read from go only once they are gone.
     for (auto& [device, output] : m_outputs)
         output->Sink = nullptr;
-    if (m_outputThread) {
-        m_outputThread->quit();
-        m_outputThread->wait();
-        m_outputThread.reset();
+    if (m_client) {
+        m_client->Stop([this] {
+            for (const auto& sink : m_sinks)
+                sink->Close();
+        });
+        m_sinks.clear();
+        m_client.reset();
     }
     m_pump = nullptr;
     m_thread->quit();

@@ -15,12 +15,14 @@
 class cStreamMixer;
 class cSilentOutput;
 class cSinkOutput;
+class cSoundServerClient;
 class cStreamPump;
 
 // The audio machinery behind the players: one stream per player, the producers on the
-// engine thread, and one output per output device (a sound device through QAudioSink on the
-// output thread, or the silent clock-driven output). Steered from the main thread; what the streams
-// report comes back to the main thread through the queued signal StreamEventRaised.
+// engine thread, and one output per output device (a stream of the sound server, fed on the
+// sound server client's thread, or the silent clock-driven output). Steered from the main
+// thread; what the streams report comes back to the main thread through the queued signal
+// StreamEventRaised.
 class cAudioEngine : public QObject {
     Q_OBJECT
 public:
@@ -62,14 +64,17 @@ private:
     void wake(Output& output);
     void wakeSink(const Output& output);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
-    void openSink(int device, Output& output);
+    void openSinks();
     void streamsReady();
     void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);
 
     const bool m_silent;
     std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<QThread> m_outputThread; // the sound-device sinks; none on the silent output
-    cStreamPump* m_pump = nullptr;           // lives on the engine thread, deleted with it
+    cStreamPump* m_pump = nullptr; // lives on the engine thread, deleted with it
+    // The sound devices' connection and outputs; none on the silent output. A sink that failed
+    // stays, inert, until the client stops.
+    std::unique_ptr<cSoundServerClient> m_client;
+    std::vector<std::unique_ptr<cSinkOutput>> m_sinks;
     std::map<int, std::shared_ptr<cPlayerStream>> m_streams;
     std::map<int, int> m_deviceOfPlayer;
     std::map<int, std::unique_ptr<Output>> m_outputs;

@@ -1,135 +1,250 @@
 #include "cSinkOutput.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
+#include "cSoundServerClient.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/rtclock.h>
+#include <pulse/stream.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr int kChannels = 2;
-// What waits in the device ahead of a start; it must outlast one write period on a busy machine.
-constexpr qint64 kBufferUs = 20000;
-constexpr int kWritePeriodMs = 10;
+constexpr size_t kFrameBytes = kChannels * sizeof(float);
+// A running stream is asked for audio every kRequestUs; it is looked at this often. A look that
+// finds no request since the last starts it again, a second such look means the device has
+// stopped taking audio. Generous: a device that has just opened may take a second or two to
+// settle.
+constexpr pa_usec_t kStallUs = 2000000;
 
-QString errorName(QAudio::Error error) {
-    switch (error) {
-    case QAudio::OpenError:
-        return QStringLiteral("the device could not be opened");
-    case QAudio::IOError:
-        return QStringLiteral("the device stopped taking audio");
-    case QAudio::UnderrunError:
-        return QStringLiteral("the device ran out of audio");
-    case QAudio::FatalError:
-        return QStringLiteral("the device is gone");
-    default:
-        return QStringLiteral("no error");
-    }
-}
-
-QAudioFormat formatOf(int sampleRate, QAudioFormat::SampleFormat sampleFormat) {
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(kChannels);
-    format.setSampleFormat(sampleFormat);
-    return format;
+void drop(pa_operation* operation) {
+    if (operation)
+        pa_operation_unref(operation);
 }
 
 } // namespace
 
-cSinkOutput::cSinkOutput(cStreamMixer& mixer, const QAudioDevice& device, int sampleRate,
-                         std::function<void(const QString&)> failed)
-    : m_mixer(mixer), m_device(device), m_sampleRate(sampleRate), m_failed(std::move(failed)) {
-    m_timer.setInterval(kWritePeriodMs);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &cSinkOutput::feed);
+cSinkOutput::cSinkOutput(cStreamMixer& mixer, cSoundServerClient& client, QByteArray deviceName,
+                         int sampleRate, std::function<void(bool, const QString&)> failed)
+    : m_mixer(mixer), m_client(client), m_deviceName(std::move(deviceName)),
+      m_sampleRate(sampleRate), m_failed(std::move(failed)) {}
+
+cSinkOutput::~cSinkOutput() = default;
+
+void cSinkOutput::Wake() {
+    if (!m_wakePosted.exchange(true))
+        m_client.Post([this] {
+            m_wakePosted = false;
+            woken();
+        });
 }
 
-cSinkOutput::~cSinkOutput() {
-    if (m_sink)
-        m_sink->stop();
-}
-
-bool cSinkOutput::Start() {
-    QAudioFormat format = formatOf(m_sampleRate, QAudioFormat::Float);
-    m_floatSamples = m_device.isFormatSupported(format);
-    if (!m_floatSamples) {
-        format = formatOf(m_sampleRate, QAudioFormat::Int16);
-        if (!m_device.isFormatSupported(format)) {
-            m_error = QStringLiteral("it takes no stereo at %1 Hz").arg(m_sampleRate);
-            return false;
-        }
+void cSinkOutput::Open() {
+    if (m_done || m_stream)
+        return;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_sampleRate), kChannels};
+    m_stream = pa_stream_new(m_client.Context(), "Players", &spec, nullptr);
+    if (!m_stream) {
+        failWithServerError(QStringLiteral("the device could not be opened"));
+        return;
     }
-    m_bytesPerFrame = format.bytesPerFrame();
-    m_sink = std::make_unique<QAudioSink>(m_device, format);
-    m_sink->setBufferSize(format.bytesForDuration(kBufferUs));
-    m_io = m_sink->start();
-    if (!m_io || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        m_error = errorName(m_sink->error());
-        m_sink.reset();
+    pa_stream_set_state_callback(m_stream, &cSinkOutput::stateChanged, this);
+    pa_stream_set_write_callback(m_stream, &cSinkOutput::writable, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = uint32_t(-1);
+    attributes.tlength = uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+    attributes.prebuf = uint32_t(-1);
+    attributes.minreq = uint32_t(pa_usec_to_bytes(kRequestUs, &spec));
+    attributes.fragsize = uint32_t(-1);
+    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(m_stream,
+                                   m_deviceName.isEmpty() ? nullptr : m_deviceName.constData(),
+                                   &attributes, flags, nullptr, nullptr) < 0)
+        failWithServerError(QStringLiteral("the device could not be opened"));
+}
+
+void cSinkOutput::ServerFailed(bool wasReady, const QString& reason) {
+    fail((wasReady ? QStringLiteral("the sound server went away (%1)")
+                   : QStringLiteral("the sound server cannot be reached (%1)"))
+             .arg(reason));
+}
+
+void cSinkOutput::Close() {
+    m_done = true;
+    release();
+}
+
+void cSinkOutput::stateChanged(pa_stream* stream, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        sink.m_ready = true;
+        sink.m_targetFrames = qint64(pa_stream_get_buffer_attr(stream)->tlength / kFrameBytes);
+        if (sink.m_wakeWaiting)
+            sink.woken();
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        sink.failWithServerError(sink.m_ready ? QStringLiteral("the device stopped taking audio")
+                                              : QStringLiteral("the device could not be opened"));
+        break;
+    default:
+        break;
+    }
+}
+
+void cSinkOutput::woken() {
+    if (m_done)
+        return;
+    if (!m_ready) {
+        m_wakeWaiting = true;
+        return;
+    }
+    m_wakeWaiting = false;
+    if (m_running)
+        feed();
+    else
+        start();
+}
+
+// The stream was corked and emptied when it went idle, and the device may have suspended since:
+// uncorking resumes it, and the first audio goes out with no other waiting ahead of it.
+void cSinkOutput::start() {
+    m_running = true;
+    m_restarted = false;
+    m_idleFrames = 0;
+    feed();
+    if (m_running && uncork())
+        armWatch(true);
+}
+
+bool cSinkOutput::uncork() {
+    pa_operation* uncork = pa_stream_cork(m_stream, 0, &cSinkOutput::uncorked, this);
+    if (!uncork) {
+        failWithServerError(QStringLiteral("the device could not be started"));
         return false;
     }
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, &cSinkOutput::stateChanged);
-    m_sink->suspend();
+    drop(uncork);
+    // Whatever is queued plays now, however little.
+    drop(pa_stream_trigger(m_stream, nullptr, nullptr));
     return true;
 }
 
-void cSinkOutput::Wake() {
-    if (!m_sink || !m_error.isEmpty())
+void cSinkOutput::uncorked(pa_stream*, int success, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (!success)
+        sink.failWithServerError(QStringLiteral("the device could not be started"));
+}
+
+void cSinkOutput::writable(pa_stream*, size_t, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    // While corked the request waits for the next start.
+    if (!sink.m_running || sink.m_done)
         return;
-    if (m_running) {
-        feed();
-        return;
-    }
-    m_running = true;
-    m_idleFrames = 0;
-    m_sink->resume();
-    feed();
-    m_timer.start();
+    ++sink.m_requests;
+    sink.feed();
 }
 
 void cSinkOutput::feed() {
-    if (!m_running || !m_sink)
+    size_t writable = pa_stream_writable_size(m_stream);
+    if (writable == size_t(-1)) {
+        failWithServerError(QStringLiteral("the device stopped taking audio"));
         return;
-    const qint64 free = m_sink->bytesFree();
-    const qint64 frames = free / m_bytesPerFrame;
-    if (frames > 0) {
-        const qint64 queued = std::max<qint64>(0, m_sink->bufferSize() - free) / m_bytesPerFrame;
-        const bool working = m_mixer.HasWork();
-        m_mix.resize(static_cast<size_t>(frames * kChannels));
-        m_mixer.Mix(m_mix.data(), frames, queued);
-        m_bytes.resize(static_cast<size_t>(frames * m_bytesPerFrame));
-        if (m_floatSamples) {
-            std::memcpy(m_bytes.data(), m_mix.data(), m_bytes.size());
-        } else {
-            for (size_t i = 0; i < m_mix.size(); ++i) {
-                const auto sample =
-                    qint16(std::lround(std::clamp(m_mix[i], -1.0f, 1.0f) * 32767.0f));
-                std::memcpy(m_bytes.data() + i * 2, &sample, 2);
-            }
+    }
+    while (writable >= kFrameBytes) {
+        void* data = nullptr;
+        size_t bytes = writable - writable % kFrameBytes;
+        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data) {
+            failWithServerError(QStringLiteral("the device stopped taking audio"));
+            return;
         }
-        m_io->write(m_bytes.data(), qint64(m_bytes.size()));
+        const qint64 frames = qint64(bytes / kFrameBytes);
+        if (frames == 0) {
+            pa_stream_cancel_write(m_stream);
+            break;
+        }
+        const qint64 queued = std::max<qint64>(0, m_targetFrames - qint64(writable / kFrameBytes));
+        const bool working = m_mixer.HasWork();
+        m_mixer.Mix(static_cast<float*>(data), frames, queued);
+        if (pa_stream_write(m_stream, data, size_t(frames) * kFrameBytes, nullptr, 0,
+                            PA_SEEK_RELATIVE) < 0) {
+            failWithServerError(QStringLiteral("the device stopped taking audio"));
+            return;
+        }
         m_idleFrames = working ? 0 : m_idleFrames + frames;
+        writable -= size_t(frames) * kFrameBytes;
     }
-    // Once the end of the last play has gone out behind a buffer of silence, stop writing.
-    if (!m_mixer.HasWork() && m_idleFrames * 1000000 >= 2 * kBufferUs * m_sampleRate) {
-        m_timer.stop();
-        m_running = false;
-        m_sink->suspend();
-    }
+    // Once the end of the last play has gone out behind the queue's worth of silence, twice.
+    if (!m_mixer.HasWork() && m_idleFrames >= 2 * m_targetFrames)
+        goIdle();
 }
 
-void cSinkOutput::stateChanged() {
-    if (m_sink->state() != QAudio::StoppedState)
-        return;
-    const QAudio::Error error = m_sink->error();
-    if (error == QAudio::NoError || error == QAudio::UnderrunError)
-        return;
-    disconnect(m_sink.get(), nullptr, this, nullptr);
-    m_timer.stop();
+// Corked and emptied of the silence it holds, so that the device may suspend and the next start
+// begins at once.
+void cSinkOutput::goIdle() {
     m_running = false;
-    m_error = errorName(error);
-    m_failed(m_error);
+    armWatch(false);
+    drop(pa_stream_cork(m_stream, 1, nullptr, nullptr));
+    drop(pa_stream_flush(m_stream, nullptr, nullptr));
+}
+
+void cSinkOutput::armWatch(bool on) {
+    m_requestsLooked = m_requests;
+    const pa_usec_t due = on ? pa_rtclock_now() + kStallUs : PA_USEC_INVALID;
+    if (!m_watch) {
+        if (on)
+            m_watch = pa_context_rttime_new(m_client.Context(), due, &cSinkOutput::stalled, this);
+        return;
+    }
+    pa_context_rttime_restart(m_client.Context(), m_watch, due);
+}
+
+void cSinkOutput::stalled(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (!sink.m_running || sink.m_done)
+        return;
+    if (sink.m_requests != sink.m_requestsLooked) {
+        sink.m_restarted = false;
+        sink.armWatch(true);
+        return;
+    }
+    if (sink.m_restarted) {
+        sink.fail(QStringLiteral("the device took no audio for %1 s").arg(2 * kStallUs / 1000000));
+        return;
+    }
+    sink.m_restarted = true;
+    if (sink.uncork())
+        sink.armWatch(true);
+}
+
+void cSinkOutput::failWithServerError(const QString& what) {
+    fail(QStringLiteral("%1 (%2)").arg(what, cSoundServerClient::ErrorText(m_client.Context())));
+}
+
+void cSinkOutput::fail(const QString& reason) {
+    if (m_done)
+        return;
+    const bool atStart = !m_ready;
+    m_done = true;
+    release();
+    m_failed(atStart, reason);
+}
+
+void cSinkOutput::release() {
+    m_running = false;
+    m_ready = false;
+    if (m_watch) {
+        m_client.Api()->time_free(m_watch);
+        m_watch = nullptr;
+    }
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
 }

@@ -2,51 +2,81 @@
 
 #include "cStreamMixer.h"
 
-#include <QAudioDevice>
-#include <QObject>
-#include <QTimer>
+#include <QByteArray>
+#include <QString>
 
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <vector>
 
-class QAudioSink;
-class QIODevice;
+class cSoundServerClient;
+struct pa_operation;
+struct pa_stream;
+struct pa_time_event;
 
-// An output to a sound device through QAudioSink. It lives on the output thread and writes the
-// mix in small steps, so that little audio waits in the device ahead of a start; while nothing
-// plays it stops writing and the device is held suspended.
-class cSinkOutput : public QObject {
-    Q_OBJECT
+// An output to one sound device: a stream of the sound server that the server's own requests
+// for audio feed with the mix, on the client's thread. While nothing plays the stream is corked
+// and emptied, so the device may suspend and a start has no audio waiting ahead of it; a start
+// uncorks it and writes at once. A device that stops taking audio fails rather than hold its
+// players for ever.
+class cSinkOutput {
 public:
-    // failed runs on the output thread when the device stops with an error after its start.
-    cSinkOutput(cStreamMixer& mixer, const QAudioDevice& device, int sampleRate,
-                std::function<void(const QString&)> failed);
-    ~cSinkOutput() override;
+    // What the server keeps queued in all, and how much it asks for at a time (our wake-ups).
+    // The server gives the device half of what is left over twice the request: a device asked
+    // for no latency of its own runs at its smallest, which costs wake-ups there and, on a
+    // busy machine, leaves it reading slower than real time.
+    static constexpr int kTargetLatencyUs = 150000;
+    static constexpr int kRequestUs = 50000;
 
-    // Opens the device, suspended. False when it does not take our format or cannot be opened;
-    // ErrorText says why. A sink that failed stays, inert, until the output thread ends.
-    bool Start();
-    QString ErrorText() const { return m_error; }
-    // Something is to play, or its audio has come in: resume the device and write at once.
+    // deviceName: the server's name of the sink, empty for its default. failed runs on the
+    // client thread, once: the device could not start (atStart) or stopped later.
+    cSinkOutput(cStreamMixer& mixer, cSoundServerClient& client, QByteArray deviceName,
+                int sampleRate, std::function<void(bool atStart, const QString&)> failed);
+    ~cSinkOutput();
+    cSinkOutput(const cSinkOutput&) = delete;
+    cSinkOutput& operator=(const cSinkOutput&) = delete;
+
+    // Any thread: something is to play, or its audio has come in.
     void Wake();
 
+    // Client thread: the server is ready, opens the stream corked; the server failed; the
+    // stream goes before the client stops.
+    void Open();
+    void ServerFailed(bool wasReady, const QString& reason);
+    void Close();
+
 private:
+    static void stateChanged(pa_stream* stream, void* self);
+    static void writable(pa_stream* stream, size_t bytes, void* self);
+    static void uncorked(pa_stream* stream, int success, void* self);
+    static void stalled(struct pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+
+    void woken();
+    void start();
+    bool uncork();
     void feed();
-    void stateChanged();
+    void goIdle();
+    void armWatch(bool on);
+    void fail(const QString& reason);
+    void failWithServerError(const QString& what);
+    void release();
 
     cStreamMixer& m_mixer;
-    QAudioDevice m_device;
+    cSoundServerClient& m_client;
+    const QByteArray m_deviceName;
     const int m_sampleRate;
-    const std::function<void(const QString&)> m_failed;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_io = nullptr; // owned by m_sink
-    QTimer m_timer{this};      // a child, so that it moves to the output thread with the sink
-    bool m_running = false;
-    bool m_floatSamples = true;
-    int m_bytesPerFrame = 8;
-    qint64 m_idleFrames = 0; // silence written since the mixer last had work
-    std::vector<float> m_mix;
-    std::vector<char> m_bytes;
-    QString m_error; // set once it has failed: it writes nothing more
+    const std::function<void(bool, const QString&)> m_failed;
+    std::atomic<bool> m_wakePosted{false};
+
+    // Client thread only.
+    pa_stream* m_stream = nullptr;
+    pa_time_event* m_watch = nullptr; // fires when a running stream stops asking for audio
+    bool m_ready = false;             // the stream is connected
+    bool m_running = false;           // uncorked and fed
+    bool m_wakeWaiting = false;       // woken before the stream was ready
+    bool m_restarted = false;         // uncorked again after a stall
+    quint64 m_requests = 0;           // requests for audio served
+    quint64 m_requestsLooked = 0;
+    bool m_done = false; // failed or closed: it takes no more work
+    qint64 m_idleFrames = 0;
+    qint64 m_targetFrames = 0;
 };

@@ -10,6 +10,8 @@
 
 // A sound server of the test's own: PulseAudio with a null sink in a private runtime folder,
 // where PulseAudio is installed. Without it the test uses whatever server the system has.
+// The sink suspends as soon as no stream plays, as a station's device does after a short
+// silence, so that every start after a pause starts it from suspended.
 class PrivateSoundServer {
 public:
     PrivateSoundServer() {
@@ -28,6 +30,7 @@ public:
                         QStringLiteral("-n"), QStringLiteral("--disable-shm=yes"),
                         QStringLiteral("--log-level=0"), QStringLiteral("-L"),
                         QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                        QStringLiteral("module-suspend-on-idle timeout=0"), QStringLiteral("-L"),
                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 "
                                        "socket=") +
                             socket});
@@ -37,6 +40,22 @@ public:
             qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
     }
     bool IsRunning() const { return m_server.state() == QProcess::Running; }
+
+    // The state of the null sink as the server reports it ("SUSPENDED", "IDLE", "RUNNING"),
+    // empty when it cannot be asked.
+    static QString SinkState() {
+        QProcess control;
+        control.start(QStringLiteral("pactl"),
+                      {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+        if (!control.waitForFinished(5000))
+            return {};
+        const QStringList fields = QString::fromUtf8(control.readAllStandardOutput()).split('\t');
+        return fields.size() >= 5 ? fields.at(4).trimmed() : QString();
+    }
+    // Waits until the sink has suspended: nothing plays on it any more.
+    static bool WaitUntilSuspended(int timeoutMs = 10000) {
+        return WaitUntil([] { return SinkState() == QLatin1String("SUSPENDED"); }, timeoutMs);
+    }
 
     // Ends the server at once, as when the sound system goes away under the program.
     void Kill() {

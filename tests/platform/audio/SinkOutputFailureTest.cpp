@@ -7,6 +7,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,30 @@ TEST_F(SinkOutputFailureTest, PlayersOfADeviceThatStopsGoOnSilently) {
     // "stopped" when the test has its process to itself; after the other test in the same
     // process, Qt's sound layer still holds the dead server and the device cannot start.
     ExpectOutputLine({"stopped", "could not start"});
+    players.Close();
+}
+
+// The device stops taking audio while a player plays, with the server still there (here the
+// sink is suspended under it): the player does not hang in "playing" but goes on without sound
+// to the end of its item, and hears why.
+TEST_F(SinkOutputFailureTest, PlayersOfADeviceThatTakesNoMoreAudioGoOnSilently) {
+    ASSERT_TRUE(m_carts.AddCart("0003", 1.0));
+    cPlayers players(1, cAudioEngine::OutputMode::Device);
+    PlayerEventLog log(players);
+    IPlayer& player = *players.Player(1);
+    ASSERT_TRUE(player.Play(m_carts.Store().GetItem("0003"), true));
+    ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 0.3f; }, 10000));
+    QProcess control;
+    control.start(QStringLiteral("pactl"),
+                  {QStringLiteral("suspend-sink"), QStringLiteral("null"), QStringLiteral("1")});
+    ASSERT_TRUE(control.waitForFinished(5000) && control.exitCode() == 0);
+
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 20000))
+        << "status " << player.Status();
+    ASSERT_NO_FATAL_FAILURE(ExpectOutputFailedEvent(log, "0003", "took no audio"));
+    EXPECT_EQ(log.Codes().last(), kEventEmpty);
+    EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 1.0, 0.01);
+    ExpectOutputLine({"stopped"});
     players.Close();
 }
 

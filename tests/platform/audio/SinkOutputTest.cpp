@@ -2,10 +2,12 @@
 #include "AudioTestHelpers.h"
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
+#include "cPlayerStream.h"
 #include "cPlayers.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,47 @@ TEST(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
     EXPECT_EQ(log.Codes(), (QList<int>{kEventPlaying, kEventExtroReached, kEventEmpty}));
     EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 0.5, 0.01);
     EXPECT_GE(log.Count(kEventTimeReport), 3);
+    players.Close();
+}
+
+// A break after a pause starts the device from suspended. Every such start must begin: its
+// first sample is mixed at once, and the device goes on to take the audio that follows (the
+// first write holds only what the device queues, so the player gets past it only when the
+// device plays).
+TEST(SinkOutputTest, EveryStartAfterThePauseThatSuspendsTheDeviceBegins) {
+    PrivateSoundServer server;
+    if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "no private sound server can run here";
+    constexpr int kStarts = 200;
+    constexpr float kPlayedSeconds = 0.2f;
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCart("0001", 1.0));
+    cPlayers players(1, cAudioEngine::OutputMode::Device);
+    ASSERT_FALSE(players.Engine()->IsSilent());
+    PlayerEventLog log(players);
+    IPlayer& player = *players.Player(1);
+    const cPlayerStream& stream = *players.Engine()->Stream(1);
+
+    QStringList stuck;
+    for (int round = 0; round < kStarts; ++round) {
+        player.Cue(carts.Store().GetItem("0001"), false);
+        ASSERT_TRUE(WaitUntil([&] { return stream.IsReady(); }, 10000)) << "round " << round;
+        ASSERT_TRUE(PrivateSoundServer::WaitUntilSuspended()) << "round " << round;
+        ASSERT_TRUE(player.Play(nullptr, false));
+        const bool began = WaitUntil(
+            [&] { return stream.StartedAtNs() != 0 && player.Position() >= kPlayedSeconds; }, 5000);
+        if (!began)
+            stuck << QStringLiteral("round %1: %2 mixed, at %3 s, the sink %4")
+                         .arg(round)
+                         .arg(stream.StartedAtNs() != 0 ? "first sample" : "nothing")
+                         .arg(double(player.Position()))
+                         .arg(PrivateSoundServer::SinkState());
+        player.CloseItem(0.0f);
+    }
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.size() << " of " << kStarts << " did not begin:\n"
+                                 << stuck.join('\n').toStdString();
+    // The device never failed over to the silent output meanwhile.
+    EXPECT_EQ(log.Count(kEventError), 0);
     players.Close();
 }
 
