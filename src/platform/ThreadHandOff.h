@@ -53,10 +53,21 @@ template <class Work> void Post(QObject* target, Work work) {
     __tsan_release(&checkerLock());
     tPosting = false;
 }
+// For hand-offs of our own that a lock orders: what one thread did before Released(token)
+// happens before what another does after a later Acquired(token).
+inline void Released(const void* token) {
+    __tsan_release(const_cast<void*>(token));
+}
+inline void Acquired(const void* token) {
+    __tsan_acquire(const_cast<void*>(token));
+}
 #else
 template <class Work> void Post(QObject* target, Work work) {
     QMetaObject::invokeMethod(target, std::move(work), Qt::QueuedConnection);
 }
+
+inline void Released(const void*) {}
+inline void Acquired(const void*) {}
 #endif
 
 } // namespace ThreadHandOff

@@ -1,5 +1,7 @@
 #include "cSoundServerClient.h"
 
+#include "ThreadHandOff.h"
+
 #include <QCoreApplication>
 
 #include <pulse/context.h>
@@ -78,6 +80,7 @@ void cSoundServerClient::Post(std::function<void()> work) {
         if (m_stopped)
             return;
         m_posted.push_back(std::move(work));
+        ThreadHandOff::Released(&m_posted);
     }
     pa_mainloop_api* api = Api();
     if (pa_threaded_mainloop_in_thread(m_loop)) {
@@ -98,6 +101,7 @@ void cSoundServerClient::runPosted() {
     std::vector<std::function<void()>> due;
     {
         const std::lock_guard lock(m_postedMutex);
+        ThreadHandOff::Acquired(&m_posted);
         due.swap(m_posted);
     }
     for (const auto& work : due)
@@ -119,6 +123,7 @@ void cSoundServerClient::Stop(const std::function<void()>& lastWork) {
             pa_context_set_state_callback(m_context, nullptr, nullptr);
             pa_context_disconnect(m_context);
         }
+        ThreadHandOff::Released(&done);
         done.set_value();
     });
     {
@@ -126,6 +131,7 @@ void cSoundServerClient::Stop(const std::function<void()>& lastWork) {
         m_stopped = true;
     }
     done.get_future().wait();
+    ThreadHandOff::Acquired(&done);
     pa_threaded_mainloop_stop(m_loop);
     m_running = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTestHelpers.h"
+#include "SinkControl.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -41,20 +42,10 @@ public:
     }
     bool IsRunning() const { return m_server.state() == QProcess::Running; }
 
-    // The state of the null sink as the server reports it ("SUSPENDED", "IDLE", "RUNNING"),
-    // empty when it cannot be asked.
-    static QString SinkState() {
-        QProcess control;
-        control.start(QStringLiteral("pactl"),
-                      {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
-        if (!control.waitForFinished(5000))
-            return {};
-        const QStringList fields = QString::fromUtf8(control.readAllStandardOutput()).split('\t');
-        return fields.size() >= 5 ? fields.at(4).trimmed() : QString();
-    }
     // Waits until the sink has suspended: nothing plays on it any more.
     static bool WaitUntilSuspended(int timeoutMs = 10000) {
-        return WaitUntil([] { return SinkState() == QLatin1String("SUSPENDED"); }, timeoutMs);
+        return WaitUntil([] { return SinkControl::State() == QLatin1String("SUSPENDED"); },
+                         timeoutMs);
     }
 
     // Ends the server at once, as when the sound system goes away under the program.

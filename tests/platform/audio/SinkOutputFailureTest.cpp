@@ -7,7 +7,6 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -115,10 +114,7 @@ TEST_F(SinkOutputFailureTest, PlayersOfADeviceThatTakesNoMoreAudioGoOnSilently) 
     IPlayer& player = *players.Player(1);
     ASSERT_TRUE(player.Play(m_carts.Store().GetItem("0003"), true));
     ASSERT_TRUE(WaitUntil([&] { return player.Position() >= 0.3f; }, 10000));
-    QProcess control;
-    control.start(QStringLiteral("pactl"),
-                  {QStringLiteral("suspend-sink"), QStringLiteral("null"), QStringLiteral("1")});
-    ASSERT_TRUE(control.waitForFinished(5000) && control.exitCode() == 0);
+    ASSERT_TRUE(SinkControl::Suspend(true));
 
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 20000))
         << "status " << player.Status();

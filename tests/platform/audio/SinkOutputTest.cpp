@@ -11,14 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace PlayerCodes;
 
 namespace {
 
-TEST(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
-    PrivateSoundServer server;
-    if (QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no sound server";
+// One private sound server for the suite, started before anything else runs a thread.
+class SinkOutputTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+    void SetUp() override {
+        if (!s_server->IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+            GTEST_SKIP() << "no private sound server can run here";
+    }
+
+    static inline std::unique_ptr<PrivateSoundServer> s_server;
+};
+
+TEST_F(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
     TemporaryCartStore carts;
     ASSERT_TRUE(carts.AddCart("0001", 0.5));
     cPlayers players(1, cAudioEngine::OutputMode::Device);
@@ -38,10 +50,7 @@ TEST(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
 // first sample is mixed at once, and the device goes on to take the audio that follows (the
 // first write holds only what the device queues, so the player gets past it only when the
 // device plays).
-TEST(SinkOutputTest, EveryStartAfterThePauseThatSuspendsTheDeviceBegins) {
-    PrivateSoundServer server;
-    if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-        GTEST_SKIP() << "no private sound server can run here";
+TEST_F(SinkOutputTest, EveryStartAfterThePauseThatSuspendsTheDeviceBegins) {
     constexpr int kStarts = 200;
     constexpr float kPlayedSeconds = 0.2f;
     TemporaryCartStore carts;
@@ -65,7 +74,7 @@ TEST(SinkOutputTest, EveryStartAfterThePauseThatSuspendsTheDeviceBegins) {
                          .arg(round)
                          .arg(stream.StartedAtNs() != 0 ? "first sample" : "nothing")
                          .arg(double(player.Position()))
-                         .arg(PrivateSoundServer::SinkState());
+                         .arg(SinkControl::State());
         player.CloseItem(0.0f);
     }
     EXPECT_TRUE(stuck.isEmpty()) << stuck.size() << " of " << kStarts << " did not begin:\n"
