@@ -14,6 +14,7 @@ packages=(
   libcomedi-dev
   libcurl4-openssl-dev python3-pyftpdlib
   pulseaudio
+  xvfb xdotool imagemagick
 )
 
 missing=()

@@ -87,7 +87,8 @@ void frmNetworkMaster::ProcessSerialBuffer() {
         cSplit* first = m_splits->Split(1);
         if (offset > 0 && first) {
             const std::int16_t index = first->GetBreakIndexByTime(seconds);
-            if (index >= 0) {
+            // 0: no break at that time, and then the offset counts from nothing.
+            if (index > 0) {
                 const float later =
                     first->GetBreakTime(static_cast<std::int16_t>(std::min(index + offset, 32767)));
                 if (later >= 0)

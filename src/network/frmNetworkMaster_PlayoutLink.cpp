@@ -70,6 +70,9 @@ void frmNetworkMaster::playoutDenied(const INetControlClientInfo* client) {
 
 void frmNetworkMaster::playoutEnded(const INetControlClientInfo* client) {
     AddToCommLog(QStringLiteral("NetControl Ended: ") + clientText(client));
+    // Nothing the play-out system cued may be started once it no longer controls.
+    if (m_splits)
+        m_splits->CartGroupDumpAllCued(true, nrTavrin);
     m_hasMaster = false;
     captionChanged();
 }

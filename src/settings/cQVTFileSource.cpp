@@ -73,6 +73,12 @@ bool cQVTFileSource::ReadFromConfigFile(const QString& fileName) {
     return true;
 }
 
+void cQVTFileSource::SetSourceLocation(const QString& location) {
+    if (location != m_sourceLocation)
+        m_sourceLastModified = QDateTime();
+    m_sourceLocation = location;
+}
+
 bool cQVTFileSource::readSourceText(bool previewMode, QString& text) {
     if (!isFilePath(m_sourceLocation))
         return false;

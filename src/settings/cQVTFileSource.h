@@ -25,7 +25,8 @@ public:
     cQVTFileSource();
 
     const QString& SourceLocation() const { return m_sourceLocation; }
-    void SetSourceLocation(const QString& location) { m_sourceLocation = location; }
+    // Another location is read at the next check, whatever its file's time.
+    void SetSourceLocation(const QString& location);
     // The file's time at its last read; invalid (0) at first, and to have it read again.
     const QDateTime& SourceLastModified() const { return m_sourceLastModified; }
     void SetSourceLastModified(const QDateTime& time) { m_sourceLastModified = time; }

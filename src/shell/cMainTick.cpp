@@ -115,7 +115,8 @@ void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const S
 }
 
 void cMainTick::autoPlay(const SDDateTime& current) {
-    if (current.Day <= 0)
+    // A dropped break stays current when no later break could be cued; it is never played.
+    if (current.Day <= 0 || current == m_droppedBreak)
         return;
     const double elapsed = secondsSince(current);
     if (elapsed >= -kAutoCueLeadSeconds && m_target->LogStatus() == PlayerCodes::kStatusEmpty)
@@ -200,8 +201,7 @@ float cMainTick::SplitsTarget::GetFirstBreakTimeByTime(float time) const {
     return m_splits.GetFirstBreakTimeByTime(time);
 }
 void cMainTick::SplitsTarget::CheckQVTSource() {
-    if (OnCheckQVTSource)
-        OnCheckQVTSource();
+    m_splits.CheckQVTSource();
 }
 bool cMainTick::SplitsTarget::CheckForCGUpdates() {
     bool changed = m_splits.Settings().CheckForCGUpdates();

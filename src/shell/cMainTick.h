@@ -136,8 +136,6 @@ public:
 
     // Redraws the cart-group panels after a change; set by the main window.
     std::function<void()> OnCartGroupsChanged;
-    // Reads the control source; set once the network links exist.
-    std::function<void()> OnCheckQVTSource;
 
 private:
     cSplits& m_splits;

@@ -9,6 +9,7 @@
 #include "MainWindowLayout.h"
 #include "cGlobalHotKeys.h"
 #include "cHardwareInputActions.h"
+#include "cHotKeyPreview.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -89,6 +90,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     createRenderers();
     buildWidgets();
     buildMenus();
+    m_hotKeyPreview =
+        std::make_unique<cHotKeyPreview>(*this, [this](int key, Qt::KeyboardModifiers modifiers) {
+            return PreviewKey(key, modifiers);
+        });
 }
 
 frmMain::~frmMain() {

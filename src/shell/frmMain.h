@@ -28,6 +28,7 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class cGlobalHotKeys;
+class cHotKeyPreview;
 class frmNetworkMaster;
 class cHardwareInputActions;
 class cProgramRoot;
@@ -72,8 +73,6 @@ public:
         INetworkMasterWindow* NetworkMaster = nullptr;
         // Makes split windows; by default the program's split window.
         SplitWindowFactory MakeSplitWindow;
-        // Reads the control source in control-source mode.
-        std::function<void()> CheckQVTSource;
         // Runs a stored command of the play-out system (command reference, calling reference).
         std::function<void(const QString&, const QString&)> PerformCommand;
         // Without a hardware manager the cards are not opened (tests).
@@ -216,7 +215,9 @@ public:
     // modifier bits (1 Shift, 2 Ctrl, 4 Alt); 0 when the key was used.
     cGlobalHotKeys& HotKeys();
     int ProcessGlobalHotKey(int keyCode, int shift);
-    void ProcessGlobalHotKey(int key, Qt::KeyboardModifiers modifiers) override;
+    // A key pressed anywhere in the window, before the control with the focus sees it; true
+    // when a hot key used it up.
+    bool PreviewKey(int key, Qt::KeyboardModifiers modifiers);
 
 signals:
     // The window has run its shut-down; the program may end.
@@ -227,7 +228,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildWidgets();
@@ -291,6 +291,7 @@ private:
     std::unique_ptr<INetworkMasterWindow> m_networkMasterStatus;
     std::unique_ptr<cHardwareInputActions> m_inputActions;
     std::unique_ptr<cGlobalHotKeys> m_hotKeys;
+    std::unique_ptr<cHotKeyPreview> m_hotKeyPreview;
     std::unique_ptr<cMainTick::SplitsTarget> m_tickTarget;
     cMainTick m_tick;
     QTimer m_tmrPeriodic;

@@ -8,8 +8,6 @@
 
 #include "frmNetworkMaster.h"
 
-#include <QKeyEvent>
-
 // The shortcuts shared by every window, the command processor as the main window's parts use it
 // (item start commands), and what the control source reaches of the main window.
 
@@ -57,20 +55,9 @@ int frmMain::ProcessGlobalHotKey(int keyCode, int shift) {
     return HotKeys().ProcessGlobalHotKey(keyCode, shift);
 }
 
-void frmMain::ProcessGlobalHotKey(int key, Qt::KeyboardModifiers modifiers) {
+bool frmMain::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
     const int code = cGlobalHotKeys::VirtualKey(key, modifiers);
-    if (code != 0)
-        ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(modifiers));
-}
-
-void frmMain::keyPressEvent(QKeyEvent* event) {
-    const int code = cGlobalHotKeys::VirtualKey(event->key(), event->modifiers());
-    if (code != 0 &&
-        ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(event->modifiers())) == 0) {
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
+    return code != 0 && ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(modifiers)) == 0;
 }
 
 void frmMain::wireControlSource(frmNetworkMaster& window) {

@@ -126,10 +126,6 @@ bool frmMain::createSplits() {
         UpdateCartGroupTabs();
         UpdateCartGroupDisplay();
     };
-    m_tickTarget->OnCheckQVTSource = [this] {
-        if (m_services.CheckQVTSource)
-            m_services.CheckQVTSource();
-    };
     m_tick.SetTarget(m_tickTarget.get());
     if (startupOption("/NOSETTINGS"))
         m_mnuSettings->menuAction()->setVisible(false);

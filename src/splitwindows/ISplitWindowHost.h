@@ -2,7 +2,6 @@
 
 #include <QPoint>
 #include <QString>
-#include <Qt>
 
 #include <memory>
 
@@ -32,11 +31,6 @@ public:
     virtual bool IsMinimised() const = 0;
     // The logging panel follows the settings' GenerateLogFiles.
     virtual void UpdateLoggingCaption() = 0;
-    // The hot keys shared by every window.
-    virtual void ProcessGlobalHotKey(int key, Qt::KeyboardModifiers modifiers) {
-        Q_UNUSED(key);
-        Q_UNUSED(modifiers);
-    }
 };
 
 // Runs a remote client's line as a macro of the command processor. Until one is set the

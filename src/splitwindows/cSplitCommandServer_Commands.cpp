@@ -272,11 +272,12 @@ bool cSplitCommandServer::processLog(const QString& w2, const QStringList& param
         if (!links.RespondLogPlayCommands())
             return false;
         if (hasParams) {
+            // A break that cannot be cued is not replaced by whatever was current before.
             SDDateTime at;
-            if (!IDateTimeUtility::ParseISODateTime(params[0].trimmed(), at))
+            if (!IDateTimeUtility::ParseISODateTime(params[0].trimmed(), at) ||
+                (!IDateTimeUtility::SDEqual(at, m_splits.GetCurrentBreakDate()) &&
+                 !m_splits.BreakCueSD(at, true, false, false, true, 0, false)))
                 return false;
-            if (!IDateTimeUtility::SDEqual(at, m_splits.GetCurrentBreakDate()))
-                m_splits.BreakCueSD(at, true, false, false, true, 0, false);
         }
         return m_splits.BreakPlay(false, 0);
     }

@@ -22,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -264,11 +263,6 @@ void frmSplitDisplay::changeEvent(QEvent* event) {
         m_timer.setInterval(1000);
         showRemoteError();
     }
-}
-
-void frmSplitDisplay::keyPressEvent(QKeyEvent* event) {
-    m_host.ProcessGlobalHotKey(event->key(), event->modifiers());
-    QWidget::keyPressEvent(event);
 }
 
 // Layout ------------------------------------------------------------------------------------

@@ -163,6 +163,7 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
     const LogItemsPtr items = m_split->CurrentBreak();
     const int count = items ? items->Count() : 0;
     const bool empty = m_split->LogStatus() == PlayerCodes::kStatusEmpty;
+    bool shownPlaying = false;
     for (int i = 1; i <= count; ++i) {
         const LogItemPtr item = items->Item(i);
         if (m_list->topLevelItemCount() < i)
@@ -192,11 +193,16 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
         font.setBold(bold);
         row->setFont(0, font);
         row->setFont(1, font);
-        if (bold)
+        if (bold) {
             m_list->scrollToItem(row);
+            shownPlaying = true;
+        }
     }
     while (m_list->topLevelItemCount() > count)
         delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+    // A new list starts at its first advert, not where the last list was scrolled to.
+    if (!updateOnly && !shownPlaying)
+        m_list->scrollToTop();
 }
 
 void uLogPlayer::UpdateProgressDisplay(bool forceRedraw) {

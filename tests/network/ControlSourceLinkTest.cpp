@@ -126,7 +126,8 @@ TEST_F(ControlSource, SerialCodesPlayTheBreakAndCartGroups) {
     EXPECT_TRUE(master->CommLogText().contains("Msg-In:[F:Serial]zz\x02G"));
 
     // "BK" is the end of "XBK" in the table; the packet of its own is the break.
-    ASSERT_TRUE(station.send("\x02" "BK\x03"));
+    ASSERT_TRUE(station.send("\x02"
+                             "BK\x03"));
     ASSERT_TRUE(waitFor([&] { return logPlayerOf(1).Status() == PlayerCodes::kStatusPlaying; }));
     EXPECT_EQ(played.size(), 1);
     master->SerialLink().CloseLink();
@@ -186,6 +187,16 @@ protected:
         EXPECT_TRUE(waitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
         return socket;
     }
+    // Split 1 with breaks at 10:30, 10:40 and 10:50, the first one current.
+    void openBreaksTenMinutesApart() {
+        loadSplits(1);
+        writeDay(1, breakLines(1, "10:30:00", {{"0001", 2}}) +
+                        breakLines(1, "10:40:00", {{"0001", 2}}) +
+                        breakLines(1, "10:50:00", {{"0001", 2}}));
+        ASSERT_TRUE(carts.AddCart("0001", 2.0));
+        Clock::setNow(QDateTime(QDate(2010, 11, 15), QTime(9, 0)));
+        openDayAt("10:30:00");
+    }
     static QByteArray readFrom(QTcpSocket& socket, int timeoutMs = 3000) {
         (void)waitFor([&] { return socket.bytesAvailable() > 0; }, timeoutMs);
         return socket.readAll();
@@ -215,12 +226,7 @@ TEST_F(RCS, TheLinkAsksForStatusAndKeyCodesPlayGroupsOrChooseRanges) {
 }
 
 TEST_F(RCS, ACueTimeCuesTheBreakAnOffsetLater) {
-    loadSplits(1);
-    writeDay(1, breakLines(1, "10:30:00", {{"0001", 2}}) + breakLines(1, "10:40:00", {{"0001", 2}}) +
-                    breakLines(1, "10:50:00", {{"0001", 2}}));
-    ASSERT_TRUE(carts.AddCart("0001", 2.0));
-    Clock::setNow(QDateTime(QDate(2010, 11, 15), QTime(9, 0)));
-    openDayAt("10:30:00");
+    openBreaksTenMinutesApart();
     send("Y 10:30:00 002");
     ASSERT_TRUE(waitFor([&] {
         return std::abs(splits.Split(1)->GetBreakTime(splits.Split(1)->GetCurrentBreakIndex()) -
@@ -233,11 +239,26 @@ TEST_F(RCS, ACueTimeCuesTheBreakAnOffsetLater) {
     }));
 }
 
+TEST_F(RCS, AnOffsetFromATimeWithoutABreakIsIgnored) {
+    openBreaksTenMinutesApart();
+    cSplit& first = *splits.Split(1);
+    QList<float> cued;
+    QObject::connect(&first, &cSplit::CurrentBreakChanged, &first,
+                     [&] { cued.append(first.GetBreakTime(first.GetCurrentBreakIndex())); });
+    // No break at 10:35:00, so the offset counts from nothing: the day's second break (10:40)
+    // must not be cued. The cue that follows shows the first was dealt with.
+    send("Y 10:35:00 002");
+    send("Y 10:50:00 000");
+    ASSERT_TRUE(waitFor([&] { return !cued.isEmpty() && cued.last() == 39000.0f; }));
+    EXPECT_FALSE(cued.contains(38400.0f)) << "the second break was cued";
+}
+
 TEST_F(RCS, TheMonitorPortAnswersStatusAndTheMasterElement) {
     fromSlave();
     auto monitor = connectMonitor();
-    const QByteArray status = "<Slave status=OK host=127.0.0.1 port=" +
-                              QByteArray::number(automation.serverPort()) + " />";
+    const QByteArray status =
+        "<Slave status=OK host=127.0.0.1 port=" + QByteArray::number(automation.serverPort()) +
+        " />";
     EXPECT_EQ(readFrom(*monitor), status) << "on connecting";
     monitor->write("<Control cmd=\"STATUS?\" />");
     EXPECT_EQ(readFrom(*monitor), status);

@@ -135,6 +135,25 @@ TEST_F(QVTFileSource, ClearingTheLastTimeHasAnUnchangedFileReadAgain) {
     EXPECT_TRUE(source.CheckSource(false));
 }
 
+TEST_F(QVTFileSource, ASwitchToAnotherFileReadsItEvenWithTheSameTime) {
+    useProfile("[QVTItem.Current]\nTitle.Start=1\n");
+    const QDateTime time(QDate(2024, 5, 1), QTime(12, 0));
+    const QString otherPath = TestEnvironment::dataRoot() + "/feeds/studio2.txt";
+    writeFile(sourcePath, "Studio one", time);
+    writeFile(otherPath, "Studio two", time);
+    ASSERT_TRUE(source.CheckSource(false));
+
+    source.SetSourceLocation(otherPath);
+    EXPECT_TRUE(source.CheckSource(false));
+    EXPECT_EQ(titles(), QStringList({"Studio two"}));
+    // Setting the same location again is no switch.
+    source.SetSourceLocation(otherPath);
+    EXPECT_FALSE(source.CheckSource(false));
+    source.SetSourceLocation(sourcePath);
+    EXPECT_TRUE(source.CheckSource(false));
+    EXPECT_EQ(titles(), QStringList({"Studio one"}));
+}
+
 TEST_F(QVTFileSource, WithoutLinePerItemEachDefinitionCutsItsItemFromTheWholeFile) {
     useProfile("[QVTSourceSettings]\nLinePerItem=0\n"
                "[QVTItem.Current]\nTitle.Prefix=Now:\nTitle.Suffix={0A}\n"

@@ -9,12 +9,19 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmSplitDisplay.h"
+#include "uCartGroupTabs.h"
+#include "uLogPlayer.h"
 #include "uPanel3.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
 
 namespace {
 
@@ -238,6 +245,58 @@ TEST_F(CartGroupPanels, HotKeysPressPanelsStepRangesAndToggleTheChooser) {
     EXPECT_TRUE(window->CartGroupRangesVisible());
     EXPECT_EQ(window->ProcessGlobalHotKey('0', kCtrl | kAlt), 0);
     EXPECT_FALSE(window->CartGroupRangesVisible());
+}
+
+// A hot key is carried out once wherever the focus is: in a split window, in a control of it
+// that uses keys itself, or in the main window's window area.
+TEST_F(CartGroupPanels, AHotKeyIsCarriedOutOnceWhereverTheFocusIs) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* split = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(1)->widget());
+    ASSERT_NE(split, nullptr);
+    const QList<QPair<const char*, QWidget*>> focusPlaces = {
+        {"split window", split},
+        {"its log player's list", split->LogPlayerControl()->ItemList()},
+        {"the window area", window->findChild<QMdiArea*>()}};
+    setCarts(1, 1, {"1001"});
+    window->UpdateCartGroupDisplay();
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void(const std::string& where)> check;
+    };
+    const QList<Key> keys = {
+        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier,
+         [&](const std::string& where) {
+             EXPECT_EQ(recorder.down.filter("LOG GO"), QStringList{"LOG GO"}) << where;
+             EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:00:00")) << where;
+             EXPECT_TRUE(splits().LogRunning()) << where;
+         }},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier,
+         [&](const std::string& where) {
+             EXPECT_EQ(recorder.down.filter("CG PLAY"), QStringList{"CG PLAY 1"}) << where;
+         }},
+        {"Ctrl+Alt+0", Qt::Key_0, Qt::ControlModifier | Qt::AltModifier,
+         [&](const std::string& where) { EXPECT_TRUE(window->CartGroupRangesVisible()) << where; }},
+    };
+    for (const auto& [placeName, place] : focusPlaces) {
+        for (const Key& key : keys) {
+            const QString where = QString("%1 with the focus in the %2").arg(key.name, placeName);
+            // Each press starts from a quiet station.
+            splits().KillAllOutput(false, 0);
+            splits().BreakCueSD(SDDateTime::fromDate(day(), seconds("10:00:00")), true, true, false,
+                                true, 0, false);
+            window->HideCartGroupRangeDisplay();
+            recorder.down.clear();
+            place->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), place) << where.toStdString();
+            QTest::keyClick(place, key.key, key.modifiers);
+            key.check(where.toStdString());
+        }
+    }
 }
 
 // A split window standing in for the program's own: it counts the range pushes to its clients.

@@ -154,6 +154,23 @@ TEST_F(MainTick, ALateBreakIsDroppedOnceAndTheNextBreakAtOrAfterNowIsCued) {
     EXPECT_EQ(target.tickAt(tick, "14:15:00").size(), 2);
 }
 
+TEST_F(MainTick, ADroppedBreakIsNeverPlayedEvenWhenNoLaterBreakTakesItsPlace) {
+    target.settings.DropLateLogItems = 5;
+    target.settings.AutoPlayLogItems = true;
+    // The day's last break, late after an overrun: the cue finds nothing later, so it stays
+    // current.
+    target.current = at("23:50:00");
+    const QStringList dropped = target.tickAt(tick, "23:55:00");
+    EXPECT_EQ(dropped,
+              QStringList({"log [Code:ADT1] Automatically dumped 2025-03-12T23:50:00 break "
+                           "because not told to play within time allowed",
+                           "cue 12 23:55:00 at-or-after"}));
+    EXPECT_EQ(target.tickAt(tick, "23:55:01"), QStringList());
+    // A later break that becomes current plays at its time as usual.
+    target.current = at("23:58:00");
+    EXPECT_EQ(target.tickAt(tick, "23:58:00"), QStringList({"cue in players", "play"}));
+}
+
 TEST_F(MainTick, NothingRunsWhileALogIsCopiedOrABreakPlays) {
     target.settings = {0, "", 5, true, 2, 0.0f, 1, 0.0f};
     target.current = at("14:00:00");

@@ -6,7 +6,9 @@
 #include "QtPrinters.h"
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cNetworkControl.h"
+#include "cQVTFileSource.h"
 #include "cSettings.h"
 #include "cSplits.h"
 #include "uHoverButton.h"
@@ -276,6 +278,19 @@ TEST_F(MainWindow, ScrollButtonsRepeatAfterHalfASecondThenEveryTenthUntilRelease
     EXPECT_EQ(shownBreak(1), start + 2 * 180.0f);
     window->ScrollToCurrent();
     EXPECT_EQ(shownBreak(1), currentBreak());
+}
+
+TEST_F(MainWindow, InControlSourceModeTheTickTakesWhatIsOnAirFromTheSourceFile) {
+    cNetworkControl& links = splits().Settings().NetworkControl();
+    const QString path = TestEnvironment::dataRoot() + "/feeds/onair.txt";
+    TestFiles::write(path, "Now\r\nNext\r\n");
+    links.QVTFileSource().SetSourceLocation(path);
+    links.SetMasterMode(nmSerial);
+    const LogItemsPtr before = splits().GetCurrentQVTItems();
+    window->MainTick().Tick();
+    const LogItemsPtr items = splits().GetCurrentQVTItems();
+    EXPECT_NE(items, before);
+    EXPECT_EQ(items, links.QVTFileSource().LogItems()) << "the source's items are on air";
 }
 
 TEST_F(MainWindow, ClosingAsksTheQuestionAndNoKeepsTheProgramRunning) {

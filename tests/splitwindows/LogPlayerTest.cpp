@@ -4,6 +4,7 @@
 #include "SplitsFixture.h"
 #include "uLogPlayer.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 namespace {
@@ -105,6 +106,31 @@ TEST_F(LogPlayerTest, PlayingAdvertIsBoldOnlyWhileThePlayerHoldsTheBreak) {
         report(PlayerCodes::kEventPlaying);
         EXPECT_EQ(bold(), c.bold) << c.status << " " << c.advert;
     }
+}
+
+TEST_F(LogPlayerTest, TheNextBreakIsShownFromItsFirstAdvert) {
+    QStringList lines;
+    for (const char* time : {"10:00:00", "10:30:00"}) {
+        for (int advert = 1; advert <= 8; ++advert)
+            lines.append(line(time, "A", "1300", qPrintable(QString("Advert %1").arg(advert)), 30));
+    }
+    loadBreak(lines);
+    control->SetSplit(&split());
+    QTreeWidget& list = *control->ItemList();
+    const auto firstShownRow = [&] {
+        QCoreApplication::processEvents();
+        return list.indexAt(QPoint(2, 2)).row();
+    };
+    // The break plays to its last advert, which is scrolled into view.
+    logPlayer().status = PlayerCodes::kStatusPlaying;
+    split().SetCurrentAdvert(8);
+    report(PlayerCodes::kEventPlaying);
+    ASSERT_GT(firstShownRow(), 0) << "the list is too tall to need scrolling";
+
+    logPlayer().status = PlayerCodes::kStatusEmpty;
+    ASSERT_TRUE(split().BreakCueSD({logDay(), 37800}, true, true, false));
+    EXPECT_EQ(rows(0).first(), "Advert 1");
+    EXPECT_EQ(firstShownRow(), 0);
 }
 
 TEST_F(LogPlayerTest, MarksBetweenAdvertsAndTheBreakLengthWhileEmpty) {

@@ -419,6 +419,33 @@ TEST_F(SplitServerCartGroups, GroupCommandsActOnEverySplitAndGoNoFurther) {
               QStringList({"CG DUMPED ALLCUED", "CG DUMPED 7", "CG DUMPED ALL"}));
 }
 
+TEST_F(SplitServerCartGroups, LogGoWithATimePlaysThatBreakOrNothing) {
+    struct Case {
+        const char* line;
+        QStringList answer;
+        float current; // the current break afterwards
+        bool plays;
+    };
+    const QList<Case> cases = {
+        {"LOG GO 2010-11-15T11:00:00", {}, 39600.0f, true},
+        {"LOG PLAY 2010-11-15T10:00:00", {}, 36000.0f, true},
+        // No break at that time: the break that was current is not played in its place.
+        {"LOG GO 2010-11-15T10:30:00", {"+FAIL LOG GO 2010-11-15T10:30:00"}, 36000.0f, false},
+    };
+    loadSplits({{line("10:00:00", "A", "2001", "", 2), line("11:00:00", "A", "2001", "", 2)}});
+    splits.Settings().NetworkControl().SetRespondLogPlayCommands(true);
+    startServer();
+    auto client = connectClient();
+    for (const Case& c : cases) {
+        splits.KillAllOutput(false, 0);
+        ASSERT_TRUE(splits.BreakCueSD({logDay(), 36000}, true, true, false, true, 0, false));
+        client->send(QByteArray(c.line) + "\r");
+        EXPECT_EQ(client->until(), c.answer) << c.line;
+        EXPECT_EQ(splits.GetCurrentBreakDate().Seconds, c.current) << c.line;
+        EXPECT_EQ(splits.LogRunning(), c.plays) << c.line;
+    }
+}
+
 TEST_F(SplitServerTest, LogCommandsFollowTheirGates) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
     ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));

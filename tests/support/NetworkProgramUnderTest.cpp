@@ -76,7 +76,12 @@ void NetworkProgramUnderTest::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TAVRIN_DATA_ROOT", m_root.path());
     environment.insert("TAVRIN_LISTEN_ADDRESS", m_address);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (m_display.isEmpty()) {
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", m_display);
+    }
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (m_program.isEmpty())

@@ -46,6 +46,8 @@ public:
     void setProgram(const QString& path) { m_program = path; }
     // The "/DEBUG" level the program starts with; MAX unless set.
     void setDebugLevel(const QString& level) { m_debugLevel = level; }
+    // Shows the program on that X display instead of off screen.
+    void setDisplay(const QString& display) { m_display = display; }
     // Starts the program on the profile last made, with the full debug log.
     void start();
     // SIGTERM, and a kill when it does not end in time.
@@ -67,6 +69,7 @@ private:
     QString m_address;
     QString m_program;
     QString m_debugLevel = QStringLiteral("MAX");
+    QString m_display;
     QString m_profile;
     QTemporaryDir m_root;
     QProcess m_process;

@@ -1,0 +1,28 @@
+#include "cHotKeyPreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+cHotKeyPreview::cHotKeyPreview(QWidget& window, Handler handler)
+    : m_window(window), m_handler(std::move(handler)) {
+    qApp->installEventFilter(this);
+}
+
+cHotKeyPreview::~cHotKeyPreview() {
+    qApp->removeEventFilter(this);
+}
+
+bool cHotKeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_handler)
+        return false;
+    auto* receiver = static_cast<QWidget*>(watched);
+    // A key arrives at the focus widget, or at the window itself while nothing in it has the
+    // focus; it then passes each parent in turn while none of them has used it.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool arriving = focus ? receiver == focus : receiver->isWindow();
+    if (!arriving || !m_window.isAncestorOf(receiver))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return m_handler(key->key(), key->modifiers());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <Qt>
+
+#include <functional>
+
+class QWidget;
+
+// Shows every key pressed in one window, its MDI children included, to the shared hot keys
+// before the control with the focus sees it. A key that triggered an action is used up there;
+// any other key (a scroll key among them) goes on to the control as usual. A key is looked at
+// once, where it arrives, and not again while it travels up to the control's parents, so it is
+// carried out once wherever the focus is.
+class cHotKeyPreview : public QObject {
+    Q_OBJECT
+public:
+    // The hot keys: a Qt key and its modifiers; true when the key was used up.
+    using Handler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+
+    cHotKeyPreview(QWidget& window, Handler handler);
+    ~cHotKeyPreview() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& m_window;
+    Handler m_handler;
+};

@@ -1,0 +1,106 @@
+// The built network program on an X display of the test's own, with a split window focused as
+// the user leaves it: each hot key is carried out once.
+#include "NetworkProgramUnderTest.h"
+#include "VirtualDisplay.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A slave network computer on the program's port 6931: it sees what the program sends down.
+class Slave {
+public:
+    bool connectTo(const QString& host) {
+        const bool connected = QTest::qWaitFor(
+            [&] {
+                m_socket.abort();
+                m_socket.connectToHost(host, 6931);
+                return m_socket.waitForConnected(1000);
+            },
+            NetworkProgramUnderTest::kStartMs);
+        m_socket.write("+Connected AppName=\"TavrinNet3\" Version=\"3.0.1\" GUID=\"{KEYS}\"\r\n");
+        m_socket.flush();
+        return connected;
+    }
+    // Waits for a line that starts so; true when it came.
+    bool waitFor(const QString& start) {
+        return QTest::qWaitFor(
+            [&] {
+                read();
+                return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                   [&](const QString& line) { return line.startsWith(start); });
+            },
+            20000);
+    }
+    qsizetype count(const QString& line) {
+        read();
+        return m_lines.count(line);
+    }
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    void read() {
+        m_pending += m_socket.readAll();
+        for (qsizetype end = m_pending.indexOf('\r'); end >= 0; end = m_pending.indexOf('\r')) {
+            m_lines.append(QString::fromLatin1(m_pending.left(end)).trimmed());
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    QTcpSocket m_socket;
+    QByteArray m_pending;
+    QStringList m_lines;
+};
+
+TEST(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
+    VirtualDisplay display;
+    if (!display.IsRunning())
+        GTEST_SKIP() << "no X display of the test's own can run here (Xvfb, xdotool)";
+    NetworkProgramUnderTest program(RunLoopbackAddress(21));
+    program.setDisplay(display.Name());
+    const QByteArray carts = "[CartGroup1]\r\nHDReference1=1001\r\n";
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Keys", FirstBreakOfThisRun().addSecs(3600)),
+        {{"Network/AllowSlaveConnections", "1"}},
+        {{"SplitCartGroups1.ini", carts}, {"SplitCartGroups2.ini", carts}}));
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                                NetworkProgramUnderTest::kStartMs));
+    Slave slave;
+    ASSERT_TRUE(slave.connectTo(program.address()));
+    const QString window =
+        display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(display.Focus(window));
+    // A click on split 1's log, which does nothing but give the split window the focus: the
+    // cart-group strip is 165 pixels wide, split 1 the left half of the 805 beside it.
+    ASSERT_TRUE(display.Click(window, 165 + 805 / 4, 200));
+
+    // Ctrl+Alt+0 opens the range chooser over the cart-group panels; once more closes it.
+    const QRect panels(0, 60, 160, 400);
+    const QImage before = display.Picture(window).copy(panels);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_TRUE(display.Key("ctrl+alt+0"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return display.Picture(window).copy(panels) != before; }, 5000))
+        << "the range chooser did not stay open";
+    ASSERT_TRUE(display.Key("ctrl+alt+0"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return display.Picture(window).copy(panels) == before; }, 5000))
+        << "the range chooser did not close";
+
+    // Keys are handled in order: the line of each next key shows that the one before is done.
+    ASSERT_TRUE(display.Key("ctrl+space"));
+    ASSERT_TRUE(display.Key("ctrl+1"));
+    ASSERT_TRUE(slave.waitFor("CG PLAY 1")) << slave.lines().join('|').toStdString();
+    EXPECT_EQ(slave.count("LOG GO"), 1) << slave.lines().join('|').toStdString();
+    ASSERT_TRUE(display.Key("ctrl+alt+Escape"));
+    ASSERT_TRUE(slave.waitFor("KILL")) << slave.lines().join('|').toStdString();
+    EXPECT_EQ(slave.count("CG PLAY 1"), 1) << slave.lines().join('|').toStdString();
+    program.stop();
+}
+
+} // namespace

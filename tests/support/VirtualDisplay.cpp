@@ -1,0 +1,101 @@
+#include "VirtualDisplay.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+
+VirtualDisplay::VirtualDisplay() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return;
+    // The server picks a free display number and writes it to its output once it listens.
+    m_server.start(xvfb,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(10000))
+        return;
+    QByteArray number;
+    (void)QTest::qWaitFor(
+        [&] {
+            m_server.waitForReadyRead(100);
+            number += m_server.readAllStandardOutput();
+            return number.contains('\n') || m_server.state() != QProcess::Running;
+        },
+        20000);
+    if (number.trimmed().isEmpty())
+        return;
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(2000);
+}
+
+bool VirtualDisplay::IsRunning() const {
+    return !m_name.isEmpty() && m_server.state() == QProcess::Running;
+}
+
+bool VirtualDisplay::xdotool(const QStringList& arguments, QString* output, int timeoutMs) const {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QString VirtualDisplay::WaitForWindow(const QString& title, int timeoutMs) const {
+    QString found;
+    (void)QTest::qWaitFor(
+        [&] {
+            return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                           &found) &&
+                   !found.isEmpty();
+        },
+        timeoutMs);
+    return found.section(QLatin1Char('\n'), 0, 0);
+}
+
+bool VirtualDisplay::Focus(const QString& window) const {
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+}
+
+bool VirtualDisplay::Click(const QString& window, int x, int y) const {
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(x), QString::number(y), QStringLiteral("click"),
+                    QStringLiteral("1")});
+}
+
+bool VirtualDisplay::Key(const QString& keys) const {
+    return xdotool({QStringLiteral("key"), keys});
+}
+
+QImage VirtualDisplay::Picture(const QString& window) const {
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/window-XXXXXX.png"));
+    if (!file.open())
+        return {};
+    QProcess import;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_name);
+    import.setProcessEnvironment(environment);
+    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()});
+    if (!import.waitForFinished(20000) || import.exitCode() != 0)
+        return {};
+    return QImage(file.fileName());
+}

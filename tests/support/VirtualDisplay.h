@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// An X display of the test's own (Xvfb on a free display number), driven as a user would
+// drive a desktop: windows found by title, focused, clicked and typed into with xdotool, and
+// looked at through a picture of a window.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // False where Xvfb or xdotool is missing or the server did not start.
+    bool IsRunning() const;
+    // ":<n>"
+    const QString& Name() const { return m_name; }
+
+    // The window whose title is exactly that, once it is shown; empty when none showed in time.
+    QString WaitForWindow(const QString& title, int timeoutMs) const;
+    bool Focus(const QString& window) const;
+    // A left click at that place of the window (pixels from its top left corner).
+    bool Click(const QString& window, int x, int y) const;
+    // Keys as xdotool names them ("ctrl+space", "ctrl+alt+0"), to the window with the focus.
+    bool Key(const QString& keys) const;
+    // What the window shows now.
+    QImage Picture(const QString& window) const;
+
+private:
+    bool xdotool(const QStringList& arguments, QString* output = nullptr,
+                 int timeoutMs = 10000) const;
+
+    QProcess m_server;
+    QString m_name;
+};
