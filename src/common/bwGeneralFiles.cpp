@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cmath>
 
 namespace bwGeneral {
 namespace {
@@ -30,11 +29,12 @@ QString tempPrefix() {
     return title.left(3);
 }
 
-// The file's modification time in UTC, to the whole second that its stored text keeps.
+// The file's modification time in UTC, cut to the whole second that its stored text keeps.
+// Cut, not rounded: a time in the last half-second of a day stays on that day, as it is stored.
 QDateTime storedPrecisionUTC(const QString& filePath) {
     const QDateTime modified = IDateTimeUtility::FileModifiedUTC(filePath);
     return QDateTime(modified.date(), QTime(0, 0), Qt::UTC)
-        .addSecs(std::llround(modified.time().msecsSinceStartOfDay() / 1000.0));
+        .addSecs(modified.time().msecsSinceStartOfDay() / 1000);
 }
 
 QDateTime readStoredUTC(const QString& text) {
@@ -145,7 +145,7 @@ bool IsUpdateInformationNewer(const QString& filePath, const QString& applicatio
 void StoreUpdateInformationDate(const QString& filePath, const QString& applicationKey) {
     if (!QFileInfo(filePath).isFile())
         return;
-    const QDateTime modified = IDateTimeUtility::FileModifiedUTC(filePath);
+    const QDateTime modified = storedPrecisionUTC(filePath);
     const SDDateTime moment = SDDateTime::fromDateTime(
         QDateTime(modified.date(), modified.time(), Qt::LocalTime)); // the record carries no zone
     RegistryStore::user().writeString(applicationKey, kUpdateValue, FormatISODateTime(moment));

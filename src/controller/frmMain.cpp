@@ -89,13 +89,14 @@ frmMain::~frmMain() {
 void frmMain::build() {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Brackwell Network QVT Controller"));
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
     resize(Pixels(10200), Pixels(2895));
 
+    // The black ground is the client area's only: the menu bar keeps the system's colours.
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
     auto* central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    central->setPalette(black);
     setCentralWidget(central);
     m_tbsImporter = new QTabWidget(central);
     m_tbsImporter->setObjectName(QStringLiteral("tbsImporter"));

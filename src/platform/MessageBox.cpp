@@ -36,9 +36,39 @@ QMessageBox::StandardButtons qtButtons(Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton qtButton(Answer answer) {
+    switch (answer) {
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+// The first button unless the request names another, as the system's own boxes do.
+Answer defaultOf(const Request& request) {
+    if (request.defaultButton)
+        return *request.defaultButton;
+    switch (request.buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+        break;
+    }
+    return Answer::Ok;
+}
+
 Answer showDialog(const Request& request) {
     QMessageBox box(qtIcon(request.icon), request.title, request.text, qtButtons(request.buttons),
                     QApplication::activeWindow());
+    box.setDefaultButton(qtButton(defaultOf(request)));
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -58,8 +88,9 @@ Presenter& currentPresenter() {
 
 } // namespace
 
-Answer show(const QString& text, Buttons buttons, Icon icon, const QString& title) {
-    Request request{text, title, buttons, icon};
+Answer show(const QString& text, Buttons buttons, Icon icon, const QString& title,
+            std::optional<Answer> defaultButton) {
+    Request request{text, title, buttons, icon, defaultButton};
     if (request.title.isEmpty())
         request.title = QApplication::applicationDisplayName();
     const Presenter& presenter = currentPresenter();

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The one way the system shows a message box. Tests replace the presenter to read
 // the text and give the answer, so no dialog ever blocks a test.
@@ -17,13 +18,15 @@ struct Request {
     QString title;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    // The button that Enter presses; none means the first button.
+    std::optional<Answer> defaultButton;
 };
 
 using Presenter = std::function<Answer(const Request&)>;
 
 // An empty title means the program's title.
 Answer show(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
-            const QString& title = QString());
+            const QString& title = QString(), std::optional<Answer> defaultButton = {});
 
 // Installs a presenter and gives back the one it replaces; an empty one restores the dialog.
 Presenter setPresenter(Presenter presenter);

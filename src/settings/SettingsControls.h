@@ -50,6 +50,11 @@ inline double numericValue(const QLineEdit* box) {
     return ProfileIni::LeadingNumber(box->text());
 }
 
+// What the profile stores as a whole number reads back only when it is one.
+inline bool isWholeNumber(double value) {
+    return std::floor(value) == value;
+}
+
 // Halves go to the even neighbour; numbers past the type's range stop at its ends.
 template <typename T> T roundedTo(double value) {
     const double rounded = std::nearbyint(value);

@@ -355,7 +355,8 @@ bool frmSettings::checkLogFiles() {
         }
         // The interval counts only when it is the one in use.
         const double interval = numericValue(m_txtCheckLogFilePeriodic);
-        if (m_optLogFileCheckPeriodic->isChecked() && (interval <= 0 || interval > 65)) {
+        if (m_optLogFileCheckPeriodic->isChecked() &&
+            (interval <= 0 || interval > 65 || !isWholeNumber(interval))) {
             refuse(tabLogFiles,
                    QStringLiteral(
                        "You must set the update interval to a number between 0 and 65 seconds"),

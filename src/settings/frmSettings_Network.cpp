@@ -35,7 +35,7 @@ QRadioButton* option(QWidget* parent, const char* name, const QString& caption, 
 }
 
 bool validPort(double port) {
-    return port > 0 && port <= kHighestPort;
+    return port > 0 && port <= kHighestPort && isWholeNumber(port);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "IGeneralUtility.h"
 #include "cNetworkControl.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -231,6 +233,12 @@ void uNetworkMasterPresets::applyText(const QString& text) {
     }
 }
 
+bool uNetworkMasterPresets::focusInModeList() const {
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* list = m_modeEditor->view();
+    return focus && (focus == list || list->isAncestorOf(focus));
+}
+
 void uNetworkMasterPresets::editorFocused(bool focused) {
     if (m_ok)
         m_ok->setDefault(!focused);
@@ -251,6 +259,8 @@ bool uNetworkMasterPresets::eventFilter(QObject* watched, QEvent* event) {
             key->key() == Qt::Key_Escape) {
             static_cast<QWidget*>(watched)->hide();
             editorFocused(false);
+            // The grid takes the keys again: the next Enter or Esc is the dialog's.
+            m_grid->setFocus();
             return true;
         }
         // An address never holds a blank; a QVT source path may.
@@ -272,6 +282,10 @@ bool uNetworkMasterPresets::eventFilter(QObject* watched, QEvent* event) {
         editorFocused(true);
         return false;
     case QEvent::FocusOut:
+        // The mode editor's own list takes the focus while it is open: the editor stays for the
+        // choice made there.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason || focusInModeList())
+            return false;
         static_cast<QWidget*>(watched)->hide();
         editorFocused(false);
         return false;

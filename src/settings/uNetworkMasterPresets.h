@@ -68,6 +68,8 @@ private:
     void placeEditor(QWidget* editor, int row, int column, bool useCellHeight);
     void applyMode(int index);
     void applyText(const QString& text);
+    // The focus is in the open list of the mode editor.
+    bool focusInModeList() const;
     void editorFocused(bool focused);
 
     QTableWidget* m_grid;

@@ -337,6 +337,8 @@ bool frmMain::CartGroupsShown() const {
 void frmMain::SetCartGroupsShown(bool shown) {
     m_mnuDisplayCartGroups->setChecked(shown);
     m_picCartGroups->setVisible(shown);
+    // The window area takes the freed or lost room now, before the split windows are tiled in it.
+    centralWidget()->layout()->activate();
     layoutLogControls();
     TileSplitWindows();
 }

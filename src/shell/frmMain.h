@@ -114,6 +114,7 @@ public:
     void StatusPanelClicked(const QString& key);
     // Which audio output the engine uses, as the status bar says it.
     QString AudioOutputCaption() const;
+    void UpdateAudioCaption();
 
     // Renderers lent to every window
     IGraphicsRenderServices* GraphicsRenderServices() const { return m_renderServices.get(); }
@@ -163,6 +164,10 @@ public:
     // What a group's panel shows: its name, else the first cart's title (or "Group <g>") when
     // it holds carts, else nothing.
     QString CartGroupDisplayName(int group) const;
+    // What a group's length label shows: the length of what it plays next (its required length
+    // when cart groups are stretched), the longest over the splits; nothing without carts.
+    QString CartGroupLengthText(int group) const;
+    QString CartGroupLengthCaption(int panel) const;
     uPanel3* CartGroupPanel(int index) const;
     uPanel3* CartGroupRangePanel(int index) const;
     QTabBar* CartGroupTabs() const;
@@ -238,6 +243,8 @@ private:
     void createRenderers();
     void colourStrips();
     void loadCartGroupPanels();
+    // Panel 1 to 20's length label, and its name kept clear of it.
+    void showCartGroupLength(int panel);
     void createCartGroupPanel(int index);
     void tbsCartGroups_Click(int previousTab);
     void tbsCartGroups_MouseDown(Qt::MouseButton button, const QPoint& position);

@@ -145,8 +145,15 @@ QString frmMain::AudioOutputCaption() const {
     const auto* players = dynamic_cast<const cPlayers*>(gPlayers.get());
     if (!players || !players->Engine())
         return QStringLiteral("Audio: (no players)");
-    return players->Engine()->IsSilent() ? QStringLiteral("Audio: silent output (no sound server)")
-                                         : QStringLiteral("Audio: sound device");
+    if (players->Engine()->IsSilent())
+        return QStringLiteral("Audio: silent output (no sound server)");
+    return players->Engine()->HasFailedOutput()
+               ? QStringLiteral("Audio: silent output (sound device lost)")
+               : QStringLiteral("Audio: sound device");
+}
+
+void frmMain::UpdateAudioCaption() {
+    setStatusPanelText(QStringLiteral("audio"), AudioOutputCaption());
 }
 
 void frmMain::StatusPanelClicked(const QString& key) {

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ColourValue.h"
+#include "IDateTimeUtility.h"
 #include "IGraphicsRenderer.h"
 #include "IHDItem.h"
 #include "INetworkMaster.h"
@@ -70,6 +71,9 @@ void frmMain::createCartGroupPanel(int n) {
     m_pnlCartGroup[i]->setFocusPolicy(Qt::NoFocus);
     connect(m_pnlCartGroup[i], &uPanel3::Click, this, [this, n] { pnlCartGroup_Click(n); });
     m_pnlCartGroupLength[i] = new QLabel(m_pnlCartGroup[i]);
+    QFont smaller = m_pnlCartGroupLength[i]->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+    m_pnlCartGroupLength[i]->setFont(smaller);
     m_pnlCartGroupRange[i] = new uPanel3(m_picCartGroupRanges);
     connect(m_pnlCartGroupRange[i], &uPanel3::Click, this,
             [this, n] { pnlCartGroupRange_Click(n); });
@@ -177,6 +181,20 @@ QString frmMain::CartGroupDisplayName(int group) const {
     return title.isEmpty() ? QStringLiteral("Group %1").arg(group) : title;
 }
 
+QString frmMain::CartGroupLengthText(int group) const {
+    float shortest = 0.0f;
+    float longest = 0.0f;
+    if (!m_splits || !m_splits->GetCartGroupLength(group, shortest, longest, false) ||
+        longest <= 0.0f)
+        return QString();
+    return IDateTimeUtility::SecondsToText(longest, IDateTimeUtility::fmtDuration);
+}
+
+QString frmMain::CartGroupLengthCaption(int panel) const {
+    return panel >= 1 && panel <= kCartGroupPanels ? m_pnlCartGroupLength[size_t(panel - 1)]->text()
+                                                   : QString();
+}
+
 void frmMain::UpdateCartGroupDisplay() {
     if (!m_splits)
         return;
@@ -187,7 +205,16 @@ void frmMain::UpdateCartGroupDisplay() {
         const int group = m_rangeBase + l;
         panel->SetCaption(CartGroupDisplayName(group));
         panel->setEnabled(m_splits->IsCartGroupInUse(group, true));
+        showCartGroupLength(l);
     }
+}
+
+void frmMain::showCartGroupLength(int panel) {
+    QLabel* label = m_pnlCartGroupLength[size_t(panel - 1)];
+    label->setText(CartGroupLengthText(m_rangeBase + panel));
+    // The name stays clear of the length in the panel's corner.
+    CartGroupPanel(panel)->SetCaptionMargins(
+        QMargins(0, 0, label->text().isEmpty() ? 0 : label->width(), 0));
 }
 
 bool frmMain::CartGroupRangesVisible() const {
@@ -246,4 +273,6 @@ void frmMain::FlashCartGroupPanel(int panel) {
         return;
     target->SetHighlight(1);
     m_cartGroupFlash[size_t(panel - 1)].start();
+    // The group plays its next cart from now on, whose length may differ.
+    showCartGroupLength(panel);
 }

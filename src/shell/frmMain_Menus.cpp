@@ -86,8 +86,8 @@ void frmMain::mnuAudioSettings_Click() {
     if (firstLoadedPlayer() > 0 &&
         MessageBox::show(QStringLiteral("You should avoid changing any Audio Settings while a "
                                         "cart is playing\n\nAre you sure you want to continue?"),
-                         MessageBox::Buttons::YesNo,
-                         MessageBox::Icon::Question) == MessageBox::Answer::No)
+                         MessageBox::Buttons::YesNo, MessageBox::Icon::Question, QString(),
+                         MessageBox::Answer::No) == MessageBox::Answer::No)
         return;
     if (!gAudioSettings || !gAudioSettings->ShowSettings(7))
         return;

@@ -59,8 +59,8 @@ QString splitCaption(int number, const cSplit& split) {
 bool frmMain::ConfirmQuit() {
     return MessageBox::show(QStringLiteral("Are you sure you want to quit from ") +
                                 TavrinNet3_FN::kProgramTitle + QStringLiteral("?"),
-                            MessageBox::Buttons::YesNo,
-                            MessageBox::Icon::Question) != MessageBox::Answer::No;
+                            MessageBox::Buttons::YesNo, MessageBox::Icon::Question, QString(),
+                            MessageBox::Answer::No) != MessageBox::Answer::No;
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -278,7 +278,10 @@ bool frmMain::LoadSettings() {
     m_splits->BreakCueSD(IDateTimeUtility::NowSD(), false, true, false, true, 0, false);
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();
-    setStatusPanelText(QStringLiteral("audio"), AudioOutputCaption());
+    UpdateAudioCaption();
+    if (auto* players = dynamic_cast<cPlayers*>(gPlayers.get()))
+        connect(players, &cPlayers::OutputFailed, this, &frmMain::UpdateAudioCaption,
+                Qt::UniqueConnection);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "uCartGroupTabs.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QToolTip>
 
 uCartGroupTabs::uCartGroupTabs(QWidget* parent) : QTabBar(parent) {
     setShape(QTabBar::RoundedEast);
@@ -16,7 +19,36 @@ uCartGroupTabs::uCartGroupTabs(QWidget* parent) : QTabBar(parent) {
     setStyleSheet(QStringLiteral(
         "QTabBar::tab { padding: 1px; border: 1px solid palette(mid); border-left: none;"
         " background: palette(button); }"
-        "QTabBar::tab:selected { background: palette(base); font-weight: bold; }"));
+        "QTabBar::tab:selected { background: palette(base); }"));
+}
+
+QString uCartGroupTabs::CutCaption(int index) const {
+    if (index < 0 || index >= count())
+        return QString();
+    // What the bar draws: its caption as cut to the tab's room.
+    QStyleOptionTab shown;
+    initStyleOption(&shown, index);
+    if (shown.text == tabText(index))
+        return QString();
+    QString caption = tabText(index);
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return caption;
+}
+
+bool uCartGroupTabs::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = tabAt(help->pos());
+        const QString caption = CutCaption(index);
+        if (caption.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), caption, this);
+        return true;
+    }
+    return QTabBar::event(event);
 }
 
 void uCartGroupTabs::SetTabCount(int count) {

@@ -15,6 +15,7 @@
 #include "cSplitCommandServer.h"
 #include "cSplitQVTLink.h"
 #include "cSplits.h"
+#include "uElidedLabel.h"
 #include "uLogPicture.h"
 #include "uLogPlayer.h"
 #include "uMiniPlayer.h"
@@ -90,7 +91,8 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
     m_progressBar->hide();
-    m_pnlFutureLogStatus = new QLabel(QStringLiteral("Checking Future Logs"), this);
+    m_pnlFutureLogStatus = new uElidedLabel(QStringLiteral("Checking Future Logs"), this);
+    m_pnlFutureLogStatus->setObjectName(QStringLiteral("pnlFutureLogStatus"));
     m_pnlFutureLogStatus->setAlignment(Qt::AlignCenter);
     m_pnlFutureLogStatus->installEventFilter(this);
     m_pnlQVTStatus = new QLabel(this);
@@ -202,13 +204,13 @@ bool frmSplitDisplay::CheckForFutureLogFilesResult() {
 }
 
 void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
-    m_pnlFutureLogStatus->setText(text);
+    m_pnlFutureLogStatus->SetText(text);
     m_futureLogColour = colour;
     setBackground(m_pnlFutureLogStatus, colour);
 }
 
 QString frmSplitDisplay::FutureLogText() const {
-    return m_pnlFutureLogStatus->text();
+    return m_pnlFutureLogStatus->Text();
 }
 
 QString frmSplitDisplay::SplitNameCaption() const {

@@ -26,6 +26,7 @@ class cSplits;
 class uLogPicture;
 class uLogPlayer;
 class uMiniPlayer;
+class uElidedLabel;
 class uPanel3;
 
 // The window of one split: its advert log drawn as break blocks, its log player and two
@@ -150,7 +151,7 @@ private:
     QLabel* m_qvtPanel = nullptr;
     QLabel* m_remotePanel = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    QLabel* m_pnlFutureLogStatus = nullptr;
+    uElidedLabel* m_pnlFutureLogStatus = nullptr;
     QLabel* m_pnlQVTStatus = nullptr;
 
     std::unique_ptr<cSplitCommandServer> m_server;

@@ -7,6 +7,7 @@
 #include "cSplit.h"
 #include "cSplitCommandServer.h"
 #include "cSplitQVTLink.h"
+#include "uElidedLabel.h"
 
 #include <QEvent>
 #include <QLabel>

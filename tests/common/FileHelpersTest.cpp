@@ -119,4 +119,40 @@ TEST(UpdateInformation, IsNewerUntilStoredThenAgainAfterAChange) {
     EXPECT_TRUE(bwGeneral::IsUpdateInformationNewer(file, key));
 }
 
+// The stored time keeps whole seconds: a file's fraction of a second, even in the last
+// second of a day, never makes the same file newer than what was stored of it.
+TEST(UpdateInformation, AStoredFileIsNotNewerWhateverItsFractionOfASecond) {
+    const QString key = "Software\\Brackwell\\Tavrin Network v3";
+    const QString file = DataRoot::programFolder() + "/UPDATES.RTF";
+    QDir().mkpath(DataRoot::programFolder());
+    QFile rtf(file);
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1 news}");
+    rtf.close();
+    const struct {
+        QTime time;
+        const char* stored;
+    } cases[] = {
+        {QTime(23, 59, 59, 700), "2026-05-01T23:59:59"},
+        {QTime(23, 59, 59, 400), "2026-05-01T23:59:59"},
+        {QTime(10, 0, 0, 600), "2026-05-01T10:00:00"},
+        {QTime(0, 0, 0, 999), "2026-05-01T00:00:00"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime modified(QDate(2026, 5, 1), c.time, Qt::UTC);
+        ASSERT_TRUE(rtf.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(rtf.setFileTime(modified, QFileDevice::FileModificationTime));
+        rtf.close();
+        bwGeneral::StoreUpdateInformationDate(file, key);
+        EXPECT_EQ(RegistryStore::user().readString(key, "UpdateInformationFileDateUTC"), c.stored)
+            << c.stored;
+        EXPECT_FALSE(bwGeneral::IsUpdateInformationNewer(file, key)) << c.stored;
+
+        ASSERT_TRUE(rtf.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(rtf.setFileTime(modified.addSecs(1), QFileDevice::FileModificationTime));
+        rtf.close();
+        EXPECT_TRUE(bwGeneral::IsUpdateInformationNewer(file, key)) << "a second later";
+    }
+}
+
 } // namespace

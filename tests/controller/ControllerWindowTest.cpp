@@ -6,6 +6,8 @@
 #include "cQVTFileSource.h"
 #include "frmMain.h"
 
+#include <QImage>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,21 @@ TEST_F(ControllerWindow, NoCheckOutsideAControlSourceOrWithoutALocation) {
     Clock::advance(1000);
     window->Tick();
     EXPECT_TRUE(history().isEmpty());
+}
+
+// The window's black ground is the controller page's; the menu bar keeps readable captions.
+TEST_F(ControllerWindow, TheMenuBarCaptionsStandOutFromItsGround) {
+    window->resize(700, 300);
+    window->show();
+    const QImage bar = window->menuBar()->grab().toImage();
+    ASSERT_FALSE(bar.isNull());
+    const int ground = bar.pixelColor(bar.width() - 2, bar.height() / 2).lightness();
+    int standingOut = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+        for (int x = 0; x < bar.width(); ++x)
+            standingOut += std::abs(bar.pixelColor(x, y).lightness() - ground) > 96 ? 1 : 0;
+    }
+    EXPECT_GT(standingOut, 40) << "the captions are drawn in the colour of the bar";
 }
 
 TEST_F(ControllerWindow, TheHistoryKeepsTheNewest500Rows) {

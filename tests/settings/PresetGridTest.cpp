@@ -2,6 +2,8 @@
 #include "cNetworkControl.h"
 #include "uNetworkMasterPresets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -117,6 +119,43 @@ TEST_P(ChoosingSerial, SetsEveryPresetOfTheSelectionAndOpeningChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, ChoosingSerial,
                          testing::Values(std::pair{10, 20}, std::pair{20, 10}));
+
+TEST_F(PresetGrid, TheModeIsChosenWithTheMouseFromTheOpenedList) {
+    load();
+    click(5, Col::colMode);
+    QComboBox* editor = presets->ModeEditor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->showPopup();
+    QAbstractItemView* list = editor->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_TRUE(editor->isVisible()) << "the editor hid itself as its list opened";
+
+    const QModelIndex serial = list->model()->index(editor->findData(nmSerial), 0);
+    const QPoint at = list->visualRect(serial).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(presets->Mode(5), nmSerial);
+    EXPECT_EQ(cell(5, Col::colMode), "Serial");
+}
+
+TEST_F(PresetGrid, EscClosesTheEditorAndThenTheDialog) {
+    QObject::connect(ok, &QPushButton::clicked, &host, &QDialog::accept);
+    load();
+    for (const Col column : {Col::colMode, Col::colAddress}) {
+        presets->Grid()->setFocus();
+        control.SetMasterHWBCDMode(5, nmSerial);
+        presets->LoadFrom(control);
+        click(5, column);
+        QWidget* editor = column == Col::colMode ? static_cast<QWidget*>(presets->ModeEditor())
+                                                 : presets->TextEditor();
+        ASSERT_TRUE(editor->isVisible()) << column;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible()) << column;
+        EXPECT_TRUE(host.isVisible()) << "the first Esc is the editor's";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(host.isVisible()) << "Esc no longer cancels the dialog";
+}
 
 TEST_F(PresetGrid, OpeningOnAMixedSelectionKeepsEveryRowAsItWas) {
     control.SetMasterHWBCDMode(1, nmSerial);

@@ -230,6 +230,13 @@ const CheckCase kCheckCases[] = {
          t.box("txtSerialTCPPort")->setText("65536");
      },
      "You must enter the TCP/IP Port Number to listen for Serial Control", 1, 1},
+    {"SerialTCPPortFractional",
+     [](SettingsDialog& t) {
+         serialWithProfile(t);
+         t.opt("optSerialTCPPort")->setChecked(true);
+         t.box("txtSerialTCPPort")->setText("0.4");
+     },
+     "You must enter the TCP/IP Port Number to listen for Serial Control", 1, 1},
     {"SerialCOMPort",
      [](SettingsDialog& t) {
          comPortReady(t);
@@ -266,6 +273,11 @@ const CheckCase kCheckCases[] = {
      },
      kInterval, 3, 3, MessageBox::Icon::Information},
     {"IntervalZero", [](SettingsDialog& t) { checkInterval(t, "0"); }, kInterval, 3, 3,
+     MessageBox::Icon::Information},
+    // The interval is stored as a whole number of seconds: a half would read back as 0.
+    {"IntervalFractional", [](SettingsDialog& t) { checkInterval(t, "0.5"); }, kInterval, 3, 3,
+     MessageBox::Icon::Information},
+    {"IntervalWithAFraction", [](SettingsDialog& t) { checkInterval(t, "30.25"); }, kInterval, 3, 3,
      MessageBox::Icon::Information},
     {"NoResyncOptionTabAfterTheBox",
      [](SettingsDialog& t) {
@@ -743,6 +755,7 @@ const PortCase kPortCases[] = {
     {"Accepted", "7000", 7000},     {"Zero", "0", 6969},
     {"Letters", "abc", 6969},       {"Empty", "", 6969},
     {"PastTheLast", "99999", 6969}, {"Cancelled", std::nullopt, 6969},
+    {"Fractional", "0.4", 6969},    {"WithAFraction", "7000.5", 6969},
 };
 
 class SelectPort : public SettingsDialog, public testing::WithParamInterface<PortCase> {};

@@ -154,6 +154,34 @@ TEST_F(CartGroupPanels, PanelsShowTheNameOrTheFirstCartOrTheGroupNumber) {
     }
 }
 
+TEST_F(CartGroupPanels, LengthLabelsShowWhatEachGroupPlaysNext) {
+    // The demo's short carts: 1001 lasts 1 s, 1005 3 s.
+    setCarts(1, 3, {"1005", "1001"});
+    setCarts(2, 3, {"1001"});
+    setCarts(1, 4, {"1001"});
+    settings().CartGroup(5)->SetGroupName("Named, no carts");
+    settings().CartGroup(6)->SetRequiredLength(30.0f);
+    setCarts(1, 6, {"1001"});
+    window->UpdateCartGroupDisplay();
+    const auto labels = [&] {
+        QStringList texts;
+        for (int panel = 3; panel <= 6; ++panel)
+            texts << window->CartGroupLengthCaption(panel);
+        return texts;
+    };
+    settings().SetTimeStretchCartGroups(false);
+    window->UpdateCartGroupDisplay();
+    EXPECT_EQ(labels(), QStringList({"0:03", "0:01", "", "0:01"})) << "the longest of the splits";
+    settings().SetTimeStretchCartGroups(true);
+    window->UpdateCartGroupDisplay();
+    EXPECT_EQ(labels(), QStringList({"0:03", "0:01", "", "0:30"})) << "stretched to 30 s";
+
+    // Played in order: the next is the second cart.
+    settings().SetTimeStretchCartGroups(false);
+    ASSERT_TRUE(splits().CartGroupPlay(3, false, 0));
+    EXPECT_EQ(window->CartGroupLengthCaption(3), "0:01");
+}
+
 TEST_F(CartGroupPanels, AClickPlaysBasePlusIndexOnEverySplitAndLightsItsPanelBriefly) {
     setCarts(1, 45, {"1001"});
     setCarts(2, 45, {"1012"});
@@ -215,6 +243,29 @@ TEST_F(CartGroupPanels, TheMoreTabTogglesTheChooserWhoseButtonsChooseARangeOnce)
     EXPECT_TRUE(window->SetDisplayCartGroupRangeBase(60, false));
     EXPECT_FALSE(window->CartGroupRangesVisible());
     EXPECT_EQ(tabs().currentIndex(), 3);
+}
+
+// In the smallest main window the tabs are too short for their range names: a cut name shows
+// whole as its tab's tooltip.
+TEST_F(CartGroupPanels, TabCaptionsCutToFitTheSmallestWindowShowWholeAsTooltips) {
+    settings().SetCartGroupRangeName(1, "The breakfast show's jingles");
+    settings().SetCartGroupRangeName(2, "Sport && Weather at the weekend");
+    settings().SetCartGroupRangeName(3, "News");
+    window->UpdateCartGroupTabs();
+    window->resize(1000, 650);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& strip = static_cast<uCartGroupTabs&>(tabs());
+    EXPECT_EQ(strip.CutCaption(0), "The breakfast show's jingles");
+    EXPECT_EQ(strip.CutCaption(1), "Sport & Weather at the weekend");
+    EXPECT_EQ(strip.CutCaption(2), "") << "a short name fits";
+    for (int tab : {0, 1}) {
+        const QRect place = tabs().tabRect(tab);
+        QHelpEvent help(QEvent::ToolTip, place.center(), tabs().mapToGlobal(place.center()));
+        QApplication::sendEvent(&tabs(), &help);
+        EXPECT_EQ(QToolTip::text(), strip.CutCaption(tab)) << tab;
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(CartGroupPanels, ATabClickShowsItsRangeAndTellsTheNetwork) {

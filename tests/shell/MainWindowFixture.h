@@ -47,7 +47,8 @@ public:
 };
 
 // The main window loaded on the demo profile (short carts, breaks from 10:00 every three
-// minutes), on the silent output, with the manual clock at 09:58:30 and without hardware.
+// minutes), on the silent output unless a test chooses otherwise, with the manual clock at 09:58:30
+// and without hardware.
 class MainWindowFixture : public testing::Test {
 protected:
     static QDate day() { return QDate(2025, 3, 12); }
@@ -56,7 +57,7 @@ protected:
     }
 
     void SetUp() override {
-        AudioTestFiles::UseSilentOutput();
+        chooseOutput();
         Clock::setManual(QDateTime(day(), QTime(9, 58, 30)));
         DemoProfile::Options options;
         options.FirstBreak = QDateTime(day(), QTime(10, 0));
@@ -76,6 +77,8 @@ protected:
     }
     // What a test gives in place of the program's own parts before the window loads.
     virtual void adjustServices(frmMain::Services&) {}
+    // Where the engine plays: the silent output unless a test has a sound server.
+    virtual void chooseOutput() { AudioTestFiles::UseSilentOutput(); }
     void TearDown() override {
         window.reset();
         TavrinNet3_FN::SetProfileLibraryFactory({});

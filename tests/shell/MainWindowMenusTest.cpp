@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -170,12 +172,37 @@ TEST_F(MainWindowAudioMenus, AudioSettingsAsksOnceWhilePlayersHoldItemsAndNoEnds
     EXPECT_EQ(messagesSince(first), QStringList({kAvoidWhilePlaying, kAvoidWhilePlaying}));
 }
 
-TEST_F(MainWindowAudioMenus, AudioSettingsChangedSayWhenTheyTakeEffect) {
-    const qsizetype first = TestEnvironment::shownMessages().size();
-    ModalDriver<cAudioSettingsDialog> confirm([](cAudioSettingsDialog* d) { d->accept(); });
+TEST_F(MainWindowAudioMenus, OnlyChangedAudioSettingsSayWhenTheyTakeEffect) {
+    const struct {
+        const char* name;
+        int morePlayers;
+        QStringList said;
+    } cases[] = {
+        {"confirmed unchanged", 0, {}},
+        {"one player more", 1, {kNextStart}},
+    };
+    for (const auto& c : cases) {
+        const qsizetype first = TestEnvironment::shownMessages().size();
+        ModalDriver<cAudioSettingsDialog> confirm([&](cAudioSettingsDialog* d) {
+            auto* players = d->findChild<QSpinBox*>();
+            players->setValue(players->value() + c.morePlayers);
+            d->accept();
+        });
+        trigger("&Audio Settings");
+        EXPECT_TRUE(confirm.seen) << c.name;
+        EXPECT_EQ(messagesSince(first), c.said) << c.name;
+    }
+}
+
+TEST_F(MainWindowAudioMenus, EnterOnTheQuestionWhilePlayingAnswersNo) {
+    startBreak();
+    const MessageBox::Presenter recording = MessageBox::setPresenter({});
+    ModalDriver<QMessageBox> enter([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    ModalDriver<cAudioSettingsDialog> never([](cAudioSettingsDialog* d) { d->reject(); });
     trigger("&Audio Settings");
-    EXPECT_TRUE(confirm.seen);
-    EXPECT_EQ(messagesSince(first), QStringList{kNextStart});
+    MessageBox::setPresenter(recording);
+    EXPECT_TRUE(enter.seen);
+    EXPECT_FALSE(never.seen) << "Enter answered Yes";
 }
 
 TEST_F(MainWindowAudioMenus, FileLocationsAreRefusedWhileACartIsLoaded) {

@@ -2,6 +2,7 @@
 #include "ColourValue.h"
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "PlayerCodes.h"
 #include "QtPrinters.h"
 #include "ShellGlobals.h"
@@ -11,6 +12,7 @@
 #include "cQVTFileSource.h"
 #include "cSettings.h"
 #include "cSplits.h"
+#include "frmSplitDisplay.h"
 #include "uHoverButton.h"
 #include "uPanel3.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,6 +83,22 @@ TEST_F(MainWindow, SplitWindowsStandSideBySideAcrossTheClientArea) {
     EXPECT_EQ(first.width(), second.width());
     EXPECT_LE(std::abs(second.left() - first.width()), 1);
     EXPECT_EQ(first.height(), second.height());
+}
+
+TEST_F(MainWindow, SplitWindowsTakeTheSpaceOfTheCartGroupStripWhenItIsHidden) {
+    window->show();
+    const QWidget* area = window->findChild<QMdiArea*>()->viewport();
+    for (const bool shown : {false, true, false}) {
+        window->SetCartGroupsShown(shown);
+        // Whatever the window still had to lay out is done: the area has its final width.
+        QCoreApplication::processEvents();
+        const QRect first = window->SplitSubWindow(1)->geometry();
+        const QRect second = window->SplitSubWindow(2)->geometry();
+        EXPECT_EQ(first.left(), 0) << shown;
+        EXPECT_LE(std::abs(second.right() - (area->width() - 1)), 1)
+            << "a gap on the right with the strip " << (shown ? "shown" : "hidden");
+        EXPECT_LE(std::abs(second.left() - first.width()), 1) << shown;
+    }
 }
 
 TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
@@ -291,6 +310,17 @@ TEST_F(MainWindow, InControlSourceModeTheTickTakesWhatIsOnAirFromTheSourceFile) 
     const LogItemsPtr items = splits().GetCurrentQVTItems();
     EXPECT_NE(items, before);
     EXPECT_EQ(items, links.QVTFileSource().LogItems()) << "the source's items are on air";
+}
+
+TEST_F(MainWindow, EnterOnTheQuitQuestionKeepsTheProgramRunningAndEscToo) {
+    const MessageBox::Presenter recording = MessageBox::setPresenter({});
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        ModalDriver<QMessageBox> press([key](QMessageBox* box) { QTest::keyClick(box, key); });
+        EXPECT_FALSE(window->ConfirmQuit()) << key;
+        EXPECT_TRUE(press.seen) << key;
+    }
+    MessageBox::setPresenter(recording);
+    EXPECT_FALSE(window->IsUnloaded());
 }
 
 TEST_F(MainWindow, ClosingAsksTheQuestionAndNoKeepsTheProgramRunning) {

@@ -1,6 +1,7 @@
 #include "SplitWindowFixture.h"
 #include "uLogPicture.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 
@@ -58,6 +59,26 @@ TEST_F(SplitWindowTest, FutureLogPanel) {
     players.player(split(1).LogPlayer()).status = PlayerCodes::kStatusPlaying;
     EXPECT_FALSE(w.CheckForFutureLogFilesResult());
     EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available") << "left alone";
+}
+
+// At the width a split window has in the smallest main window (1000 x 650, two splits), the
+// caption is cut to fit and shown whole as the tooltip, never clipped.
+TEST_F(SplitWindowTest, TheFutureLogCaptionFitsTheSmallestWindow) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}}, QSize(400, 420));
+    frmSplitDisplay& w = window(1);
+    warnDays(0);
+    TestFiles::write(split(1).GetSourceLogFileName(logDay() + 1, false), QByteArray());
+    warnDays(1);
+    ASSERT_TRUE(w.CheckForFutureLogFilesResult());
+    ASSERT_EQ(w.FutureLogText(), "All required Future Logs are available");
+    const auto* caption = w.findChild<QLabel*>("pnlFutureLogStatus");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()),
+              caption->contentsRect().width())
+        << caption->text().toStdString();
+    if (caption->text() != w.FutureLogText()) {
+        EXPECT_EQ(caption->toolTip(), w.FutureLogText());
+    }
 }
 
 TEST_F(SplitWindowTest, CartDropInsertsCartsAtTheTopOfTheBreakAndSaves) {

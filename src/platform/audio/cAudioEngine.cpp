@@ -1,5 +1,7 @@
 #include "cAudioEngine.h"
 
+#include <algorithm>
+
 #include "Clock.h"
 #include "LogSink.h"
 #include "PlayerCodes.h"
@@ -194,6 +196,12 @@ void cAudioEngine::outputFailed(int device, bool atStart, const QString& deviceN
     }
     const qint64 now = Clock::monotonicMs();
     output.Silent->Wake(waiting && !playing ? std::min(m_pendingSinceMs, now) : now);
+    emit OutputFailed(output.FailedText);
+}
+
+bool cAudioEngine::HasFailedOutput() const {
+    return std::any_of(m_outputs.cbegin(), m_outputs.cend(),
+                       [](const auto& entry) { return !entry.second->FailedText.isEmpty(); });
 }
 
 void cAudioEngine::raiseOutputFailed(const cPlayerStream& stream, const QString& text) {

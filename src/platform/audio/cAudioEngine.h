@@ -40,6 +40,8 @@ public:
     static void SetDefaultOutputMode(OutputMode mode);
     static OutputMode DefaultOutputMode();
     bool IsSilent() const { return m_silent; }
+    // A sound device failed, and its players go on the silent output since.
+    bool HasFailedOutput() const;
 
     void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
     // Starts (or resumes) a player together with every other started in the same handler.
@@ -56,6 +58,8 @@ public:
 
 signals:
     void StreamEventRaised(const StreamEvent& event);
+    // Once for each sound device that fails, whichever players it serves.
+    void OutputFailed(const QString& text);
 
 private:
     struct Output;

@@ -106,8 +106,5 @@ bool cAudioSettings::SynchroniseFormat() const {
 
 bool cAudioSettings::ShowSettings(int) {
     cAudioSettingsDialog dialog(*this);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    dialog.Apply();
-    return true;
+    return dialog.exec() == QDialog::Accepted && dialog.Apply();
 }

@@ -26,6 +26,7 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings, QWidget* pa
             std::min(settings.PlayerOutputDevice(player), int(devices.size()) - 1));
         layout->addRow(tr("Player %1 output").arg(player), device);
         m_devices.push_back(device);
+        m_shownDevices.push_back(device->currentIndex());
     }
     const auto showDevices = [this, layout](int count) {
         for (int i = 0; i < int(m_devices.size()); ++i)
@@ -39,8 +40,18 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings, QWidget* pa
     layout->addRow(buttons);
 }
 
-void cAudioSettingsDialog::Apply() {
-    m_settings.SetNumberPlayers(m_players->value());
-    for (int player = 1; player <= m_players->value(); ++player)
-        m_settings.SetPlayerOutputDevice(player, m_devices[size_t(player - 1)]->currentIndex());
+bool cAudioSettingsDialog::Apply() {
+    bool changed = false;
+    if (m_players->value() != m_settings.NumberPlayers()) {
+        m_settings.SetNumberPlayers(m_players->value());
+        changed = true;
+    }
+    for (int player = 1; player <= m_players->value(); ++player) {
+        const int device = m_devices[size_t(player - 1)]->currentIndex();
+        if (device != m_shownDevices[size_t(player - 1)]) {
+            m_settings.SetPlayerOutputDevice(player, device);
+            changed = true;
+        }
+    }
+    return changed;
 }

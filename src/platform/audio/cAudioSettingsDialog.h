@@ -14,11 +14,13 @@ class cAudioSettingsDialog : public QDialog {
 public:
     explicit cAudioSettingsDialog(cAudioSettings& settings, QWidget* parent = nullptr);
 
-    // Writes what the dialog shows into the settings.
-    void Apply();
+    // Writes what the user changed into the settings; true when anything changed.
+    bool Apply();
 
 private:
     cAudioSettings& m_settings;
     QSpinBox* m_players;
     std::vector<QComboBox*> m_devices;
+    // The device each player's list showed when the dialog opened.
+    std::vector<int> m_shownDevices;
 };

@@ -350,7 +350,8 @@ void cPlayer::finishListItem(double position) {
 void cPlayer::reportError(const StreamEvent& event) {
     const QString text = event.Text;
     LogSink::Write(QStringLiteral("Player %1: %2").arg(m_number).arg(text));
-    if (m_showErrors())
+    // A failed sound device is reported once for all its players (cPlayers).
+    if (m_showErrors() && event.Value != kErrorOutputFailed)
         LogSink::ReportError(QStringLiteral("playing audio"), text);
     // The event names the item that failed, not the one that played before it.
     const HDItemPtr failed = m_itemList.Item(event.Index);

@@ -1,5 +1,6 @@
 #include "cPlayers.h"
 
+#include "LogSink.h"
 #include "PlayerCodes.h"
 #include "cPlayer.h"
 #include "cRecorder.h"
@@ -22,6 +23,15 @@ void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPla
     m_engine = std::make_unique<cAudioEngine>(playerCount, deviceOfPlayer, m_mode);
     connect(m_engine.get(), &cAudioEngine::StreamEventRaised, this, &cPlayers::handleStreamEvent,
             Qt::QueuedConnection);
+    // After the players heard of it: one message for the failure, however many players it hit.
+    connect(
+        m_engine.get(), &cAudioEngine::OutputFailed, this,
+        [this](const QString& text) {
+            if (m_showErrors)
+                LogSink::ReportError(QStringLiteral("playing audio"), text);
+            emit OutputFailed(text);
+        },
+        Qt::QueuedConnection);
     const auto raise = [this](int player, const cPlayer::Event& event) {
         emit PlayerEvent(player, event.Code, event.Reference, event.Value1, event.Value2,
                          event.Text1, event.Text2);

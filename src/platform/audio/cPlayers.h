@@ -39,6 +39,10 @@ public:
     cPlayer* PlayerAt(int number) const;
     const cAudioEngine* Engine() const { return m_engine.get(); }
 
+signals:
+    // A sound device failed; its players go on without sound. Raised once a failure.
+    void OutputFailed(const QString& text);
+
 private:
     void build(int playerCount, const std::function<int(int)>& deviceOfPlayer);
     void dropPlayers();

@@ -16,6 +16,13 @@ void uPanel3::SetCaption(const QString& caption) {
     update();
 }
 
+void uPanel3::SetCaptionMargins(const QMargins& margins) {
+    if (margins == m_captionMargins)
+        return;
+    m_captionMargins = margins;
+    update();
+}
+
 void uPanel3::SetHighlight(int highlight) {
     if (highlight == m_highlight)
         return;
@@ -63,8 +70,8 @@ void uPanel3::paintEvent(QPaintEvent*) {
         if (!isEnabled())
             text.setAlphaF(0.45);
         painter.setPen(text);
-        painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_caption);
+        painter.drawText(rect().adjusted(4, 2, -4, -2).marginsRemoved(m_captionMargins),
+                         Qt::AlignCenter | Qt::TextWordWrap, m_caption);
     }
 }
 

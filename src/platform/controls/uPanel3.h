@@ -2,6 +2,7 @@
 
 #include "IGraphicsRenderer.h"
 
+#include <QMargins>
 #include <QPixmap>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
+
+    // Room along the edges that the caption keeps clear of, for a control laid on the panel.
+    void SetCaptionMargins(const QMargins& margins);
 
     QPixmap Picture() const { return m_picture; }
     void SetPicture(const QPixmap& picture);
@@ -45,6 +49,7 @@ private:
     quint32 SurroundingColour() const;
 
     QString m_caption;
+    QMargins m_captionMargins;
     QPixmap m_picture;
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     QMetaObject::Connection m_rendererConnection;

@@ -125,4 +125,38 @@ TEST_F(SinkOutputFailureTest, PlayersOfADeviceThatTakesNoMoreAudioGoOnSilently) 
     players.Close();
 }
 
+// Both players of a device play when its server goes away: each player hears why, the user is
+// told once, and a later play on the device tells its player again but not the user.
+TEST_F(SinkOutputFailureTest, AFailedDeviceIsReportedOnceWhateverItsPlayers) {
+    ASSERT_TRUE(m_carts.AddCart("0003", 1.0));
+    QStringList reported;
+    LogSink::Install([this](const QString& text) { m_lines.append(text); },
+                     [&](const QString& action, const QString& description) {
+                         reported.append(action + ": " + description);
+                     });
+    cPlayers players(2, cAudioEngine::OutputMode::Device);
+    players.SetShowErrors(true);
+    PlayerEventLog log(players);
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(players.Player(n)->Play(m_carts.Store().GetItem("0003"), true));
+    ASSERT_TRUE(WaitUntil([&] { return players.Player(2)->Position() >= 0.2f; }, 10000));
+    // After another test in this process the device may not even start: one failure either way.
+    m_server.Kill();
+
+    const auto bothEmpty = [&] {
+        return players.Player(1)->Status() == kStatusEmpty &&
+               players.Player(2)->Status() == kStatusEmpty;
+    };
+    ASSERT_TRUE(WaitUntil(bothEmpty, 10000));
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(log.Codes(n).contains(kEventError)) << "player " << n << " was not told";
+    EXPECT_EQ(reported.size(), 1) << reported.join('\n').toStdString();
+    EXPECT_TRUE(players.Engine()->HasFailedOutput());
+
+    ASSERT_TRUE(players.Player(1)->Play(m_carts.Store().GetItem("0003"), true));
+    ASSERT_TRUE(WaitUntil(bothEmpty, 10000));
+    EXPECT_EQ(reported.size(), 1) << "one failure, one message";
+    players.Close();
+}
+
 } // namespace

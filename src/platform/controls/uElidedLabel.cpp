@@ -1,0 +1,29 @@
+#include "uElidedLabel.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+uElidedLabel::uElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    // The label takes the room its layout gives it, not the room its whole text would need.
+    setMinimumWidth(1);
+    SetText(text);
+}
+
+void uElidedLabel::SetText(const QString& text) {
+    m_text = text;
+    showFitting();
+}
+
+void uElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    showFitting();
+}
+
+void uElidedLabel::showFitting() {
+    const int room = contentsRect().width() - 2 * margin() - std::max(0, indent());
+    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(room, 0));
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == m_text ? QString() : m_text);
+}
