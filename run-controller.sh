@@ -18,7 +18,8 @@ Starts the controller NetQVTController3. Switches (case does not matter):
 Without switches it starts on the demo profile (made under the data root on the first run,
 as ./run.sh does): station "North FM", the QVT server 127.0.0.1 port 6901, the RCS monitor
 port 6940, and a control source (DemoFeeds/nowplaying.txt under the data root) that a small
-helper rewrites at the start of every minute until the controller ends.
+helper rewrites at the start of every minute until the controller ends. The controller's keys
+are written on the first run only; what is changed afterwards stays.
 TEXT
   exit 0
 fi
@@ -34,10 +35,11 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 if [ "$#" -eq 0 ]; then
   build/demo/TavrinDemoProfile
+  # Sets the controller up on the first run only; later runs keep what the user changed.
   build/apps/netqvtcontroller3/NetQVTControllerDemo --setup
-  build/apps/netqvtcontroller3/NetQVTControllerDemo --feed &
-  feeder=$!
-  trap 'kill "$feeder" 2>/dev/null || true' EXIT
+  # The feeder ends with the process that started it, which the exec below makes the controller.
+  build/apps/netqvtcontroller3/NetQVTControllerDemo --feed $$ &
   set -- "/Profile=Demo"
 fi
-build/apps/netqvtcontroller3/NetQVTController3 "$@"
+# The controller takes this script's place, so SIGTERM to the script reaches it.
+exec build/apps/netqvtcontroller3/NetQVTController3 "$@"

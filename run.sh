@@ -14,11 +14,15 @@ Starts the network program TavrinNet3. Switches (case does not matter):
   /DEBUG=<level>    debug log level: MAX, NORMAL, MEDIUM, NONE or OFF
   /NOSETTINGS       hide the Settings menu
   /NOPLAYERS        hide the players strip
+  /NONETWORK        open no network links
   --help, /?        this text
 
 Without switches it starts on the demo profile.
 TEXT
-  build/demo/TavrinDemoProfile --help
+  # The demo's own description, once it has been built; --help itself builds nothing.
+  if [ -x build/demo/TavrinDemoProfile ]; then
+    build/demo/TavrinDemoProfile --help
+  fi
   cat <<'TEXT'
 
 Settings, logs and carts live under the data root: $TAVRIN_DATA_ROOT when set, otherwise
@@ -27,14 +31,14 @@ Without a display the program runs off screen; SIGTERM or Ctrl+C shuts it down i
 TEXT
 }
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)" --target TavrinNet3 TavrinDemoProfile
-
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "/?" ] || [ "${1:-}" = "-h" ]; then
   usage
   exit 0
 fi
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$(nproc)" --target TavrinNet3 TavrinDemoProfile
 # Without a display (a bare console or a container) the program runs off screen.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

@@ -171,15 +171,40 @@ QString lineIn(Layout layout, int seconds, const QString& chain, const QString& 
     return QString();
 }
 
-// The lines of one break of one split: two to four carts and the required length.
+// A cart of the same length as the cart given, other than it where there is one: the South
+// split's advert in the place of the North split's.
+int sameLengthCart(int cart, bool shortCarts) {
+    for (int step = 1; step < kNumberCarts; ++step) {
+        const int other = kFirstCart + (cart - kFirstCart + step) % kNumberCarts;
+        if (cartSeconds(other, shortCarts) == cartSeconds(cart, shortCarts))
+            return other;
+    }
+    return cart;
+}
+
+// The carts of one break of one split: two to four of them. The splits play different adverts
+// of the same lengths, so their breaks agree, except the day's second break, whose South break
+// is longer on purpose: the log display shows a break whose lengths differ.
+QList<int> breakCarts(int breakNumber, int splitIndex, bool shortCarts) {
+    constexpr int kDifferingBreak = 1;
+    QList<int> carts;
+    const int count = 2 + breakNumber % 3;
+    for (int c = 0; c < count; ++c) {
+        const int cart = kFirstCart + (breakNumber * 3 + c * 7) % kNumberCarts;
+        carts.append(splitIndex == 0 ? cart : sameLengthCart(cart, shortCarts));
+    }
+    if (breakNumber == kDifferingBreak && splitIndex > 0)
+        carts.append(kFirstCart + (breakNumber * 3 + count * 7) % kNumberCarts);
+    return carts;
+}
+
+// The lines of one break of one split: its carts and the required length.
 QStringList breakLines(Layout layout, int seconds, int breakNumber, int splitIndex,
                        bool shortCarts) {
     QStringList lines;
     const QString chain = QString::fromLatin1(kSplits[splitIndex].chainCode);
-    const int carts = 2 + (breakNumber + splitIndex) % 3;
     double total = 0.0;
-    for (int c = 0; c < carts; ++c) {
-        const int cart = kFirstCart + (breakNumber * 3 + c * 7 + splitIndex * 11) % kNumberCarts;
+    for (const int cart : breakCarts(breakNumber, splitIndex, shortCarts)) {
         const double length = cartSeconds(cart, shortCarts);
         total += length;
         lines.append(lineIn(layout, seconds, chain, cartReference(cart), cartTitle(cart),
@@ -323,6 +348,33 @@ bool Create(const Options& options, QString* error) {
     }
     return writeCarts(options.ShortCarts, error) && writeLogs(options, firstBreak, error) &&
            writeSettings(options, error);
+}
+
+bool WriteUpdateInformation(QString* error) {
+    const QString path = DataRoot::programFolder() + QStringLiteral("/UPDATES.RTF");
+    if (QFile::exists(path))
+        return true;
+    if (!QDir().mkpath(DataRoot::programFolder()))
+        return fail(error, QStringLiteral("Cannot create ") + DataRoot::programFolder());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot write ") + path);
+    file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n"
+               "{\\b\\fs28 Tavrin Network - the demo profile}\\par\\par\n"
+               "The demo plays the advert breaks of two splits, {\\b North} and {\\b South}, "
+               "every three minutes from two minutes after its first start.\\par\\par\n"
+               "{\\b What the split windows show}\\par\n"
+               "The current break is drawn blue-grey, and green while it plays. The day's "
+               "second break is drawn red on purpose: its South break is longer than its North "
+               "break.\\par\\par\n"
+               "{\\b Keys}\\par\n"
+               "Ctrl+Space plays the current break, Ctrl+Backspace cues it again, Ctrl+Pause "
+               "dumps it and Ctrl+Alt+Esc stops all output.\\par\\par\n"
+               "This page opens by itself once after each change of UPDATES.RTF in the program "
+               "folder, and from Help > Update Information whenever it is asked for.\\par\n"
+               "}\n");
+    return file.error() == QFileDevice::NoError ||
+           fail(error, QStringLiteral("Cannot write ") + path);
 }
 
 QString Description() {

@@ -27,6 +27,10 @@ bool Exists(const QString& profileName = kProfileName);
 // Writes the profile, its logs and carts; false with the reason in *error.
 bool Create(const Options& options, QString* error = nullptr);
 
+// The update information that the demo ships in the program folder (UPDATES.RTF), written
+// when the folder has none; one already there is kept.
+bool WriteUpdateInformation(QString* error = nullptr);
+
 // Where the demo's source logs are written.
 QString SourceFolder();
 // What the demo profile is, in a few lines (for --help).

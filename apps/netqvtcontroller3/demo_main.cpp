@@ -6,8 +6,14 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <unistd.h>
+
 // "--setup" writes the controller's demo settings into the demo profile; "--feed" rewrites
-// the demo control source at the start of every minute until it is stopped.
+// the demo control source at the start of every minute until it is stopped or the process
+// that started it (the controller, which the script turned itself into) ends.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
@@ -20,9 +26,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!arguments.contains(QStringLiteral("--feed"))) {
-        QTextStream(stdout) << "Usage: NetQVTControllerDemo --setup | --feed\n";
+        QTextStream(stdout) << "Usage: NetQVTControllerDemo --setup | --feed [<parent pid>]\n";
         return 0;
     }
+    // "--feed <pid>": the process to outlive it never; one already gone ends the feeder at once.
+    const qsizetype feed = arguments.indexOf(QStringLiteral("--feed"));
+    const pid_t parent = feed + 1 < arguments.size() ? arguments.at(feed + 1).toInt() : getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+        return 0;
     QTimer minute;
     minute.setSingleShot(true);
     const auto next = [&minute] {

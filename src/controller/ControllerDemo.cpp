@@ -38,6 +38,13 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
+// Writes the key only where the profile has no value for it: what the user set stays.
+void writeUnlessSet(IniFile& ini, const QString& section, const QString& key,
+                    const QString& value) {
+    if (ini.readString(section, key).isEmpty())
+        ini.writeString(section, key, value);
+}
+
 } // namespace
 
 QString SourceFile() {
@@ -48,18 +55,26 @@ bool Setup(const QString& profileName, QString* error) {
     const QString folder = ProfileIni::ProfileFolder(profileName);
     if (!IFileUtility::CreateFolder(folder))
         return fail(error, QStringLiteral("Cannot create ") + folder);
-    IniFile serial(folder + QLatin1Char('/') + kSerialProfile);
-    serial.load();
-    serial.writeString("General", "ProfileName", "Demo RCS");
-    serial.writeString("General", "ProfileMode", "11");
-    serial.writeString("General", "MonitorPort", QString::number(kMonitorPort));
-    for (const auto& [field, prefix] :
-         {std::pair{"Title", "T="}, {"Artist", "A="}, {"Type", "Y="}, {"HDReference", "R="}}) {
-        serial.writeString("QVTItem.Current", QLatin1String(field) + ".Prefix", prefix);
-        serial.writeString("QVTItem.Current", QLatin1String(field) + ".Suffix", "|");
-    }
     IniFile split(folder + QStringLiteral("/Split1.ini"));
     split.load();
+    // Set up once: a station name means the controller was set up (or set by the user).
+    if (!split.readString("General", "StationName").isEmpty())
+        return WriteSource(QDateTime::currentDateTime());
+
+    const QString serialPath = folder + QLatin1Char('/') + kSerialProfile;
+    IniFile serial(serialPath);
+    if (!IFileUtility::FileExists(serialPath)) {
+        serial.writeString("General", "ProfileName", "Demo RCS");
+        serial.writeString("General", "ProfileMode", "11");
+        serial.writeString("General", "MonitorPort", QString::number(kMonitorPort));
+        for (const auto& [field, prefix] :
+             {std::pair{"Title", "T="}, {"Artist", "A="}, {"Type", "Y="}, {"HDReference", "R="}}) {
+            serial.writeString("QVTItem.Current", QLatin1String(field) + ".Prefix", prefix);
+            serial.writeString("QVTItem.Current", QLatin1String(field) + ".Suffix", "|");
+        }
+    }
+    // The controller's own keys of Split1.ini; the QVT server is the network program's
+    // split 1's too, so one already set is kept.
     split.writeString("General", "StationName", "North FM");
     if (split.readString("QVT", "ServerName").isEmpty()) {
         split.writeString("QVT", "ServerName", "127.0.0.1");
@@ -67,10 +82,11 @@ bool Setup(const QString& profileName, QString* error) {
     }
     IniFile settings(ProfileIni::SettingsFile(profileName));
     settings.load();
-    settings.writeString("Serial", "ProfileName", kSerialProfile);
-    settings.writeString("Serial", "QVTSource", SourceFile());
-    settings.writeString("Serial", "RemoteAddress", "127.0.0.1:6941");
-    if (!serial.save() || !split.save() || !settings.save())
+    writeUnlessSet(settings, "Serial", "ProfileName", kSerialProfile);
+    writeUnlessSet(settings, "Serial", "QVTSource", SourceFile());
+    writeUnlessSet(settings, "Serial", "RemoteAddress", "127.0.0.1:6941");
+    const bool serialSaved = IFileUtility::FileExists(serialPath) || serial.save();
+    if (!serialSaved || !split.save() || !settings.save())
         return fail(error,
                     QStringLiteral("Cannot write the controller settings of ") + profileName);
     return WriteSource(QDateTime::currentDateTime());

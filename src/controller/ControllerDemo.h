@@ -12,7 +12,9 @@ constexpr int kMonitorPort = 6940;
 
 // <data root>/DemoFeeds/nowplaying.txt
 QString SourceFile();
-// Writes the controller's keys into the profile; a QVT server already set is kept.
+// Writes the controller's keys into the profile once: a profile whose Split1.ini names a
+// station is left as it is, and a QVT server or control-source key already set is kept. The
+// control source is written either way.
 bool Setup(const QString& profileName, QString* error = nullptr);
 // What the control source holds during the minute of the given time: the current item and
 // the next two.

@@ -4,14 +4,7 @@
 set -uo pipefail
 
 script="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/script_test_common.sh"
 
 # make_bin <dir> <uid> <missing package or ""> <with sudo: yes|no> <real dpkg-query: yes|no>
 make_bin() {

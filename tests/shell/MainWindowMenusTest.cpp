@@ -240,6 +240,19 @@ TEST_F(MainWindowMenus, UpdateInformationWithoutItsFileDoesNothingAndRecordsNoth
                                                 "UpdateInformationFileDateUTC"));
 }
 
+TEST_F(MainWindowMenus, TheDemoShipsUpdateInformationAndKeepsOneThatIsThere) {
+    ASSERT_TRUE(DemoProfile::WriteUpdateInformation());
+    trigger("&Update Information");
+    frmPrintPreview* preview = frmPrintPreview::Loaded();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->rtfFile->toPlainText().startsWith("Tavrin Network - the demo profile"))
+        << preview->rtfFile->toPlainText().toStdString();
+
+    TestFiles::write(frmMain::UpdateInformationFile(), "{\\rtf1 Our own news}");
+    ASSERT_TRUE(DemoProfile::WriteUpdateInformation());
+    EXPECT_EQ(contents(frmMain::UpdateInformationFile()), "{\\rtf1 Our own news}");
+}
+
 // Update information that changed since it was last shown opens, floating, at the end of the
 // start-up; the same file stays closed at the next start (the menu still shows it), a changed
 // one opens again.

@@ -101,6 +101,40 @@ TEST_F(MainWindow, SplitWindowsTakeTheSpaceOfTheCartGroupStripWhenItIsHidden) {
     }
 }
 
+// The demo's splits carry breaks of the same lengths but one that differs on purpose: the
+// log display shows the current break, the playing break and the differing one each in its
+// own colour.
+TEST_F(MainWindow, TheDemoBreaksAgreeBetweenTheSplitsButOneThatDiffersOnPurpose) {
+    const auto states = [&](int split) {
+        auto* display = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(split)->widget());
+        display->UpdateLogDisplay(false);
+        QStringList shown;
+        for (const LogDisplay::Block& block : display->BreakBlocks()) {
+            const QString time = QTime(0, 0).addSecs(int(block.BreakTime)).toString("HH:mm");
+            switch (block.State) {
+            case LogDisplay::BlockState::Normal:
+                break;
+            case LogDisplay::BlockState::Current:
+                shown << time + " current";
+                break;
+            case LogDisplay::BlockState::Playing:
+                shown << time + " playing";
+                break;
+            case LogDisplay::BlockState::Mismatch:
+                shown << time + " differs";
+                break;
+            }
+        }
+        return shown;
+    };
+    window->resize(1280, 1600); // room for a few breaks
+    for (int split = 1; split <= 2; ++split)
+        EXPECT_EQ(states(split), QStringList({"10:00 current", "10:03 differs"})) << split;
+    click("cmdPlayBreak");
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(1) == PlayerCodes::kStatusPlaying; }));
+    EXPECT_EQ(states(1), QStringList({"10:00 playing", "10:03 differs"}));
+}
+
 TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
     splits().Settings().SetNumberSplits(1);
     ASSERT_TRUE(window->LoadSettings());

@@ -45,12 +45,12 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return debugLog().contains("Main window shown"); }, kStartMs))
         << debugLog().right(2000).toStdString();
-    // The first break holds two carts on North and three on South; each is recorded once it
-    // has played, under its split's chain code.
+    // The first break holds two carts on each split; each is recorded once it has played,
+    // under its split's chain code.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return linesWith(reconcile(), "NRTH").size() >= 2 &&
-                   linesWith(reconcile(), "STH").size() >= 3;
+                   linesWith(reconcile(), "STH").size() >= 2;
         },
         kStartMs))
         << reconcile().toStdString();
@@ -68,7 +68,7 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
     EXPECT_LT(log.indexOf("Finish frmMain.Unload"), log.lastIndexOf("Finish TavrinNet3"));
     // Nothing of the break is lost by the shut-down.
     EXPECT_EQ(linesWith(reconcile(), "NRTH").size(), 2) << reconcile().toStdString();
-    EXPECT_EQ(linesWith(reconcile(), "STH").size(), 3) << reconcile().toStdString();
+    EXPECT_EQ(linesWith(reconcile(), "STH").size(), 2) << reconcile().toStdString();
 }
 
 // A remote client of a split window's server, reading whole lines.
