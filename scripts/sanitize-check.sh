@@ -14,7 +14,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 suites=(
   "platform/platform_tests:*"
   "platform/platform_fuzz_tests:*"
-  "platform/controls/platform_controls_tests:RichText*"
+  "platform/controls/platform_controls_tests:*RichText*"
   "platform/audio/platform_audio_fuzz_tests:*"
   "common/common_tests:Localisation*:RoundHalfEven*:LeadingNumber*:CodePageToCharset*:*ParameterValue*"
   "settings/settings_tests:*TextField*:*GetField*:*HtmlText*:ReaderLimits*:QVTFileSource*:SerialProfile*"

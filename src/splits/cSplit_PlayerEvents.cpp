@@ -74,8 +74,10 @@ void cSplit::listItemFinished(int itemNumber) {
     if (!entry) {
         bwGeneral::WriteDebugLog(prefix + QStringLiteral(" Fail: PreviousListItemPlayLog"));
     } else if (entry->Duration() > 0.0f && generate) {
-        AppendToReconcile(entry);
-        bwGeneral::WriteDebugLog(prefix + QStringLiteral(" OK"));
+        // A record that did not go in is not reported as one that did.
+        bwGeneral::WriteDebugLog(prefix + (AppendToReconcile(entry)
+                                               ? QStringLiteral(" OK")
+                                               : QStringLiteral(" Fail: not recorded")));
     } else {
         bwGeneral::WriteDebugLog(prefix + QStringLiteral(" Fail: GenFiles=%1 Duration=%2")
                                               .arg(TrueFalseText(generate))

@@ -1,3 +1,4 @@
+#include "DebugLogCapture.h"
 #include "PlayoutFixture.h"
 
 #include <QLocale>
@@ -117,6 +118,19 @@ TEST_F(BreakNotifications, CompletionWithoutARunningBreakNotifiesNothing) {
     EXPECT_FALSE(split(1).AudioCompleted());
     // The item itself is still reconciled as it finishes.
     EXPECT_EQ(readLines(sourceFolder() + "/AD101115.rec").size(), 1);
+}
+
+TEST_F(BreakNotifications, ARecordThatCannotBeWrittenIsNotReportedAsAdded) {
+    const DebugLogCapture debug;
+    loadBreak(1, {{"1001", 1}});
+    splits.Settings().SetGenerateLogFiles(true);
+    ASSERT_TRUE(QDir().mkpath(sourceFolder() + "/AD101115.rec")); // a folder in its place
+    ASSERT_TRUE(split(1).BreakPlay(false));
+    RunClock(1200);
+    ASSERT_TRUE(WaitUntil([&] { return logPlayerOf(1).Status() == kStatusEmpty; }));
+    EXPECT_TRUE(
+        debug.text().contains("Split 1 : PlayerListItemFinished - Add To Rec Fail: not recorded"));
+    EXPECT_FALSE(debug.text().contains("Add To Rec OK"));
 }
 
 TEST_F(BreakNotifications, PlaysAreNotReconciledWhileLogFilesAreOff) {
