@@ -64,12 +64,9 @@ double cCommandProcessor::LeadingNumber(const QString& text) {
     return ProfileIni::LeadingNumber(text);
 }
 
+// Past the ends it stops at them, where every command's own range check refuses it.
 std::int32_t cCommandProcessor::RoundToLong(double value) {
-    if (const auto whole = CheckedNumber::Whole<std::int32_t>(value))
-        return *whole;
-    // Past the ends it stops at them, where every command's own range check refuses it.
-    return value > 0 ? std::numeric_limits<std::int32_t>::max()
-                     : std::numeric_limits<std::int32_t>::min();
+    return CheckedNumber::Clamped<std::int32_t>(value);
 }
 
 QString cCommandProcessor::NextWord(const QString& text, int start, QChar separator,

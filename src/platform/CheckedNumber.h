@@ -38,6 +38,14 @@ std::optional<Int> Whole(double value, Rounding rounding = Rounding::HalfEven,
     return result;
 }
 
+// The same, where a number past the type's range stops at the end it lies beyond (NaN at the
+// lowest): for callers whose own range check then refuses it.
+template <typename Int> Int Clamped(double value, Rounding rounding = Rounding::HalfEven) {
+    if (const std::optional<Int> whole = Whole<Int>(value, rounding))
+        return *whole;
+    return value > 0 ? std::numeric_limits<Int>::max() : std::numeric_limits<Int>::lowest();
+}
+
 // The value as a single-precision number when it is finite and within its range.
 std::optional<float> Single(double value);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckedNumber.h"
 #include "ProfileIni.h"
 #include "TwipsLayout.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 // Small builders and readers shared by the settings dialogs' tabs.
 namespace SettingsControls {
@@ -57,9 +57,7 @@ inline bool isWholeNumber(double value) {
 
 // Halves go to the even neighbour; numbers past the type's range stop at its ends.
 template <typename T> T roundedTo(double value) {
-    const double rounded = std::nearbyint(value);
-    return static_cast<T>(std::clamp(rounded, double(std::numeric_limits<T>::min()),
-                                     double(std::numeric_limits<T>::max())));
+    return CheckedNumber::Clamped<T>(value);
 }
 
 // The boxes were designed for a narrower font than this system may have: a caption that does

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -428,9 +427,7 @@ void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
             const double port = ProfileIni::LeadingNumber(preset.Address);
             m_serialMode = port >= 16 ? smTCPListen : smCOMPort;
             // Numbers past the range stop at its ends, which no port accepts.
-            m_serialPortNumber = CheckedNumber::Whole<std::int32_t>(port).value_or(
-                port > 0 ? std::numeric_limits<std::int32_t>::max()
-                         : std::numeric_limits<std::int32_t>::min());
+            m_serialPortNumber = CheckedNumber::Clamped<std::int32_t>(port);
         }
         m_qvtFileSource->SetSourceLocation(preset.QVTSource);
     }

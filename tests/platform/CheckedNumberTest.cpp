@@ -68,6 +68,14 @@ TEST(CheckedNumber, AGivenRangeNarrowsTheType) {
     EXPECT_EQ(Whole<int>(32768.0, Rounding::HalfEven, 1, 32767), std::nullopt);
 }
 
+TEST(CheckedNumber, ClampedStopsAtTheEndsOfTheType) {
+    EXPECT_EQ(CheckedNumber::Clamped<std::int16_t>(12.5), 12);
+    EXPECT_EQ(CheckedNumber::Clamped<std::int16_t>(1e9), 32767);
+    EXPECT_EQ(CheckedNumber::Clamped<std::int16_t>(-1e9), -32768);
+    EXPECT_EQ(CheckedNumber::Clamped<int>(kInfinity), std::numeric_limits<int>::max());
+    EXPECT_EQ(CheckedNumber::Clamped<int>(kNaN), std::numeric_limits<int>::min());
+}
+
 TEST(CheckedNumber, SingleKeepsWhatAFloatCanHold) {
     EXPECT_EQ(CheckedNumber::Single(29.5), 29.5f);
     EXPECT_EQ(CheckedNumber::Single(-1e38), -1e38f);
