@@ -9,8 +9,8 @@
 // loggo  The play-out system tells the master "LOG GO"; the time to the first sample on each
 //        of eight slave programs.
 //
-// network_bench [flood|loggo] [--debug=MAX|NORMAL]   (both parts; the debug log at its normal level
-// unless told)
+// network_bench [flood|loggo] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]   (both parts; the
+// debug log at its normal level unless told)
 #include "BenchSupport.h"
 #include "FakePlayoutClient.h"
 #include "LineFramer.h"
@@ -37,7 +37,7 @@ constexpr int kFloodLines = 200000;
 constexpr int kPacedSeconds = 5;
 constexpr double kLagGoalMs = 250.0;
 constexpr int kSlaves = 8;
-constexpr int kLogGoRounds = 25;
+int g_logGoRounds = 25;
 constexpr double kLogGoMedianGoalMs = 10.0;
 constexpr double kLogGoMaxGoalMs = 30.0;
 constexpr int kControlPort = 16979;
@@ -308,7 +308,7 @@ int logGo() {
     std::vector<double> roundMedians;
     // As a master would: the break goes into the players first, then plays.
     playout.send(cue);
-    for (int round = 0; round < kLogGoRounds; ++round) {
+    for (int round = 0; round < g_logGoRounds; ++round) {
         const auto allReady = [&] {
             return std::all_of(slaves.begin(), slaves.end(), [](const auto& slave) {
                 return slave->ready.size() >= kSplitsPerMember;
@@ -348,7 +348,7 @@ int logGo() {
     const Figures rounds = figuresOf(roundMedians);
     std::printf("LOG GO from the play-out system on the master to the first sample on each of %d "
                 "slave programs (debug level %s), %d rounds:\n",
-                kSlaves, qPrintable(g_debugLevel), kLogGoRounds);
+                kSlaves, qPrintable(g_debugLevel), g_logGoRounds);
     std::printf("  every slave: min %.2f ms, median %.2f ms, max %.2f ms (goal: median <= %.0f ms, "
                 "max <= %.0f ms)\n",
                 all.min, all.median, all.max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
@@ -371,6 +371,8 @@ int main(int argc, char** argv) {
             runFlood = false;
         else if (argument.startsWith(QLatin1String("--debug=")))
             g_debugLevel = argument.mid(8);
+        else if (argument.startsWith(QLatin1String("--rounds=")))
+            g_logGoRounds = std::max(1, argument.mid(9).toInt());
     }
     int result = 0;
     if (runFlood)

@@ -86,13 +86,18 @@ bool frmNetworkMaster::ProcessMessage(const QString& messageReference, const QSt
 }
 
 bool frmNetworkMaster::relayLine(const NetworkLine& line, std::int32_t sourceReference) {
-    bool relay = !isNeverRelayed(line);
-    if ((line.FirstIs("LOG") || line.FirstIs("CG") || line.FirstIs("CARTGROUP")) &&
-        !isNotification(line))
-        relay = true;
-    if (!relay)
+    const bool playoutCommand =
+        (line.FirstIs("LOG") || line.FirstIs("CG") || line.FirstIs("CARTGROUP")) &&
+        !isNotification(line);
+    if (!playoutCommand && isNeverRelayed(line))
         return false;
-    return m_remote->SendData(line.Line + QStringLiteral("\r\n"), nrAll, sourceReference);
+    const bool sent =
+        m_remote->SendData(line.Line + QStringLiteral("\r\n"), nrAll, sourceReference);
+    // The computers below start as soon as this one: the line leaves before it is carried out
+    // here, not when the event loop next runs.
+    if (sent && playoutCommand)
+        m_remote->Flush();
+    return sent;
 }
 
 bool frmNetworkMaster::processSetReport(const NetworkLine& line, std::int32_t sourceReference,

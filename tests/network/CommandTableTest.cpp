@@ -310,6 +310,23 @@ TEST_F(CommandFixture, APingIsAnsweredWithAStarOnly) {
     EXPECT_FALSE(master->CommLogText().contains("PrcMsg:[F:127.0.0.1]:*"));
 }
 
+// The computers below start with this one: a LOG GO from the master has left for the slaves
+// before this computer's players start.
+TEST_F(CommandFixture, ALogGoLeavesForTheSlavesBeforeThisComputerPlays) {
+    bool slavesHadIt = false;
+    bool checked = false;
+    QObject::connect(engine.get(), &IPlayers::PlayerEvent, [&](int, int event, auto&&...) {
+        if (event != PlayerCodes::kEventPlaying || checked)
+            return;
+        checked = true;
+        slavesHadIt = a.readLineWithoutEventLoop("LOG GO") && b.readLineWithoutEventLoop("LOG GO");
+    });
+    up.send("LOG GO");
+    ASSERT_TRUE(waitFor([&] { return checked; }));
+    EXPECT_TRUE(slavesHadIt);
+    EXPECT_TRUE(splits.LogRunning());
+}
+
 TEST_F(CommandFixture, AFailNoticeIsLoggedAndNothingElse) {
     send("+FAIL LOG GO", 'M');
     EXPECT_TRUE(master->CommLogText().contains("PrcMsg:[F:002](FAIL):LOG GO"));

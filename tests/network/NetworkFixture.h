@@ -8,6 +8,7 @@
 #include "frmNetworkMaster.h"
 #include "uComm3.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -88,6 +89,16 @@ public:
     QStringList& lines() { return m_lines; }
     bool waitForLine(const QString& line, int timeoutMs = 10000) {
         return waitFor([&] { return m_lines.contains(line); }, timeoutMs);
+    }
+    // Reads this socket alone, without running the event loop: the node gets no turn meanwhile,
+    // so only what it has already handed to the system arrives.
+    bool readLineWithoutEventLoop(const QString& line, int timeoutMs = 5000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_lines.contains(line)) {
+            if (!m_socket->waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        return true;
     }
     // Lines received that begin with the text.
     QStringList linesStartingWith(const QString& start) const {

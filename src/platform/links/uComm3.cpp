@@ -371,6 +371,15 @@ bool uComm3::SendData(const QString& data, std::int32_t connection, std::int32_t
     return any;
 }
 
+void uComm3::Flush() {
+    if (m_client)
+        m_client->flush();
+    if (m_serial)
+        m_serial->flush();
+    for (QTcpSocket* socket : std::as_const(m_incoming))
+        socket->flush();
+}
+
 void uComm3::Shutdown() {
     blockSignals(true);
     CloseLink();

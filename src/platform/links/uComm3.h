@@ -75,6 +75,8 @@ public:
     // False when no connection took the data.
     bool SendData(const QString& data, std::int32_t connection = kOutgoing,
                   std::int32_t leftOut = -1);
+    // Hands what waits to be sent to the system now rather than when the event loop next runs.
+    void Flush();
     void CloseConnection(std::int32_t reference);
     // Closes everything without further events.
     void Shutdown();
