@@ -174,20 +174,23 @@ std::int32_t today() {
 }
 
 // In a process of its own: the program has loaded its profile and opens the day, which copies
-// the newer source over each split's local copy and reads it. Prints the milliseconds.
+// the newer source over each split's local copy and reads it. Prints the milliseconds it took
+// and the CPU milliseconds of the process meanwhile (every thread).
 int copyOnce(const QString& root) {
     DataRoot::setRoot(root);
     Clock::setManual(kNow);
     BenchSplits bench;
     if (!bench.load())
         return 1;
+    const double cpuBefore = BenchSupport::cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     bench.splits.OpenLogFileByDate(today());
     const double ms = msOf(timer);
+    const double cpuMs = (BenchSupport::cpuSeconds() - cpuBefore) * 1000.0;
     if (!bench.allLoaded())
         return 1;
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %.3f\n", ms, cpuMs);
     return 0;
 }
 
@@ -205,7 +208,8 @@ bool writeEarlierCopies(cSplits& splits, const QByteArray& source) {
     return true;
 }
 
-bool benchCopyAndRead(cSplits& splits, const QString& sourcePath, std::vector<double>& ms) {
+bool benchCopyAndRead(cSplits& splits, const QString& sourcePath, std::vector<double>& ms,
+                      std::vector<double>& cpuMs) {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly))
         return false;
@@ -214,11 +218,14 @@ bool benchCopyAndRead(cSplits& splits, const QString& sourcePath, std::vector<do
         if (!writeEarlierCopies(splits, text))
             return false;
         QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kCopyOnce), DataRoot::root()});
         if (!child.waitForFinished(60000) || child.exitCode() != 0)
             return false;
-        ms.push_back(child.readAllStandardOutput().trimmed().toDouble());
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        ms.push_back(figures.value(0).toDouble());
+        cpuMs.push_back(figures.value(1).toDouble());
     }
     return true;
 }
@@ -252,7 +259,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> copyAndReadMs;
-    if (!benchCopyAndRead(splits, source, copyAndReadMs)) {
+    std::vector<double> copyAndReadCpuMs;
+    if (!benchCopyAndRead(splits, source, copyAndReadMs, copyAndReadCpuMs)) {
         std::fprintf(stderr, "the copy and read did not load every split\n");
         return 1;
     }
@@ -279,6 +287,7 @@ int main(int argc, char** argv) {
     printFigures("copy and read, all splits, first call in a process, replacing earlier copies",
                  copyAndReadMs);
     std::printf("  goal: median < %.0f ms\n", kCopyAndReadGoalMs);
+    printFigures("  CPU of the process meanwhile", copyAndReadCpuMs);
     printFigures("read only, all splits", readMs);
     std::printf("peak memory: %ld KiB (%ld KiB before the logs were read)\n",
                 BenchSupport::peakMemoryKb(), peakBefore);

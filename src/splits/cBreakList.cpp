@@ -98,8 +98,9 @@ QString cBreakList::newKey(const LogItemsPtr& logItems) {
                                                              IDateTimeUtility::fmtHMS);
     int& used = m_keysOfTime[timeText];
     for (int number = used + 1;; ++number) {
-        const QString key =
-            QStringLiteral("%1-%2-001").arg(timeText).arg(number, 3, 10, QLatin1Char('0'));
+        const QString key = timeText + QLatin1Char('-') +
+                            QString::number(number).rightJustified(3, QLatin1Char('0')) +
+                            QStringLiteral("-001");
         if (!m_keys.contains(key)) {
             used = number;
             return key;

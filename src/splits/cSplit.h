@@ -258,11 +258,11 @@ private:
 
     // One line of a log file; false when the device failed instead of giving a line.
     static bool readNextLine(QIODevice& file, QString& line);
-    static QStringView nextTextLine(const QString& text, qsizetype& start, QString& buffer);
     bool LoadLogFile();
     ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.
-    void readBreaks(const QString& text, std::int32_t breakDate, cBreakList& breaks) const;
+    // False when the device failed.
+    bool readBreaks(QIODevice& log, std::int32_t breakDate, cBreakList& breaks) const;
     // The time of one line and, when it is one of this split's adverts, its item.
     LogItemPtr readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
                            float& time) const;

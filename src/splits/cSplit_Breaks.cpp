@@ -5,6 +5,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
+#include "LogTextLines.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
 
@@ -47,22 +48,6 @@ bool cSplit::readNextLine(QIODevice& file, QString& line) {
     return file.pos() > before;
 }
 
-// As readNextLine, from a whole text in memory: the line from start, which moves past it.
-QStringView cSplit::nextTextLine(const QString& text, qsizetype& start, QString& buffer) {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0)
-        end = text.size();
-    QStringView line = QStringView(text).sliced(start, end - start);
-    start = end + 1;
-    while (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    if (!line.contains(QLatin1Char('\r')))
-        return line;
-    buffer = line.toString();
-    buffer.remove(QLatin1Char('\r'));
-    return buffer;
-}
-
 QString cSplit::ownChainCode() const {
     // The log's chain codes read in capitals, so the setting is compared in capitals too.
     return m_logTXChainCode.trimmed().toUpper();
@@ -94,15 +79,14 @@ LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool re
     return itemFromCurrentLine(third, readHDItem);
 }
 
-void cSplit::readBreaks(const QString& text, std::int32_t breakDate, cBreakList& breaks) const {
+bool cSplit::readBreaks(QIODevice& log, std::int32_t breakDate, cBreakList& breaks) const {
     const QString ownCode = ownChainCode();
     LogItemsPtr items = ILogItems::Create();
     float breakTime = -1.0f;
-    QString buffer;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const qint64 position = start + 1;
-        const QStringView line = nextTextLine(text, start, buffer);
+    LogTextLines lines(log);
+    while (!lines.AtEnd()) {
+        const qint64 position = lines.Position() + 1;
+        const QStringView line = lines.Next();
         if (line.isEmpty())
             continue;
         float time = 0.0f;
@@ -124,6 +108,7 @@ void cSplit::readBreaks(const QString& text, std::int32_t breakDate, cBreakList&
     }
     if (items->Count() > 0)
         breaks.Append(items);
+    return !lines.Failed();
 }
 
 void cSplit::attachAudioItem(ILogItem& item) const {
@@ -200,15 +185,12 @@ cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& brea
                             .arg(fileName));
         return ReadResult::Failed;
     }
-    // Read whole and cut into lines in memory; one byte a character.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!readBreaks(file, m_currentBreakDate.Day, breaks) || file.error() != QFileDevice::NoError) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Reading the log file during ReadLogFile (%2)")
                             .arg(errno != 0 ? errno : EIO)
                             .arg(fileName));
         return ReadResult::Failed;
     }
-    readBreaks(QString::fromLatin1(bytes), m_currentBreakDate.Day, breaks);
     return ReadResult::Read;
 }
 

@@ -9,6 +9,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
+#include "LogTextLines.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
@@ -295,23 +296,24 @@ bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
 // changes; a labelled section's first line ends them. Progress is raised as its percentage
 // changes.
 void cSplit::convertLines(LogSourceCopy& copy) {
-    const QString text = QString::fromLatin1(copy.Source);
     QByteArray& converted = copy.Converted;
     converted.reserve(copy.Source.size() + copy.Source.size() / 8);
     float previousTime = -1.0f;
-    QString buffer;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const auto progress = static_cast<int>(std::clamp(
-            std::lround(static_cast<double>(start) * 100.0 / static_cast<double>(copy.Size)), 0L,
-            100L));
+    QBuffer source(&copy.Source);
+    source.open(QIODevice::ReadOnly);
+    LogTextLines lines(source);
+    while (!lines.AtEnd()) {
+        const auto progress =
+            static_cast<int>(std::clamp(std::lround(static_cast<double>(lines.Position()) * 100.0 /
+                                                    static_cast<double>(copy.Size)),
+                                        0L, 100L));
         if (copy.Progress.isEmpty() || copy.Progress.back() != progress) {
             copy.Progress.append(progress);
             emit ImportingLogFileProgress(progress);
         }
-        const QStringView line = nextTextLine(text, start, buffer);
+        const QStringView line = lines.Next();
         if (isLabelledSectionStart(line)) {
-            copy.LabelledFrom = std::min(start, text.size());
+            copy.LabelledFrom = std::min(lines.Position(), copy.Source.size());
             return;
         }
         if (line.trimmed().isEmpty())
