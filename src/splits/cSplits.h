@@ -187,7 +187,8 @@ public:
     // the lengths untouched, before a profile is loaded or for a day of 0 or less.
     bool GetBreakLengths(const SDDateTime& sdBreak, float& shortestLength, float& longestLength);
     // Every break from sdStart to sdEnd (both included) in time order; nothing for an invalid
-    // range or before a profile is loaded.
+    // range, a range of more than kMostRangeDays days or before a profile is loaded.
+    static constexpr std::int32_t kMostRangeDays = 366;
     std::optional<QList<BreakLengths>> GetBreakLengthsRange(const SDDateTime& sdStart,
                                                             const SDDateTime& sdEnd);
     // Of the splits' loaded breaks at that time, the one with the most items (the first

@@ -104,6 +104,12 @@ std::optional<QList<cSplits::BreakLengths>> cSplits::GetBreakLengthsRange(const 
         trace.Exit(QStringLiteral("Exit as not valid date range"));
         return std::nullopt;
     }
+    // Days not loaded are read from their files, one look per split and day: a range of
+    // centuries, from any peer, would hold the program for the best part of a minute.
+    if (sdEnd.Day - sdStart.Day >= kMostRangeDays) {
+        trace.Exit(QStringLiteral("Exit as date range longer than a year"));
+        return std::nullopt;
+    }
 
     QList<QList<std::pair<SDDateTime, float>>> perSplit;
     for (int i = 1; i <= m_numberSplits; ++i) {

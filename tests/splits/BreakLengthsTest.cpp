@@ -121,6 +121,10 @@ TEST_F(BreakLengths, InvalidRangesGiveNothing) {
     const std::int32_t day = logDay();
     EXPECT_FALSE(splits.GetBreakLengthsRange(at(day, "10:00:00"), at(day - 1, "11:00:00")));
     EXPECT_FALSE(splits.GetBreakLengthsRange(at(0, "10:00:00"), at(day, "11:00:00")));
+    // At most a year of days.
+    const std::int32_t yearOn = day + cSplits::kMostRangeDays - 1;
+    EXPECT_TRUE(splits.GetBreakLengthsRange(at(day, "00:00:00"), at(yearOn, "23:59:59")));
+    EXPECT_FALSE(splits.GetBreakLengthsRange(at(day, "00:00:00"), at(yearOn + 1, "00:00:00")));
     const auto empty = splits.GetBreakLengthsRange(at(day, "10:00:00"), at(day, "11:00:00"));
     ASSERT_TRUE(empty.has_value()) << "a valid range without breaks is an empty list";
     EXPECT_TRUE(empty->isEmpty());
