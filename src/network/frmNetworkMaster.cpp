@@ -331,6 +331,7 @@ void frmNetworkMaster::connectionClosed(std::int16_t n) {
     info.GUID.clear();
     info.SlaveGUIDs.clear();
     info.ReceiveBuffer.clear();
+    m_received.Drop(reference);
     info.ConnectionLog.Clear();
     info.IsNetworkComputer = false;
     info.IsCorbelline = false;
@@ -364,6 +365,7 @@ void frmNetworkMaster::masterDisconnected() {
     m_hasMaster = false;
     NetworkConnectionInfo& info = slot(nrMasterLink);
     info.ReceiveBuffer.clear();
+    m_received.Drop(nrMasterLink);
     captionChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "INetworkMaster.h"
 #include "NetworkConnectionInfo.h"
 #include "NetworkLine.h"
+#include "ReceivedBacklog.h"
 #include "SDDateTime.h"
 
 #include <QPointer>
@@ -35,6 +36,10 @@ public:
     static constexpr std::int32_t nrFirstSlave = 3;
     static constexpr int kNetworkPort = 6931;
     static constexpr int kCommLogBoxLimit = 20000;
+    // Received characters are handled in pieces of this many, for at most this long in one turn
+    // of the event loop.
+    static constexpr qsizetype kReceivedPiece = 1024;
+    static constexpr qint64 kReceivedTurnMs = 5;
     // A silent control source (RCS) is re-opened after this long.
     static constexpr qint64 kSerialSilenceMs = 40000;
 
@@ -145,6 +150,12 @@ private:
 
     // Transport
     void dataArrival(const QString& data, std::int32_t reference);
+    // Handles what the connections have received, a piece at a time for a turn of the event loop.
+    void handleReceived();
+    void handlePiece(const QString& piece, std::int32_t reference);
+    // The count of an entry that was not written again as it repeated.
+    void writeRepeatedEntries();
+    void writeCommLogEntry(const QString& rawMessage);
     void dataSent(const QString& data, std::int32_t reference);
     void handleLine(const QString& line, std::int32_t reference, const QString& tag);
     void handleGreeting(const QString& line, std::int32_t reference, const QString& tag);
@@ -197,6 +208,13 @@ private:
     QTimer m_tmrPeriodic;
     QTimer m_logRefresh;
     std::deque<std::unique_ptr<NetworkConnectionInfo>> m_slots;
+    ReceivedBacklog m_received;
+    bool m_handlingReceived = false;
+    bool m_receivedScheduled = false;
+    // While received lines are handled, an entry that repeats the last is counted, not written.
+    bool m_coalesceRepeats = false;
+    QString m_lastCommEntry;
+    qint64 m_commEntryRepeats = 0;
     bool m_hasMaster = false;
     bool m_loopDetected = false;
     bool m_playoutServerStarted = false;

@@ -13,6 +13,7 @@
 #include "LocalClock.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
@@ -74,9 +75,39 @@ QString frmNetworkMaster::fromTag(std::int32_t reference) const {
 
 void frmNetworkMaster::dataArrival(const QString& data, std::int32_t reference) {
     slot(reference);
+    m_received.Add(reference, data);
+    handleReceived();
+}
+
+void frmNetworkMaster::handleReceived() {
+    m_receivedScheduled = false;
+    // What arrives while a line's handler runs the event loop is left to the run under way, so
+    // that each connection's lines keep their order.
+    if (m_handlingReceived)
+        return;
+    m_handlingReceived = true;
+    m_coalesceRepeats = true;
+    QElapsedTimer turn;
+    turn.start();
+    std::int32_t reference = 0;
+    QString piece;
+    while (turn.elapsed() < kReceivedTurnMs && m_received.Take(kReceivedPiece, reference, piece))
+        handlePiece(piece, reference);
+    m_coalesceRepeats = false;
+    m_handlingReceived = false;
+    if (m_received.IsEmpty()) {
+        writeRepeatedEntries();
+    } else if (!m_receivedScheduled) {
+        // A flood goes on after the event loop's turn: timers, other links and the windows.
+        m_receivedScheduled = true;
+        QTimer::singleShot(0, this, &frmNetworkMaster::handleReceived);
+    }
+}
+
+void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference) {
     const QString tag = fromTag(reference);
     // The slot may go (a duplicate closes it) while its lines are handled: take the lines first.
-    const QList<LineFramer::Piece> pieces = slot(reference).ReceiveBuffer.append(data);
+    const QList<LineFramer::Piece> pieces = slot(reference).ReceiveBuffer.append(piece);
     for (const LineFramer::Piece& piece : pieces) {
         if (piece.discarded) {
             AddToCommLog(QStringLiteral("DISCARD:") + tag +
@@ -227,6 +258,25 @@ void frmNetworkMaster::SendSlaveSummaryToMaster() {
 }
 
 void frmNetworkMaster::AddToCommLog(const QString& rawMessage) {
+    if (m_coalesceRepeats && rawMessage == m_lastCommEntry) {
+        ++m_commEntryRepeats;
+        return;
+    }
+    writeRepeatedEntries();
+    m_lastCommEntry = rawMessage;
+    writeCommLogEntry(rawMessage);
+}
+
+void frmNetworkMaster::writeRepeatedEntries() {
+    if (m_commEntryRepeats == 0)
+        return;
+    const QString count = QString::number(m_commEntryRepeats);
+    m_commEntryRepeats = 0;
+    writeCommLogEntry(QStringLiteral("Repeated ") + count + QStringLiteral(" more times: ") +
+                      m_lastCommEntry);
+}
+
+void frmNetworkMaster::writeCommLogEntry(const QString& rawMessage) {
     const QString fileEntry = escapedForFile(rawMessage);
     if (m_splits)
         m_splits->WriteToLogFile(fileEntry);

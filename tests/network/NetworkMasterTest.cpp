@@ -88,6 +88,56 @@ TEST_F(NetworkMaster, AnEmptyLineIsRefusedWithFail) {
     EXPECT_TRUE(peer->lines().contains("+FAIL "));
 }
 
+// The empty lines of one connection that the node's log box counts; how many entries it took
+// is given back too.
+qint64 emptyLinesLogged(const QString& box, int& entries) {
+    static const QRegularExpression entry(
+        QStringLiteral(R"(^\S+ (?:Repeated (\d+) more times: )?PrcMsg:\[F:127\.0\.0\.1\]:$)"));
+    qint64 lines = 0;
+    entries = 0;
+    for (const QString& written : box.split("\r\n")) {
+        const QRegularExpressionMatch match = entry.match(written);
+        if (!match.hasMatch())
+            continue;
+        ++entries;
+        lines += match.captured(1).isEmpty() ? 1 : match.captured(1).toLongLong();
+    }
+    return lines;
+}
+
+// A slave that sends nothing but line ends: each empty line is answered, the log holds a few
+// entries that count them, and the other connections are served while the flood is handled.
+TEST_F(NetworkMaster, AFloodOfEmptyLinesIsAnsweredInPiecesAndLoggedOnce) {
+    constexpr int kLines = 100000;
+    auto flooding = slavePeer();
+    auto other = slavePeer();
+    const std::int32_t floodingReference = 3;
+    const std::int32_t otherReference = 4;
+    int answered = 0;
+    int answeredBeforeTheOther = -1;
+    QObject::connect(&node.master.RemoteLink(), &uComm3::DataSent,
+                     [&](const QString& data, std::int32_t reference) {
+                         if (reference == floodingReference && data == "+FAIL \r\n")
+                             ++answered;
+                         else if (reference == otherReference && data == "*\r\n")
+                             answeredBeforeTheOther = answered;
+                     });
+    // As one read of the link, and a line of the other connection that came with it.
+    emit node.master.RemoteLink().DataArrival(QString(kLines, QLatin1Char('\r')),
+                                              floodingReference);
+    emit node.master.RemoteLink().DataArrival(QStringLiteral("?\r"), otherReference);
+    ASSERT_TRUE(waitFor([&] { return answeredBeforeTheOther >= 0; }));
+    EXPECT_LT(answeredBeforeTheOther, kLines) << "the other connection waited for the whole flood";
+
+    // Every empty line answered, none lost.
+    EXPECT_TRUE(waitFor([&] { return flooding->lines().count("+FAIL ") == kLines; }, 60000))
+        << flooding->lines().count("+FAIL ");
+    EXPECT_TRUE(other->waitForLine("*"));
+    int entries = 0;
+    EXPECT_EQ(emptyLinesLogged(node.master.CommLogText(), entries), kLines);
+    EXPECT_LE(entries, 4) << node.master.CommLogText().toStdString();
+}
+
 TEST_F(NetworkMaster, AnOverLongLineIsDroppedAndTheLinkGoesOn) {
     auto peer = slavePeer();
     peer->sendRaw("XYZ " + QByteArray(70000, 'x') + "\r\nAFTER\r\n");
