@@ -8,9 +8,13 @@
 //        end the master is stopped with SIGTERM and its communication log must hold every line.
 // loggo  The play-out system tells the master "LOG GO"; the time to the first sample on each
 //        of eight slave programs.
+// hostile  A slave asks for the break lengths of every day there is, then another sends a
+//        megabyte of bare line ends; meanwhile a third slave asks "?" every 10 ms and notes how
+//        long each answer takes: the program must go on serving it.
 //
-// network_bench [flood|loggo] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]   (both parts; the
-// debug log at its normal level unless told)
+// network_bench [flood|loggo|hostile] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
+//               [--program=<another build of the network program>]
+// (every part unless told; the debug log at its normal level unless told)
 #include "BenchSupport.h"
 #include "FakePlayoutClient.h"
 #include "LineFramer.h"
@@ -19,9 +23,11 @@
 #include <QApplication>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -45,6 +51,12 @@ constexpr int kSplitsPerMember = 2; // the demo profile's
 constexpr int kStartMs = Program::kStartMs;
 
 QString g_debugLevel = QStringLiteral("NORMAL");
+QString g_program;
+constexpr int kHostileRuns = 3;
+constexpr int kBareLineEnds = 1 << 20;
+constexpr int kPingMs = 10;
+constexpr double kHostileGoalMs = 100.0;
+constexpr int kHostileTimeoutMs = 300000;
 
 struct Figures {
     double min = 0.0;
@@ -55,6 +67,12 @@ struct Figures {
 Figures figuresOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// The master runs the build under test: this one's, or another given on the command line.
+void runBuildUnderBench(Program& master) {
+    if (!g_program.isEmpty())
+        master.setProgram(g_program);
 }
 
 bool makeMember(Program& program, const QString& guid, const Program::Keys& network,
@@ -96,15 +114,42 @@ public:
     void send(const QByteArray& line) { m_socket.write(line + "\r\n"); }
     void sendRaw(const QByteArray& bytes) { m_socket.write(bytes); }
     qint64 unsent() const { return m_socket.bytesToWrite(); }
+    // Asks "?"; the time to its answer goes to answerMs.
+    void ping() {
+        m_pingsSent.push_back(steadyNs());
+        send("?");
+    }
+    // The time since the oldest "?" still unanswered, 0 when none waits.
+    double waitingMs() const {
+        return m_pingsSent.empty() ? 0.0 : double(steadyNs() - m_pingsSent.front()) / 1e6;
+    }
 
     int received = 0;
     bool inOrder = true;
     std::vector<double> lagMs;
+    int failed = 0; // lines that begin "+FAIL"
+    // Takes every line received for a "+FAIL" without reading it: a flood's answers cost the
+    // bench little, so that it can ask and hear at once.
+    bool onlyCountLines = false;
+    std::vector<double> answerMs;
 
 private:
     void read() {
         const qint64 now = steadyNs();
+        if (onlyCountLines) {
+            failed += int(m_socket.readAll().count('\n'));
+            return;
+        }
         for (const auto& piece : m_framer.append(QString::fromLatin1(m_socket.readAll()))) {
+            if (piece.text.startsWith(QLatin1String("+FAIL"))) {
+                ++failed;
+                continue;
+            }
+            if (piece.text == QLatin1String("*") && !m_pingsSent.empty()) {
+                answerMs.push_back(double(now - m_pingsSent.front()) / 1e6);
+                m_pingsSent.pop_front();
+                continue;
+            }
             const QStringList words = piece.text.split(QLatin1Char(' '));
             if (words.size() < 2 || !words[0].startsWith(QLatin1String("ZZ")))
                 continue;
@@ -118,6 +163,7 @@ private:
 
     QTcpSocket m_socket;
     LineFramer m_framer;
+    std::deque<qint64> m_pingsSent;
 };
 
 QByteArray floodOf(int lines) {
@@ -177,6 +223,7 @@ int countOf(const QString& text, const QString& part) {
 
 int flood() {
     Program master(RunLoopbackAddress(2));
+    runBuildUnderBench(master);
     if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
         return 1;
     master.start();
@@ -257,6 +304,7 @@ public:
 int logGo() {
     const QDateTime breakTime = firstBreak();
     Program master(RunLoopbackAddress(2));
+    runBuildUnderBench(master);
     if (!makeMember(master, "{BENCH-MASTER}",
                     {{"MasterMode", "1"},
                      {"MasterTavrinControlPort", QString::number(kControlPort)},
@@ -357,27 +405,110 @@ int logGo() {
     return all.median <= kLogGoMedianGoalMs && all.max <= kLogGoMaxGoalMs ? 0 : 1;
 }
 
+// How long the asking slave waited for each answer while the hostile line or flood was
+// handled; the longest wait of the run is kept.
+struct HostileRun {
+    double handledMs = 0.0;
+    double longestWaitMs = 0.0;
+};
+
+bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int answers,
+                HostileRun& run) {
+    from.failed = 0;
+    asking.answerMs.clear();
+    QTimer pings;
+    QObject::connect(&pings, &QTimer::timeout, [&] { asking.ping(); });
+    pings.start(kPingMs);
+    const qint64 start = steadyNs();
+    from.sendRaw(bytes);
+    const bool handled = waitFor([&] { return from.failed >= answers; }, kHostileTimeoutMs);
+    run.handledMs = double(steadyNs() - start) / 1e6;
+    pings.stop();
+    // The last asks are answered too before the run counts.
+    run.longestWaitMs = asking.waitingMs();
+    waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
+    for (const double ms : asking.answerMs)
+        run.longestWaitMs = std::max(run.longestWaitMs, ms);
+    return handled && from.failed == answers;
+}
+
+int hostile() {
+    Program master(RunLoopbackAddress(2));
+    runBuildUnderBench(master);
+    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
+        return 1;
+    master.start();
+    RawSlave from;
+    RawSlave asking;
+    if (!from.connectTo(master.address(), "{FROM}") ||
+        !asking.connectTo(master.address(), "{ASKING}")) {
+        std::fprintf(stderr, "hostile: the master does not take slaves\n");
+        return 1;
+    }
+    waitFor([&] { return master.communicationLog().contains("{ASKING}"); }, kStartMs);
+    // The master's questions of a new slave are in by now.
+    waitFor([] { return false; }, 500);
+    from.onlyCountLines = true;
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int answers;
+    } cases[] = {
+        {"GET LOG BLSR over every day there is",
+         "GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59\r\n", 1},
+        {"1 MB of bare line ends", QByteArray(kBareLineEnds, '\r'), kBareLineEnds},
+    };
+    bool met = true;
+    for (const auto& hostileCase : cases) {
+        std::vector<double> handled;
+        std::vector<double> waits;
+        for (int n = 0; n < kHostileRuns; ++n) {
+            HostileRun run;
+            if (!hostileRun(from, asking, hostileCase.bytes, hostileCase.answers, run)) {
+                std::fprintf(stderr, "hostile: %s: not every line answered\n", hostileCase.name);
+                return 1;
+            }
+            handled.push_back(run.handledMs);
+            waits.push_back(run.longestWaitMs);
+        }
+        const Figures handledFigures = figuresOf(handled);
+        const Figures waitFigures = figuresOf(waits);
+        std::printf("hostile: %s, %d runs (debug level %s)\n", hostileCase.name, kHostileRuns,
+                    qPrintable(g_debugLevel));
+        std::printf("  every line answered after: min %.1f ms, median %.1f ms, max %.1f ms\n",
+                    handledFigures.min, handledFigures.median, handledFigures.max);
+        std::printf("  longest wait of another slave's \"?\" in a run: min %.1f ms, median %.1f "
+                    "ms, max %.1f ms (goal: median <= %.0f ms)\n",
+                    waitFigures.min, waitFigures.median, waitFigures.max, kHostileGoalMs);
+        met = met && waitFigures.median <= kHostileGoalMs;
+    }
+    return met ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    bool runFlood = true;
-    bool runLogGo = true;
+    QSet<QString> parts;
     for (const QString& argument : application.arguments().mid(1)) {
-        if (argument == QLatin1String("flood"))
-            runLogGo = false;
-        else if (argument == QLatin1String("loggo"))
-            runFlood = false;
+        if (!argument.startsWith(QLatin1String("--")))
+            parts.insert(argument);
+        else if (argument.startsWith(QLatin1String("--program=")))
+            g_program = argument.mid(10);
         else if (argument.startsWith(QLatin1String("--debug=")))
             g_debugLevel = argument.mid(8);
         else if (argument.startsWith(QLatin1String("--rounds=")))
             g_logGoRounds = std::max(1, argument.mid(9).toInt());
     }
+    const auto runs = [&](const char* part) { return parts.isEmpty() || parts.contains(part); };
     int result = 0;
-    if (runFlood)
+    if (runs("flood"))
         result |= flood();
-    if (runLogGo)
+    if (runs("loggo"))
         result |= logGo();
+    if (runs("hostile"))
+        result |= hostile();
     return result;
 }

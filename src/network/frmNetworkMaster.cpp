@@ -94,6 +94,9 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
 
     m_tmrPeriodic.setInterval(2000);
     connect(&m_tmrPeriodic, &QTimer::timeout, this, &frmNetworkMaster::CheckControlSourceSilence);
+    m_receivedLater.setSingleShot(true);
+    m_receivedLater.setInterval(0);
+    connect(&m_receivedLater, &QTimer::timeout, this, &frmNetworkMaster::handleReceived);
     m_logRefresh.setSingleShot(true);
     m_logRefresh.setInterval(0);
     connect(&m_logRefresh, &QTimer::timeout, this, [this] {

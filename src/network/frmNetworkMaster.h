@@ -210,7 +210,8 @@ private:
     std::deque<std::unique_ptr<NetworkConnectionInfo>> m_slots;
     ReceivedBacklog m_received;
     bool m_handlingReceived = false;
-    bool m_receivedScheduled = false;
+    // A timer rather than a posted call: the event loop looks at the sockets before it fires.
+    QTimer m_receivedLater;
     // While received lines are handled, an entry that repeats the last is counted, not written.
     bool m_coalesceRepeats = false;
     QString m_lastCommEntry;

@@ -80,7 +80,6 @@ void frmNetworkMaster::dataArrival(const QString& data, std::int32_t reference) 
 }
 
 void frmNetworkMaster::handleReceived() {
-    m_receivedScheduled = false;
     // What arrives while a line's handler runs the event loop is left to the run under way, so
     // that each connection's lines keep their order.
     if (m_handlingReceived)
@@ -97,10 +96,9 @@ void frmNetworkMaster::handleReceived() {
     m_handlingReceived = false;
     if (m_received.IsEmpty()) {
         writeRepeatedEntries();
-    } else if (!m_receivedScheduled) {
+    } else if (!m_receivedLater.isActive()) {
         // A flood goes on after the event loop's turn: timers, other links and the windows.
-        m_receivedScheduled = true;
-        QTimer::singleShot(0, this, &frmNetworkMaster::handleReceived);
+        m_receivedLater.start();
     }
 }
 
