@@ -187,8 +187,12 @@ bool cSplit::DisplaySettings() {
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
     const bool written = WriteSettings(m_profileName, m_splitNumber);
-    UpdateSettings(true);
-    BreakCueSD(cueAt, false, true, true);
+    // While a break plays the split keeps its day and break, as the profile's reload does:
+    // opening the log again and cueing would take the break off air.
+    const bool keep = m_owner.LogRunning() && HasLogItems();
+    UpdateSettings(!keep);
+    if (!keep)
+        BreakCueSD(cueAt, false, true, true);
     emit UpdateDisplay(true);
     return written;
 }

@@ -15,6 +15,7 @@
 
 class IItemList;
 class IPlayer;
+class QDate;
 class QDateTime;
 class QFile;
 class QIODevice;
@@ -106,6 +107,10 @@ public:
     bool IsPlayerAssigned(int player) const;
 
     // Log file names, the update check and the copy
+    // The name of a day's log from the parts the settings give.
+    static QString LogFileNameOf(const QString& prefix, const QString& dateFormat,
+                                 const QString& suffix, const QString& extension,
+                                 const QDate& date);
     QString GetLogFileName(std::int32_t logDate, bool reconciliation) const;
     QString GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const;
     QString GetDestLogFileName(std::int32_t logDate, bool reconciliation) const;
@@ -180,6 +185,8 @@ public:
     // split's lines of that time, or placed in time order among them). False, with the log
     // unchanged, while the log player plays, a copy runs, no day is loaded or a write fails.
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
+    // The log player plays (or pauses) or a log copy runs: the log cannot be rewritten now.
+    bool IsLogBusy() const;
 
     // What the split's log player reports (the players collection's PlayerEvent); the
     // collection hands each split only its own log player's events.

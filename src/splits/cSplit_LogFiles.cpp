@@ -90,10 +90,15 @@ bool appendLine(const QString& fileName, const QString& line, QString* error = n
 
 } // namespace
 
+QString cSplit::LogFileNameOf(const QString& prefix, const QString& dateFormat,
+                              const QString& suffix, const QString& extension, const QDate& date) {
+    return prefix + formatLogDate(date, dateFormat) + suffix + QLatin1Char('.') + extension;
+}
+
 QString cSplit::GetLogFileName(std::int32_t logDate, bool reconciliation) const {
-    return m_logFilePrefix + formatLogDate(SDDateTime{logDate, 0.0f}.date(), m_logFileDateFormat) +
-           m_logFileSuffix + QLatin1Char('.') +
-           (reconciliation ? m_logFileRecExtension : m_logFileExtension);
+    return LogFileNameOf(m_logFilePrefix, m_logFileDateFormat, m_logFileSuffix,
+                         reconciliation ? m_logFileRecExtension : m_logFileExtension,
+                         SDDateTime{logDate, 0.0f}.date());
 }
 
 QString cSplit::GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const {

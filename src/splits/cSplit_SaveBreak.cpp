@@ -29,9 +29,12 @@ void tellRenameFailure(const QString& what, const QString& error) {
 
 } // namespace
 
+bool cSplit::IsLogBusy() const {
+    return LogStatus() <= PlayerCodes::kStatusPaused || m_logCopyInProgress;
+}
+
 bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
-    if (breakTime <= -1.0f || !breakItems || !HasLogItems() ||
-        LogStatus() <= PlayerCodes::kStatusPaused || m_logCopyInProgress ||
+    if (breakTime <= -1.0f || !breakItems || !HasLogItems() || IsLogBusy() ||
         m_currentLogFileName.isEmpty())
         return false;
     const SDDateTime remembered = m_currentBreakDate;
@@ -62,10 +65,13 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
             const LogItemPtr item = breakItems->Item(i);
             const QString cartText = item->CartReference();
             const double number = Value(cartText);
-            // A number that fits no cart number stays as written, as text that is no number.
+            // Without an offset the cart is written as read, leading zeros and all, so that a
+            // break saved unchanged reads back the same. A number that fits no cart number
+            // stays as written, as text that is no number.
             const std::optional<qint64> shifted =
-                number != 0.0 ? CheckedNumber::Whole<qint64>(std::trunc(number) - m_audioHDOffset)
-                              : std::nullopt;
+                number != 0.0 && m_audioHDOffset != 0
+                    ? CheckedNumber::Whole<qint64>(std::trunc(number) - m_audioHDOffset)
+                    : std::nullopt;
             const QString cart = shifted ? QString::number(*shifted) : cartText;
             const float length =
                 cartText == kTimeStretchCart ? item->TimeStretchLength() : item->Length();

@@ -30,11 +30,17 @@ bool cSplits::LoadProfile(const QString& profileName) {
             listenToSplit(*m_splitSlots[i - 1]);
         }
     }
+    m_loadRefusal.clear();
     for (int index = 1; index <= m_numberSplits; ++index) {
         cSplit& split = *m_splitSlots[index - 1];
         if (!split.ReadSettings(profileName, static_cast<std::int16_t>(index)) &&
-            !split.DisplaySettings())
+            !split.DisplaySettings()) {
+            m_loadRefusal = QStringLiteral("Split %1 (%2) has no directory to check for new "
+                                           "log files, and its settings were cancelled")
+                                .arg(index)
+                                .arg(split.SplitName());
             return false;
+        }
         if (!refusePlayerClashes(index))
             return false;
     }
@@ -58,13 +64,16 @@ bool cSplits::refusePlayerClashes(int index) {
             player = QStringLiteral("Secondary Cart Group player");
         else
             continue;
-        MessageBox::show(QStringLiteral("The %1 for Split %2 is already in use by Split %3")
-                             .arg(player)
-                             .arg(index)
-                             .arg(i),
-                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        if (!split.DisplaySettings())
+        const QString clash = QStringLiteral("The %1 for Split %2 is already in use by Split %3")
+                                  .arg(player)
+                                  .arg(index)
+                                  .arg(i);
+        MessageBox::show(clash, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        if (!split.DisplaySettings()) {
+            m_loadRefusal =
+                clash + QStringLiteral(", and the settings of Split %1 were cancelled").arg(index);
             return false;
+        }
     }
     return true;
 }

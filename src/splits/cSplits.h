@@ -53,6 +53,9 @@ public:
     // Creates and configures the profile's splits, refusing two splits that share a player.
     // False when the user cancels a split settings dialog.
     bool LoadProfile(const QString& profileName);
+    // Why the last LoadProfile returned false, in words for the user; empty after a load that
+    // went through.
+    const QString& LoadRefusal() const { return m_loadRefusal; }
     cSettings& Settings() const { return *m_settings; }
     std::int16_t NumberSplits() const { return m_numberSplits; }
     // Split 1 to NumberSplits; nothing for any other index.
@@ -303,6 +306,7 @@ private:
     bool m_logRunning = false;
     bool m_profileLoaded = false;
     std::int16_t m_numberSplits = 0;
+    QString m_loadRefusal;
     AudioEngine m_engine;
     Links m_links;
     QMetaObject::Connection m_playerEvents;

@@ -149,4 +149,32 @@ TEST_F(SaveBreak, CopiesLeftByAStopAreRemovedWhenTheSplitStarts) {
     EXPECT_TRUE(QFile::exists(log()));
 }
 
+// Without a cart offset an unchanged break goes back exactly as it was read: carts keep their
+// leading zeros, so the re-read break still finds its adverts.
+TEST_F(SplitsFixture, AnUnchangedBreakSavedBackReadsBackByteForByte) {
+    configureSplit(1, "A");
+    ASSERT_TRUE(loadProfile(1));
+    cSplit& split = *splits.Split(1);
+    const QString log = split.GetDestLogFileName(logDay(), false);
+    writeLines(log, {line("09:00:00", "A", "00100", "Early", 30), "",
+                     line("10:00:00", "B", "00600", "Other chain", 30),
+                     line("10:00:00", "A", "00500", "Zero padded", 30, "REF-1"),
+                     line("10:00:00", "A", "0042", "Short pad", 15),
+                     line("10:00:00", "A", "TSTRETCH", "", 60)});
+    const QByteArray before = TestFiles::read(log);
+    ASSERT_TRUE(split.OpenLogFileByDate(logDay()));
+    float time = 10 * 3600.0f;
+    const std::int16_t index = split.GetFirstBreakIndexByTime(time);
+    ASSERT_GT(index, 0);
+    const LogItemsPtr items = split.GetBreak(index, 0, false);
+    ASSERT_EQ(items->Count(), 3);
+
+    ASSERT_TRUE(split.SaveBreakIntoLog(time, items));
+    EXPECT_EQ(TestFiles::read(log), before);
+    const LogItemsPtr reread = split.GetBreak(index, 0, true);
+    ASSERT_EQ(reread->Count(), 3);
+    EXPECT_EQ(reread->Item(1)->CartReference(), "00500");
+    EXPECT_EQ(reread->Item(2)->CartReference(), "0042");
+}
+
 } // namespace

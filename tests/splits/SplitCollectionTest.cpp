@@ -53,6 +53,13 @@ TEST_F(SplitCollection, UnconfiguredSplitOpensItsDialog) {
     EXPECT_FALSE(loadProfile(2)) << "split 2 has no settings and its dialog is cancelled";
     EXPECT_EQ(dialog.shownFor, QList<int>{2});
     EXPECT_EQ(splits.NumberSplits(), 2) << "the new count holds after a failed load";
+    EXPECT_EQ(splits.LoadRefusal(), "Split 2 (Split 2) has no directory to check for new log "
+                                    "files, and its settings were cancelled");
+
+    // Configured afterwards, the next load goes through and has nothing to say.
+    setPlayers(2, 4, 5);
+    EXPECT_TRUE(loadProfile(2));
+    EXPECT_EQ(splits.LoadRefusal(), "");
 }
 
 TEST_F(SplitCollection, PlayerClashesAreReportedInOrder) {
@@ -80,6 +87,8 @@ TEST_F(SplitCollection, PlayerClashesAreReportedInOrder) {
         ASSERT_EQ(TestEnvironment::shownMessages().size(), before + 1);
         EXPECT_EQ(TestEnvironment::shownMessages().back().text, c.message);
         EXPECT_EQ(dialog.shownFor, QList<int>{2}) << "cancelled: split 2's dialog only";
+        EXPECT_EQ(fresh.LoadRefusal(),
+                  QString(c.message) + ", and the settings of Split 2 were cancelled");
     }
 }
 
