@@ -83,8 +83,8 @@ public:
         return number >= 1 && number <= Count() ? m_players[number - 1].get() : nullptr;
     }
     IRecorder* Recorder() const override { return nullptr; }
-    IAudioSettings* AudioSettings() const override { return nullptr; }
-    void SetAudioSettings(IAudioSettings*) override {}
+    IAudioSettings* AudioSettings() const override { return m_audioSettings; }
+    void SetAudioSettings(IAudioSettings* settings) override { m_audioSettings = settings; }
     int FindPlayerWithItem(const QString&, int) const override { return 0; }
     int FindPlayerByStatus(int, int, int, int) const override { return 0; }
     bool IsItemInPlayer(const QString&, int) const override { return false; }
@@ -95,6 +95,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<FakePlayer>> m_players;
+    IAudioSettings* m_audioSettings = nullptr;
 };
 
 class HDItem : public IHDItem {

@@ -4,6 +4,7 @@
 #include "cAudioFormat.h"
 
 #include <QList>
+#include <QMap>
 
 // Audio settings whose player count and volume a test chooses, and whose dialog answers as told
 // and may change that count. Every player counts as a cart player too.
@@ -17,6 +18,8 @@ public:
     bool confirmDialog = false;
     int playersAfterDialog = -1; // -1 leaves the count as it was
     QList<int> pagesShown;
+    // Output device by player; 0 for a player not set.
+    QMap<int, int> devices;
 
     bool LoadProfile(const QString&) override { return true; }
     QString ProfileName() const override { return QString(); }
@@ -27,8 +30,8 @@ public:
     void Reset(int) override {}
     int NumberPlayers() const override { return players; }
     void SetNumberPlayers(int count) override { players = count; }
-    int PlayerOutputDevice(int) const override { return 0; }
-    void SetPlayerOutputDevice(int, int) override {}
+    int PlayerOutputDevice(int player) const override { return devices.value(player, 0); }
+    void SetPlayerOutputDevice(int player, int device) override { devices[player] = device; }
     int NumberCartPlayers() const override { return players; }
     int KeyLockMode() const override { return 0; }
     int Volume() const override { return volume; }

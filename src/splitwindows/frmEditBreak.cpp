@@ -1,0 +1,528 @@
+#include "frmEditBreak.h"
+
+#include "AdvertLog_FN.h"
+#include "ColourValue.h"
+#include "IDateTimeUtility.h"
+#include "IFormUtility.h"
+#include "IGeneralUtility.h"
+#include "IPlayoutAudio.h"
+#include "MessageBox.h"
+#include "TwipsLayout.h"
+#include "cEditBoxBehaviour.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "uHoverButton.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using TwipsLayout::Pixels;
+using TwipsLayout::Place;
+
+namespace {
+
+// Positions of the four columns in the breaks panel, in twips.
+constexpr std::array<int, frmEditBreak::kColumns> kBoxLefts{120, 3660, 7200, 10800};
+constexpr std::array<int, frmEditBreak::kColumns> kBrowseLefts{2220, 5760, 9300, 12900};
+constexpr std::array<int, frmEditBreak::kColumns> kButtonLefts{2640, 6180, 9780, 13320};
+constexpr int kButtonWidth = 915;
+constexpr int kButtonHeight = 375;
+constexpr int kBoxWidth = 2055;
+constexpr int kListWidth = 2475;
+constexpr int kListTop = 540;
+constexpr int kListHeight = 4155;
+constexpr int kBreaksHeight = 4815;
+constexpr int kOKWidth = 1275;
+constexpr int kOKTop = 6600;
+constexpr int kCartLength = 5;
+
+// The list's columns: key, header, width in twips.
+enum ListColumn { colCart = 0, colDescription = 1, colDuration = 2, colLength = 3 };
+constexpr int kCartWidth = 550;
+constexpr int kDescriptionWidth = 1350;
+constexpr int kLengthWidth = 500;
+
+const QString kTimeStretch = QStringLiteral("TSTRETCH");
+const QChar kPrompt = QLatin1Char('_');
+
+// What every advert item carries (engine codes 2 and 4, further values 50 and 50).
+LogItemPtr advertItem(const SDDateTime& breakDate, const QString& cart) {
+    LogItemPtr item = ILogItem::Create();
+    item->SetFilePosition(0);
+    item->SetBreakDate(breakDate.Day);
+    item->SetScheduledTime(breakDate.Seconds);
+    item->SetSchedulerReference(QString());
+    item->SetEngineCode(1, 2);
+    item->SetEngineCode(2, 4);
+    item->SetEngineValue(1, 50);
+    item->SetEngineValue(2, 50);
+    item->SetCartReference(cart);
+    return item;
+}
+
+QString indexed(const char* name, int n) {
+    return QLatin1String(name) + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+}
+
+uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString& caption,
+                           int top) {
+    auto* button = new uHoverButton(page);
+    button->setObjectName(indexed(name, n));
+    button->SetCaption(caption);
+    button->setAutoDefault(false);
+    Place(button, kButtonLefts[size_t(n - 1)], top, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+} // namespace
+
+frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
+    : QDialog(parent), m_splits(splits), m_services(std::move(services)),
+      m_boxes(new cEditBoxBehaviour(this)) {
+    setObjectName(QStringLiteral("frmEditBreak"));
+    setWindowTitle(QStringLiteral("Edit Log"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont designFont = font();
+    designFont.setPointSizeF(8.25);
+    setFont(designFont);
+
+    buildInfoPanel();
+    m_tbsBreaks = new QTabWidget(this);
+    m_tbsBreaks->setObjectName(QStringLiteral("tbsBreaks"));
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    m_tbsBreaks->addTab(page, QStringLiteral(" "));
+    for (int n = 1; n <= kColumns; ++n)
+        buildColumn(page, n);
+
+    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, &frmEditBreak::cmdOK_Click);
+    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel->setAutoDefault(false);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmEditBreak::cmdCancel_Click);
+
+    // Form_Load
+    colour();
+    const bool stretching = m_splits.Settings().TimeStretchLogItems();
+    m_chkBreakLength->setEnabled(stretching);
+    m_lblBreakLengthDesc->setEnabled(stretching);
+    chkBreakLength_Click();
+    layOut();
+}
+
+frmEditBreak::~frmEditBreak() = default;
+
+void frmEditBreak::buildInfoPanel() {
+    m_tbsInfo = new QTabWidget(this);
+    m_tbsInfo->setObjectName(QStringLiteral("tbsInfo"));
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    m_tbsInfo->addTab(page, QStringLiteral("Break Information:"));
+    const auto caption = [page](const char* name, const QString& text, int left, int top,
+                                int width) {
+        auto* label = new QLabel(text, page);
+        label->setObjectName(QLatin1String(name));
+        Place(label, left, top, width);
+        return label;
+    };
+    caption("lblBreakDateDesc", QStringLiteral("Break Date:"), 240, 120, 1000);
+    m_lblBreakDate = caption("lblBreakDate", QString(), 1320, 120, 4200);
+    caption("lblBreakTimeDesc", QStringLiteral("Break Time:"), 240, 420, 1000);
+    m_lblBreakTime = caption("lblBreakTime", QString(), 1320, 420, 1500);
+    m_chkBreakLength = new QCheckBox(QStringLiteral("Time Stretch Break to :"), page);
+    m_chkBreakLength->setObjectName(QStringLiteral("chkBreakLength"));
+    Place(m_chkBreakLength, 240, 720, 2200);
+    connect(m_chkBreakLength, &QCheckBox::toggled, this, &frmEditBreak::chkBreakLength_Click);
+    m_mskBreakLength = new QLineEdit(page);
+    m_mskBreakLength->setObjectName(QStringLiteral("mskBreakLength"));
+    m_mskBreakLength->setInputMask(QStringLiteral("99:99;_"));
+    Place(m_mskBreakLength, 2520, 690, 735);
+    m_boxes->Watch(m_mskBreakLength);
+    m_lblBreakLengthDesc = caption("lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
+}
+
+void frmEditBreak::buildColumn(QWidget* page, int n) {
+    Column& c = column(n);
+    const auto i = size_t(n - 1);
+    c.CartBox = new QLineEdit(page);
+    c.CartBox->setObjectName(indexed("txtAddHDRef", n));
+    c.CartBox->setMaxLength(kCartLength);
+    Place(c.CartBox, kBoxLefts[i], 120, kBoxWidth, kButtonHeight);
+    // A full stop is dropped, then the number filter decides; in the box Enter adds the cart.
+    m_boxes->Watch(
+        c.CartBox,
+        [](QChar key) { return key != QLatin1Char('.') && cEditBoxBehaviour::NumberKey(key); },
+        [this, n] { setDefaultToAdd(n, true); }, [this, n] { setDefaultToAdd(n, false); });
+    connect(c.CartBox, &QLineEdit::textChanged, this,
+            [this, n](const QString& text) { column(n).Add->setEnabled(!text.isEmpty()); });
+
+    c.Browse = new uHoverButton(page);
+    c.Browse->setObjectName(indexed("cmdBrowse", n));
+    c.Browse->SetPicture(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    c.Browse->setAutoDefault(false);
+    c.Browse->setEnabled(bool(m_services.BrowseForCart));
+    Place(c.Browse, kBrowseLefts[i], 120, kButtonHeight, kButtonHeight);
+    connect(c.Browse, &QPushButton::clicked, this, [this, n] { cmdBrowse_Click(n); });
+
+    c.List = new QTreeWidget(page);
+    c.List->setObjectName(indexed("lvwSplit", n));
+    c.List->setRootIsDecorated(false);
+    c.List->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.List->setHeaderLabels(
+        {QStringLiteral("Cart"), QStringLiteral("Description"), QString(), QStringLiteral("Len")});
+    c.List->headerItem()->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
+    c.List->setColumnWidth(colCart, Pixels(kCartWidth));
+    c.List->setColumnWidth(colDescription, Pixels(kDescriptionWidth));
+    c.List->setColumnHidden(colDuration, true);
+    c.List->setColumnWidth(colLength, Pixels(kLengthWidth));
+    connect(c.List, &QTreeWidget::itemSelectionChanged, this, [this, n] { lvwSplit_Click(n); });
+
+    c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"), 120);
+    c.Remove = columnButton(page, "cmdRemoveHD", n, QStringLiteral("Remove"), 600);
+    c.Up = columnButton(page, "cmdMoveHDUp", n, QStringLiteral("Up"), 1080);
+    c.Down = columnButton(page, "cmdMoveHDDown", n, QStringLiteral("Down"), 1560);
+    for (uHoverButton* button : {c.Add, c.Remove, c.Up, c.Down})
+        button->setEnabled(false);
+    connect(c.Add, &QPushButton::clicked, this, [this, n] { cmdAddHD_Click(n); });
+    connect(c.Remove, &QPushButton::clicked, this, [this, n] { cmdRemoveHD_Click(n); });
+    connect(c.Up, &QPushButton::clicked, this, [this, n] { cmdMoveHDUp_Click(n); });
+    connect(c.Down, &QPushButton::clicked, this, [this, n] { cmdMoveHDDown_Click(n); });
+}
+
+// Always at least two columns wide; one split's list spreads over the room of the second.
+void frmEditBreak::layOut() {
+    const int splits = numberSplits();
+    for (int n = splits + 1; n <= kColumns; ++n) {
+        const Column& c = column(n);
+        for (QWidget* control : std::initializer_list<QWidget*>{c.CartBox, c.List, c.Browse, c.Add,
+                                                                c.Remove, c.Up, c.Down})
+            control->hide();
+    }
+    const int widest = std::max(2, splits);
+    const int panelWidth = kButtonLefts[size_t(widest - 1)] + kButtonWidth + 120;
+    Place(m_tbsInfo, 120, 180, panelWidth, 1395);
+    Place(m_tbsBreaks, 120, 1680, panelWidth, kBreaksHeight);
+    // The list ends above the panel's edge, below its tab.
+    const int listHeight =
+        std::min(Pixels(kListHeight),
+                 Pixels(kBreaksHeight - kListTop) - m_tbsBreaks->tabBar()->sizeHint().height() - 8);
+    for (int n = 1; n <= kColumns; ++n) {
+        Column& c = column(n);
+        c.List->setGeometry(Pixels(kBoxLefts[size_t(n - 1)]), Pixels(kListTop), Pixels(kListWidth),
+                            listHeight);
+    }
+    if (splits == 1) {
+        Column& only = column(1);
+        const int browseLeft = kBrowseLefts[1];
+        Place(only.Browse, browseLeft, 120, kButtonHeight, kButtonHeight);
+        for (auto [button, top] : {std::pair{only.Add, 120}, std::pair{only.Remove, 600},
+                                   std::pair{only.Up, 1080}, std::pair{only.Down, 1560}})
+            Place(button, kButtonLefts[1], top, kButtonWidth, kButtonHeight);
+        Place(only.CartBox, kBoxLefts[0], 120, browseLeft - 60 - kBoxLefts[0], kButtonHeight);
+        const int listWidth = browseLeft + kButtonHeight - kBoxLefts[0];
+        only.List->setGeometry(Pixels(kBoxLefts[0]), Pixels(kListTop), Pixels(listWidth),
+                               listHeight);
+        only.List->setColumnWidth(colDescription,
+                                  Pixels(listWidth - 90 - 225 - kCartWidth - kLengthWidth));
+    }
+    const int innerWidth = 120 + panelWidth + 120;
+    setFixedSize(Pixels(innerWidth), Pixels(kOKTop + kButtonHeight + 180));
+    const int cancelLeft = innerWidth - 240 - kOKWidth;
+    Place(m_cmdCancel, cancelLeft, kOKTop, kOKWidth, kButtonHeight);
+    Place(m_cmdOK, cancelLeft - 120 - kOKWidth, kOKTop, kOKWidth, kButtonHeight);
+}
+
+void frmEditBreak::colour() {
+    if (!m_services.BackgroundColour)
+        return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColourValue::ToQColor(m_services.BackgroundColour()));
+    setPalette(palette);
+    for (QTabWidget* panel : {m_tbsInfo, m_tbsBreaks}) {
+        panel->setPalette(palette);
+        panel->widget(0)->setPalette(palette);
+    }
+}
+
+int frmEditBreak::numberSplits() const {
+    return std::clamp<int>(m_splits.Settings().NumberSplits(), 0, kColumns);
+}
+
+// Loading ----------------------------------------------------------------------------------
+
+void frmEditBreak::LoadBreak(const SDDateTime& sdBreakDate) {
+    m_editBreakDate = sdBreakDate;
+    const QLocale english(QLocale::English);
+    const QString time =
+        IDateTimeUtility::SecondsToText(sdBreakDate.Seconds, IDateTimeUtility::fmtHMS);
+    setWindowTitle(QStringLiteral("Edit Log : ") +
+                   english.toString(sdBreakDate.date(), QStringLiteral("dd MMM yyyy ")) + time);
+    m_lblBreakDate->setText(
+        english.toString(sdBreakDate.date(), QStringLiteral("dddd, d MMMM yyyy")));
+    m_lblBreakTime->setText(time);
+    m_chkBreakLength->setChecked(false);
+    m_mskBreakLength->clear();
+    chkBreakLength_Click();
+    for (int n = 1; n <= numberSplits(); ++n)
+        loadSplit(n);
+}
+
+// The split's break at exactly the edited time, never one near it: the columns line up by time.
+void frmEditBreak::loadSplit(int n) {
+    Column& c = column(n);
+    c.List->clear();
+    c.Items = ILogItems::Create();
+    c.HadBreak = false;
+    cSplit* split = m_splits.Split(n);
+    float time = m_editBreakDate.Seconds;
+    const std::int16_t index = split ? split->GetFirstBreakIndexByTime(time) : 0;
+    const LogItemsPtr items =
+        index > 0 && time == m_editBreakDate.Seconds ? split->GetBreak(index, -1, false) : nullptr;
+    if (items) {
+        c.HadBreak = true;
+        // The first split that has the break proposes its length.
+        if (m_mskBreakLength->displayText().contains(kPrompt))
+            m_mskBreakLength->setText(IDateTimeUtility::SecondsToText(items->TotalLength(true),
+                                                                      IDateTimeUtility::fmtMinSec));
+        for (int i = 1; i <= items->Count(); ++i) {
+            const LogItemPtr item = items->Item(i);
+            if (item->CartReference() == kTimeStretch) {
+                m_chkBreakLength->setChecked(true);
+                chkBreakLength_Click();
+                m_mskBreakLength->setText(IDateTimeUtility::SecondsToText(
+                    item->TimeStretchLength(), IDateTimeUtility::fmtMinSec));
+                continue;
+            }
+            appendRow(n, item);
+        }
+    }
+    lvwSplit_Click(n);
+}
+
+void frmEditBreak::appendRow(int n, const LogItemPtr& item) {
+    Column& c = column(n);
+    c.Items->Add(item);
+    auto* row = new QTreeWidgetItem(
+        c.List, {item->CartReference(), item->Title(), QString::number(item->AudioLength()),
+                 IDateTimeUtility::SecondsToText(item->AudioLength(), IDateTimeUtility::fmtDuration)
+                     .trimmed()});
+    row->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// Column buttons ---------------------------------------------------------------------------
+
+void frmEditBreak::cmdAddHD_Click(int n) {
+    Column& c = column(n);
+    const QString cart = c.CartBox->text();
+    if (!(AdvertLog_FN::Value(cart) > 0.0))
+        return;
+    LogItemPtr item = advertItem(m_editBreakDate, cart);
+    const IPlayoutAudio* store = m_splits.Engine().PlayoutAudio;
+    const HDItemPtr audio = store ? store->GetItem(cart, 3) : nullptr;
+    item->SetHDItem(audio);
+    if (audio) {
+        item->SetAudioLength(audio->GetLength());
+        item->SetTitle(audio->Title());
+    }
+    item->SetLength(item->AudioLength());
+    appendRow(n, item);
+    c.CartBox->clear();
+    c.CartBox->setFocus();
+    lvwSplit_Click(n);
+}
+
+void frmEditBreak::cmdBrowse_Click(int n) {
+    if (!m_services.BrowseForCart)
+        return;
+    Column& c = column(n);
+    const std::optional<QString> chosen = m_services.BrowseForCart(this, c.CartBox->text());
+    if (!chosen)
+        return;
+    c.CartBox->setText(*chosen);
+    cmdAddHD_Click(n);
+}
+
+void frmEditBreak::cmdRemoveHD_Click(int n) {
+    Column& c = column(n);
+    const int row = selectedRow(n);
+    if (row < 1)
+        return;
+    // The cart goes back into the box as a plain number, so Add puts it back at once.
+    c.CartBox->setText(
+        QString::number(AdvertLog_FN::Value(c.Items->Item(row)->CartReference()), 'g', 15));
+    c.Items->Remove(row);
+    delete c.List->takeTopLevelItem(row - 1);
+    const int rows = c.List->topLevelItemCount();
+    if (rows > 0)
+        selectRow(n, std::min(row, rows));
+    lvwSplit_Click(n);
+    if (c.List->isEnabled())
+        c.List->setFocus();
+}
+
+void frmEditBreak::cmdMoveHDUp_Click(int n) {
+    const int row = selectedRow(n);
+    if (row > 1)
+        swapRows(n, row, row - 1);
+}
+
+void frmEditBreak::cmdMoveHDDown_Click(int n) {
+    const int row = selectedRow(n);
+    if (row >= 1 && row < column(n).List->topLevelItemCount())
+        swapRows(n, row, row + 1);
+}
+
+void frmEditBreak::swapRows(int n, int from, int to) {
+    Column& c = column(n);
+    const LogItemPtr moved = c.Items->Item(from);
+    c.Items->Remove(from);
+    c.Items->Insert(moved, to);
+    QTreeWidgetItem* a = c.List->topLevelItem(from - 1);
+    QTreeWidgetItem* b = c.List->topLevelItem(to - 1);
+    for (int k = 0; k < c.List->columnCount(); ++k) {
+        const QString text = a->text(k);
+        a->setText(k, b->text(k));
+        b->setText(k, text);
+    }
+    selectRow(n, to);
+    lvwSplit_Click(n);
+}
+
+int frmEditBreak::selectedRow(int n) const {
+    const QList<QTreeWidgetItem*> selected = column(n).List->selectedItems();
+    return selected.isEmpty() ? 0 : column(n).List->indexOfTopLevelItem(selected.first()) + 1;
+}
+
+void frmEditBreak::selectRow(int n, int row) {
+    QTreeWidget* list = column(n).List;
+    list->clearSelection();
+    if (QTreeWidgetItem* item = list->topLevelItem(row - 1)) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+void frmEditBreak::lvwSplit_Click(int n) {
+    Column& c = column(n);
+    const int row = selectedRow(n);
+    c.Remove->setEnabled(row > 0);
+    c.Up->setEnabled(row > 1);
+    c.Down->setEnabled(row > 0 && row < c.List->topLevelItemCount());
+}
+
+void frmEditBreak::chkBreakLength_Click() {
+    IFormUtility::EnableControl(m_mskBreakLength,
+                                m_chkBreakLength->isChecked() && m_chkBreakLength->isEnabled());
+}
+
+// While a cart box has the focus Enter adds its cart instead of closing the window.
+void frmEditBreak::setDefaultToAdd(int n, bool add) {
+    m_cmdOK->setDefault(!add);
+    column(n).Add->setDefault(add);
+}
+
+// OK and Cancel -----------------------------------------------------------------------------
+
+LogItemsPtr frmEditBreak::itemsToSave(int n, float stretchSeconds) const {
+    LogItemsPtr items = ILogItems::Create();
+    const LogItemsPtr& edited = column(n).Items;
+    for (int i = 1; edited && i <= edited->Count(); ++i)
+        items->Add(edited->Item(i));
+    if (stretchSeconds > 0.0f) {
+        LogItemPtr instruction = advertItem(m_editBreakDate, kTimeStretch);
+        instruction->SetTimeStretchLength(stretchSeconds);
+        instruction->SetAudioLength(0.0f);
+        instruction->SetLength(0.0f);
+        items->Add(instruction);
+    }
+    return items;
+}
+
+// A split whose log plays or is being copied holds every save back, so the splits are changed
+// together or not at all; a save that then fails is named and nothing is told to the master.
+bool frmEditBreak::saveSplits(float stretchSeconds) {
+    QList<int> toSave;
+    for (int n = 1; n <= numberSplits(); ++n) {
+        // A split that neither had the break nor gets one has nothing to write.
+        if (m_splits.Split(n) &&
+            (column(n).HadBreak || itemsToSave(n, stretchSeconds)->Count() > 0))
+            toSave.append(n);
+    }
+    const auto named = [this](int n) {
+        return QStringLiteral("Split %1 (%2)").arg(n).arg(m_splits.Split(n)->SplitName());
+    };
+    for (int n : toSave) {
+        if (m_splits.Split(n)->IsLogBusy()) {
+            MessageBox::show(QStringLiteral("The break cannot be saved while the log of ") +
+                                 named(n) +
+                                 QStringLiteral(" is playing or a new log is being copied"),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            return false;
+        }
+    }
+    QStringList failed;
+    for (int n : toSave) {
+        cSplit& split = *m_splits.Split(n);
+        const LogItemsPtr items = itemsToSave(n, stretchSeconds);
+        if (items->Count() > 0 && split.GetBreakIndexByTime(items->Item(1)->ScheduledTime()) == 0)
+            split.AddBreak(items);
+        if (!split.SaveBreakIntoLog(m_editBreakDate.Seconds, items))
+            failed.append(named(n));
+    }
+    if (failed.isEmpty())
+        return true;
+    MessageBox::show(QStringLiteral("The break could not be saved into the log of ") +
+                         failed.join(QStringLiteral(", ")),
+                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    return false;
+}
+
+bool frmEditBreak::cmdOK_Click() {
+    float stretchSeconds = 0.0f;
+    if (m_chkBreakLength->isChecked()) {
+        stretchSeconds = float(
+            IGeneralUtility::TextToSeconds(m_mskBreakLength->text(), IDateTimeUtility::fmtMinSec));
+        if (!(stretchSeconds > 0.0f) || m_mskBreakLength->displayText().contains(kPrompt)) {
+            MessageBox::show(
+                QStringLiteral("You must enter a valid length to Time Stretch the Break to"),
+                MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            return false;
+        }
+    }
+    if (!saveSplits(stretchSeconds))
+        return false;
+    m_splits.NotifyMasterBreaksChanged(0);
+    accept();
+    return true;
+}
+
+void frmEditBreak::cmdCancel_Click() {
+    reject();
+}
+
+LogItemsPtr frmEditBreak::EditBreakItems(int n) const {
+    return n >= 1 && n <= kColumns ? column(n).Items : nullptr;
+}
+
+QTreeWidget* frmEditBreak::SplitList(int n) const {
+    return n >= 1 && n <= kColumns ? column(n).List : nullptr;
+}
+
+QLineEdit* frmEditBreak::CartBox(int n) const {
+    return n >= 1 && n <= kColumns ? column(n).CartBox : nullptr;
+}

@@ -1,0 +1,439 @@
+// The break editor on real widgets over the split model: a break taken from every split by its
+// exact time, edited column by column, and written back into each split's log on OK.
+#include "NetworkFixture.h"
+#include "RemoteClient.h"
+#include "SplitWindowFixture.h"
+#include "TestEnvironment.h"
+#include "cSplitCommandServer.h"
+#include "frmEditBreak.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class BreakEditor : public SplitWindowFixture {
+protected:
+    void SetUp() override {
+        SplitWindowFixture::SetUp();
+        store.carts.insert("1030", {"Thirty", 30});
+        store.carts.insert("2001", {"New ad", 20});
+        splits.Settings().SetTimeStretchLogItems(true);
+    }
+    // Split 1 holds the 10:00 break with a stretch instruction among its items, split 2 the
+    // same break without one, split 3 a break one second later.
+    void loadThreeSplits() {
+        loadSplits({{line("09:00:00", "A", "1030", "Early", 30), "",
+                     line("10:00:00", "A", "01030", "Zero padded", 30),
+                     line("10:00:00", "A", "TSTRETCH", "", 90),
+                     line("10:00:00", "A", "2001", "New ad", 20), "",
+                     line("11:00:00", "A", "1030", "Late", 30)},
+                    {line("10:00:00", "B", "1030", "South ad", 30), "",
+                     line("11:00:00", "B", "1030", "Late", 30)},
+                    {line("10:00:01", "C", "1030", "Off by a second", 30), "",
+                     line("11:00:00", "C", "1030", "Late", 30)}});
+    }
+    std::unique_ptr<frmEditBreak> openEditor(float seconds = 36000) {
+        frmEditBreak::Services services;
+        services.BackgroundColour = [this] { return host.main->BackgroundColour(); };
+        services.BrowseForCart = browseForCart;
+        auto editor = std::make_unique<frmEditBreak>(splits, services);
+        editor->LoadBreak({logDay(), seconds});
+        return editor;
+    }
+    static QStringList column(const frmEditBreak& editor, int n, int field = 0) {
+        QStringList texts;
+        const QTreeWidget* list = editor.SplitList(n);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            texts << list->topLevelItem(row)->text(field);
+        return texts;
+    }
+    static QStringList carts(const LogItemsPtr& items) {
+        QStringList texts;
+        for (int i = 1; items && i <= items->Count(); ++i)
+            texts << items->Item(i)->CartReference();
+        return texts;
+    }
+    template <typename T> static T* child(const frmEditBreak& editor, const QString& name) {
+        T* found = editor.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    static void select(frmEditBreak& editor, int n, int row) {
+        QTreeWidget* list = editor.SplitList(n);
+        list->clearSelection();
+        list->topLevelItem(row - 1)->setSelected(true);
+    }
+    static bool enabled(const frmEditBreak& editor, const char* name, int n) {
+        return child<QWidget>(editor, QStringLiteral("%1(%2)").arg(name).arg(n))->isEnabled();
+    }
+    QStringList localLog(int n) { return readLines(split(n).GetDestLogFileName(logDay(), false)); }
+
+    std::function<std::optional<QString>(QWidget*, const QString&)> browseForCart;
+};
+
+TEST_F(BreakEditor, TakesEachSplitsBreakAtExactlyThatTimeAndHoldsTheStretchApart) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    EXPECT_EQ(editor->windowTitle(), "Edit Log : 15 Nov 2010 10:00:00");
+    EXPECT_EQ(child<QLabel>(*editor, "lblBreakDate")->text(), "Monday, 15 November 2010");
+    EXPECT_EQ(child<QLabel>(*editor, "lblBreakTime")->text(), "10:00:00");
+
+    EXPECT_EQ(column(*editor, 1), (QStringList{"01030", "2001"}));
+    EXPECT_EQ(column(*editor, 1, 1), (QStringList{"Zero padded", "New ad"}));
+    EXPECT_EQ(column(*editor, 1, 3), (QStringList{"0:00", "0:20"}))
+        << "the store holds no cart 01030, so it has no audio";
+    EXPECT_EQ(carts(editor->EditBreakItems(1)), (QStringList{"01030", "2001"}))
+        << "the instruction is shown by the length box only";
+    EXPECT_EQ(column(*editor, 2), QStringList{"1030"});
+    EXPECT_EQ(column(*editor, 3), QStringList()) << "a second off is another break";
+    EXPECT_TRUE(editor->BreakLengthCheck()->isChecked());
+    EXPECT_EQ(editor->BreakLengthBox()->text(), "01:30");
+
+    EXPECT_FALSE(child<QTreeWidget>(*editor, "lvwSplit(3)")->isHidden());
+    EXPECT_TRUE(child<QTreeWidget>(*editor, "lvwSplit(4)")->isHidden());
+    EXPECT_TRUE(child<QLineEdit>(*editor, "txtAddHDRef(4)")->isHidden());
+    for (const char* button : {"cmdRemoveHD", "cmdMoveHDUp", "cmdMoveHDDown", "cmdAddHD"})
+        EXPECT_FALSE(enabled(*editor, button, 1)) << button << ": nothing selected or typed";
+}
+
+// Without a stretch instruction the first split that has the break proposes its length.
+TEST_F(BreakEditor, TheFirstSplitWithTheBreakProposesItsLength) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("10:00:00", "A", "2001", "", 20)},
+                {line("10:00:00", "B", "1030", "", 30)}});
+    const auto editor = openEditor();
+    EXPECT_FALSE(editor->BreakLengthCheck()->isChecked());
+    EXPECT_FALSE(editor->BreakLengthBox()->isEnabled());
+    EXPECT_EQ(editor->BreakLengthBox()->text(), "00:50");
+}
+
+TEST_F(BreakEditor, AddRemoveAndMoveKeepTheRowsAndTheItemsInStep) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    QLineEdit* cart = editor->CartBox(1);
+    for (const char* nothing : {"0", "abc", ""}) {
+        cart->setText(nothing);
+        editor->cmdAddHD_Click(1);
+        EXPECT_EQ(editor->EditBreakItems(1)->Count(), 2) << nothing;
+    }
+    cart->setText("2001");
+    EXPECT_TRUE(enabled(*editor, "cmdAddHD", 1));
+    editor->cmdAddHD_Click(1);
+    cart->setText("4444"); // no such cart
+    editor->cmdAddHD_Click(1);
+    EXPECT_EQ(cart->text(), "");
+    EXPECT_EQ(column(*editor, 1), (QStringList{"01030", "2001", "2001", "4444"}));
+    const LogItemPtr added = editor->EditBreakItems(1)->Item(3);
+    EXPECT_EQ(added->Title(), "New ad");
+    EXPECT_FLOAT_EQ(added->Length(), 20);
+    EXPECT_FLOAT_EQ(added->ScheduledTime(), 36000);
+    EXPECT_EQ(added->BreakDate(), logDay());
+    EXPECT_EQ(editor->EditBreakItems(1)->Item(4)->Title(), "");
+    EXPECT_FLOAT_EQ(editor->EditBreakItems(1)->Item(4)->Length(), 0);
+    EXPECT_TRUE(editor->SplitList(1)->selectedItems().isEmpty()) << "adding selects nothing";
+
+    select(*editor, 1, 1);
+    EXPECT_FALSE(enabled(*editor, "cmdMoveHDUp", 1));
+    EXPECT_TRUE(enabled(*editor, "cmdMoveHDDown", 1));
+    editor->cmdMoveHDDown_Click(1);
+    EXPECT_EQ(column(*editor, 1), (QStringList{"2001", "01030", "2001", "4444"}));
+    EXPECT_EQ(column(*editor, 1, 1).mid(0, 2), (QStringList{"New ad", "Zero padded"}));
+    EXPECT_EQ(carts(editor->EditBreakItems(1)), column(*editor, 1));
+    editor->cmdMoveHDUp_Click(1);
+    EXPECT_EQ(carts(editor->EditBreakItems(1)), (QStringList{"01030", "2001", "2001", "4444"}));
+
+    // Removing the last row selects the new last; the cart goes back as a plain number.
+    select(*editor, 1, 4);
+    EXPECT_FALSE(enabled(*editor, "cmdMoveHDDown", 1));
+    editor->cmdRemoveHD_Click(1);
+    EXPECT_EQ(column(*editor, 1), (QStringList{"01030", "2001", "2001"}));
+    EXPECT_EQ(editor->SplitList(1)->selectedItems().value(0),
+              editor->SplitList(1)->topLevelItem(2));
+    select(*editor, 1, 1);
+    editor->cmdRemoveHD_Click(1);
+    EXPECT_EQ(cart->text(), "1030");
+    EXPECT_TRUE(enabled(*editor, "cmdAddHD", 1));
+    EXPECT_EQ(carts(editor->EditBreakItems(1)), column(*editor, 1));
+
+    select(*editor, 2, 1);
+    editor->cmdRemoveHD_Click(2);
+    EXPECT_TRUE(column(*editor, 2).isEmpty());
+    for (const char* button : {"cmdRemoveHD", "cmdMoveHDUp", "cmdMoveHDDown"})
+        EXPECT_FALSE(enabled(*editor, button, 2)) << button;
+}
+
+// OK writes every split: the edited break where it stood, a break added where a split had none
+// at that time, an emptied column's lines gone, and the stretch instruction last in each.
+TEST_F(BreakEditor, OkWritesEverySplitsBreakWithTheInstructionLastAndTellsTheMaster) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    select(*editor, 1, 2);
+    editor->cmdRemoveHD_Click(1); // 2001 out of split 1
+    editor->CartBox(3)->setText("2001");
+    editor->cmdAddHD_Click(3);
+    select(*editor, 2, 1);
+    editor->cmdRemoveHD_Click(2);
+    editor->BreakLengthBox()->setText("02:00");
+
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(1), (QStringList{line("09:00:00", "A", "1030", "Early", 30), "",
+                                        line("10:00:00", "A", "01030", "Zero padded", 30),
+                                        line("10:00:00", "A", "TSTRETCH", "", 120), "",
+                                        line("11:00:00", "A", "1030", "Late", 30)}));
+    EXPECT_EQ(localLog(2), (QStringList{line("10:00:00", "B", "TSTRETCH", "", 120), "",
+                                        line("11:00:00", "B", "1030", "Late", 30)}))
+        << "an emptied column keeps only the instruction";
+    EXPECT_EQ(localLog(3), (QStringList{line("10:00:00", "C", "2001", "New ad", 20),
+                                        line("10:00:00", "C", "TSTRETCH", "", 120),
+                                        line("10:00:01", "C", "1030", "Off by a second", 30), "",
+                                        line("11:00:00", "C", "1030", "Late", 30)}))
+        << "a break added in time order";
+    EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
+    float time = 36000;
+    EXPECT_GT(split(3).GetFirstBreakIndexByTime(time), 0);
+    EXPECT_FLOAT_EQ(time, 36000) << "split 3 holds the new break";
+}
+
+TEST_F(BreakEditor, WithoutStretchingAnEmptiedColumnLosesItsLinesAndAnUntouchedOneStaysAsItWas) {
+    loadThreeSplits();
+    const QStringList thirdBefore = localLog(3);
+    const auto editor = openEditor();
+    editor->BreakLengthCheck()->setChecked(false);
+    select(*editor, 2, 1);
+    editor->cmdRemoveHD_Click(2);
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(1), (QStringList{line("09:00:00", "A", "1030", "Early", 30), "",
+                                        line("10:00:00", "A", "01030", "Zero padded", 30),
+                                        line("10:00:00", "A", "2001", "New ad", 20), "",
+                                        line("11:00:00", "A", "1030", "Late", 30)}))
+        << "carts keep their leading zeros";
+    EXPECT_EQ(localLog(2), (QStringList{"", line("11:00:00", "B", "1030", "Late", 30)}));
+    EXPECT_EQ(localLog(3), thirdBefore) << "no break there and none given: nothing to write";
+}
+
+TEST_F(BreakEditor, AStretchLengthMustBeWholeAndAboveZero) {
+    loadThreeSplits();
+    const QStringList before = localLog(1);
+    for (const char* length : {"", "1", "00:00"}) {
+        const auto editor = openEditor();
+        editor->BreakLengthBox()->setText(length);
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        EXPECT_FALSE(editor->cmdOK_Click()) << length;
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+        EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+                  "You must enter a valid length to Time Stretch the Break to");
+        EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Exclamation);
+    }
+    EXPECT_EQ(localLog(1), before);
+    EXPECT_TRUE(master.up.isEmpty());
+}
+
+// Off in the settings, stretching cannot be switched, but a break that has an instruction keeps
+// it with the length shown.
+TEST_F(BreakEditor, WithStretchingOffTheLoadedInstructionIsWrittenAgain) {
+    splits.Settings().SetTimeStretchLogItems(false);
+    loadThreeSplits();
+    const auto editor = openEditor();
+    EXPECT_FALSE(editor->BreakLengthCheck()->isEnabled());
+    EXPECT_TRUE(editor->BreakLengthCheck()->isChecked());
+    EXPECT_FALSE(editor->BreakLengthBox()->isEnabled());
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_TRUE(localLog(1).contains(line("10:00:00", "A", "TSTRETCH", "", 90)));
+    EXPECT_EQ(localLog(1).indexOf(line("10:00:00", "A", "TSTRETCH", "", 90)), 4);
+}
+
+// A split that cannot take its break holds every save back: the splits change together or not
+// at all, the master hears nothing, and the editor stays open to try again.
+TEST_F(BreakEditor, ASplitWhoseLogPlaysHoldsEverySaveBackAndTheEditorStaysOpen) {
+    loadThreeSplits();
+    const QStringList first = localLog(1);
+    const auto editor = openEditor();
+    select(*editor, 1, 1);
+    editor->cmdRemoveHD_Click(1);
+    players.player(split(2).LogPlayer()).status = PlayerCodes::kStatusPlaying;
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    EXPECT_FALSE(editor->cmdOK_Click());
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "The break cannot be saved while the log of Split 2 (Split 2) is playing or a new "
+              "log is being copied");
+    EXPECT_EQ(localLog(1), first);
+    EXPECT_TRUE(master.up.isEmpty());
+
+    players.player(split(2).LogPlayer()).status = PlayerCodes::kStatusEmpty;
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_NE(localLog(1), first);
+    EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
+}
+
+TEST_F(BreakEditor, AFailedSaveIsNamedAndTheMasterHearsNoEdit) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    ASSERT_TRUE(QFile::remove(split(2).GetDestLogFileName(logDay(), false)));
+    EXPECT_FALSE(editor->cmdOK_Click());
+    EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
+        "The break could not be saved into the log of Split 2 (Split 2)"));
+    EXPECT_TRUE(master.up.isEmpty());
+}
+
+TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindow) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)},
+                {line("10:00:00", "B", "1030", "", 30)},
+                {line("10:00:00", "C", "1030", "", 30)},
+                {line("10:00:00", "D", "1030", "", 30)}});
+    const auto withSplits = [this](int count) {
+        splits.Settings().SetNumberSplits(static_cast<std::int16_t>(count));
+        return openEditor();
+    };
+    const auto one = withSplits(1);
+    QTreeWidget* list = one->SplitList(1);
+    EXPECT_TRUE(one->SplitList(2)->isHidden());
+    EXPECT_GT(list->width(), 2 * 165) << "over the room of the second column";
+    EXPECT_GT(list->columnWidth(1), 300);
+    EXPECT_GT(child<QWidget>(*one, "cmdAddHD(1)")->x(), 400);
+
+    const auto two = withSplits(2);
+    EXPECT_EQ(two->width(), one->width());
+    EXPECT_LT(two->SplitList(1)->width(), 200);
+
+    const auto four = withSplits(4);
+    EXPECT_GT(four->width(), 2 * two->width() - 100);
+    EXPECT_FALSE(four->SplitList(4)->isHidden());
+    const QWidget* cancel = child<QWidget>(*four, "cmdCancel");
+    EXPECT_LT(cancel->geometry().right(), four->width());
+    EXPECT_LT(child<QWidget>(*four, "cmdOK")->geometry().right(), cancel->x());
+}
+
+// The cart box takes five characters of a number and no full stop; with the focus in it Enter
+// adds the cart instead of closing the window.
+TEST_F(BreakEditor, TheCartBoxTakesANumberAndEnterAddsIt) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QLineEdit* cart = editor->CartBox(2);
+    cart->setFocus();
+    QTest::keyClicks(cart, "2.0x0123");
+    EXPECT_EQ(cart->text(), "20012");
+    cart->setText("2001");
+    QTest::keyClick(cart, Qt::Key_Return);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(column(*editor, 2), (QStringList{"1030", "2001"}));
+    EXPECT_TRUE(cart->hasFocus());
+    QTest::keyClick(cart, Qt::Key_Return); // empty: nothing to add, and the window stays
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->EditBreakItems(2)->Count(), 2);
+
+    editor->SplitList(2)->setFocus();
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(localLog(2).first(), line("10:00:00", "B", "1030", "South ad", 30))
+        << "Esc saves nothing";
+}
+
+TEST_F(BreakEditor, BrowsingAddsTheChosenCartAndCancellingChangesNothing) {
+    loadThreeSplits();
+    QStringList started;
+    std::optional<QString> answer = QStringLiteral("2001");
+    browseForCart = [&](QWidget*, const QString& cart) {
+        started << cart;
+        return answer;
+    };
+    const auto editor = openEditor();
+    EXPECT_TRUE(enabled(*editor, "cmdBrowse", 1));
+    editor->CartBox(1)->setText("20");
+    editor->cmdBrowse_Click(1);
+    answer.reset();
+    editor->cmdBrowse_Click(1);
+    EXPECT_EQ(started, (QStringList{"20", ""}));
+    EXPECT_EQ(column(*editor, 1), (QStringList{"01030", "2001", "2001"}));
+
+    browseForCart = nullptr;
+    const auto without = openEditor();
+    EXPECT_FALSE(enabled(*without, "cmdBrowse", 1));
+}
+
+// The editor among the program's real parts: the network master window linked to a master on a
+// socket, and a remote client of split 1's command server that follows the log items.
+class BreakEditorOnTheNetwork : public BreakEditor {
+protected:
+    void SetUp() override {
+        BreakEditor::SetUp();
+        loadSplits({{line("10:00:00", "A", "1030", "North ad", 30), "",
+                     line("11:00:00", "A", "1030", "Late", 30)},
+                    {line("10:00:00", "B", "1030", "South ad", 30), "",
+                     line("11:00:00", "B", "1030", "Late", 30)}});
+        ASSERT_TRUE(splits.BreakCueSD({logDay(), 36000}, true, true, false, true, 0, false));
+
+        ASSERT_TRUE(fakeMaster.listen());
+        networkMaster.RemoteLink().SetListenAddress(QHostAddress::LocalHost);
+        networkMaster.SetNetworkPort(0);
+        cNetworkControl& control = splits.Settings().NetworkControl();
+        control.SetMasterMode(nmTavrinNetwork);
+        control.SetMasterAddress(QStringLiteral("127.0.0.1"));
+        control.SetAllowSlaveConnections(false);
+        control.SetAllowTCPControl(true);
+        networkMaster.SetMasterPort(fakeMaster.listeningPort());
+        networkMaster.InitialiseNetworkSockets(true);
+        ASSERT_TRUE(fakeMaster.acceptNode());
+        ASSERT_TRUE(waitFor([&] { return networkMaster.HasMaster(); }));
+        cSplits::Links links = splits.GetLinks();
+        links.NetworkMaster = &networkMaster;
+        splits.SetLinks(links);
+
+        const QHostAddress address(QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 1 +
+                                   QRandomGenerator::global()->bounded(1u << 23));
+        window(1).CommandServer().SetListenAddress(address);
+        window(1).CommandServer().Setup();
+        ASSERT_TRUE(remote.connectTo(address, 6951));
+        ASSERT_TRUE(remote.next().startsWith("+Connected AppName=\""));
+        remote.send("REQUEST LOGITEMS START\r");
+        const QStringList first = remote.until();
+        ASSERT_EQ(first.size(), 1);
+        ASSERT_TRUE(first[0].startsWith("SET LOG CURRENTITEMS,"));
+    }
+    void TearDown() override {
+        cSplits::Links links = splits.GetLinks();
+        links.NetworkMaster = &master;
+        splits.SetLinks(links);
+        BreakEditor::TearDown();
+    }
+
+    RawPeer fakeMaster;
+    frmNetworkMaster networkMaster{&splits};
+    RemoteClient remote;
+};
+
+TEST_F(BreakEditorOnTheNetwork, AnEditReachesBothLogsTheSplitsRemoteClientAndTheMaster) {
+    const auto editor = openEditor();
+    ASSERT_EQ(column(*editor, 1), QStringList{"1030"});
+    ASSERT_EQ(column(*editor, 2), QStringList{"1030"});
+    editor->BreakLengthCheck()->setChecked(false);
+    for (int n : {1, 2}) {
+        select(*editor, n, 1);
+        editor->cmdRemoveHD_Click(n);
+        editor->CartBox(n)->setText("2001");
+        editor->cmdAddHD_Click(n);
+    }
+    ASSERT_TRUE(editor->cmdOK_Click());
+
+    EXPECT_EQ(localLog(1), (QStringList{line("10:00:00", "A", "2001", "New ad", 20), "",
+                                        line("11:00:00", "A", "1030", "Late", 30)}));
+    EXPECT_EQ(localLog(2), (QStringList{line("10:00:00", "B", "2001", "New ad", 20), "",
+                                        line("11:00:00", "B", "1030", "Late", 30)}));
+    const QStringList pushed = remote.until();
+    ASSERT_FALSE(pushed.isEmpty());
+    EXPECT_TRUE(pushed.last().startsWith("SET LOG CURRENTITEMS,"));
+    LogItemPtr first = ILogItem::Create();
+    ASSERT_TRUE(first->Deserialise(
+        IGeneralUtility::DecodeField(pushed.last().mid(21).section(QLatin1Char(','), 0, 0))));
+    EXPECT_EQ(first->CartReference(), "2001") << "the client sees the edited break";
+    EXPECT_TRUE(fakeMaster.waitForLine("LOG EDITED"));
+    EXPECT_EQ(fakeMaster.lines().count("LOG EDITED"), 1);
+}
+
+} // namespace
