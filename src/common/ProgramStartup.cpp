@@ -1,10 +1,13 @@
 #include "ProgramStartup.h"
 
 #include "IGeneralUtility.h"
+#include "MessageBox.h"
 #include "bwGeneral.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdio>
 
 namespace ProgramStartup {
 
@@ -27,10 +30,44 @@ QString RefusedProfileMessage(const QString& name, const QString& productName) {
            productName + QStringLiteral(" will not start on it.");
 }
 
+bool IsHeadless(const QString& platformName) {
+    return platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal");
+}
+
+bool IsHeadless() {
+    return IsHeadless(QGuiApplication::platformName());
+}
+
+QString RefusedStartText(const QString& productName, const QString& reason) {
+    return productName + QStringLiteral(" did not start: ") + reason;
+}
+
+namespace {
+bool shutdownRequested = false;
+} // namespace
+
+void SetShutdownRequested(bool requested) {
+    shutdownRequested = requested;
+}
+
+bool ShutdownRequested() {
+    return shutdownRequested;
+}
+
+void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool windowSession) {
+    const QString text = RefusedStartText(
+        productName, shutdownRequested
+                         ? QStringLiteral("a signal to end the program arrived while it started")
+                         : refusal.reason);
+    bwGeneral::WriteDebugLog(text);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!refusal.told && windowSession && !shutdownRequested)
+        MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
+}
+
 bool ScreenTooNarrow(const QString& platformName, int screenWidth) {
-    if (platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal"))
-        return false;
-    return screenWidth < kMinimumScreenWidth;
+    return !IsHeadless(platformName) && screenWidth < kMinimumScreenWidth;
 }
 
 bool ScreenTooNarrow() {

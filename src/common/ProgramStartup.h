@@ -18,6 +18,26 @@ bool IsPlainProfileName(const QString& name);
 // What the user is told when the program will not start on such a name.
 QString RefusedProfileMessage(const QString& name, const QString& productName);
 
+// Why a start-up was refused, in words for the user, and whether a message box has told the
+// user already.
+struct Refusal {
+    QString reason;
+    bool told = false;
+};
+
+// A platform without a real screen (offscreen, minimal): nobody could answer a window there.
+bool IsHeadless(const QString& platformName);
+bool IsHeadless();
+// A signal to end the program arrived while it was starting: the start-up ends as cancelled.
+void SetShutdownRequested(bool requested = true);
+bool ShutdownRequested();
+// Says why the program will not start: on standard error and in the debug log always, and in a
+// message box in a window session (not headless) when no box said so yet. After a signal to
+// end the program the signal is the reason, and no box waits for an answer.
+void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool windowSession);
+// The text of both: "<product> did not start: <reason>".
+QString RefusedStartText(const QString& productName, const QString& reason);
+
 // Below this width (in pixels) neither program's window fits on the screen.
 inline constexpr int kMinimumScreenWidth = 1000;
 // A platform without a real screen (offscreen, minimal) runs the program headless: never too
@@ -44,6 +64,7 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
                 return;
             }
             closeRequested = true;
+            SetShutdownRequested();
             if (QWidget* dialog = QApplication::activeModalWidget())
                 dialog->close();
         });

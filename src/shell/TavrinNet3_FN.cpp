@@ -71,9 +71,21 @@ std::unique_ptr<IProfileLibrary> makeLibrary() {
     return std::make_unique<cProfileLibrary>(profilesFolder());
 }
 
-bool failStartup(cDebugTrace& trace, const QString& line) {
-    trace.Exit(line);
+ProgramStartup::Refusal& refusal() {
+    static ProgramStartup::Refusal r;
+    return r;
+}
+
+// A reason for the user, unless one was given already.
+bool refuse(const QString& reason, bool told = false) {
+    if (refusal().reason.isEmpty())
+        refusal() = {reason, told};
     return false;
+}
+
+bool failStartup(cDebugTrace& trace, const QString& line, const QString& reason) {
+    trace.Exit(line);
+    return refuse(reason);
 }
 
 // The profile the user picks in the library; empty when none (or a refused name).
@@ -92,6 +104,9 @@ QString chooseProfile(QLabel* statusLabel, const QString& applicationKey) {
     if (!ProgramStartup::IsPlainProfileName(chosen)) {
         MessageBox::show(ProgramStartup::RefusedProfileMessage(chosen, kProductName),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
+        refuse(QStringLiteral("the profile name '") + chosen +
+                   QStringLiteral("' is not a plain name"),
+               true);
         return QString();
     }
     if (chosen == kDefaultProfile)
@@ -109,7 +124,9 @@ bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
         log(QStringLiteral("Command line Profile refused '") + fromCommandLine.name + "'");
         MessageBox::show(ProgramStartup::RefusedProfileMessage(fromCommandLine.name, kProductName),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
-        return false;
+        return refuse(QStringLiteral("the profile name '") + fromCommandLine.name +
+                          QStringLiteral("' is not a plain name"),
+                      true);
     }
     if (fromCommandLine.kind == ProfileSwitch::Kind::Given) {
         gProfileName = fromCommandLine.name;
@@ -118,7 +135,8 @@ bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
     }
     if (!forcedProfile.isEmpty()) {
         if (!ProgramStartup::IsPlainProfileName(forcedProfile))
-            return false;
+            return refuse(QStringLiteral("the profile name '") + forcedProfile +
+                          QStringLiteral("' is not a plain name"));
         gProfileName = forcedProfile;
         log(QStringLiteral("Forcing Profile (not via Command Line) '") + gProfileName + "'");
         return true;
@@ -160,9 +178,12 @@ bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile, cDebugTr
     gPlayoutGeneral->SetDebugLevel(IGeneralUtility::DebugLevel());
     gPlayoutGeneral->Audio()->SetAudioSettings(gAudioSettings);
     if (!gPlayoutGeneral->Initialise(gProfileName, true, allowNewProfile))
-        return failStartup(trace, QStringLiteral("Playout Interface refused the profile"));
+        return failStartup(trace, QStringLiteral("Playout Interface refused the profile"),
+                           QStringLiteral("the play-out interface refused the profile '") +
+                               gProfileName + QLatin1Char('\''));
     if (!gPlayoutGeneral->SetApplication(QCoreApplication::instance(), true))
-        return failStartup(trace, QStringLiteral("Playout Interface refused the application"));
+        return failStartup(trace, QStringLiteral("Playout Interface refused the application"),
+                           QStringLiteral("the play-out interface refused the program"));
 
     label(statusLabel, QStringLiteral("Creating Playout Interface (Audio)"));
     log(QStringLiteral("Creating Playout Interface (Audio)"));
@@ -235,6 +256,7 @@ QString LowResolutionMessage() {
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile) {
     bwGeneral::InitialiseDebugSettings();
+    refusal() = {};
     cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Started InitialiseTavrinNetwork"),
                                            QStringLiteral("Finish OK"));
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
@@ -246,19 +268,22 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
         trace.Exit(QStringLiteral("VERY Low Screen resolution"));
         MessageBox::show(LowResolutionMessage(), MessageBox::Buttons::Ok,
                          MessageBox::Icon::Critical);
-        return false;
+        return refuse(QStringLiteral("the screen is narrower than 1000 pixels"), true);
     }
     // Desktop composition does not exist on this platform, so its question never arises.
 
     if (!chooseProfileName(statusLabel, applicationKey, forcedProfile))
-        return failStartup(trace, QStringLiteral("No Profile chosen so finished"));
+        return failStartup(trace, QStringLiteral("No Profile chosen so finished"),
+                           QStringLiteral("no profile was chosen"));
 
     gProfileFolder = profilesFolder() + QLatin1Char('/') + gProfileName;
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
 
     if (!createAudioSettings(statusLabel, allowNewProfile))
-        return failStartup(trace, QStringLiteral("Audio Settings Profile could not be loaded"));
+        return failStartup(trace, QStringLiteral("Audio Settings Profile could not be loaded"),
+                           QStringLiteral("the audio settings of the profile '") + gProfileName +
+                               QStringLiteral("' could not be loaded"));
     if (!createPlayoutInterfaces(statusLabel, allowNewProfile, trace))
         return false;
 
@@ -267,6 +292,10 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     QDir().mkpath(gPlayoutGeneral->BaseFolder(IPlayoutGeneral::kFolderData) +
                   QStringLiteral("/Tavrin Network"));
     return true;
+}
+
+const ProgramStartup::Refusal& StartupRefusal() {
+    return refusal();
 }
 
 void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,

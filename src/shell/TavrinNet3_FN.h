@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramStartup.h"
+
 #include <QString>
 
 #include <functional>
@@ -48,6 +50,8 @@ QString LowResolutionMessage();
 
 bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile);
+// Why the last InitialiseTavrinNetwork returned false.
+const ProgramStartup::Refusal& StartupRefusal();
 // Hands the audio settings and the play-out interface made by the start-up to their owner.
 void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,
                          std::unique_ptr<IPlayoutGeneral>& playoutGeneral);

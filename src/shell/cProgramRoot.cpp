@@ -1,5 +1,6 @@
 #include "cProgramRoot.h"
 
+#include "AudioManipulation_FN.h"
 #include "AudioPlayer_FN.h"
 #include "IAudioSettings.h"
 #include "IPlayers.h"
@@ -11,6 +12,7 @@
 #include "cHardware.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
+#include "cSplitSettingsDialog.h"
 #include "frmNetworkMaster.h"
 
 #include <QWidget>
@@ -18,6 +20,11 @@
 cProgramRoot::cProgramRoot()
     : m_splits(std::make_unique<cSplits>()), m_pad(std::make_unique<cCartPad>()),
       m_commandProcessor(std::make_unique<cCommandProcessor>()) {
+    frmSplitSettings::Services dialogServices;
+    dialogServices.DeviceName = AudioManipulation_FN::GetWaveOutDeviceName;
+    m_splitSettingsDialog = std::make_unique<cSplitSettingsDialog>(
+        *m_splits, dialogServices, [this] { return m_parts.DialogOwner; });
+    m_parts.SplitSettingsDialog = m_splitSettingsDialog.get();
     Wire();
 }
 

@@ -20,6 +20,7 @@ class cCartPad;
 class cCommandProcessor;
 class cHardware;
 class cSettings;
+class cSplitSettingsDialog;
 class frmNetworkMaster;
 class QWidget;
 
@@ -30,7 +31,8 @@ class QWidget;
 // AudioPlayer_FN, which only the root calls). No other code sets a seam.
 //
 // Start-up, in this order (each step ends by wiring, so a step may use what came before):
-//   1. construction: the split collection and with it the settings;
+//   1. construction: the split collection and with it the settings, and the split settings
+//      dialog (modal to the dialog owner once there is one);
 //   2. AdoptPlayoutServices: the audio settings and the play-out interface;
 //   3. the subsystems that join later point their entries of GetParts() at their objects;
 //   4. StartAudio: the engine's players;
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<IPlayoutGeneral> m_playoutGeneral;
     std::unique_ptr<cHardware> m_hardware;
     std::unique_ptr<cSplits> m_splits;
+    std::unique_ptr<cSplitSettingsDialog> m_splitSettingsDialog;
     std::unique_ptr<frmNetworkMaster> m_networkMaster;
     std::unique_ptr<cCartPad> m_pad;
     std::unique_ptr<cCommandProcessor> m_commandProcessor;

@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
 #include "ColourValue.h"
-#include "IDateTimeUtility.h"
 #include "IGraphicsRenderServices.h"
 #include "IGraphicsRenderer.h"
 #include "INetworkMaster.h"
@@ -486,23 +485,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             StatusPanelClicked(panel->objectName());
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void frmMain::ShowBreakMenu(float breakTime, const QPoint& globalPosition) {
-    QMenu menu(this);
-    QAction* setNext = menu.addAction(tr("Set This Break to play next"));
-    menu.addSeparator();
-    menu.addAction(tr("Edit this Break"))->setEnabled(false); // the break editor is not built
-    if (menu.exec(globalPosition) == setNext)
-        SetBreakToPlayNext(breakTime);
-}
-
-void frmMain::SetBreakToPlayNext(float breakTime) {
-    if (!m_splits)
-        return;
-    const SDDateTime current = m_splits->GetCurrentBreakDate();
-    const std::int32_t day = current.Day > 0 ? current.Day : IDateTimeUtility::NowSD().Day;
-    m_splits->BreakCueSD(SDDateTime{day, breakTime}, true, true, true, true, 0, false);
 }
 
 void frmMain::ViewLogSplit(int) {

@@ -4,6 +4,8 @@
 #include "IHardware3Callback.h"
 #include "INetworkMasterWindow.h"
 #include "ISplitWindowHost.h"
+#include "ProgramStartup.h"
+#include "SDDateTime.h"
 #include "cMainTick.h"
 
 #include <QMainWindow>
@@ -49,7 +51,8 @@ class uPanel3;
 // Implemented by area: widgets and layout here, start-up and shut-down in frmMain_Startup.cpp,
 // captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
 // events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp,
-// the cart-group panels, tabs and range chooser in frmMain_CartGroups.cpp.
+// the cart-group panels, tabs and range chooser in frmMain_CartGroups.cpp, the split windows'
+// break menu in frmMain_BreakMenu.cpp.
 class frmMain : public QMainWindow,
                 public IHardware3Callback,
                 public ISplitWindowHost,
@@ -210,8 +213,12 @@ public:
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
     void ViewLogSplit(int splitNumber) override;
     bool IsMinimised() const override { return isMinimized(); }
-    // The popup's "Set This Break to play next": the break at that time of day on all splits.
+    // The popup's "Set This Break to play next": the break at that time of day on all splits;
+    // refused while a break plays.
     void SetBreakToPlayNext(float breakTime);
+    // The popup's "Edit this Break": the break editor on the break at that time of day;
+    // refused while a break plays.
+    void EditBreak(float breakTime);
 
     // The hardware callback: an input line changed; its action runs.
     void ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) override;
@@ -256,7 +263,10 @@ private:
     void layoutScrollButtons();
     void layoutPlayers();
 
-    bool createSplits();
+    // The splits, settings, players and profile, in start-up order; the reason for the user
+    // when a step refused (empty when all went through).
+    ProgramStartup::Refusal createSplits();
+    SDDateTime breakOfCurrentDay(float breakTime) const;
     void loadSplitWindows();
     void unloadSplitWindow(int splitNumber);
     void unloadSplitWindows();

@@ -77,9 +77,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
     cDebugTrace trace(QStringLiteral("frmMain.Load"));
-    // The exit line closes the trace before the unload writes its own.
-    const auto fail = [this, &trace](const QString& reason) {
-        trace.Exit(QStringLiteral("Exit : ") + reason);
+    // The exit line closes the trace before the unload writes its own; the user learns why
+    // before the program ends.
+    const auto fail = [this, &trace](const QString& line, const ProgramStartup::Refusal& why) {
+        trace.Exit(QStringLiteral("Exit : ") + line);
+        unloadSplash();
+        ProgramStartup::ReportRefusedStart(TavrinNet3_FN::kProductName, why,
+                                           !ProgramStartup::IsHeadless());
         Unload();
         return false;
     };
@@ -87,17 +91,19 @@ bool frmMain::Load() {
         MessageBox::show(QStringLiteral("Tavrin Network will only run in 1024x768 screen "
                                         "resolution or higher."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        return fail(QStringLiteral("screen too narrow"));
+        return fail(QStringLiteral("screen too narrow"),
+                    {QStringLiteral("the screen is narrower than 1000 pixels"), true});
     }
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
     log(QStringLiteral("Creating Renderers"));
     if (!TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey,
                                                 QString()))
-        return fail(QStringLiteral("InitialiseTavrinNetwork failed"));
+        return fail(QStringLiteral("InitialiseTavrinNetwork failed"),
+                    TavrinNet3_FN::StartupRefusal());
     loadCartGroupPanels();
-    if (!createSplits())
-        return fail(QStringLiteral("start-up failed"));
+    if (const ProgramStartup::Refusal refused = createSplits(); !refused.reason.isEmpty())
+        return fail(QStringLiteral("start-up failed"), refused);
     m_loaded = true;
     unloadSplash();
     // Update information that changed since it was last shown opens once.
@@ -107,7 +113,7 @@ bool frmMain::Load() {
     return true;
 }
 
-bool frmMain::createSplits() {
+ProgramStartup::Refusal frmMain::createSplits() {
     log(QStringLiteral("Creating Settings Classes"));
     m_root = std::make_unique<cProgramRoot>();
     std::unique_ptr<IAudioSettings> audioSettings;
@@ -138,12 +144,13 @@ bool frmMain::createSplits() {
 
     splashAction(QStringLiteral("Getting Tavrin Network Settings..."));
     if (!m_splits->Settings().ReadSettings(gProfileName) && !m_splits->Settings().DisplaySettings())
-        return false;
+        return {QStringLiteral("the settings of the profile '") + gProfileName +
+                QStringLiteral("' could not be read, and the settings were cancelled")};
 
     log(QStringLiteral("Pre-Initialise Audio"));
     splashAction(QStringLiteral("Initialising Players..."));
     if (!m_root->StartAudio())
-        return false;
+        return {QStringLiteral("the audio players could not be made")};
     if (auto* players = dynamic_cast<cPlayers*>(gPlayers.get()); players && gPlayoutGeneral)
         players->SetItemStore(gPlayoutGeneral->Audio());
     bindPlayers(true);
@@ -155,12 +162,13 @@ bool frmMain::createSplits() {
     colourStrips();
     show();
     if (!LoadSettings())
-        return false;
+        return {QStringLiteral("the profile '") + gProfileName +
+                QStringLiteral("' could not be loaded: ") + m_splits->LoadRefusal()};
     LayoutStrips();
     log(QStringLiteral("Pre-Display main window"));
     m_tmrPeriodic.start();
     log(QStringLiteral("Main window shown"));
-    return true;
+    return {};
 }
 
 void frmMain::splashAction(const QString& action) {
@@ -270,12 +278,22 @@ bool frmMain::LoadSettings() {
     loadSplitWindows();
     SetCartGroupsShown(settings.DisplayCartGroupsAtStartup());
     TileSplitWindows();
+    // While a break plays its splits keep their day and current break: opening the log again or
+    // cueing the break due now would take it off air. A split without a day yet opens one and
+    // waits on the playing break's time; the next cue follows the end of the break as usual.
+    const bool running = m_splits->LogRunning();
+    const SDDateTime playing = m_splits->GetCurrentBreakDate();
     for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
         if (QMdiSubWindow* window = SplitSubWindow(i))
             window->show();
-        m_splits->Split(i)->UpdateSettings(true);
+        cSplit& split = *m_splits->Split(i);
+        const bool keep = running && split.HasLogItems();
+        split.UpdateSettings(!keep);
+        if (running && !keep)
+            split.BreakCueSD(playing, false, true, true);
     }
-    m_splits->BreakCueSD(IDateTimeUtility::NowSD(), false, true, false, true, 0, false);
+    if (!running)
+        m_splits->BreakCueSD(IDateTimeUtility::NowSD(), false, true, false, true, 0, false);
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();
     UpdateAudioCaption();

@@ -1,4 +1,6 @@
+#include "DebugLogCapture.h"
 #include "DemoProfile.h"
+#include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
@@ -13,9 +15,12 @@
 #include "frmAbout.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
+#include "frmEditBreak.h"
 #include "frmPrintPreview.h"
 #include "frmSettings.h"
 #include "frmSplash.h"
+#include "frmSplitDisplay.h"
+#include "frmSplitSettings.h"
 #include "uHoverButton.h"
 #include "uPanel3.h"
 
@@ -24,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -31,8 +37,18 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace {
+
+// The main window on the fake network master window and without hardware.
+void useTestServices(frmMain& window, FakeNetworkMasterWindow& network) {
+    frmMain::Services services;
+    services.NetworkMaster = &network;
+    services.NoHardware = true;
+    window.SetServices(services);
+}
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -269,10 +285,7 @@ TEST(MainWindowStartup, NewerUpdateInformationOpensOnceAtTheEndOfTheStartUp) {
     FakeNetworkMasterWindow network;
     const auto start = [&network] {
         auto window = std::make_unique<frmMain>();
-        frmMain::Services services;
-        services.NetworkMaster = &network;
-        services.NoHardware = true;
-        window->SetServices(services);
+        useTestServices(*window, network);
         window->resize(1280, 800);
         EXPECT_TRUE(window->Load());
         return window;
@@ -325,10 +338,7 @@ TEST(MainWindowStartup, UnreadableSettingsOpenTheDialogAndCancelEndsTheStartUp) 
     TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoProfileLibrary>(); });
     FakeNetworkMasterWindow network;
     frmMain window;
-    frmMain::Services services;
-    services.NetworkMaster = &network;
-    services.NoHardware = true;
-    window.SetServices(services);
+    useTestServices(window, network);
 
     QString splashAction;
     bool splashShown = false;
@@ -345,6 +355,157 @@ TEST(MainWindowStartup, UnreadableSettingsOpenTheDialogAndCancelEndsTheStartUp) 
     EXPECT_EQ(window.Splash(), nullptr);
     EXPECT_TRUE(window.IsUnloaded());
     EXPECT_FALSE(window.TickTimer().isActive());
+    TavrinNet3_FN::SetProfileLibraryFactory({});
+}
+
+// The break menu of a split window ---------------------------------------------------------
+
+class MainWindowBreakMenu : public MainWindowAudioMenus {
+protected:
+    frmSplitDisplay& splitWindow(int n) {
+        return *qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(n)->widget());
+    }
+    // Right-clicks the split window's first break and chooses the entry from the menu.
+    void chooseFromBreakMenu(const QString& entry) {
+        frmSplitDisplay& split = splitWindow(1);
+        ASSERT_FALSE(split.BreakBlocks().isEmpty());
+        QString offered;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                offered += action->text() + (action->isEnabled() ? "|" : "(off)|");
+                if (action->text() == entry)
+                    chosen = action;
+            }
+            ASSERT_NE(chosen, nullptr);
+            // Chosen as the operator does, so the menu answers with the entry.
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        split.LogMouseDown(Qt::RightButton, split.BreakBlocks()[0].StartY + 5.0, QPoint(300, 300));
+        EXPECT_EQ(offered, "Set This Break to play next||Edit this Break|");
+    }
+    QString lastMessage() const { return TestEnvironment::shownMessages().last().text; }
+};
+
+// Cueing another break while one plays would take it off air on every split.
+TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextIsRefusedWhileABreakPlays) {
+    startBreak();
+    const SDDateTime playing = splits().GetCurrentBreakDate();
+    window->SetBreakToPlayNext(seconds("10:06:00"));
+    EXPECT_EQ(lastMessage(), "You cannot Change the current break while the Log is playing");
+    EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Information);
+    EXPECT_TRUE(splits().LogRunning());
+    EXPECT_EQ(gPlayers->Player(1)->Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(splits().GetCurrentBreakDate(), playing);
+}
+
+TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextCuesExactlyThatBreakAndANegativeTimeNothing) {
+    window->SetBreakToPlayNext(-1.0f);
+    EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:00:00"));
+    window->SetBreakToPlayNext(seconds("10:06:00"));
+    EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:06:00"));
+}
+
+TEST_F(MainWindowBreakMenu, EditThisBreakOpensTheEditorOnTheClickedBreakAndIsRefusedWhilePlaying) {
+    QString caption;
+    QStringList carts;
+    ModalDriver<frmEditBreak> look([&](frmEditBreak* editor) {
+        EXPECT_EQ(editor->parentWidget(), window.get());
+        caption = editor->windowTitle();
+        for (int row = 0; row < editor->SplitList(1)->topLevelItemCount(); ++row)
+            carts << editor->SplitList(1)->topLevelItem(row)->text(0);
+        editor->cmdCancel_Click();
+    });
+    chooseFromBreakMenu("Edit this Break");
+    ASSERT_TRUE(look.seen);
+    EXPECT_EQ(caption, "Edit Log : 12 Mar 2025 10:00:00");
+    EXPECT_FALSE(carts.isEmpty());
+
+    startBreak();
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    window->EditBreak(seconds("10:03:00"));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(lastMessage(), "You cannot edit a break while the Log is playing");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmEditBreak*>(w) && w->isVisible());
+}
+
+TEST_F(MainWindowBreakMenu, AnEditedBreakIsSavedAndShownInTheSplitWindow) {
+    ModalDriver<frmEditBreak> edit([&](frmEditBreak* editor) {
+        editor->SplitList(1)->topLevelItem(0)->setSelected(true);
+        editor->cmdRemoveHD_Click(1);
+        EXPECT_TRUE(editor->cmdOK_Click());
+    });
+    const qsizetype before = splits().Split(1)->CurrentBreak()->Count();
+    window->EditBreak(seconds("10:00:00"));
+    ASSERT_TRUE(edit.seen);
+    EXPECT_EQ(splits().Split(1)->CurrentBreak()->Count(), before - 1);
+}
+
+// Reloading the profile (OK in the program settings) while a break plays leaves it on air and
+// the same break current; the tick cues the next one once it has ended.
+TEST_F(MainWindowBreakMenu, ReloadingTheProfileWhileABreakPlaysLeavesItOnAir) {
+    startBreak();
+    const SDDateTime playing = splits().GetCurrentBreakDate();
+    ModalDriver<frmSettings> confirm(
+        [](frmSettings* dialog) { EXPECT_TRUE(dialog->ConfirmSettings()); });
+    trigger("&Tavrin (Network) Settings");
+    ASSERT_TRUE(confirm.seen);
+    EXPECT_TRUE(splits().LogRunning());
+    EXPECT_EQ(gPlayers->Player(1)->Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(gPlayers->Player(4)->Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(splits().GetCurrentBreakDate(), playing);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(splits().Split(n)->GetCurrentBreakDate(), playing) << n;
+}
+
+TEST_F(MainWindowBreakMenu, SplitSettingsRenameTheSplitsEntries) {
+    ModalDriver<frmSplitSettings> rename([&](frmSplitSettings* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        EXPECT_EQ(dialog->windowTitle(), "Split Settings : Split 2");
+        dialog->findChild<QLineEdit*>("txtSplitName")->setText("Coast");
+        EXPECT_TRUE(dialog->cmdOK_Click());
+    });
+    window->SplitMenuEntries(true)[1]->trigger();
+    ASSERT_TRUE(rename.seen);
+    EXPECT_EQ(window->SplitMenuEntries(true)[1]->text(), "&2 : Coast");
+    EXPECT_EQ(window->SplitMenuEntries(false)[1]->text(), "&2 : Coast");
+    EXPECT_EQ(window->SplitSubWindow(2)->windowTitle(), "2 : Coast");
+}
+
+// A profile whose third split was never set up opens that split's dialog during the start-up;
+// cancelling it ends the start-up with the reason in the debug log.
+TEST(MainWindowStartup, AThirdSplitLeftUnconfiguredEndsTheStartUpAndSaysWhy) {
+    AudioTestFiles::UseSilentOutput();
+    DemoProfile::Options options;
+    options.ShortCarts = true;
+    ASSERT_TRUE(DemoProfile::Create(options));
+    IniFile settings(ProfileIni::SettingsFile(DemoProfile::kProfileName));
+    ASSERT_TRUE(settings.load());
+    settings.writeString("General", "NumberSplits", "3");
+    ASSERT_TRUE(settings.save());
+    TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoProfileLibrary>(); });
+    FakeNetworkMasterWindow network;
+    const DebugLogCapture log;
+    QString caption;
+    {
+        frmMain window;
+        useTestServices(window, network);
+        ModalDriver<frmSplitSettings> cancel([&](frmSplitSettings* dialog) {
+            caption = dialog->windowTitle();
+            dialog->cmdCancel_Click();
+        });
+        EXPECT_FALSE(window.Load());
+        EXPECT_TRUE(window.IsUnloaded());
+    }
+    EXPECT_EQ(caption, "Split Settings : Split 3");
+    EXPECT_TRUE(log.text().contains(
+        "Tavrin Network v3 did not start: the profile 'Demo' could not be loaded: Split 3 "
+        "(Split 3) has no directory to check for new log files, and its settings were cancelled"))
+        << log.text().right(1500).toStdString();
     TavrinNet3_FN::SetProfileLibraryFactory({});
 }
 

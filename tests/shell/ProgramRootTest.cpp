@@ -166,8 +166,8 @@ TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
     ASSERT_TRUE(loadTwoSplits());
     EXPECT_EQ(unsetSeams(), "gHardwareLines, network control: hardware lines, splits: hardware, "
                             "splits: network master, splits: "
-                            "window of split 1, splits: window of split 2, splits: split "
-                            "settings dialog, splits: cart-group panels, settings dialog: owner, "
+                            "window of split 1, splits: window of split 2, "
+                            "splits: cart-group panels, settings dialog: owner, "
                             "settings dialog: colour, "
                             "command processor: hardware lines");
 }

@@ -150,6 +150,29 @@ TEST_F(Startup, APathTypedIntoTheLibraryIsRefusedWithAMessage) {
                      .exists());
 }
 
+// Every way the start-up gives up leaves the reason for the user, and whether a box said it.
+TEST_F(Startup, ARefusedStartUpKeepsItsReason) {
+    const struct {
+        const char* answer;
+        const char* reason;
+        bool told;
+    } cases[] = {
+        {"", "no profile was chosen", false},
+        {"../Elsewhere", "the profile name '../Elsewhere' is not a plain name", true},
+    };
+    for (const auto& c : cases) {
+        ScriptedLibrary::answer = c.answer;
+        EXPECT_FALSE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                            TavrinNet3_FN::kApplicationKey, ""));
+        EXPECT_EQ(TavrinNet3_FN::StartupRefusal().reason, c.reason);
+        EXPECT_EQ(TavrinNet3_FN::StartupRefusal().told, c.told) << c.reason;
+    }
+    ScriptedLibrary::answer = "News";
+    ASSERT_TRUE(
+        TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true, TavrinNet3_FN::kApplicationKey, ""));
+    EXPECT_EQ(TavrinNet3_FN::StartupRefusal().reason, "");
+}
+
 TEST_F(Startup, AForcedProfileIsTakenWithoutAsking) {
     ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
                                                        TavrinNet3_FN::kApplicationKey, "Forced"));
@@ -275,5 +298,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultPlayerLayout,
                          [](const testing::TestParamInfo<LayoutCase>& info) {
                              return info.param.name;
                          });
+
+// A refused start-up is said on standard error and in the debug log always, and in a box only
+// where a window session can show one and no box said it yet.
+TEST(RefusedStart, IsSaidOnStandardErrorInTheDebugLogAndInABoxWhereOneCanBeSeen) {
+    const struct {
+        bool told;
+        bool windowSession;
+        bool shutdown;
+        const char* said;
+        bool box;
+    } cases[] = {
+        {false, true, false, "Tavrin Network v3 did not start: split 3 is not set up", true},
+        {true, true, false, "Tavrin Network v3 did not start: split 3 is not set up", false},
+        {false, false, false, "Tavrin Network v3 did not start: split 3 is not set up", false},
+        {false, true, true,
+         "Tavrin Network v3 did not start: a signal to end the program arrived while it started",
+         false},
+    };
+    for (const auto& c : cases) {
+        const DebugLogCapture log;
+        ProgramStartup::SetShutdownRequested(c.shutdown);
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        testing::internal::CaptureStderr();
+        ProgramStartup::ReportRefusedStart(TavrinNet3_FN::kProductName,
+                                           {"split 3 is not set up", c.told}, c.windowSession);
+        const std::string error = testing::internal::GetCapturedStderr();
+        ProgramStartup::SetShutdownRequested(false);
+        EXPECT_EQ(error, std::string(c.said) + "\n");
+        EXPECT_TRUE(log.text().contains(c.said)) << c.said;
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + (c.box ? 1 : 0)) << c.said;
+        if (c.box) {
+            EXPECT_EQ(TestEnvironment::shownMessages().last().text, c.said);
+            EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Critical);
+        }
+    }
+}
 
 } // namespace

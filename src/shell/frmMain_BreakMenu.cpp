@@ -1,0 +1,58 @@
+// The break menu that a split window pops up over a break: cue it next, or edit it.
+#include "frmMain.h"
+
+#include "IDateTimeUtility.h"
+#include "IGraphicsRenderer.h"
+#include "MessageBox.h"
+#include "cSplits.h"
+#include "frmEditBreak.h"
+
+#include <QMenu>
+
+void frmMain::ShowBreakMenu(float breakTime, const QPoint& globalPosition) {
+    QMenu menu(this);
+    QAction* setNext = menu.addAction(tr("Set This Break to play next"));
+    menu.addSeparator();
+    QAction* edit = menu.addAction(tr("Edit this Break"));
+    QAction* chosen = menu.exec(globalPosition);
+    if (chosen == setNext)
+        SetBreakToPlayNext(breakTime);
+    else if (chosen == edit)
+        EditBreak(breakTime);
+}
+
+// The break at that time of day on the day of the splits' current break.
+SDDateTime frmMain::breakOfCurrentDay(float breakTime) const {
+    const SDDateTime current = m_splits->GetCurrentBreakDate();
+    return {current.Day > 0 ? current.Day : IDateTimeUtility::NowSD().Day, breakTime};
+}
+
+void frmMain::SetBreakToPlayNext(float breakTime) {
+    if (!m_splits)
+        return;
+    // Cueing another break would take the playing one off air on every split.
+    if (m_splits->LogRunning()) {
+        MessageBox::show(
+            QStringLiteral("You cannot Change the current break while the Log is playing"),
+            MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        return;
+    }
+    if (breakTime < 0.0f)
+        return;
+    m_splits->BreakCueSD(breakOfCurrentDay(breakTime), true, true, true, true, 0, false);
+}
+
+void frmMain::EditBreak(float breakTime) {
+    if (!m_splits)
+        return;
+    if (m_splits->LogRunning()) {
+        MessageBox::show(QStringLiteral("You cannot edit a break while the Log is playing"),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        return;
+    }
+    frmEditBreak::Services services;
+    services.BackgroundColour = [this] { return m_renderer->BackgroundColour(); };
+    frmEditBreak editor(*m_splits, services, this);
+    editor.LoadBreak(breakOfCurrentDay(breakTime));
+    editor.exec();
+}
