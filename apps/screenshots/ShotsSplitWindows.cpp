@@ -1,18 +1,23 @@
 #include "Screenshots.h"
 
+#include "AudioManipulation_FN.h"
 #include "Clock.h"
 #include "DemoProfile.h"
+#include "IGraphicsRenderer.h"
 #include "IProfileLibrary.h"
 #include "TavrinNet3_FN.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmEditBreak.h"
 #include "frmMain.h"
 #include "frmSplitDisplay.h"
+#include "frmSplitSettings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 
 #include <functional>
 
@@ -33,10 +38,9 @@ void runEvents(int milliseconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The demo profile's first split window, its breaks starting at firstBreak (the clock stands at
-// 09:58:30), after the action given; saved as name.
-bool shootSplitWindow(const QString& name, const QTime& firstBreak,
-                      const std::function<void(frmMain&)>& action) {
+// The main window on the demo profile, its breaks starting at firstBreak (the clock stands at
+// 09:58:30), loaded and handed to shoot; false when it did not load or the shot failed.
+bool withDemoMainWindow(const QTime& firstBreak, const std::function<bool(frmMain&)>& shoot) {
     DemoProfile::Options options;
     options.FirstBreak = QDateTime(QDate(2025, 3, 12), firstBreak);
     options.AutoPlay = false;
@@ -52,21 +56,42 @@ bool shootSplitWindow(const QString& name, const QTime& firstBreak,
             // blocks show their play state rather than the mismatch.
             window.Splits()->Settings().SetBreakLengthMismatchThreshold(60.0f);
             runEvents(300);
-            action(window);
-            QMdiSubWindow* sub = window.SplitSubWindow(1);
-            auto* split = sub ? qobject_cast<frmSplitDisplay*>(sub->widget()) : nullptr;
-            if (split) {
-                sub->resize(460, 700);
-                // Layout only: the main tick would move a late break on.
-                QApplication::processEvents();
-                split->UpdateLogDisplay(false);
-                saved = Screenshots::Save(*sub, name);
-            }
+            saved = shoot(window);
             window.Unload();
         }
     }
     TavrinNet3_FN::SetProfileLibraryFactory({});
     return saved;
+}
+
+// The demo profile's first split window after the action given; saved as name.
+bool shootSplitWindow(const QString& name, const QTime& firstBreak,
+                      const std::function<void(frmMain&)>& action) {
+    return withDemoMainWindow(firstBreak, [&](frmMain& window) {
+        action(window);
+        QMdiSubWindow* sub = window.SplitSubWindow(1);
+        auto* split = sub ? qobject_cast<frmSplitDisplay*>(sub->widget()) : nullptr;
+        if (!split)
+            return false;
+        sub->resize(460, 700);
+        // Layout only: the main tick would move a late break on.
+        QApplication::processEvents();
+        split->UpdateLogDisplay(false);
+        return Screenshots::Save(*sub, name);
+    });
+}
+
+// A dialog over the main window, shown on the tab given, saved as name.
+bool shootSplitSettings(const QString& name, int tab) {
+    return withDemoMainWindow(QTime(10, 0), [&](frmMain& window) {
+        frmSplitSettings dialog(*window.Splits(), {AudioManipulation_FN::GetWaveOutDeviceName, {}},
+                                &window);
+        dialog.LoadSplit(*window.Splits()->Split(2));
+        dialog.Tabs()->setCurrentIndex(tab);
+        dialog.show();
+        runEvents(200);
+        return Screenshots::Save(dialog, name);
+    });
 }
 
 } // namespace
@@ -96,5 +121,25 @@ TAVRIN_SCREENSHOT("split-window-late") {
     return shootSplitWindow(QStringLiteral("split-window-late"), QTime(10, 0), [](frmMain& w) {
         w.Splits()->Settings().SetBreakLengthMismatchThreshold(0.5f);
         Clock::setNow(QDateTime(QDate(2025, 3, 12), QTime(10, 1, 30)));
+    });
+}
+
+// A split's settings: its name, how its logs are named and where they come from and go.
+TAVRIN_SCREENSHOT("split-settings") {
+    return shootSplitSettings(QStringLiteral("split-settings"), frmSplitSettings::tabGeneral);
+}
+
+// The 10:00 break of both demo splits side by side in the break editor.
+TAVRIN_SCREENSHOT("break-editor") {
+    return withDemoMainWindow(QTime(10, 0), [](frmMain& window) {
+        frmEditBreak::Services services;
+        services.BackgroundColour = [&window] {
+            return window.GraphicsRenderer()->BackgroundColour();
+        };
+        frmEditBreak editor(*window.Splits(), services, &window);
+        editor.LoadBreak({window.Splits()->GetCurrentBreakDate().Day, 10 * 3600.0f});
+        editor.show();
+        runEvents(200);
+        return Screenshots::Save(editor, QStringLiteral("break-editor"));
     });
 }

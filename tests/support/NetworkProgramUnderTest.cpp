@@ -83,7 +83,8 @@ void NetworkProgramUnderTest::start() {
         environment.insert("DISPLAY", m_display);
     }
     m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setProcessChannelMode(m_keepStandardError ? QProcess::SeparateChannels
+                                                        : QProcess::ForwardedErrorChannel);
     if (m_program.isEmpty())
         m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start(

@@ -48,6 +48,9 @@ public:
     void setDebugLevel(const QString& level) { m_debugLevel = level; }
     // Shows the program on that X display instead of off screen.
     void setDisplay(const QString& display) { m_display = display; }
+    // Keeps the program's standard error for reading (process().readAllStandardError())
+    // instead of passing it on to the test's.
+    void keepStandardError() { m_keepStandardError = true; }
     // Starts the program on the profile last made, with the full debug log.
     void start();
     // SIGTERM, and a kill when it does not end in time.
@@ -70,6 +73,7 @@ private:
     QString m_program;
     QString m_debugLevel = QStringLiteral("MAX");
     QString m_display;
+    bool m_keepStandardError = false;
     QString m_profile;
     QTemporaryDir m_root;
     QProcess m_process;

@@ -60,11 +60,19 @@ bool VirtualDisplay::xdotool(const QStringList& arguments, QString* output, int 
 }
 
 QString VirtualDisplay::WaitForWindow(const QString& title, int timeoutMs) const {
+    return waitForName(QLatin1Char('^') + title + QLatin1Char('$'), timeoutMs);
+}
+
+QString VirtualDisplay::WaitForWindowStartingWith(const QString& start, int timeoutMs) const {
+    return waitForName(QLatin1Char('^') + start, timeoutMs);
+}
+
+QString VirtualDisplay::waitForName(const QString& pattern, int timeoutMs) const {
     QString found;
     (void)QTest::qWaitFor(
         [&] {
             return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                            QStringLiteral("--name"), pattern},
                            &found) &&
                    !found.isEmpty();
         },
@@ -84,6 +92,10 @@ bool VirtualDisplay::Click(const QString& window, int x, int y) const {
 
 bool VirtualDisplay::Key(const QString& keys) const {
     return xdotool({QStringLiteral("key"), keys});
+}
+
+bool VirtualDisplay::Type(const QString& text) const {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 QImage VirtualDisplay::Picture(const QString& window) const {

@@ -22,15 +22,20 @@ public:
 
     // The window whose title is exactly that, once it is shown; empty when none showed in time.
     QString WaitForWindow(const QString& title, int timeoutMs) const;
+    // The same for a title that starts so (a dialog's title ends with the program's name).
+    QString WaitForWindowStartingWith(const QString& start, int timeoutMs) const;
     bool Focus(const QString& window) const;
     // A left click at that place of the window (pixels from its top left corner).
     bool Click(const QString& window, int x, int y) const;
     // Keys as xdotool names them ("ctrl+space", "ctrl+alt+0"), to the window with the focus.
     bool Key(const QString& keys) const;
+    // Text typed character by character into the window with the focus.
+    bool Type(const QString& text) const;
     // What the window shows now.
     QImage Picture(const QString& window) const;
 
 private:
+    QString waitForName(const QString& pattern, int timeoutMs) const;
     bool xdotool(const QStringList& arguments, QString* output = nullptr,
                  int timeoutMs = 10000) const;
 
