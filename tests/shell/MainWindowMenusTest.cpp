@@ -387,7 +387,10 @@ protected:
         split.LogMouseDown(Qt::RightButton, split.BreakBlocks()[0].StartY + 5.0, QPoint(300, 300));
         EXPECT_EQ(offered, "Set This Break to play next||Edit this Break|");
     }
-    QString lastMessage() const { return TestEnvironment::shownMessages().last().text; }
+    QString lastMessage() const {
+        const auto& shown = TestEnvironment::shownMessages();
+        return shown.isEmpty() ? QStringLiteral("<none>") : shown.last().text;
+    }
 };
 
 // Cueing another break while one plays would take it off air on every split.
@@ -396,6 +399,7 @@ TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextIsRefusedWhileABreakPlays) {
     const SDDateTime playing = splits().GetCurrentBreakDate();
     window->SetBreakToPlayNext(seconds("10:06:00"));
     EXPECT_EQ(lastMessage(), "You cannot Change the current break while the Log is playing");
+    ASSERT_FALSE(TestEnvironment::shownMessages().isEmpty());
     EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Information);
     EXPECT_TRUE(splits().LogRunning());
     EXPECT_EQ(gPlayers->Player(1)->Status(), PlayerCodes::kStatusPlaying);
