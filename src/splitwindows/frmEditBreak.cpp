@@ -458,9 +458,9 @@ LogItemsPtr frmEditBreak::itemsToSave(int n, float stretchSeconds) const {
 bool frmEditBreak::saveSplits(float stretchSeconds) {
     QList<int> toSave;
     for (int n = 1; n <= numberSplits(); ++n) {
-        // A split that neither had the break nor gets one has nothing to write.
-        if (m_splits.Split(n) &&
-            (column(n).HadBreak || itemsToSave(n, stretchSeconds)->Count() > 0))
+        // A split that neither had the break nor gets a cart has nothing to write: a stretch
+        // alone makes no break (and a split without a log could never take one).
+        if (m_splits.Split(n) && (column(n).HadBreak || column(n).Items->Count() > 0))
             toSave.append(n);
     }
     const auto named = [this](int n) {

@@ -215,6 +215,18 @@ TEST_F(BreakEditor, WithoutStretchingAnEmptiedColumnLosesItsLinesAndAnUntouchedO
     EXPECT_EQ(localLog(3), thirdBefore) << "no break there and none given: nothing to write";
 }
 
+// Stretching, a split that had no break at that time and was given no cart is left alone, so
+// that a split without a log does not hold the edit of the others back.
+TEST_F(BreakEditor, AStretchAloneMakesNoBreakInASplitThatHadNone) {
+    loadThreeSplits();
+    const QStringList thirdBefore = localLog(3);
+    const auto editor = openEditor();
+    ASSERT_TRUE(editor->BreakLengthCheck()->isChecked());
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(3), thirdBefore);
+    EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
+}
+
 TEST_F(BreakEditor, AStretchLengthMustBeWholeAndAboveZero) {
     loadThreeSplits();
     const QStringList before = localLog(1);
