@@ -453,8 +453,9 @@ LogItemsPtr frmEditBreak::itemsToSave(int n, float stretchSeconds) const {
     return items;
 }
 
-// A split whose log plays or is being copied holds every save back, so the splits are changed
-// together or not at all; a save that then fails is named and nothing is told to the master.
+// A split whose log plays, is being copied or was never loaded holds every save back, so the
+// splits are changed together or not at all; a save that then fails is named and nothing is
+// told to the master.
 bool frmEditBreak::saveSplits(float stretchSeconds) {
     QList<int> toSave;
     for (int n = 1; n <= numberSplits(); ++n) {
@@ -467,11 +468,16 @@ bool frmEditBreak::saveSplits(float stretchSeconds) {
         return QStringLiteral("Split %1 (%2)").arg(n).arg(m_splits.Split(n)->SplitName());
     };
     for (int n : toSave) {
-        if (m_splits.Split(n)->IsLogBusy()) {
-            MessageBox::show(QStringLiteral("The break cannot be saved while the log of ") +
-                                 named(n) +
-                                 QStringLiteral(" is playing or a new log is being copied"),
-                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        const cSplit& split = *m_splits.Split(n);
+        QString refusal;
+        if (split.IsLogBusy())
+            refusal = QStringLiteral("The break cannot be saved while the log of ") + named(n) +
+                      QStringLiteral(" is playing or a new log is being copied");
+        else if (!split.HasLogItems() || split.CurrentLogFileName().isEmpty())
+            refusal = QStringLiteral("The break cannot be saved: ") + named(n) +
+                      QStringLiteral(" has no log loaded");
+        if (!refusal.isEmpty()) {
+            MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
             return false;
         }
     }

@@ -282,6 +282,23 @@ TEST_F(BreakEditor, ASplitWhoseLogPlaysHoldsEverySaveBackAndTheEditorStaysOpen) 
     EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
 }
 
+// Given a cart, a split without a log would take the break into its breaks and then fail to
+// write it: it is refused before any split changes.
+TEST_F(BreakEditor, ASplitWithoutALogHoldsEverySaveBack) {
+    loadThreeSplits();
+    const QStringList first = localLog(1);
+    const auto editor = openEditor();
+    editor->CartBox(3)->setText("2001");
+    editor->cmdAddHD_Click(3);
+    split(3).SetCurrentLogFileName(QString());
+    EXPECT_FALSE(editor->cmdOK_Click());
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "The break cannot be saved: Split 3 (Split 3) has no log loaded");
+    EXPECT_EQ(localLog(1), first);
+    EXPECT_EQ(split(3).GetBreakIndexByTime(36000), 0) << "split 3 took no break";
+    EXPECT_TRUE(master.up.isEmpty());
+}
+
 TEST_F(BreakEditor, AFailedSaveIsNamedAndTheMasterHearsNoEdit) {
     loadThreeSplits();
     const auto editor = openEditor();
