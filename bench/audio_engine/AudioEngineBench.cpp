@@ -1,3 +1,9 @@
+// A break as a station plays it, on the silent output: four players, each cued with six 30 s
+// items time-stretched to 0.95, started together in one handler from an idle engine; then the
+// rest of the break as fast as the engine can make it. Several runs; prints min, median and max
+// of the time from Play to the first sample of the last player, of the skew between the
+// players, and of the CPU of every thread of the process per second of audio; exits 2 when a
+// goal is missed, 1 when it cannot measure.
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -13,14 +19,15 @@
 
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
-using BenchSupport::cpuSeconds;
 using BenchSupport::peakMemoryKb;
+using BenchSupport::printSpread;
 using BenchSupport::steadyNs;
 using BenchSupport::waitFor;
 
@@ -31,6 +38,13 @@ constexpr int kItems = 6;
 constexpr double kItemSeconds = 30.0;
 constexpr float kRatio = 0.95f;
 constexpr int kRate = 44100; // unlike the output's, so that every item is also resampled
+constexpr int kRuns = 5;
+
+constexpr double kStartMedianGoalMs = 10.0;
+constexpr double kStartMaxGoalMs = 30.0;
+// Decoding, stretching and mixing a break must leave the machine nearly all its time: at most a
+// tenth of one core for all four players together.
+constexpr double kCpuGoalMsPerSecond = 100.0;
 
 // Programme-like material: a few tones with some noise, so that the stretcher has work to do.
 bool writeItem(const QString& path, int seed) {
@@ -61,6 +75,108 @@ bool writeItem(const QString& path, int seed) {
     return true;
 }
 
+double processCpuSeconds() {
+    return BenchSupport::threadCpuSeconds(QCoreApplication::applicationPid());
+}
+
+QString reference(int item) {
+    return QStringLiteral("%1").arg(item, 4, 10, QLatin1Char('0'));
+}
+
+bool allOf(const std::function<bool(int)>& holds) {
+    for (int p = 1; p <= kPlayers; ++p) {
+        if (!holds(p))
+            return false;
+    }
+    return true;
+}
+
+struct Run {
+    double StartMs = 0.0;    // Play to the first sample of the last player to start
+    double SkewFrames = 0.0; // output frames between the first and the last to start
+    double CpuMsPerSecond = 0.0;
+    bool Stretched = false; // every player played the stretched length
+};
+
+void cue(cPlayers& players, cCartStore& store) {
+    for (int p = 1; p <= kPlayers; ++p) {
+        ItemListPtr list = IItemList::Create();
+        for (int i = 1; i <= kItems; ++i) {
+            // The item's own ratio is what the player uses (1.0 unless set), so it is set here.
+            HDItemPtr item = store.GetItem(reference(i));
+            item->SetTimeStretchRatio(kRatio);
+            list->Add(item, 1, 0, QString(), 0);
+        }
+        IPlayer* player = players.Player(p);
+        player->ListAddList(*list);
+        player->ItemList()->CueItems(100);
+    }
+}
+
+// The rest of the break as fast as the engine can make it: the clock moves on only once every
+// player has caught up with it.
+bool playOut(cPlayers& players) {
+    const auto empty = [&](int p) {
+        return players.Player(p)->Status() == PlayerCodes::kStatusEmpty;
+    };
+    double clockSeconds = 0.0;
+    while (!allOf(empty) && clockSeconds < kItems * kItemSeconds * 2) {
+        Clock::advance(100);
+        clockSeconds += 0.1;
+        // What the streams raised reaches the players queued: deliver it, or the last "empty"
+        // is never heard.
+        QCoreApplication::sendPostedEvents();
+        waitFor(
+            [&] {
+                return allOf([&](int p) {
+                    const IPlayer* player = players.Player(p);
+                    return empty(p) || player->SecondsRemaining() <= 0.0f ||
+                           players.Engine()->Position(p) + 0.1 >= clockSeconds;
+                });
+            },
+            5000);
+    }
+    return waitFor([&] { return allOf(empty); }, 5000);
+}
+
+std::optional<Run> runBreak(cPlayers& players, cCartStore& store) {
+    Clock::useSystemTime();
+    const double cpuBefore = processCpuSeconds();
+    cue(players, store);
+    if (!waitFor(
+            [&] { return allOf([&](int p) { return players.Engine()->Stream(p)->IsReady(); }); },
+            10000))
+        return std::nullopt;
+    // One handler starts all four, as a break start does.
+    const qint64 playNs = steadyNs();
+    for (int p = 1; p <= kPlayers; ++p)
+        players.Player(p)->Play(nullptr, true);
+    if (!waitFor(
+            [&] {
+                return allOf(
+                    [&](int p) { return players.Engine()->Stream(p)->StartedAtNs() != 0; });
+            },
+            5000))
+        return std::nullopt;
+    qint64 firstFrame = LLONG_MAX, lastFrame = 0, lastNs = 0;
+    for (int p = 1; p <= kPlayers; ++p) {
+        const cPlayerStream* stream = players.Engine()->Stream(p);
+        firstFrame = std::min(firstFrame, stream->StartedAtOutputFrame());
+        lastFrame = std::max(lastFrame, stream->StartedAtOutputFrame());
+        lastNs = std::max(lastNs, stream->StartedAtNs());
+    }
+    Clock::setManual(QDateTime::currentDateTime());
+    if (!playOut(players))
+        return std::nullopt;
+    const double breakSeconds = kItems * kItemSeconds * kRatio;
+    const bool stretched = allOf([&](int p) {
+        const auto entry = players.Player(p)->LastPlayLogEntry();
+        return entry && std::abs(entry->SecondsPlayed() - breakSeconds) < 0.5;
+    });
+    return Run{double(lastNs - playNs) / 1e6, double(lastFrame - firstFrame),
+               (processCpuSeconds() - cpuBefore) * 1000.0 / breakSeconds, stretched};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,115 +189,40 @@ int main(int argc, char** argv) {
     cCartStore store(folder);
     for (int i = 1; i <= kItems; ++i) {
         CartRecord record;
-        record.Reference = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        record.Reference = reference(i);
         record.File = folder + QStringLiteral("/") + record.Reference + QStringLiteral(".wav");
         record.Title = QStringLiteral("Advert %1").arg(i);
-        if (!writeItem(record.File, i) || !store.AddCart(record)) {
-            std::fprintf(stderr, "cannot write the items\n");
-            return 1;
-        }
+        if (!writeItem(record.File, i) || !store.AddCart(record))
+            return BenchSupport::cannotMeasure("the items cannot be written");
     }
 
     cPlayers players(kPlayers, cAudioEngine::OutputMode::Silent);
-    const double cueStart = cpuSeconds();
-    for (int p = 1; p <= kPlayers; ++p) {
-        ItemListPtr list = IItemList::Create();
-        for (int i = 1; i <= kItems; ++i) {
-            // The item's own ratio is what the player uses (1.0 unless set), so it is set here.
-            HDItemPtr item = store.GetItem(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-            item->SetTimeStretchRatio(kRatio);
-            list->Add(item, 1, 0, QString(), 0);
-        }
-        IPlayer* player = players.Player(p);
-        player->ListAddList(*list);
-        player->ItemList()->CueItems(100);
+    std::vector<double> startMs, skews, cpu;
+    bool stretched = true;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto measured = runBreak(players, store);
+        if (!measured)
+            return BenchSupport::cannotMeasure("the players did not get ready, start or end");
+        startMs.push_back(measured->StartMs);
+        skews.push_back(measured->SkewFrames);
+        cpu.push_back(measured->CpuMsPerSecond);
+        stretched = stretched && measured->Stretched;
     }
-    const auto allReady = [&] {
-        for (int p = 1; p <= kPlayers; ++p) {
-            if (!players.Engine()->Stream(p)->IsReady())
-                return false;
-        }
-        return true;
-    };
-    if (!waitFor(allReady, 10000)) {
-        std::fprintf(stderr, "players not ready\n");
-        return 1;
-    }
-
-    // One handler starts all four, as a break start does.
-    const qint64 playNs = steadyNs();
-    for (int p = 1; p <= kPlayers; ++p)
-        players.Player(p)->Play(nullptr, true);
-    const auto allStarted = [&] {
-        for (int p = 1; p <= kPlayers; ++p) {
-            if (players.Engine()->Stream(p)->StartedAtNs() == 0)
-                return false;
-        }
-        return true;
-    };
-    if (!waitFor(allStarted, 5000)) {
-        std::fprintf(stderr, "players did not start\n");
-        return 1;
-    }
-    qint64 firstFrame = LLONG_MAX, lastFrame = 0, firstNs = LLONG_MAX, lastNs = 0;
-    for (int p = 1; p <= kPlayers; ++p) {
-        const cPlayerStream* stream = players.Engine()->Stream(p);
-        std::printf("player %d: Play to first sample %.3f ms (output frame %lld)\n", p,
-                    double(stream->StartedAtNs() - playNs) / 1e6,
-                    static_cast<long long>(stream->StartedAtOutputFrame()));
-        firstFrame = std::min(firstFrame, stream->StartedAtOutputFrame());
-        lastFrame = std::max(lastFrame, stream->StartedAtOutputFrame());
-        firstNs = std::min(firstNs, stream->StartedAtNs());
-        lastNs = std::max(lastNs, stream->StartedAtNs());
-    }
-    std::printf("skew between players: %lld output frames (%.3f ms of audio), %.3f ms of clock\n",
-                static_cast<long long>(lastFrame - firstFrame),
-                double(lastFrame - firstFrame) * 1000.0 / cAudioEngine::kSampleRate,
-                double(lastNs - firstNs) / 1e6);
-
-    // The rest of the break as fast as the engine can make it: the clock moves on only once
-    // every player has caught up with it.
-    Clock::setManual(QDateTime::currentDateTime());
-    const auto wallStart = std::chrono::steady_clock::now();
-    const auto allEmpty = [&] {
-        for (int p = 1; p <= kPlayers; ++p) {
-            if (players.Player(p)->Status() != PlayerCodes::kStatusEmpty)
-                return false;
-        }
-        return true;
-    };
-    double clockSeconds = 0.0;
-    while (!allEmpty() && clockSeconds < kItems * kItemSeconds * 2) {
-        Clock::advance(100);
-        clockSeconds += 0.1;
-        // What the streams raised reaches the players queued: deliver it, or the last "empty"
-        // is never heard.
-        QCoreApplication::sendPostedEvents();
-        const auto caughtUp = [&] {
-            for (int p = 1; p <= kPlayers; ++p) {
-                const IPlayer* player = players.Player(p);
-                if (player->Status() != PlayerCodes::kStatusEmpty &&
-                    player->SecondsRemaining() > 0.0f &&
-                    players.Engine()->Position(p) + 0.1 < clockSeconds)
-                    return false;
-            }
-            return true;
-        };
-        waitFor(caughtUp, 5000);
-    }
-    waitFor(allEmpty, 5000);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double cpu = cpuSeconds() - cueStart;
-    const double breakSeconds = kItems * kItemSeconds * kRatio;
-    std::printf("break of %d x %.0f s at ratio %.2f: %.1f s per player, %d players, "
-                "played in %.2f s of wall time\n",
-                kItems, kItemSeconds, double(kRatio), breakSeconds, kPlayers, wall);
-    if (const auto entry = players.Player(1)->LastPlayLogEntry())
-        std::printf("player 1 played %.2f s (stretched: %s)\n", double(entry->SecondsPlayed()),
-                    std::abs(entry->SecondsPlayed() - breakSeconds) < 0.5 ? "yes" : "NO");
-    std::printf("CPU time per second of audio: %.2f ms per player, %.2f ms for all %d players\n",
-                cpu * 1000.0 / (breakSeconds * kPlayers), cpu * 1000.0 / breakSeconds, kPlayers);
+    std::printf("break of %d x %.0f s at ratio %.2f on %d players, silent output\n", kItems,
+                kItemSeconds, double(kRatio), kPlayers);
+    const auto start = printSpread("Play to the first sample of the last player", startMs, "ms");
+    const auto skew = printSpread("skew between the players", skews, "output frames");
+    const auto load = printSpread("CPU of all threads for all players", cpu, "ms per s of audio");
+    std::printf("every player played the stretched length: %s\n", stretched ? "yes" : "NO");
     std::printf("peak memory (resident): %.1f MB\n", double(peakMemoryKb()) / 1024.0);
-    return allEmpty() ? 0 : 1;
+
+    bool met =
+        BenchSupport::goal(start.Median <= kStartMedianGoalMs && start.Max <= kStartMaxGoalMs,
+                           "start <= 10 ms median, <= 30 ms max");
+    met = BenchSupport::goal(skew.Max == 0.0 && stretched,
+                             "every player on the same frame, the stretched length") &&
+          met;
+    met = BenchSupport::goal(load.Median <= kCpuGoalMsPerSecond, "CPU <= 100 ms per s of audio") &&
+          met;
+    return met ? 0 : 2;
 }

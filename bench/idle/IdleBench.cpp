@@ -1,10 +1,14 @@
-// Idle cost of the network program: it runs on the demo profile, its main tick every 100 ms,
-// with the first break an hour away. Usage: idle_bench [seconds [program]]; another program
-// (an older build kept aside) can be measured the same way.
+// Idle cost of the network program with its sound device open: it runs on the demo profile,
+// its main tick every 100 ms, with the first break an hour away, its audio going to a private
+// PulseAudio server whose null sink suspends whenever idle. Several runs, each a program of its
+// own; prints min, median and max and exits 2 when a run takes 0.2 % of a core or more.
+// Usage: idle_bench [seconds [runs [program]]]; another program (an older build kept aside)
+// can be measured the same way.
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
+#include "PrivateSoundServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +18,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+constexpr double kGoalPercent = 0.2;
 
 // User plus system CPU seconds of a process, from /proc.
 double tickedCpuSeconds(qint64 pid) {
@@ -48,24 +56,25 @@ long residentKb(qint64 pid) {
     return -1;
 }
 
-bool mainWindowShown(const QString& root) {
+QString debugLog(const QString& root) {
+    QString text;
     QDirIterator files(root, {QStringLiteral("TavrinNet3.*.log")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Main window shown"))
-            return true;
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLatin1(file.readAll());
     }
-    return false;
+    return text;
 }
 
-} // namespace
+struct IdleRun {
+    double Percent = 0.0;
+    long ResidentKb = 0;
+};
 
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
-    const QString programFile =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TAVRINNET3_PROGRAM);
+// One program on a data root of its own, measured once start-up has settled.
+std::optional<IdleRun> measure(const QString& programFile, int seconds) {
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     DemoProfile::Options options;
@@ -73,9 +82,8 @@ int main(int argc, char** argv) {
     QString error;
     if (!DemoProfile::Create(options, &error)) {
         std::fprintf(stderr, "demo profile: %s\n", qPrintable(error));
-        return 1;
+        return std::nullopt;
     }
-
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TAVRIN_DATA_ROOT"), root.path());
@@ -87,9 +95,14 @@ int main(int argc, char** argv) {
     program.setStandardErrorFile(QProcess::nullDevice());
     program.start(programFile, {QStringLiteral("/Profile=Demo")});
     if (!program.waitForStarted(30000) ||
-        !BenchSupport::waitFor([&] { return mainWindowShown(root.path()); }, 60000)) {
+        !BenchSupport::waitFor([&] { return debugLog(root.path()).contains("Main window shown"); },
+                               60000)) {
         std::fprintf(stderr, "the program did not come up\n");
-        return 1;
+        return std::nullopt;
+    }
+    if (!debugLog(root.path()).contains("on sound devices")) {
+        std::fprintf(stderr, "the program did not open the sound device\n");
+        return std::nullopt;
     }
     // Start-up's own work settles first.
     BenchSupport::waitFor([] { return false; }, 3000);
@@ -102,8 +115,34 @@ int main(int argc, char** argv) {
     const long rss = residentKb(pid);
     program.terminate();
     program.waitForFinished(30000);
-
-    std::printf("idle over %.1f s: %.3f s CPU = %.2f %% of a core; resident %ld kB\n", wall, cpu,
+    std::printf("run over %.1f s: %.3f s CPU = %.3f %% of a core; resident %ld kB\n", wall, cpu,
                 100.0 * cpu / wall, rss);
-    return cpu / wall < 0.01 ? 0 : 2;
+    return IdleRun{100.0 * cpu / wall, rss};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication application(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const QString programFile =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(TAVRINNET3_PROGRAM);
+    // The programs started from here play to it.
+    PrivateSoundServer server;
+    if (!server.IsRunning())
+        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
+    std::vector<double> percents, residents;
+    for (int run = 0; run < runs; ++run) {
+        const auto measured = measure(programFile, seconds);
+        if (!measured)
+            return 1;
+        percents.push_back(measured->Percent);
+        residents.push_back(double(measured->ResidentKb));
+    }
+    const auto idle =
+        BenchSupport::printSpread("idle with the device open", percents, "% of a core");
+    BenchSupport::printSpread("resident", residents, "kB");
+    return BenchSupport::goal(idle.Max < kGoalPercent, "idle < 0.2 % in every run") ? 0 : 2;
 }

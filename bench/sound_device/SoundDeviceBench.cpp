@@ -141,16 +141,6 @@ std::optional<PlayCost> bareClientPlays(const QString& file, int latencyUs, int 
     return PlayCost{fields[1].toDouble(), fields[3].toDouble()};
 }
 
-int cannot(const char* what) {
-    std::fprintf(stderr, "cannot measure: %s\n", what);
-    return 1;
-}
-
-bool met(bool goal, const char* text) {
-    std::printf("  goal %s: %s\n", text, goal ? "met" : "MISSED");
-    return goal;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,15 +148,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     PrivateSoundServer server;
     if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-        return cannot("no private PulseAudio server runs here");
+        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     TemporaryCartStore carts;
     if (!carts.AddCart("0001", 1.0) || !carts.AddCart("0002", kPlaySeconds))
-        return cannot("the carts cannot be written");
+        return BenchSupport::cannotMeasure("the carts cannot be written");
     cPlayers players(1, cAudioEngine::OutputMode::Device);
     if (players.Engine()->IsSilent())
-        return cannot("the engine chose the silent output");
+        return BenchSupport::cannotMeasure("the engine chose the silent output");
     Bench bench(players, carts);
     std::printf("sound device: private PulseAudio, null sink suspended whenever idle; latency "
                 "%d ms, requests of %d ms\n",
@@ -177,7 +167,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         std::vector<double> times;
         if (!bench.Starts(times, notBegun))
-            return cannot("the sink did not suspend, or a cue never got ready");
+            return BenchSupport::cannotMeasure(
+                "the sink did not suspend, or a cue never got ready");
         runMedians.push_back(BenchSupport::spreadOf(times).Median);
         startMs.insert(startMs.end(), times.begin(), times.end());
     }
@@ -193,7 +184,7 @@ int main(int argc, char** argv) {
         const auto alike =
             bareClientPlays(bareFile, cSinkOutput::kTargetLatencyUs, cSinkOutput::kRequestUs);
         if (!engine || !bare || !alike)
-            return cannot("a long play did not end");
+            return BenchSupport::cannotMeasure("a long play did not end");
         engineCpu.push_back(engine->CpuMsPerSecond);
         engineWakes.push_back(engine->WakesPerSecond);
         outputCpu.push_back(engine->OutputMsPerSecond);
@@ -217,18 +208,19 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const auto percent = bench.Idle();
         if (!percent)
-            return cannot("the sink did not suspend");
+            return BenchSupport::cannotMeasure("the sink did not suspend");
         idle.push_back(*percent);
     }
     const auto idleSpread = printSpread("idle with the device open", idle, "% of a core");
     players.Close();
 
-    bool all =
-        met(starts.Median <= kStartMedianGoalMs && starts.Max <= kStartMaxGoalMs && notBegun == 0,
-            "start from idle <= 10 ms median, <= 30 ms max, every start begins");
-    all = met(cpu.Median <= kCpuGoalTimesBare * bare.Median && wakes.Median <= kWakesGoalPerSecond,
-              "CPU <= 1.5 x bare, <= 25 wake-ups/s") &&
+    bool all = BenchSupport::goal(
+        starts.Median <= kStartMedianGoalMs && starts.Max <= kStartMaxGoalMs && notBegun == 0,
+        "start from idle <= 10 ms median, <= 30 ms max, every start begins");
+    all = BenchSupport::goal(cpu.Median <= kCpuGoalTimesBare * bare.Median &&
+                                 wakes.Median <= kWakesGoalPerSecond,
+                             "CPU <= 1.5 x bare, <= 25 wake-ups/s") &&
           all;
-    all = met(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
+    all = BenchSupport::goal(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
     return all ? 0 : 2;
 }

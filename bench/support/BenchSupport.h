@@ -100,6 +100,18 @@ inline Spread printSpread(const char* what, const std::vector<double>& values, c
     return spread;
 }
 
+// Says why a bench cannot measure; its exit status.
+inline int cannotMeasure(const char* why) {
+    std::fprintf(stderr, "cannot measure: %s\n", why);
+    return 1;
+}
+
+// "  goal <text>: met" or "MISSED"; returns met.
+inline bool goal(bool met, const char* text) {
+    std::printf("  goal %s: %s\n", text, met ? "met" : "MISSED");
+    return met;
+}
+
 inline long peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

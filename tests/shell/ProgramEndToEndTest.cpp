@@ -1,6 +1,6 @@
 // The built network program on a temporary data root with the demo profile: it starts, plays a
 // break by itself and shuts down in order on SIGTERM; a remote client of a split window moves
-// the main window's cart-group range and plays a group.
+// the main window's cart-group range and plays a group, after which SIGTERM ends it cleanly.
 #include "Clock.h"
 #include "NetworkProgramUnderTest.h"
 
@@ -20,6 +20,15 @@ QStringList linesWith(const QString& text, const QString& part) {
             found.append(line);
     }
     return found;
+}
+
+// SIGTERM ends the program in order, whatever is playing: status 0, no crash on the way out.
+void expectCleanShutDown(NetworkProgramUnderTest& program) {
+    QProcess& process = program.process();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownInOrder) {
@@ -56,11 +65,7 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
         << reconcile().toStdString();
     ASSERT_TRUE(program.running());
 
-    QProcess& process = program.process();
-    ::kill(pid_t(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    expectCleanShutDown(program);
     const QString log = debugLog();
     EXPECT_TRUE(log.contains("Signal received: closing"));
     EXPECT_TRUE(log.contains("Finish frmMain.Unload"));
@@ -152,7 +157,7 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
     EXPECT_FALSE(remote.seen().contains("+FAIL CG PLAY 5"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return program.debugLog().contains("Start CartGroupPlay"); }, 10000));
-    program.stop();
+    expectCleanShutDown(program);
 }
 
 } // namespace
