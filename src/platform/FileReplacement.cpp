@@ -34,6 +34,16 @@ QString besideName(const QString& path, const char* kind) {
     return besidePrefix(path, kind) + QString::number(QRandomGenerator::global()->generate(), 36);
 }
 
+// The content as one block.
+FileReplacement::NextBlock wholeContent(const QByteArray& content) {
+    return [content, given = false](QString&) mutable -> std::optional<QByteArray> {
+        if (given)
+            return QByteArray();
+        given = true;
+        return content;
+    };
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement() {
@@ -46,7 +56,11 @@ bool FileReplacement::fail(const QString& error) {
     return false;
 }
 
-bool FileReplacement::add(const QString& linkOrPath, const QByteArray& content) {
+bool FileReplacement::add(const QString& path, const QByteArray& content) {
+    return add(path, wholeContent(content));
+}
+
+bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     if (!m_error.isEmpty())
         return false;
     // A link stays a link: the file it names is the one replaced.
@@ -71,12 +85,24 @@ bool FileReplacement::add(const QString& linkOrPath, const QByteArray& content) 
     m_pending.push_back({path, written, QString()});
     // An existing file's mode is kept exactly, whatever the umask.
     int error = exists && ::fchmod(fd, mode) != 0 ? errno : 0;
-    if (error == 0)
-        FileWrite::writeAll(fd, content, &error);
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+    QString unreadable;
+    while (error == 0 && unreadable.isEmpty()) {
+        const std::optional<QByteArray> block = next(unreadable);
+        if (!block) {
+            if (unreadable.isEmpty())
+                unreadable = QStringLiteral("the content could not be read");
+        } else if (block->isEmpty()) {
+            break;
+        } else {
+            FileWrite::writeAll(fd, *block, &error);
+        }
+    }
+    if (error == 0 && unreadable.isEmpty() && ::fsync(fd) != 0 && errno != EINVAL)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    if (!unreadable.isEmpty())
+        return fail(QStringLiteral("Cannot write '%1': %2").arg(path, unreadable));
     if (error != 0)
         return fail(QStringLiteral("Cannot write '%1': %2").arg(path, FileWrite::errorText(error)));
     return true;
@@ -152,8 +178,12 @@ void FileReplacement::removeLeftovers() {
 }
 
 bool FileReplacement::write(const QString& path, const QByteArray& content, QString* error) {
+    return write(path, wholeContent(content), error);
+}
+
+bool FileReplacement::write(const QString& path, const NextBlock& next, QString* error) {
     FileReplacement replacement;
-    const bool written = replacement.add(path, content) && replacement.commit();
+    const bool written = replacement.add(path, next) && replacement.commit();
     if (!written && error)
         *error = replacement.errorString();
     return written;

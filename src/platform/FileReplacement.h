@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // New contents for one or more files. Each is written whole into a file of its own beside the
@@ -12,6 +14,10 @@
 // together or not at all: one that fails puts back those already replaced.
 class FileReplacement {
 public:
+    // A content too large to hold at once, given block by block: the next block, an empty one
+    // at its end, or nothing when it cannot be read (the reason then goes to error).
+    using NextBlock = std::function<std::optional<QByteArray>(QString& error)>;
+
     FileReplacement() = default;
     ~FileReplacement(); // what was not committed is removed
     FileReplacement(const FileReplacement&) = delete;
@@ -20,11 +26,13 @@ public:
     // Writes the content beside the file (making its folder); false when it could not be
     // written whole, after which commit() replaces nothing.
     bool add(const QString& path, const QByteArray& content);
+    bool add(const QString& path, const NextBlock& next);
     bool commit();
     const QString& errorString() const { return m_error; }
 
     // One file replaced by the content; the reason of a failure goes to error when given.
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+    static bool write(const QString& path, const NextBlock& next, QString* error = nullptr);
     // Removes what replacements of the file that were stopped (a kill) left beside it. Only for
     // a file that no other process replaces at the same time.
     static void clearLeftovers(const QString& path);

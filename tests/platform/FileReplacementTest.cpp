@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 constexpr qint64 kCap = 4 * 4096; // a few pages left on the disk
@@ -79,6 +81,50 @@ TEST(FileReplacement, AWriteThatFallsShortKeepsTheOldFileByteForByte) {
     EXPECT_TRUE(error.contains("c.txt")) << error.toStdString();
     EXPECT_TRUE(error.contains("File too large")) << error.toStdString();
     EXPECT_EQ(filesInFolder(), QStringList{"c.txt"}); // the cut copy is gone
+}
+
+// A content given block by block: the blocks in their order, or, when a block cannot be read or
+// the disk is full half-way, the old file as it was and nothing beside it.
+TEST(FileReplacement, AContentGivenInBlocksIsWrittenWholeOrNotAtAll) {
+    const QByteArray old = filler('o', 100);
+    const auto blocks = [](int count, int failingAt) -> FileReplacement::NextBlock {
+        return [count, failingAt, given = 0](QString& error) mutable -> std::optional<QByteArray> {
+            if (++given == failingAt) {
+                error = "the source went away";
+                return std::nullopt;
+            }
+            return given > count ? QByteArray() : filler(char('a' + given % 26), 4096);
+        };
+    };
+    QByteArray whole;
+    for (int block = 1; block <= 8; ++block)
+        whole += filler(char('a' + block % 26), 4096);
+    const struct {
+        const char* name;
+        int failingAt;
+        qint64 cap; // 0 for none
+        bool written;
+        const char* reason;
+    } cases[] = {
+        {"every block", 0, 0, true, ""},
+        {"the fifth block cannot be read", 5, 0, false, "the source went away"},
+        {"the disk fills at the third block", 0, 2 * 4096 + 10, false, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFiles::write(pathOf("d.bin"), old);
+        QString error;
+        bool written = false;
+        {
+            const std::optional<FileSizeLimit> nearlyFull =
+                c.cap ? std::optional<FileSizeLimit>(std::in_place, c.cap) : std::nullopt;
+            written = FileReplacement::write(pathOf("d.bin"), blocks(8, c.failingAt), &error);
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(TestFiles::read(pathOf("d.bin")), c.written ? whole : old);
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_EQ(filesInFolder(), QStringList{"d.bin"});
+    }
 }
 
 // The cart catalogue of 2,032 carts was rewritten with 342 when one import met a full disk.

@@ -4,6 +4,7 @@
 #include "LogSink.h"
 #include "MessageBox.h"
 #include "ZipPackage.h"
+#include "ZipPackageReader.h"
 #include "cAudioDecoder.h"
 #include "cCartWall.h"
 #include "cHDItem.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMaxReferenceLength = 10;
 const QString kPackageRecord = QStringLiteral("cart.txt");
 const QString kPackageAudio = QStringLiteral("audio.");
+// A record is a line of fields: far less than this.
+constexpr qint64 kMaxPackageRecordBytes = 64 * 1024;
 
 bool isNumber(const QString& text) {
     if (text.isEmpty() || text.size() > kMaxReferenceLength)
@@ -325,32 +328,33 @@ bool cCartStore::ExportPackage(const QString& reference, const QString& file) co
 
 bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     const QString cart = reference.trimmed();
-    ZipPackage::Entries entries;
     if (!IsValidCart(cart))
         return false;
-    if (!ZipPackage::Read(file, entries)) {
+    ZipPackageReader package(file);
+    bool readable = package.Open();
+    QByteArray recordText;
+    QString audioName;
+    for (const ZipPackageReader::Entry& entry : package.Entries()) {
+        if (entry.Name == kPackageRecord) {
+            const auto content = package.Content(entry.Name, kMaxPackageRecordBytes);
+            readable = readable && content;
+            recordText = content.value_or(QByteArray());
+        } else if (entry.Name.startsWith(kPackageAudio)) {
+            audioName = entry.Name;
+        }
+    }
+    if (!readable) {
         LogSink::Write(QStringLiteral("ImportPackage: '%1' is not a cart package that can be read; "
                                       "nothing was imported")
                            .arg(file));
         return false;
-    }
-    QString recordText;
-    QString audioName;
-    QByteArray audio;
-    for (const auto& [name, content] : entries) {
-        if (name == kPackageRecord) {
-            recordText = QString::fromUtf8(content);
-        } else if (name.startsWith(kPackageAudio)) {
-            audioName = name;
-            audio = content;
-        }
     }
     // The extension names the temporary file: letters and digits only.
     const QString extension = audioName.mid(kPackageAudio.size());
     static const QRegularExpression kPlainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     if (audioName.isEmpty() || !kPlainExtension.match(extension).hasMatch())
         return false;
-    CartRecord record = cCartCatalogue::FromText(recordText, cart);
+    CartRecord record = cCartCatalogue::FromText(QString::fromUtf8(recordText), cart);
     if (const QString field = unfitField(record); !field.isEmpty()) {
         LogSink::Write(
             QStringLiteral("ImportPackage: '%1' refused, its field %2 is not fit for a cart")
@@ -361,7 +365,7 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
     const QString temporary =
         m_audioFolder + QStringLiteral("/.import-") + cart + QLatin1Char('.') + extension;
     QString error;
-    bool imported = FileReplacement::write(temporary, audio, &error);
+    bool imported = package.Unpack(audioName, temporary, &error);
     if (imported) {
         record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
         imported = importAudio(cart, temporary, record);

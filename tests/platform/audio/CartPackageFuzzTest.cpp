@@ -5,11 +5,12 @@
 #include "DataRoot.h"
 #include "TestFiles.h"
 #include "ZipCraft.h"
-#include "ZipPackage.h"
+#include "ZipPackageReader.h"
 #include "cCartStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ public:
         const QList<ZipCraft::Data> blocks{
             ZipCraft::stored("cart.txt", "Title=Fuzz%20cart IntroEnd=0.5 Extro=1"),
             below(2) == 0 ? ZipCraft::stored("audio.wav", m_audio)
-                          : deflated("audio.wav", m_audio)};
+                          : ZipCraft::deflated("audio.wav", m_audio)};
         QList<int> directory{0, 1};
         for (int extra = below(4); extra > 0; --extra)
             directory.append(below(2));
@@ -52,17 +53,6 @@ private:
         for (int i = 0; i < size; ++i)
             bytes.append(char(below(256)));
         return bytes;
-    }
-    static ZipCraft::Data deflated(const QByteArray& name, const QByteArray& content) {
-        ZipCraft::Data data{name, 8, ZipCraft::crcOf(content), 0, quint32(content.size()), {}};
-        uLongf size = compressBound(uLong(content.size()));
-        QByteArray zlibbed(qsizetype(size), '\0');
-        compress2(reinterpret_cast<Bytef*>(zlibbed.data()), &size,
-                  reinterpret_cast<const Bytef*>(content.constData()), uLong(content.size()), 6);
-        // A zlib stream less its 2-byte header and 4-byte check is the raw deflate data.
-        data.packed = zlibbed.mid(2, qsizetype(size) - 6);
-        data.packedSize = quint32(data.packed.size());
-        return data;
     }
     // Overwrites bytes or whole 32-bit fields, mostly in the last part (directory and end
     // record), sometimes cuts the file.
@@ -113,13 +103,19 @@ TEST(CartPackageFuzz, ReaderAndImportTakeAnyPackage) {
         TestFiles::write(path, package);
         QElapsedTimer timer;
         timer.start();
-        ZipPackage::Entries entries;
-        const bool read = ZipPackage::Read(path, entries);
+        ZipPackageReader reader(path);
+        const bool read = reader.Open();
         qint64 total = 0;
-        for (const auto& [name, content] : entries)
-            total += content.size();
+        for (const ZipPackageReader::Entry& entry : reader.Entries()) {
+            // Whatever an entry declares, what it unpacks to is that or nothing.
+            const QString unpacked = DataRoot::root() + "/unpacked";
+            if (reader.Unpack(entry.Name, unpacked)) {
+                EXPECT_EQ(QFileInfo(unpacked).size(), entry.Size);
+            }
+            total += entry.Size;
+        }
         EXPECT_LE(total, kMaxEntriesBytes);
-        EXPECT_TRUE(read || entries.isEmpty()) << "a refused package gives nothing";
+        EXPECT_TRUE(read || reader.Entries().isEmpty()) << "a refused package gives nothing";
         readable += read ? 1 : 0;
         if (i % 5 == 0) {
             const bool imported = carts.Store().ImportPackage("0100", path);

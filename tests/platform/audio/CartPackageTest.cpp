@@ -5,7 +5,7 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "ZipCraft.h"
-#include "ZipPackage.h"
+#include "ZipPackageReader.h"
 #include "cCartStore.h"
 
 #include <QFile>
@@ -40,8 +40,9 @@ protected:
     TemporaryCartStore m_carts;
 };
 
-// The whole directory is checked before anything is unpacked: entries that share one block of
-// data, or sizes that together pass what a cart can need, refuse the package.
+// The whole directory is checked before anything is unpacked: sizes that together pass what a
+// cart can need, or two entries of one name, refuse the package. Records that name one block of
+// data again give that entry once.
 TEST_F(CartPackageTest, PackagesThatDeclareMoreThanTheyHoldAreRefused) {
     const ZipCraft::Data record = ZipCraft::stored("cart.txt", "Title=Big");
     const ZipCraft::Data audio = ZipCraft::stored("audio.wav", wavBytes(0.05));
@@ -52,23 +53,21 @@ TEST_F(CartPackageTest, PackagesThatDeclareMoreThanTheyHoldAreRefused) {
         const char* name;
         QList<ZipCraft::Data> blocks;
         QList<int> directory;
-        bool readable;
+        int entries; // 0: refused
     } cases[] = {
-        {"a plain package", {record, audio}, {0, 1}, true},
-        {"eight records pointing at one entry",
-         {record, audio},
-         {0, 1, 1, 1, 1, 1, 1, 1, 1},
-         false},
-        {"declared sizes above the package cap together", {record, big1, big2}, {0, 1, 2}, false},
+        {"a plain package", {record, audio}, {0, 1}, 2},
+        {"eight records pointing at one entry", {record, audio}, {0, 1, 1, 1, 1, 1, 1, 1, 1}, 2},
+        {"two entries of one name", {record, audio, audio}, {0, 1, 2}, 0},
+        {"declared sizes above the package cap together", {record, big1, big2}, {0, 1, 2}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write("crafted.zip", ZipCraft::package(c.blocks, c.directory));
-        ZipPackage::Entries entries;
-        EXPECT_EQ(ZipPackage::Read(path, entries), c.readable);
-        EXPECT_EQ(entries.size(), c.readable ? c.directory.size() : 0);
-        EXPECT_EQ(m_carts.Store().ImportPackage("0007", path), c.readable);
-        EXPECT_EQ(bool(m_carts.Store().GetItem("0007")), c.readable);
+        ZipPackageReader reader(path);
+        EXPECT_EQ(reader.Open(), c.entries > 0);
+        EXPECT_EQ(reader.Entries().size(), c.entries);
+        EXPECT_EQ(m_carts.Store().ImportPackage("0007", path), c.entries > 0);
+        EXPECT_EQ(bool(m_carts.Store().GetItem("0007")), c.entries > 0);
         m_carts.Store().DeleteCart("0007");
     }
 }

@@ -2,6 +2,7 @@
 #include "DataRoot.h"
 #include "IniFile.h"
 #include "ZipPackage.h"
+#include "ZipPackageReader.h"
 #include "cAudioSettings.h"
 #include "cHDItem.h"
 #include "cPlayLogEntry.h"
@@ -210,11 +211,14 @@ TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
     EXPECT_FALSE(m_carts.Store().GetItem("0003"));
 
     // An audio entry whose name would lead the temporary file out of the store is refused.
+    ZipPackageReader reader(package);
+    ASSERT_TRUE(reader.Open());
     ZipPackage::Entries entries;
-    ASSERT_TRUE(ZipPackage::Read(package, entries));
-    for (auto& [name, content] : entries) {
-        if (name.startsWith("audio."))
-            name = "audio./../../escaped";
+    for (const ZipPackageReader::Entry& entry : reader.Entries()) {
+        const auto content = reader.Content(entry.Name, 1 << 20);
+        ASSERT_TRUE(content) << entry.Name.toStdString();
+        entries.append(
+            {entry.Name.startsWith("audio.") ? "audio./../../escaped" : entry.Name, *content});
     }
     const QString crafted = m_root + "/crafted.zip";
     ASSERT_TRUE(ZipPackage::Write(crafted, entries));

@@ -38,8 +38,22 @@ inline Data stored(const QByteArray& name, const QByteArray& content) {
     return {name, 0, crcOf(content), quint32(content.size()), quint32(content.size()), content};
 }
 
-// A deflated entry of `size` zero bytes, made in pieces so that the zeros never sit in memory.
-inline Data deflatedZeros(const QByteArray& name, quint32 size) {
+// A deflated entry of the content.
+inline Data deflated(const QByteArray& name, const QByteArray& content) {
+    Data data{name, 8, crcOf(content), 0, quint32(content.size()), {}};
+    uLongf size = compressBound(uLong(content.size()));
+    QByteArray zlibbed(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(zlibbed.data()), &size,
+              reinterpret_cast<const Bytef*>(content.constData()), uLong(content.size()), 6);
+    // A zlib stream less its 2-byte header and 4-byte check is the raw deflate data.
+    data.packed = zlibbed.mid(2, qsizetype(size) - 6);
+    data.packedSize = quint32(data.packed.size());
+    return data;
+}
+
+// A deflated entry of `size` bytes, `head` and then zeros, made in pieces so that the zeros
+// never sit in memory.
+inline Data deflatedZeros(const QByteArray& name, quint32 size, const QByteArray& head = {}) {
     Data data{name, 8, 0, 0, size, {}};
     const QByteArray zeros(1 << 20, '\0');
     z_stream stream{};
@@ -49,10 +63,11 @@ inline Data deflatedZeros(const QByteArray& name, quint32 size) {
     quint64 left = size;
     int flush = Z_NO_FLUSH;
     do {
-        const uInt piece = uInt(std::min<quint64>(left, quint64(zeros.size())));
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        const QByteArray& source = left == size && !head.isEmpty() ? head : zeros;
+        const uInt piece = uInt(std::min<quint64>(left, quint64(source.size())));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.constData()));
         stream.avail_in = piece;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), piece);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(source.constData()), piece);
         left -= piece;
         flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
         do {
