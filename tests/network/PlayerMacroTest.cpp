@@ -192,6 +192,27 @@ TEST_F(PlayerMacros, ImportAQuotedNameWithACommaAndDeleteTheSource) {
     EXPECT_TRUE(logged("Failed - invalid file - '/no/file.wav'"));
 }
 
+// A cart goes out as a package and comes back into another cart with its title and audio; a
+// damaged package leaves the cart empty.
+TEST_F(PlayerMacros, ACartExportedAsAPackageImportsIntoAnotherCart) {
+    const QString package = TestEnvironment::dataRoot() + "/two seconds.zip";
+    EXPECT_EQ(run("SOLVANE EXPORT 1001,\"" + package + "\""), -1);
+    EXPECT_EQ(run("SOLVANE IMPORTFILE \"" + package + "\",600"), -1);
+    const HDItemPtr copy = carts.Store().GetItem("600");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Title(), "Two seconds");
+    EXPECT_NEAR(copy->AudioLength(), 2.0, 0.001);
+
+    QFile file(package);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5a);
+    ASSERT_TRUE(file.seek(0) && file.write(bytes) == bytes.size());
+    file.close();
+    EXPECT_EQ(run("SOLVANE IMPORTFILE \"" + package + "\",601"), 0);
+    EXPECT_FALSE(carts.Store().GetItem("601"));
+}
+
 TEST_F(PlayerMacros, ExportWithDeleteKeepsTheCartWhenTheExportFailed) {
     const QString out = TestEnvironment::dataRoot() + "/out.wav";
     EXPECT_EQ(run("SOLVANE EXPORT 1001," + out + ",DELETE"), -1);
