@@ -146,14 +146,30 @@ void reportDriverFailure(const QString& action, std::int32_t code, bool silent) 
                                 QString(), silent);
 }
 
-// The card's inputs and outputs kept within 100 lines, of which at most 6 ports of outputs.
-void clampCounts(HWCard& card) {
-    const int inputs = std::clamp<int>(card.NumberInputs, 0, HWCard::kMaxLines);
-    const int outputs = std::clamp<int>(
-        card.NumberOutputs, 0, std::min(HWCard::kMaxOutputPorts * 8, HWCard::kMaxLines - inputs));
+// The card's inputs and outputs kept within 100 lines, of which at most 6 ports of outputs;
+// a card that declares more is told of, as its further lines are never used.
+void clampCounts(HWCard& card, bool silent) {
+    const int declaredInputs = card.NumberInputs;
+    const int declaredOutputs = card.NumberOutputs;
+    const int inputs = std::clamp(declaredInputs, 0, HWCard::kMaxLines);
+    const int outputs = std::clamp(
+        declaredOutputs, 0, std::min(HWCard::kMaxOutputPorts * 8, HWCard::kMaxLines - inputs));
     card.NumberInputs = static_cast<std::int16_t>(inputs);
     card.NumberOutputs = static_cast<std::int16_t>(outputs);
     card.NumberLines = static_cast<std::int16_t>(inputs + outputs);
+    if (inputs == declaredInputs && outputs == declaredOutputs)
+        return;
+    bwGeneral::ShowErrorMessage(
+        QStringLiteral("counting the lines of the Advantech Card"),
+        QStringLiteral("The card has %1 inputs and %2 outputs, but a hardware card holds at most "
+                       "%3 lines with %4 ports of outputs: only %5 inputs and %6 outputs are used.")
+            .arg(declaredInputs)
+            .arg(declaredOutputs)
+            .arg(HWCard::kMaxLines)
+            .arg(HWCard::kMaxOutputPorts)
+            .arg(inputs)
+            .arg(outputs),
+        silent);
 }
 
 bool ioCardLines(HWCard& card, bool silent) {
@@ -215,7 +231,7 @@ bool ioCardLines(HWCard& card, bool silent) {
     } else {
         card.NumberInputs = features.DigitalInputChannels;
         card.NumberOutputs = features.DigitalOutputChannels;
-        clampCounts(card);
+        clampCounts(card, silent);
     }
     rc = driver->DeviceClose(handle);
     if (rc != 0) {

@@ -18,11 +18,6 @@ using Hardware3_FN::kNumberCards;
 
 constexpr int kSerialLines = 8;
 
-// Whole numbers as the line table computes them: the nearest, halves to even.
-int roundEven(double value) {
-    return static_cast<int>(std::nearbyint(value));
-}
-
 QString cardText(int card) {
     return QString::number(card);
 }
@@ -138,6 +133,7 @@ void cHardwareManager::openSerial(int card) {
 void cHardwareManager::openIOCard(int card) {
     HWCard& record = Card(card);
     record.DriverHandle = 0;
+    m_ports[card] = cIOCardPorts();
     IDioDriver* driver = HardwareDrivers::Dio();
     if (!driver) {
         bwGeneral::ShowErrorMessage(
@@ -167,10 +163,41 @@ void cHardwareManager::openIOCard(int card) {
         return;
     }
     record.BoardID = static_cast<std::int16_t>(features.BoardID);
+    if (!readPorts(card)) {
+        closeIOCard(card);
+        return;
+    }
     m_needsPolling[card] = true;
-    for (int i = 0; i < outputPortCount(record); ++i) {
+    readBackOutputs(card);
+}
+
+bool cHardwareManager::readPorts(int card) {
+    const HWCard& record = Card(card);
+    if (!IDioDriver::HasProgrammablePorts(record.BoardID)) {
+        m_ports[card] = cIOCardPorts::Plain(record);
+        return true;
+    }
+    IDioDriver* driver = HardwareDrivers::Dio();
+    std::vector<std::int16_t> config;
+    const std::int32_t rc = driver->DioGetConfig(record.DriverHandle, config);
+    if (rc != 0) {
+        bwGeneral::ShowErrorMessage(
+            QStringLiteral("getting information about the Advantech Card for Hardware Card ") +
+                cardText(card),
+            driver->GetErrorMessage(rc), m_silent);
+        return false;
+    }
+    m_ports[card] = cIOCardPorts::Programmable(record, config);
+    return true;
+}
+
+void cHardwareManager::readBackOutputs(int card) {
+    HWCard& record = Card(card);
+    IDioDriver* driver = HardwareDrivers::Dio();
+    for (const cIOCardPorts::Port& port : m_ports[card].Outputs()) {
         std::uint16_t value = 0;
-        rc = driver->DioGetCurrentDOByte(handle, outputPortNumber(record, i), value);
+        const std::int32_t rc =
+            driver->DioGetCurrentDOByte(record.DriverHandle, port.Number, value);
         if (rc != 0) {
             bwGeneral::ShowErrorMessage(
                 QStringLiteral("reading data from the Advantech Card for Hardware Card ") +
@@ -178,11 +205,10 @@ void cHardwareManager::openIOCard(int card) {
                 driver->GetErrorMessage(rc), m_silent);
             continue;
         }
-        for (int b = 0; b < 8; ++b) {
-            const int line = record.NumberInputs + 8 * i + b + 1;
-            if (line > HWCard::kMaxLines)
-                break;
-            HWLine& output = record.Line(line);
+        for (std::size_t b = 0; b < port.Lines.size(); ++b) {
+            if (port.Lines[b] == 0)
+                continue;
+            HWLine& output = record.Line(port.Lines[b]);
             output.State = (((value >> b) & 1) != 0) != output.ActiveLow;
             output.PreviousState = output.State;
         }
@@ -210,20 +236,6 @@ void cHardwareManager::CloseCards() {
             m_boxes[card]->Close();
         closeIOCard(card);
     }
-}
-
-int cHardwareManager::inputPortCount(const HWCard& card) {
-    return std::max(0, roundEven(card.NumberInputs / 8.0 - 1.0) + 1);
-}
-
-int cHardwareManager::outputPortCount(const HWCard& card) {
-    return std::clamp(roundEven(card.NumberOutputs / 8.0 - 1.0) + 1, 0, HWCard::kMaxOutputPorts);
-}
-
-std::int16_t cHardwareManager::outputPortNumber(const HWCard& card, int index) {
-    if (IDioDriver::HasProgrammablePorts(card.BoardID))
-        return static_cast<std::int16_t>(roundEven(card.NumberInputs / 8.0) + index);
-    return static_cast<std::int16_t>(index);
 }
 
 bool cHardwareManager::OutputDriveValue(int card, int line) {
@@ -313,10 +325,10 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
         return;
     if (doHardware & kReadInputs) {
         bool failed = false;
-        for (int p = 0; p < inputPortCount(record); ++p) {
+        for (const cIOCardPorts::Port& port : m_ports[card].Inputs()) {
             std::uint16_t value = 0;
             const std::int32_t rc =
-                driver->DioReadPortByte(record.DriverHandle, static_cast<std::int16_t>(p), value);
+                driver->DioReadPortByte(record.DriverHandle, port.Number, value);
             if (rc != 0) {
                 failed = true;
                 reportOnce(
@@ -326,11 +338,9 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
                     driver->GetErrorMessage(rc));
                 continue;
             }
-            for (int b = 0; b < 8; ++b) {
-                const int line = 8 * p + b + 1;
-                if (line > record.NumberInputs || line > HWCard::kMaxLines)
-                    break;
-                applyInput(card, line, ((value >> b) & 1) != 0);
+            for (std::size_t b = 0; b < port.Lines.size(); ++b) {
+                if (port.Lines[b] != 0)
+                    applyInput(card, port.Lines[b], ((value >> b) & 1) != 0);
             }
         }
         if (!failed)
@@ -338,20 +348,19 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
     }
     if (doHardware & kWriteOutputs) {
         bool failed = false;
-        for (int i = 0; i < outputPortCount(record); ++i) {
+        for (const cIOCardPorts::Port& port : m_ports[card].Outputs()) {
             int byte = 0;
-            for (int k = 1; k <= 8; ++k) {
-                const int line = record.NumberInputs + 8 * i + k;
-                if (line > HWCard::kMaxLines)
-                    break;
-                if (OutputDriveValue(card, line) != record.Line(line).ActiveLow)
-                    byte |= 1 << (k - 1);
+            for (std::size_t b = 0; b < port.Lines.size(); ++b) {
+                const int line = port.Lines[b];
+                if (line != 0 && OutputDriveValue(card, line) != record.Line(line).ActiveLow)
+                    byte |= 1 << b;
             }
-            if (byte == m_lastOutputByte[card][i])
+            std::int16_t& last = m_lastOutputByte[card][static_cast<std::size_t>(port.Number)];
+            if (byte == last)
                 continue;
-            const std::int32_t rc =
-                driver->DioWritePortByte(record.DriverHandle, outputPortNumber(record, i), 255,
-                                         static_cast<std::uint16_t>(byte));
+            // Only the port's output bits: the inputs of a half-and-half port stay inputs.
+            const std::int32_t rc = driver->DioWritePortByte(
+                record.DriverHandle, port.Number, port.Mask(), static_cast<std::uint16_t>(byte));
             if (rc != 0) {
                 // The old byte stays as last written, so the next poll tries again.
                 failed = true;
@@ -362,7 +371,7 @@ void cHardwareManager::pollIOCard(int card, int doHardware) {
                            driver->GetErrorMessage(rc));
                 continue;
             }
-            m_lastOutputByte[card][i] = static_cast<std::int16_t>(byte);
+            last = static_cast<std::int16_t>(byte);
         }
         if (!failed)
             m_failing[card].Write = false;

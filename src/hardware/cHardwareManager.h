@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hardware3_FN.h"
+#include "cIOCardPorts.h"
 
 #include <QObject>
 #include <QTimer>
@@ -69,10 +70,9 @@ private:
     void pollJoystick(int card);
     void applyInput(int card, int line, bool level);
     void onSerialMessage(int card, const QString& message);
-    // Output ports of an I/O card: how many, and the driver's number of each.
-    static int outputPortCount(const HWCard& card);
-    static int inputPortCount(const HWCard& card);
-    static std::int16_t outputPortNumber(const HWCard& card, int index);
+    // Where the lines of an open I/O card sit; false (reported) when the board cannot say.
+    bool readPorts(int card);
+    void readBackOutputs(int card);
     // Reports a failure once until the same thing works again.
     void reportOnce(bool& failing, const QString& action, const QString& description);
 
@@ -90,5 +90,6 @@ private:
     std::array<std::array<std::int16_t, HWCard::kMaxOutputPorts>, Hardware3_FN::kNumberCards + 1>
         m_lastOutputByte{};
     std::array<FailureFlags, Hardware3_FN::kNumberCards + 1> m_failing{};
+    std::array<cIOCardPorts, Hardware3_FN::kNumberCards + 1> m_ports{};
     std::array<std::unique_ptr<cSerialIOBox>, Hardware3_FN::kNumberCards + 1> m_boxes;
 };

@@ -121,6 +121,45 @@ TEST_F(HardwareManagerTest, ProgrammableBoardsWriteTheirOutputsAfterTheInputPort
     EXPECT_EQ(callsOf(dio->Calls, "Read"), QStringList{"Read 1 0"});
 }
 
+TEST_F(HardwareManagerTest, MixedPortsReadAndDriveTheLinesTheirConfigurationGives) {
+    // Port 0 inputs, port 1 outputs, port 2 inputs on its low half and outputs on its high one:
+    // inputs are lines 1-8 and 9-12, outputs lines 13-20 and 21-24.
+    cSimulatedDioDriver::Board& board = addBoard(1, 6, 0, 0, {0, 1, 3});
+    makeCard(1, hwCardAdvantech, 1);
+    ASSERT_EQ(card(1).NumberInputs, 12);
+    ASSERT_EQ(card(1).NumberOutputs, 12);
+    for (int m = 1; m <= 24; ++m)
+        line(1, m).LineType = m <= 12 ? hwLineInput : hwLineOutput;
+    manager.LoadSettings(true);
+    board.Inputs[0] = 0b1;
+    board.Inputs[2] = 0b0101;
+    poll(cHardwareManager::kReadInputs);
+    EXPECT_EQ(callback.calls, QStringList({"process 1-1", "process 1-9", "process 1-11"}));
+
+    ASSERT_TRUE(SetHardware(HardwareNo(1, 13), hwOn));
+    ASSERT_TRUE(SetHardware(HardwareNo(1, 22), hwOn));
+    poll(cHardwareManager::kWriteOutputs);
+    EXPECT_EQ(board.Outputs[1], 0b1) << "line 13 lights on port 1";
+    EXPECT_EQ(board.Outputs[2], 0b100000) << "line 22 on the high half of port 2";
+    EXPECT_EQ(callsOf(dio->Calls, "Write 1 0"), QStringList()) << "port 0 holds only inputs";
+
+    // Inputs on the high half: port 0 of this board has lines 1-4 on bits 4-7.
+    cSimulatedDioDriver::Board& other = addBoard(2, 39, 0, 0, {4, 0, 1});
+    makeCard(2, hwCardAdvantech, 2);
+    for (int m = 1; m <= 24; ++m)
+        line(2, m).LineType = m <= 12 ? hwLineInput : hwLineOutput;
+    manager.LoadSettings(true);
+    callback.calls.clear();
+    other.Inputs[0] = 0b00100000;
+    other.Inputs[1] = 0b1;
+    poll(cHardwareManager::kReadInputs);
+    EXPECT_TRUE(callback.calls.contains("process 2-2"));
+    EXPECT_TRUE(callback.calls.contains("process 2-5"));
+    ASSERT_TRUE(SetHardware(HardwareNo(2, 14), hwOn));
+    poll(cHardwareManager::kWriteOutputs);
+    EXPECT_EQ(other.Outputs[0], 0b10);
+}
+
 TEST_F(HardwareManagerTest, EveryInputEdgeIsReportedOnceInBothDirections) {
     cSimulatedDioDriver::Board& board = ioCard();
     line(1, 3).ActiveLow = true;

@@ -240,3 +240,27 @@ TEST_F(HardwareTableTest, ReadingKeepsLiveStatesAndReadsAnyNonzeroActiveLowAsTru
     EXPECT_TRUE(line(1, 3).Flash);
     EXPECT_EQ(line(1, 4).PulseEnd.Day, 40000);
 }
+
+TEST_F(HardwareTableTest, AnIOCardDeclaringMoreThanTheTableHoldsIsCutToItAndSaysSo) {
+    const struct {
+        std::int16_t inputs, outputs;
+        int keptInputs, keptOutputs;
+    } cases[] = {{120, 60, 100, 0}, {40, 80, 40, 48}, {16, 16, 16, 16}};
+    for (const auto& c : cases) {
+        addBoard(4, 0, c.inputs, c.outputs);
+        HWCard& io = makeCard(1, hwCardAdvantech, 4);
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        ASSERT_TRUE(GetNumberHardwareLines(io, false));
+        EXPECT_EQ(io.NumberInputs, c.keptInputs);
+        EXPECT_EQ(io.NumberOutputs, c.keptOutputs);
+        EXPECT_EQ(io.NumberLines, c.keptInputs + c.keptOutputs);
+        const bool cut = c.keptInputs != c.inputs || c.keptOutputs != c.outputs;
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + (cut ? 1 : 0)) << c.inputs;
+        if (cut) {
+            EXPECT_TRUE(TestEnvironment::shownMessages().last().text.contains(
+                QStringLiteral("only %1 inputs and %2 outputs are used")
+                    .arg(c.keptInputs)
+                    .arg(c.keptOutputs)));
+        }
+    }
+}
