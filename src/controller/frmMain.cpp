@@ -80,6 +80,10 @@ frmMain::frmMain(QWidget* parent)
             [this] { SendCurrentInfoToQVT(); });
     connect(m_qvt.get(), &cControllerQVTLink::ReconnectDue, this, &frmMain::ConnectToQVT);
     connect(m_monitor.get(), &cMonitorPort::MasterChanged, this, &frmMain::UpdateStatusDisplay);
+    m_bcdSelection.SetSelect([this] {
+        if (gSettings && gSettings->NetworkControl().CheckHardwareNMBCD())
+            UpdateStatusDisplay();
+    });
 }
 
 frmMain::~frmMain() {
@@ -145,6 +149,8 @@ void frmMain::buildMenus() {
     m_mnuSettings = menuBar()->addMenu(QStringLiteral("Settin&gs"));
     m_mnuSettings->addAction(QStringLiteral("&Network QVT Controller Settings"), this,
                              &frmMain::ShowProgramSettings);
+    m_mnuSettings->addAction(QStringLiteral("&Hardware Card Settings"), this,
+                             &frmMain::ShowHardwareSettings);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&About Network QVT Controller..."), this, [this] {
         frmAbout about(this);

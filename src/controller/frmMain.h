@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IHardware3Callback.h"
+#include "cSettledBCDSelection.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -51,6 +52,8 @@ public:
     bool SendCurrentInfoToQVT();
     // The settings menu item and button.
     void ShowProgramSettings();
+    // Settings > Hardware Card Settings.
+    void ShowHardwareSettings();
 
     // One run of the 100 ms tick.
     void Tick();
@@ -109,6 +112,7 @@ private:
     qint64 m_lastCheckMs = -1;
     std::unique_ptr<cHardwareLines> m_hardwareLines;
     std::unique_ptr<frmHardwareManager3> m_hardwareManager;
+    cSettledBCDSelection m_bcdSelection;
     std::unique_ptr<frmSplash> m_splash;
 };
 

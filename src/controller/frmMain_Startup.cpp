@@ -18,6 +18,7 @@
 #include "cNetworkControl.h"
 #include "cSettings.h"
 #include "frmHardwareManager3.h"
+#include "frmHardwareSettings3.h"
 #include "frmSplash.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,7 @@ void frmMain::startHardware() {
     gSettings->NetworkControl().SetHardwareLineTable(m_hardwareLines.get());
     m_hardwareManager = std::make_unique<frmHardwareManager3>();
     m_hardwareManager->Load();
+    m_bcdSelection.WatchPolls(&m_hardwareManager->Manager());
     gHardwareCallback = this;
     Hardware3_FN::SetHardwareItem(hwaMiscOutput, 2 /* flash */, hwmHeartbeatPulse, 255, 255, 255,
                                   false);
@@ -111,6 +113,7 @@ void frmMain::releaseAll() {
     m_qvt->Disconnect();
     m_tmrPeriodic.stop();
     m_monitor->Close();
+    m_bcdSelection.WatchPolls(nullptr);
     if (m_hardwareManager)
         m_hardwareManager->Unload();
     if (gHardwareCallback == this)
@@ -149,6 +152,14 @@ void frmMain::ShowProgramSettings() {
         LoadSettings();
 }
 
+void frmMain::ShowHardwareSettings() {
+    frmHardwareSettings3::Context context;
+    context.ProfileName = gProfileName;
+    context.Manager = m_hardwareManager.get();
+    context.Controller = true;
+    frmHardwareSettings3::ShowModal(context, this);
+}
+
 void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) {
     if (CardNumber < 1 || CardNumber > Hardware3_FN::kNumberCards || LineNumber < 1 ||
         LineNumber > HWCard::kMaxLines || !gSettings)
@@ -170,8 +181,7 @@ void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) 
         }
         UpdateStatusDisplay();
     } else if (line.Action == hwaSelectMasterBCD) {
-        if (control.CheckHardwareNMBCD())
-            UpdateStatusDisplay();
+        m_bcdSelection.Request();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "IJoystickDriver.h"
 #include "cComediDioDriver.h"
 #include "cLinuxJoystickDriver.h"
+#include "cSimulatedDioFile.h"
 
 namespace HardwareDrivers {
 
@@ -30,7 +31,11 @@ std::unique_ptr<IJoystickDriver> SetJoystick(std::unique_ptr<IJoystickDriver> dr
 }
 
 void InstallSystemDrivers() {
-    SetDio(std::make_unique<cComediDioDriver>());
+    const QString simulated = qEnvironmentVariable(cSimulatedDioFile::kEnvironmentVariable);
+    if (simulated.isEmpty())
+        SetDio(std::make_unique<cComediDioDriver>());
+    else
+        SetDio(std::make_unique<cSimulatedDioFile>(simulated));
     SetJoystick(std::make_unique<cLinuxJoystickDriver>());
 }
 

@@ -14,7 +14,8 @@ IJoystickDriver* Joystick();
 // Each gives back the driver it replaces.
 std::unique_ptr<IDioDriver> SetDio(std::unique_ptr<IDioDriver> driver);
 std::unique_ptr<IJoystickDriver> SetJoystick(std::unique_ptr<IJoystickDriver> driver);
-// The program's own backends: comedi for digital I/O, the Linux joystick device.
+// The program's own backends: comedi for digital I/O (or the simulated cards of the file that
+// TAVRIN_SIMULATED_DIO names), the Linux joystick device.
 void InstallSystemDrivers();
 
 } // namespace HardwareDrivers

@@ -10,6 +10,11 @@ cSimulatedDioDriver::Board* cSimulatedDioDriver::BoardOf(std::int32_t deviceNumb
     return found == m_boards.end() ? nullptr : &found->second;
 }
 
+std::int32_t cSimulatedDioDriver::DeviceOf(std::int32_t handle) const {
+    const auto found = m_open.find(handle);
+    return found == m_open.end() ? -1 : found->second;
+}
+
 cSimulatedDioDriver::Board* cSimulatedDioDriver::boardOfHandle(std::int32_t handle,
                                                                std::int32_t& device) {
     const auto found = m_open.find(handle);

@@ -27,6 +27,8 @@ public:
     // Adds or replaces the board of a device number.
     Board& AddBoard(std::int32_t deviceNumber, const Board& board);
     Board* BoardOf(std::int32_t deviceNumber);
+    // The device number of an open handle; -1 for none.
+    std::int32_t DeviceOf(std::int32_t handle) const;
 
     // Every call made, in order: "<call> <device> [<port> [<value>]]".
     QList<QString> Calls;

@@ -190,9 +190,9 @@ void cNetworkControl::writePresets(::IniFile& ini) const {
 }
 
 void cNetworkControl::WriteMasterSelectionKeys(::IniFile& ini) const {
+    // The master mode and address stay the network program's: a program that only selects
+    // its master keeps its own in memory.
     writePresets(ini);
-    ini.writeString(kNetwork, QStringLiteral("MasterAddress"), m_masterAddress);
-    ini.writeString(kNetwork, QStringLiteral("MasterMode"), QString::number(m_masterMode));
     ini.writeString(kSerial, QStringLiteral("Mode"), QString::number(m_serialMode));
     ini.writeString(kSerial, QStringLiteral("RemoteAddress"), m_serialRemoteAddress);
     ini.writeString(kSerial, QStringLiteral("QVTSource"), m_qvtFileSource->SourceLocation());

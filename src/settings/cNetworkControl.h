@@ -126,8 +126,9 @@ public:
     // The keys of WriteSettings, into a Settings.ini document that the caller saves.
     void WriteKeys(::IniFile& ini) const;
     // A program that only selects the master (the controller) shares the profile's
-    // Settings.ini with the network program: it stores the presets, the master and the control
-    // source it selects, and leaves every other key as the file holds it.
+    // Settings.ini with the network program: it stores the presets and the control source it
+    // selects, and leaves every other key as the file holds it, the master mode and address
+    // among them.
     void SetWriteMasterSelectionOnly(bool value) { m_writeMasterSelectionOnly = value; }
     bool WriteMasterSelectionOnly() const { return m_writeMasterSelectionOnly; }
     void WriteMasterSelectionKeys(::IniFile& ini) const;

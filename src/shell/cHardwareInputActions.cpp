@@ -3,7 +3,6 @@
 #include "HWAction.h"
 #include "Hardware3_FN.h"
 #include "bwGeneral.h"
-#include "cHardwareManager.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 #include "cSplits.h"
@@ -16,20 +15,19 @@ void log(const QString& text) {
 
 } // namespace
 
-cHardwareInputActions::cHardwareInputActions(QObject* parent) : QObject(parent) {}
+cHardwareInputActions::cHardwareInputActions(QObject* parent) : QObject(parent) {
+    m_bcdSelection.SetSelect([this] {
+        if (m_targets.Splits)
+            m_targets.Splits->Settings().NetworkControl().CheckHardwareNMBCD();
+    });
+}
 
 QString cHardwareInputActions::CallingReference(int card, int line) {
     return QStringLiteral("HW:Card=%1,Line=%2").arg(card).arg(line);
 }
 
 void cHardwareInputActions::WatchPolls(cHardwareManager* manager) {
-    if (manager == m_manager)
-        return;
-    if (m_manager)
-        disconnect(m_manager, nullptr, this, nullptr);
-    m_manager = manager;
-    if (manager)
-        connect(manager, &cHardwareManager::Polled, this, &cHardwareInputActions::onPoll);
+    m_bcdSelection.WatchPolls(manager);
 }
 
 bool cHardwareInputActions::sendPlayFromHardware() const {
@@ -173,38 +171,6 @@ void cHardwareInputActions::selectMasterByName(const QString& name) {
 }
 
 void cHardwareInputActions::requestBCDSelection() {
-    if (!m_targets.Splits)
-        return;
-    if (!m_manager) {
-        m_targets.Splits->Settings().NetworkControl().CheckHardwareNMBCD();
-        return;
-    }
-    // Several lines of one number may change over more than one reading; the number is taken
-    // once they have settled, so no preset on the way is applied.
-    m_bcdPending = true;
-    m_bcdSeen = false;
-}
-
-std::vector<bool> cHardwareInputActions::bcdLines() const {
-    std::vector<bool> states;
-    const HWCard& card = Hardware3_FN::Card(1);
-    for (int line = 1; line <= card.NumberLines; ++line) {
-        if (Hardware3_FN::IsInputLine(card, line) && card.Line(line).Action == hwaSelectMasterBCD)
-            states.push_back(card.Line(line).State);
-    }
-    return states;
-}
-
-void cHardwareInputActions::onPoll() {
-    if (!m_bcdPending)
-        return;
-    const std::vector<bool> now = bcdLines();
-    if (!m_bcdSeen || now != m_bcdLast) {
-        m_bcdSeen = true;
-        m_bcdLast = now;
-        return;
-    }
-    m_bcdPending = false;
     if (m_targets.Splits)
-        m_targets.Splits->Settings().NetworkControl().CheckHardwareNMBCD();
+        m_bcdSelection.Request();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "IHardware3Callback.h"
+#include "cSettledBCDSelection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class cHardwareManager;
 class cSplits;
@@ -58,13 +57,8 @@ private:
     void selectMasterByName(const QString& name);
     void selectTavrinMaster();
     void requestBCDSelection();
-    void onPoll();
-    std::vector<bool> bcdLines() const;
     bool sendPlayFromHardware() const;
 
     Targets m_targets;
-    QPointer<cHardwareManager> m_manager;
-    bool m_bcdPending = false;
-    bool m_bcdSeen = false;
-    std::vector<bool> m_bcdLast;
+    cSettledBCDSelection m_bcdSelection;
 };

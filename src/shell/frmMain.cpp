@@ -291,7 +291,8 @@ void frmMain::buildMenus() {
     m_mnuSettings->addSeparator();
     connect(m_mnuSettings->addAction(tr("&Edit Commands")), &QAction::triggered, this,
             &frmMain::mnuEditCommands_Click);
-    m_mnuSettings->addAction(tr("&Hardware Card Settings"))->setEnabled(false);
+    connect(m_mnuSettings->addAction(tr("&Hardware Card Settings")), &QAction::triggered, this,
+            &frmMain::mnuHardwareSettings_Click);
     m_mnuSettings->addSeparator();
     m_mnuSplitSettingsPop = m_mnuSettings->addMenu(tr("&Split Settings"));
 

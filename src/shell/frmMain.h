@@ -205,6 +205,7 @@ public:
     void mnuAudioSettings_Click();
     void mnuTavrinFileLocations_Click();
     void mnuEditCommands_Click();
+    void mnuHardwareSettings_Click();
     // Shows the program folder's update information, when there is one, and records its date.
     void mnuUpdateInfo_Click();
     static QString UpdateInformationFile();

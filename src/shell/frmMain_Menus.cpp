@@ -11,11 +11,14 @@
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
 #include "bwGeneral.h"
+#include "cHardware.h"
+#include "cProgramRoot.h"
 #include "cSplits.h"
 #include "cSplitsCartGroupLists.h"
 #include "frmAbout.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
+#include "frmHardwareSettings3.h"
 #include "frmPrintPreview.h"
 
 namespace {
@@ -116,4 +119,15 @@ void frmMain::mnuTavrinFileLocations_Click() {
 void frmMain::mnuEditCommands_Click() {
     if (gPlayoutGeneral)
         gPlayoutGeneral->ShowCommandEditor(m_renderer->SecondBackgroundColour());
+}
+
+void frmMain::mnuHardwareSettings_Click() {
+    frmHardwareSettings3::Context context;
+    context.ProfileName = gProfileName;
+    if (m_root && m_root->Hardware())
+        context.Manager = m_root->Hardware()->ManagerWindow();
+    context.CommandNames = [] {
+        return gPlayoutGeneral ? gPlayoutGeneral->CommandNames() : QStringList();
+    };
+    frmHardwareSettings3::ShowModal(context, this);
 }

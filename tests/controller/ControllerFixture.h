@@ -1,6 +1,10 @@
 #pragma once
 
 #include "FakeQVTServer.h"
+#include "HWAction.h"
+#include "Hardware3_FN.h"
+#include "HardwareDrivers.h"
+#include "IProfileLibrary.h"
 #include "IniFile.h"
 #include "NetQVTController3_FN.h"
 #include "ProfileIni.h"
@@ -9,6 +13,7 @@
 #include "cControllerQVTLink.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
+#include "cSimulatedDioDriver.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -59,6 +64,56 @@ inline void writeProfile(int monitorPort = 0, const QString& server = QStringLit
     settings.writeString("Serial", "RemoteAddress", "studio:5000");
     ASSERT_TRUE(settings.save());
 }
+
+// Presets 1 to 4 select control sources at "bcd<n>:500<n>"; card 1 of the profile's hardware
+// table is a digital I/O card (device 0, eight inputs and eight outputs) whose lines 1 to 3
+// select a preset by BCD, line 1 the lowest bit, a high level on.
+inline void writeBCDPresetsAndCard() {
+    IniFile settings(ProfileIni::SettingsFile(kProfile));
+    settings.load();
+    settings.writeString("Network", "MasterMode", "0");
+    for (int n = 1; n <= 4; ++n) {
+        settings.writeString("Network", QStringLiteral("MasterHWBCDMode%1").arg(n), "3");
+        settings.writeString("Network", QStringLiteral("MasterHWBCDAddress%1").arg(n),
+                             QStringLiteral("bcd%1:500%1").arg(n));
+        settings.writeString("Network", QStringLiteral("MasterHWBCDQVTSource%1").arg(n),
+                             sourceFile());
+    }
+    ASSERT_TRUE(settings.save());
+    // The table is saved with the line count of such a card.
+    auto counting = std::make_unique<cSimulatedDioDriver>();
+    counting->AddBoard(0, {{0, 8, 8}, {}, {}, {}, {}});
+    std::unique_ptr<IDioDriver> previous = HardwareDrivers::SetDio(std::move(counting));
+    Hardware3_FN::ResetHardwareCards();
+    HWCard& card = Hardware3_FN::Card(1);
+    card.Type = hwCardAdvantech;
+    card.Reference = 0;
+    for (int m = 1; m <= 3; ++m) {
+        card.Line(m).LineType = hwLineInput;
+        card.Line(m).ActiveLow = false;
+        card.Line(m).Action = hwaSelectMasterBCD;
+    }
+    const bool written =
+        Hardware3_FN::WriteHardwareSettings(Hardware3_FN::HardwareRegistryKey(kProfile));
+    Hardware3_FN::ResetHardwareCards();
+    HardwareDrivers::SetDio(std::move(previous));
+    ASSERT_TRUE(written);
+}
+
+// A profile library whose user picks the given name (empty: cancels).
+class PickingLibrary : public IProfileLibrary {
+public:
+    explicit PickingLibrary(QString pick) : m_pick(std::move(pick)) {}
+    QStringList Profiles() const override { return {kProfile, QStringLiteral("Other")}; }
+    int ProfileCount() const override { return 2; }
+    QString SuggestedProfile() const override { return m_suggested; }
+    void SetSuggestedProfile(const QString& name) override { m_suggested = name; }
+    QString ChooseProfile(const QString&) override { return m_pick; }
+
+private:
+    QString m_pick;
+    QString m_suggested;
+};
 
 // gSettings read from the profile, with the master mode that start-up sets.
 inline controller::cSettings& loadSettings() {

@@ -62,10 +62,12 @@ TEST(ControllerSettings, WritingTheSharedSettingsFileKeepsTheNetworkProgramsOwnK
     writeProfile();
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
-    // Meanwhile the network program changes a key that the controller does not own.
+    // Meanwhile the network program changes keys that the controller does not own.
     IniFile shared(ProfileIni::SettingsFile(kProfile));
     ASSERT_TRUE(shared.load());
     shared.writeString("Network", "AllowSlaveConnections", "1");
+    shared.writeString("Network", "MasterMode", "2");
+    shared.writeString("Network", "MasterAddress", "south");
     ASSERT_TRUE(shared.save());
 
     settings.NetworkControl().SetMasterMode(3);
@@ -77,7 +79,9 @@ TEST(ControllerSettings, WritingTheSharedSettingsFileKeepsTheNetworkProgramsOwnK
     ASSERT_TRUE(shared.load());
     EXPECT_EQ(shared.readString("Network", "AllowSlaveConnections"), "1");
     EXPECT_FALSE(shared.hasKey("Network", "RespondLogPlayCommands"));
-    EXPECT_EQ(shared.readString("Network", "MasterMode"), "3");
+    // The controller's own mode (a control source) would bring the network program up in it.
+    EXPECT_EQ(shared.readString("Network", "MasterMode"), "2");
+    EXPECT_EQ(shared.readString("Network", "MasterAddress"), "south");
     EXPECT_EQ(shared.readString("Network", "MasterHWBCDAddress4"), "north-studio");
 }
 

@@ -1,6 +1,5 @@
 #include "ControllerFixture.h"
 #include "DebugLogCapture.h"
-#include "IProfileLibrary.h"
 #include "RegistryStore.h"
 #include "frmMain.h"
 
@@ -14,21 +13,6 @@ namespace {
 
 using namespace ControllerFixture;
 using controller::frmMain;
-
-// A profile library whose user picks the given name (empty: cancels).
-class PickingLibrary : public IProfileLibrary {
-public:
-    explicit PickingLibrary(QString pick) : m_pick(std::move(pick)) {}
-    QStringList Profiles() const override { return {kProfile, QStringLiteral("Other")}; }
-    int ProfileCount() const override { return 2; }
-    QString SuggestedProfile() const override { return m_suggested; }
-    void SetSuggestedProfile(const QString& name) override { m_suggested = name; }
-    QString ChooseProfile(const QString&) override { return m_pick; }
-
-private:
-    QString m_pick;
-    QString m_suggested;
-};
 
 class ControllerStartup : public testing::Test {
 protected:

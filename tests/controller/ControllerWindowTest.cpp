@@ -192,12 +192,14 @@ TEST_F(ControllerHardware, ALineByNameSelectsAPresetRefusesAnUnknownNameAndEmpty
     line(7, hwaSelectMaster, true, "nowhere");
     window->ProcessHardware(1, 7);
     EXPECT_EQ(gSettings->NetworkControl().MasterAddress(), "north-studio");
-    EXPECT_EQ(stored().readString("Network", "MasterAddress"), "north-studio");
 
     line(7, hwaSelectMaster, true, "");
     window->ProcessHardware(1, 7);
-    EXPECT_EQ(stored().readString("Network", "MasterMode"), "0");
-    EXPECT_EQ(stored().readString("Network", "MasterAddress"), "");
+    EXPECT_EQ(gSettings->NetworkControl().MasterMode(), 0);
+    EXPECT_EQ(gSettings->NetworkControl().MasterAddress(), "");
+    // The selection is the controller's own; the network program's master stays in the file.
+    EXPECT_FALSE(stored().hasKey("Network", "MasterMode"));
+    EXPECT_FALSE(stored().hasKey("Network", "MasterAddress"));
 }
 
 TEST_F(ControllerHardware, OtherLinesAndLinesOutsideTheTableChangeNothing) {

@@ -1,5 +1,6 @@
 #include "DebugLogCapture.h"
 #include "DemoProfile.h"
+#include "Hardware3_FN.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -16,6 +17,7 @@
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
 #include "frmEditBreak.h"
+#include "frmHardwareSettings3.h"
 #include "frmPrintPreview.h"
 #include "frmSettings.h"
 #include "frmSplash.h"
@@ -25,6 +27,7 @@
 #include "uPanel3.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -237,6 +240,37 @@ TEST_F(MainWindowAudioMenus, FileLocationsAndCommandsShowWhereTheyAre) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].startsWith("Play-out folder: ")) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].startsWith("The play-out commands are kept in")) << shown[1].toStdString();
+}
+
+TEST_F(MainWindowMenus, HardwareCardSettingsOfferTheNetworkUsagesAndOkStoresTheTable) {
+    ModalDriver<frmHardwareSettings3> edit([&](frmHardwareSettings3* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        EXPECT_FALSE(dialog->EnableTavrinSettings());
+        EXPECT_TRUE(dialog->EnableTavrinNetworkSettings());
+        uHardwareCardTab& tab = dialog->Tab(1);
+        tab.TypeList()->setCurrentIndex(tab.TypeList()->findData(hwCardSerial));
+        tab.SelectPort(4);
+        tab.SetCellSelection(1, uHardwareCardTab::colType, 1, uHardwareCardTab::colType);
+        tab.GridMouseUp(); // an input
+        tab.SetCellSelection(1, uHardwareCardTab::colAction, 1, uHardwareCardTab::colAction);
+        tab.GridMouseUp();
+        QComboBox* usages = tab.Options();
+        EXPECT_GE(usages->findText("TavNet:Kill all Audio"), 0);
+        EXPECT_EQ(usages->findText("IC Trigger"), -1);
+        const int kill = usages->findText("TavNet:Kill all Audio");
+        usages->setCurrentIndex(kill);
+        emit usages->activated(kill);
+        dialog->OK();
+    });
+    trigger("&Hardware Card Settings");
+    ASSERT_TRUE(edit.seen);
+    EXPECT_EQ(Hardware3_FN::Card(1).Type, hwCardSerial);
+    EXPECT_EQ(Hardware3_FN::Card(1).Reference, 5);
+    EXPECT_EQ(Hardware3_FN::Card(1).Line(1).Action, 272);
+    const QString key = Hardware3_FN::HardwareRegistryKey(DemoProfile::kProfileName);
+    EXPECT_EQ(RegistryStore::machine().readString(key + "\\Card1\\Line1", "Description"),
+              "TavNet:Kill all Audio");
+    Hardware3_FN::ResetHardwareCards();
 }
 
 TEST_F(MainWindowMenus, AboutShowsTheAboutBoxOwnedByTheWindow) {

@@ -2,12 +2,13 @@
 
 #include "IPlayoutGeneral.h"
 
-// The play-out system as far as the program reads it in tests: its location number and its
-// data folder.
+// The play-out system as far as the program reads it in tests: its location number, its
+// data folder and the names of its commands.
 class FakePlayoutGeneral : public IPlayoutGeneral {
 public:
     int location = 0;
     QString dataFolder;
+    QStringList commandNames;
 
     bool Initialise(const QString&, bool, bool) override { return true; }
     bool SetApplication(QObject*, bool) override { return true; }
@@ -23,6 +24,7 @@ public:
     QStringList GetComputerInfo(int) const override { return {}; }
     int LocationNumber() const override { return location; }
     bool GetCommand(const QString&, PlayoutCommand&) const override { return false; }
+    QStringList CommandNames() const override { return commandNames; }
     bool ShowCommandEditor(quint32) override { return false; }
     bool ShowFileLocations(bool, int, quint32) override { return false; }
     bool SelectProfile(const QString&, bool) override { return false; }

@@ -102,6 +102,13 @@ bool cPlayoutGeneral::GetCommand(const QString& reference, PlayoutCommand& comma
     return true;
 }
 
+QStringList cPlayoutGeneral::CommandNames() const {
+    IniFile ini(CommandsFile());
+    if (!ini.load())
+        return {};
+    return ini.sectionNames();
+}
+
 bool cPlayoutGeneral::ShowCommandEditor(quint32) {
     // The commands are edited in their file; the editor only says where it is.
     MessageBox::show(QObject::tr("The play-out commands are kept in\n%1").arg(CommandsFile()),

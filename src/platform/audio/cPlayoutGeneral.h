@@ -33,6 +33,7 @@ public:
     QStringList GetComputerInfo(int computerId) const override;
     int LocationNumber() const override;
     bool GetCommand(const QString& reference, PlayoutCommand& command) const override;
+    QStringList CommandNames() const override;
 
     bool ShowCommandEditor(quint32 backColour) override;
     bool ShowFileLocations(bool allowChanges, int page, quint32 backColour) override;

@@ -44,6 +44,8 @@ public:
     virtual QStringList GetComputerInfo(int computerId) const = 0;
     virtual int LocationNumber() const = 0;
     virtual bool GetCommand(const QString& reference, PlayoutCommand& command) const = 0;
+    // The references of the stored commands, in the store's order.
+    virtual QStringList CommandNames() const = 0;
 
     // Dialogs; each returns true when the user changed something.
     virtual bool ShowCommandEditor(quint32 backColour) = 0;

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "DataRoot.h"
 #include "FakeQVTServer.h"
+#include "IniFile.h"
 #include "TestFiles.h"
 
 #include <QDirIterator>
@@ -39,9 +40,30 @@ public:
         TestFiles::setModified(source(), QDateTime(QDate(2025, 3, 12), QTime(10, minute)));
     }
 
-    void start() {
+    // The profile's presets 1 to 4 and its digital I/O card of three BCD lines.
+    bool makeBCDCard() {
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(m_root.path());
+        ControllerFixture::writeBCDPresetsAndCard();
+        DataRoot::setRoot(previous);
+        return !testing::Test::HasFatalFailure();
+    }
+    // The simulated card the controller runs on: device 0 with the inputs of port 0 given.
+    QString cardFile() const { return m_root.path() + QStringLiteral("/dio.ini"); }
+    void setCardInputs(int value) {
+        // Replaced whole, so the controller never reads half a file.
+        IniFile card(cardFile());
+        card.writeString("Device0", "Inputs", "8");
+        card.writeString("Device0", "Outputs", "8");
+        card.writeString("Device0", "Port0", QString::number(value));
+        ASSERT_TRUE(card.save());
+    }
+
+    void start(bool simulatedCard = false) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TAVRIN_DATA_ROOT", m_root.path());
+        if (simulatedCard)
+            environment.insert("TAVRIN_SIMULATED_DIO", cardFile());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -125,6 +147,56 @@ TEST(ControllerEndToEnd, FeedsTheQVTServerAnswersTheMonitorAndShutsDownOnSigterm
     EXPECT_EQ(controller.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(controller.process().exitCode(), 0);
     EXPECT_TRUE(controller.debugLog().contains("Finish TerminateNetQVTController"));
+}
+
+// The monitor's slave status lines, each once, in the order they came.
+QStringList statusLines(const QByteArray& received) {
+    QStringList lines;
+    for (const QByteArray& line : received.split('\r')) {
+        const QString text = QString::fromLatin1(line.trimmed());
+        if (text.startsWith("<Slave") && (lines.isEmpty() || lines.last() != text))
+            lines.append(text);
+    }
+    return lines;
+}
+
+TEST(ControllerEndToEnd, ABCDSwitchMovedFromZeroToThreeToFourSelectsPresetsThreeAndFourOnly) {
+    const quint16 monitorPort = ControllerFixture::freePort();
+    Controller controller;
+    ASSERT_TRUE(controller.makeProfile(1, monitorPort));
+    ASSERT_TRUE(controller.makeBCDCard());
+    controller.setCardInputs(0);
+    controller.start(true);
+
+    QTcpSocket rcs;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (rcs.state() != QAbstractSocket::ConnectedState) {
+                rcs.abort();
+                rcs.connectToHost(QHostAddress::LocalHost, monitorPort);
+                rcs.waitForConnected(1000);
+            }
+            return rcs.state() == QAbstractSocket::ConnectedState;
+        },
+        kStartMs));
+    QByteArray got;
+    const auto waitForHost = [&](const char* host) {
+        return QTest::qWaitFor(
+            [&] {
+                got += rcs.readAll();
+                return got.contains(QByteArray("host=") + host + " ");
+            },
+            20000);
+    };
+    ASSERT_TRUE(waitForHost("studio"));
+
+    controller.setCardInputs(3);
+    ASSERT_TRUE(waitForHost("bcd3"));
+    controller.setCardInputs(4);
+    ASSERT_TRUE(waitForHost("bcd4"));
+    EXPECT_EQ(statusLines(got), QStringList({"<Slave status=OK host=studio port=5000 uid= />",
+                                             "<Slave status=OK host=bcd3 port=5003 uid= />",
+                                             "<Slave status=OK host=bcd4 port=5004 uid= />"}));
 }
 
 } // namespace

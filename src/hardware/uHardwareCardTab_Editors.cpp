@@ -1,0 +1,331 @@
+// The usage grid's mouse handling and the editors that open over a clicked cell.
+#include "HWAction.h"
+#include "HardwareGridEdits.h"
+#include "uHardwareCardTab.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+#include <algorithm>
+
+using HardwareUsages::Choice;
+
+namespace {
+
+// Whether a click on a parameter's cell opens the option list: a usage without that parameter
+// opens nothing, one this table does not know an empty list.
+bool opensList(std::int32_t action, int parameter) {
+    if (parameter == 1)
+        return action != hwaNotAssigned && action != hwaTavrinMaster &&
+               action != hwaSelectMasterBCD;
+    switch (action) {
+    case hwaNotAssigned:
+    case hwaICTrigger:
+    case hwaICDisplay:
+    case hwaLogOther:
+    case hwaOnAirControl:
+    case hwaLogMode:
+    case hwaCommand:
+    case hwaMiscInput:
+    case hwaTavrinMaster:
+    case hwaSelectMaster:
+    case hwaSelectMasterBCD:
+    case hwaMiscOutput:
+    case hwaPlayGroup:
+    case hwaGroupActive:
+    case hwaKillAllAudio:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool uHardwareCardTab::lineExists(int row) const {
+    return row >= 1 && row <= m_grid->rowCount() && row <= HWCard::kMaxLines;
+}
+
+bool uHardwareCardTab::inputLine(int row) const {
+    return m_card.Line(row).LineType == hwLineInput;
+}
+
+QList<int> uHardwareCardTab::selectedRows() const {
+    if (!lineExists(m_row))
+        return {};
+    const int last = std::clamp(m_rowSel, 1, int(m_grid->rowCount()));
+    return HardwareGridEdits::SelectedRows(m_row, last);
+}
+
+void uHardwareCardTab::SetCellSelection(int row, int col, int rowSel, int colSel) {
+    m_row = row;
+    m_col = col;
+    m_rowSel = rowSel;
+    Q_UNUSED(colSel); // the selection shrinks to the clicked column
+    if (!lineExists(row))
+        return;
+    m_grid->clearSelection();
+    m_grid->setRangeSelected(
+        QTableWidgetSelectionRange(std::min(row, rowSel) - 1, col, std::max(row, rowSel) - 1, col),
+        true);
+}
+
+void uHardwareCardTab::gridMouse(QEvent* event) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!index.isValid())
+            return;
+        m_dragging = true;
+        m_row = m_rowSel = index.row() + 1;
+        m_col = index.column();
+        break;
+    case QEvent::MouseMove:
+        if (m_dragging && index.isValid())
+            m_rowSel = index.row() + 1;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging)
+            return;
+        m_dragging = false;
+        if (index.isValid())
+            m_rowSel = index.row() + 1;
+        // After the view has taken the release, so the selection shown is ours.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                SetCellSelection(m_row, m_col, m_rowSel, m_col);
+                GridMouseUp();
+            },
+            Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+}
+
+void uHardwareCardTab::closeEditors() {
+    m_comboOptions->hide();
+    m_optionsMark = kIdle;
+    m_comboOptions->clear();
+    m_choices.clear();
+    m_txtDescription->hide();
+    m_txtInfo->hide();
+    m_txtInfo->clear();
+    m_infoIsNumber = true;
+}
+
+void uHardwareCardTab::GridMouseUp() {
+    closeEditors();
+    if (!lineExists(m_row))
+        return; // no line behind the row
+    switch (m_col) {
+    case colType:
+        if (CardType() == hwCardAdvantech || CardType() == hwCardJoystick)
+            return; // their directions follow from the card
+        toggleType();
+        break;
+    case colActiveLow:
+        toggleActiveLow();
+        break;
+    case colDescription:
+        openDescription();
+        break;
+    case colAction:
+        openUsageList();
+        break;
+    case colInfo1:
+    case colInfo2:
+        openInfo(m_col - colAction);
+        return; // the opener redraws where it must
+    default:
+        break;
+    }
+    UpdateGridDisplay();
+}
+
+void uHardwareCardTab::toggleType() {
+    const std::int32_t type = inputLine(m_row) ? hwLineOutput : hwLineInput;
+    for (int row : selectedRows())
+        m_card.Line(row).LineType = type;
+}
+
+void uHardwareCardTab::toggleActiveLow() {
+    for (int row : selectedRows())
+        m_card.Line(row).ActiveLow = !m_card.Line(row).ActiveLow;
+}
+
+void uHardwareCardTab::openDescription() {
+    m_txtDescription->setText(m_card.Line(m_row).Description.trimmed());
+    placeOverCell(m_txtDescription, false);
+    m_txtDescription->show();
+    m_txtDescription->setFocus();
+    m_txtDescription->setSelection(0, kMaxDescription);
+}
+
+void uHardwareCardTab::openUsageList() {
+    const QList<Choice> usages = HardwareUsages::UsageList(inputLine(m_row), m_offering.Offer);
+    const std::int32_t action = m_card.Line(m_row).Action;
+    const auto found = std::find_if(usages.begin(), usages.end(),
+                                    [action](const Choice& c) { return c.Value == action; });
+    openList(usages, found == usages.end() ? 0 : int(found - usages.begin()), kUsage);
+}
+
+void uHardwareCardTab::openInfo(int parameter) {
+    const HWLine& line = m_card.Line(m_row);
+    const std::int32_t action = line.Action;
+    if (HardwareUsages::TypedNumber(action, parameter)) {
+        openValueBox(QString::number(line.ActionData[parameter]), true);
+        return;
+    }
+    if (HardwareUsages::TypedText(action, parameter)) {
+        openValueBox(line.StringData[parameter], false);
+        return;
+    }
+    QList<Choice> choices;
+    int position = 0;
+    if (parameter == 1 && action == hwaCommand) {
+        const QStringList names =
+            m_offering.CommandNames ? m_offering.CommandNames() : QStringList();
+        for (int i = 0; i < names.size(); ++i) {
+            choices.append({names.at(i), i + 1});
+            if (names.at(i).compare(line.StringData[1], Qt::CaseInsensitive) == 0)
+                position = i;
+        }
+    } else {
+        choices = HardwareUsages::OptionList(action, parameter, inputLine(m_row), m_offering.Offer);
+        if (!opensList(action, parameter))
+            return; // the usage has no such parameter
+        const std::int32_t value = line.ActionData[parameter];
+        if (parameter == 2 && action == hwaSetTime) {
+            position = value != 0 ? 1 : 0; // any value but 0 counts as "Set on Clear"
+        } else {
+            for (int i = 0; i < choices.size(); ++i) {
+                if (choices.at(i).Value == value) {
+                    position = i;
+                    break;
+                }
+            }
+        }
+    }
+    openList(choices, position, parameter);
+    UpdateGridDisplay();
+}
+
+void uHardwareCardTab::openList(const QList<Choice>& choices, int position, int mark) {
+    // Filled and preselected while the mark says idle, so nothing of it is committed.
+    m_optionsMark = kIdle;
+    m_comboOptions->clear();
+    m_choices = choices;
+    for (const Choice& choice : choices)
+        m_comboOptions->addItem(choice.Text, choice.Value);
+    if (!choices.isEmpty())
+        m_comboOptions->setCurrentIndex(std::clamp(position, 0, int(choices.size()) - 1));
+    m_optionsMark = mark;
+    placeOverCell(m_comboOptions, false);
+    m_comboOptions->show();
+    m_comboOptions->setFocus();
+    if (m_comboOptions->isVisible())
+        m_comboOptions->showPopup();
+}
+
+void uHardwareCardTab::openValueBox(const QString& text, bool number) {
+    m_infoIsNumber = number;
+    m_txtInfo->setText(text); // while hidden: commits nothing
+    placeOverCell(m_txtInfo, true);
+    m_txtInfo->show();
+    m_txtInfo->setFocus();
+    m_txtInfo->selectAll();
+}
+
+void uHardwareCardTab::placeOverCell(QWidget* editor, bool takeHeight) {
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(m_row - 1, m_col));
+    const QPoint topLeft = m_grid->viewport()->mapTo(this, cell.topLeft());
+    editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
+                        takeHeight ? cell.height() : editor->sizeHint().height());
+    editor->raise();
+}
+
+void uHardwareCardTab::commitOptions(int position) {
+    if (position >= 0 && position < m_choices.size()) {
+        const QList<int> rows = selectedRows();
+        if (m_optionsMark == kUsage)
+            HardwareGridEdits::CommitUsage(m_card, rows, m_choices.at(position).Value);
+        else if (m_optionsMark >= 1 && m_optionsMark <= 4)
+            HardwareGridEdits::CommitOption(m_card, rows, m_optionsMark, m_choices.at(position));
+    }
+    m_comboOptions->hide();
+    UpdateGridDisplay();
+}
+
+void uHardwareCardTab::commitDescription() {
+    if (m_txtDescription->isHidden())
+        return;
+    HardwareGridEdits::CommitDescription(m_card, selectedRows(), m_txtDescription->text());
+    UpdateGridDisplay();
+}
+
+void uHardwareCardTab::commitInfo() {
+    if (m_txtInfo->isHidden())
+        return;
+    HardwareGridEdits::CommitValue(m_card, selectedRows(), m_col - colAction, m_txtInfo->text(),
+                                   m_infoIsNumber);
+    UpdateGridDisplay();
+}
+
+void uHardwareCardTab::GridScrolled() {
+    // The description is already in the lines; the value box stays where it was.
+    m_comboOptions->hide();
+    m_txtDescription->hide();
+}
+
+bool uHardwareCardTab::HideFocusedEditor() {
+    for (QWidget* editor :
+         {static_cast<QWidget*>(m_comboOptions), static_cast<QWidget*>(m_txtDescription),
+          static_cast<QWidget*>(m_txtInfo)}) {
+        if (editor->hasFocus() && !editor->isHidden()) {
+            editor->hide();
+            m_grid->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool uHardwareCardTab::editorKey(QWidget* editor, int key) {
+    if (key == Qt::Key_Escape)
+        return HideFocusedEditor();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    editor->hide();
+    m_grid->setFocus();
+    return true;
+}
+
+bool uHardwareCardTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+            event->type() == QEvent::MouseButtonRelease)
+            gridMouse(event);
+        return false;
+    }
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (!editor)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return editorKey(editor, static_cast<QKeyEvent*>(event)->key());
+    case QEvent::FocusOut:
+        // The list's own drop-down takes the focus for a while; that is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            editor->hide();
+        return false;
+    default:
+        return false;
+    }
+}

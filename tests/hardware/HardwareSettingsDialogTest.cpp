@@ -1,0 +1,435 @@
+#include "FakeSerialBox.h"
+#include "HWAction.h"
+#include "HardwareFixture.h"
+
+#include "RegistryStore.h"
+#include "TestEnvironment.h"
+#include "frmHardwareManager3.h"
+#include "frmHardwareSettings3.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Hardware3_FN;
+
+namespace {
+
+const QString kProfile = QStringLiteral("Studio A");
+const QString kKey = HardwareRegistryKey(kProfile);
+
+QString cardKey(int card) {
+    return kKey + QStringLiteral("\\Card%1").arg(card);
+}
+QString lineKey(int card, int line) {
+    return cardKey(card) + QStringLiteral("\\Line%1").arg(line);
+}
+
+QStringList messageTexts() {
+    QStringList texts;
+    for (const MessageBox::Request& request : TestEnvironment::shownMessages())
+        texts.append(request.text);
+    return texts;
+}
+
+} // namespace
+
+// The dialog of either program over a live table read from a registry file of the test's own
+// data root, with the manager that the dialog reloads.
+class HardwareSettingsDialogTest : public HardwareFixture {
+protected:
+    void SetUp() override {
+        HardwareFixture::SetUp();
+        manager.Manager().SetPollInterval(0);
+        // No COM port of this machine is ever opened; a test's own box takes its port.
+        for (int port = 1; port <= 16; ++port)
+            LinkSettings::setSerialDevice(port, TestEnvironment::dataRoot() +
+                                                    QStringLiteral("/no-such-tty%1").arg(port));
+    }
+    // Stores the live table, reads it back, loads the manager and opens the dialog on it.
+    void open(bool controller = false) {
+        ASSERT_TRUE(WriteHardwareSettings(kKey));
+        ASSERT_TRUE(ReadHardwareSettings(kKey, true));
+        manager.LoadSettings(true);
+        frmHardwareSettings3::Context context;
+        context.ProfileName = kProfile;
+        context.Manager = &manager;
+        context.Controller = controller;
+        context.CommandNames = [this] { return commandNames; };
+        dialog = std::make_unique<frmHardwareSettings3>(context);
+        dialog->Load();
+        dialog->SetEnableTavrinSettings(false);
+        dialog->SetEnableTavrinNetworkSettings(true);
+    }
+    uHardwareCardTab& tab(int n) const { return dialog->Tab(n); }
+    QString cell(int n, int row, int col) const {
+        const QTableWidgetItem* item = tab(n).Grid()->item(row - 1, col);
+        return item ? item->text() : QString();
+    }
+    void click(int n, int row, int col, int rowSel = -1) {
+        tab(n).SetCellSelection(row, col, rowSel < 0 ? row : rowSel, col);
+        tab(n).GridMouseUp();
+    }
+    // Chooses the entry of the open option list as a user does.
+    void choose(int n, const QString& text) {
+        QComboBox* list = tab(n).Options();
+        ASSERT_FALSE(list->isHidden());
+        const int index = list->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    void serialCard(int n, int port) {
+        HWCard& c = makeCard(n, hwCardSerial, port);
+        for (int m = 1; m <= 8; ++m)
+            c.Line(m).LineType = hwLineOutput;
+    }
+
+    frmHardwareManager3 manager;
+    QStringList commandNames;
+    std::unique_ptr<frmHardwareSettings3> dialog;
+};
+
+TEST_F(HardwareSettingsDialogTest, EachCardTypeShowsItsControlsAndLines) {
+    serialCard(1, 12);
+    line(1, 3).LineType = hwLineInput;
+    addBoard(2, 0, 16, 8);
+    makeCard(2, hwCardAdvantech, 2);
+    line(2, 17).ActiveLow = true;
+    open();
+
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hardware Settings"));
+    EXPECT_EQ(dialog->Tabs().count(), 3);
+    EXPECT_EQ(dialog->Tabs().tabText(2), QStringLiteral("Hardware Card 3"));
+    // A serial box: eight lines, the port list on COM 12, the box showing 12 in hexadecimal.
+    EXPECT_EQ(tab(1).CardType(), hwCardSerial);
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 8);
+    EXPECT_EQ(tab(1).PortList()->count(), 16);
+    EXPECT_EQ(tab(1).PortList()->currentText(), QStringLiteral("12"));
+    EXPECT_TRUE(tab(1).PortList()->isEnabled());
+    EXPECT_FALSE(tab(1).ReferenceBox()->isEnabled());
+    EXPECT_EQ(tab(1).ReferenceBox()->text(), QStringLiteral("C"));
+    EXPECT_EQ(tab(1).ReferenceLabel()->text(), QStringLiteral("Not Used"));
+    EXPECT_EQ(cell(1, 3, uHardwareCardTab::colType), QStringLiteral("Input"));
+    EXPECT_EQ(cell(1, 4, uHardwareCardTab::colType), QStringLiteral("Output"));
+    EXPECT_EQ(cell(1, 8, uHardwareCardTab::colLine), QStringLiteral("8"));
+    EXPECT_EQ(cell(1, 1, uHardwareCardTab::colAction), QStringLiteral("(Not assigned)"));
+    // A digital I/O card: its lines counted by the driver, inputs first.
+    EXPECT_EQ(tab(2).ReferenceLabel()->text(), QStringLiteral("Device Number(Hex)"));
+    EXPECT_TRUE(tab(2).ReferenceBox()->isEnabled());
+    EXPECT_FALSE(tab(2).PortList()->isEnabled());
+    EXPECT_EQ(tab(2).Grid()->rowCount(), 24);
+    EXPECT_EQ(cell(2, 16, uHardwareCardTab::colType), QStringLiteral("Input"));
+    EXPECT_EQ(cell(2, 17, uHardwareCardTab::colType), QStringLiteral("Output"));
+    EXPECT_EQ(cell(2, 17, uHardwareCardTab::colActiveLow), QStringLiteral("Y"));
+    // A disabled card: grey and without lines.
+    EXPECT_EQ(tab(3).CardType(), hwCardDisabled);
+    EXPECT_EQ(tab(3).Grid()->rowCount(), 0);
+    EXPECT_FALSE(tab(3).Grid()->isEnabled());
+    EXPECT_FALSE(tab(3).PortList()->isEnabled());
+    EXPECT_EQ(tab(3).Grid()->palette().color(QPalette::Base),
+              tab(3).Grid()->palette().color(QPalette::Button));
+    EXPECT_TRUE(tab(3).Grid()->isColumnHidden(uHardwareCardTab::colInfo3));
+    EXPECT_TRUE(tab(3).Grid()->isColumnHidden(uHardwareCardTab::colInfo4));
+}
+
+TEST_F(HardwareSettingsDialogTest, SwitchingTypesSetsTheDirectionsTheCardGivesAndKeepsUsages) {
+    serialCard(1, 1);
+    line(1, 2).Action = hwaPlayGroup;
+    line(1, 2).ActionData[1] = 5;
+    addBoard(3, 0, 4, 4);
+    joystick->caps[0] = {6, false};
+    open();
+    tab(1).ReferenceBox()->setText(QStringLiteral("3"));
+    tab(1).TypeList()->setCurrentIndex(tab(1).TypeList()->findData(hwCardAdvantech));
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 8);
+    EXPECT_EQ(dialog->EditCard(1).Line(4).LineType, hwLineInput);
+    EXPECT_EQ(dialog->EditCard(1).Line(5).LineType, hwLineOutput);
+    EXPECT_EQ(cell(1, 2, uHardwareCardTab::colAction), QStringLiteral("TavNet:Play Group"));
+
+    // Typing another device number counts again; one that cannot be opened leaves no rows.
+    tab(1).ReferenceBox()->setText(QStringLiteral("7"));
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 0);
+    EXPECT_FALSE(TestEnvironment::shownMessages().isEmpty());
+
+    tab(1).TypeList()->setCurrentIndex(tab(1).TypeList()->findData(hwCardJoystick));
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 6);
+    EXPECT_EQ(dialog->EditCard(1).Line(6).LineType, hwLineInput);
+    // Directions follow from such a card: a click on "Type" changes nothing.
+    click(1, 2, uHardwareCardTab::colType);
+    EXPECT_EQ(dialog->EditCard(1).Line(2).LineType, hwLineInput);
+
+    // Back to a serial box: the directions stay as they were set.
+    tab(1).TypeList()->setCurrentIndex(tab(1).TypeList()->findData(hwCardSerial));
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 8);
+    EXPECT_EQ(dialog->EditCard(1).Line(2).LineType, hwLineInput);
+    EXPECT_EQ(dialog->EditCard(1).Line(2).ActionData[1], 5);
+}
+
+TEST_F(HardwareSettingsDialogTest, TypeAndActiveLowToggleEverySelectedLine) {
+    serialCard(1, 1);
+    line(1, 5).LineType = hwLineInput;
+    line(1, 3).ActiveLow = true;
+    open();
+    // Dragged from line 5 up to line 2 over "Type": all become outputs, as line 5 was an input.
+    click(1, 5, uHardwareCardTab::colType, 2);
+    for (int m = 2; m <= 5; ++m)
+        EXPECT_EQ(dialog->EditCard(1).Line(m).LineType, hwLineOutput) << m;
+    click(1, 5, uHardwareCardTab::colType, 2);
+    for (int m = 2; m <= 5; ++m)
+        EXPECT_EQ(cell(1, m, uHardwareCardTab::colType), QStringLiteral("Input")) << m;
+    EXPECT_EQ(cell(1, 6, uHardwareCardTab::colType), QStringLiteral("Output"));
+
+    // Active Low flips each line on its own.
+    click(1, 2, uHardwareCardTab::colActiveLow, 4);
+    EXPECT_TRUE(dialog->EditCard(1).Line(2).ActiveLow);
+    EXPECT_FALSE(dialog->EditCard(1).Line(3).ActiveLow);
+    EXPECT_EQ(cell(1, 4, uHardwareCardTab::colActiveLow), QStringLiteral("Y"));
+    EXPECT_FALSE(line(1, 2).ActiveLow) << "the live table waits for Apply";
+}
+
+TEST_F(HardwareSettingsDialogTest, UsageAndOptionListsCommitTheChosenEntry) {
+    serialCard(1, 1);
+    for (int m = 1; m <= 8; ++m)
+        line(1, m).LineType = hwLineInput;
+    open(true);
+    // The controller's list has no "TavNet:Kill all Audio" and no play-out usages.
+    click(1, 1, uHardwareCardTab::colAction, 3);
+    QComboBox* list = tab(1).Options();
+    EXPECT_EQ(list->currentText(), QStringLiteral("(Not assigned)"));
+    EXPECT_EQ(list->findText(QStringLiteral("TavNet:Kill all Audio")), -1);
+    EXPECT_EQ(list->findText(QStringLiteral("IC Trigger")), -1);
+    EXPECT_EQ(dialog->EditCard(1).Line(1).Action, 0) << "opening commits nothing";
+    choose(1, QStringLiteral("Player Control"));
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(cell(1, 3, uHardwareCardTab::colInfo1), QStringLiteral("Cart Player 3"));
+    EXPECT_EQ(cell(1, 3, uHardwareCardTab::colDescription), QStringLiteral("Play Player 3"));
+
+    click(1, 2, uHardwareCardTab::colInfo2);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Play"));
+    choose(1, QStringLiteral("Rewind"));
+    EXPECT_EQ(dialog->EditCard(1).Line(2).ActionData[2], hwpRewind);
+    EXPECT_EQ(cell(1, 2, uHardwareCardTab::colDescription), QStringLiteral("Rewind Player 2"));
+
+    // A Command line of the controller offers no command names; Info 2 opens nothing.
+    click(1, 4, uHardwareCardTab::colAction);
+    choose(1, QStringLiteral("Command"));
+    click(1, 4, uHardwareCardTab::colInfo1);
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(list->count(), 0);
+    click(1, 4, uHardwareCardTab::colInfo2);
+    EXPECT_TRUE(list->isHidden());
+}
+
+TEST_F(HardwareSettingsDialogTest, CommandNamesComeFromThePlayoutSystemWithTheStoredOneChosen) {
+    serialCard(1, 1);
+    line(1, 1).LineType = hwLineInput;
+    line(1, 1).Action = hwaCommand;
+    line(1, 1).StringData[1] = QStringLiteral("news");
+    commandNames = {QStringLiteral("JINGLE"), QStringLiteral("NEWS"), QStringLiteral("SPORT")};
+    open();
+    click(1, 1, uHardwareCardTab::colInfo1);
+    EXPECT_EQ(tab(1).Options()->count(), 3);
+    EXPECT_EQ(tab(1).Options()->currentText(), QStringLiteral("NEWS"));
+    choose(1, QStringLiteral("SPORT"));
+    EXPECT_EQ(dialog->EditCard(1).Line(1).StringData[1], QStringLiteral("SPORT"));
+    EXPECT_EQ(cell(1, 1, uHardwareCardTab::colDescription), QStringLiteral("Command: SPORT"));
+}
+
+TEST_F(HardwareSettingsDialogTest, DescriptionAndValueBoxesCommitAtEveryChange) {
+    serialCard(1, 1);
+    for (int m = 1; m <= 3; ++m) {
+        line(1, m).LineType = hwLineInput;
+        line(1, m).Action = m == 1 ? hwaSetTime : hwaSelectMaster;
+    }
+    open();
+    click(1, 2, uHardwareCardTab::colDescription);
+    QLineEdit* description = tab(1).DescriptionBox();
+    ASSERT_FALSE(description->isHidden());
+    EXPECT_EQ(description->text(), QStringLiteral("Master:"));
+    EXPECT_EQ(description->maxLength(), 20);
+    description->setText(QStringLiteral("Studio"));
+    EXPECT_EQ(dialog->EditCard(1).Line(2).Description, QStringLiteral("Studio"));
+    EXPECT_EQ(cell(1, 2, uHardwareCardTab::colDescription), QStringLiteral("Studio"));
+    // Only blanks: the drawing gives the default, the box keeps what was typed.
+    description->setText(QStringLiteral("  "));
+    EXPECT_EQ(cell(1, 2, uHardwareCardTab::colDescription), QStringLiteral("Master:"));
+    EXPECT_EQ(description->text(), QStringLiteral("  "));
+
+    // A master name is stored without its blanks; Set Time takes a whole number.
+    click(1, 3, uHardwareCardTab::colInfo1);
+    QLineEdit* info = tab(1).InfoBox();
+    ASSERT_FALSE(info->isHidden());
+    EXPECT_FALSE(tab(1).InfoIsNumber());
+    info->setText(QStringLiteral(" north "));
+    EXPECT_EQ(dialog->EditCard(1).Line(3).StringData[1], QStringLiteral("north"));
+    EXPECT_EQ(cell(1, 3, uHardwareCardTab::colDescription), QStringLiteral("Master: north"));
+
+    click(1, 1, uHardwareCardTab::colInfo1);
+    EXPECT_EQ(info->text(), QStringLiteral("0"));
+    EXPECT_TRUE(tab(1).InfoIsNumber());
+    info->setText(QStringLiteral("-30"));
+    EXPECT_EQ(dialog->EditCard(1).Line(1).ActionData[1], -30);
+    EXPECT_EQ(cell(1, 1, uHardwareCardTab::colInfo1), QStringLiteral("offset: -30"));
+    info->setText(QString());
+    EXPECT_EQ(dialog->EditCard(1).Line(1).ActionData[1], 0);
+
+    // The next click closes the box; what it held stays.
+    click(1, 1, uHardwareCardTab::colLine);
+    EXPECT_TRUE(info->isHidden());
+    EXPECT_EQ(dialog->EditCard(1).Line(3).StringData[1], QStringLiteral("north"));
+}
+
+TEST_F(HardwareSettingsDialogTest, ApplyWithARefusedCardChangesNothingAndKeepsThePolling) {
+    serialCard(1, 1);
+    line(1, 1).Description = QStringLiteral("Old");
+    open();
+    const QByteArray before = [] {
+        QFile file(RegistryStore::machine().filePath());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    // Card 1 is edited and valid; card 2 is a digital I/O card with a bad device number.
+    dialog->EditCard(1).Line(1).Description = QStringLiteral("New");
+    tab(2).TypeList()->setCurrentIndex(tab(2).TypeList()->findData(hwCardAdvantech));
+    for (const char* text : {"100", "FFFF", "G1", ""}) {
+        tab(2).ReferenceBox()->setText(QString::fromLatin1(text));
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        dialog->OK();
+        EXPECT_EQ(dialog->ApplyTag(), QStringLiteral("0")) << text;
+        EXPECT_TRUE(messageTexts().mid(shown).contains(
+            QStringLiteral("You must specify a Device Number from 0 to FF")))
+            << text;
+        EXPECT_EQ(dialog->result(), 0) << "the dialog stays open";
+        EXPECT_EQ(line(1, 1).Description, QStringLiteral("Old")) << "nothing copied";
+        EXPECT_EQ(Card(2).Type, hwCardDisabled);
+        EXPECT_TRUE(manager.CheckingEnabled()) << "the cards are still polled";
+    }
+    QFile file(RegistryStore::machine().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    // A serial box without a port is refused too.
+    tab(2).TypeList()->setCurrentIndex(tab(2).TypeList()->findData(hwCardSerial));
+    EXPECT_FALSE(dialog->Apply());
+    EXPECT_EQ(messageTexts().last(),
+              QStringLiteral("You must specify a Serial Port to connect to"));
+    EXPECT_TRUE(manager.CheckingEnabled());
+}
+
+TEST_F(HardwareSettingsDialogTest, DeviceNumbersInHexadecimalAreAccepted) {
+    addBoard(0x1A, 0, 8, 8);
+    addBoard(0xFF, 0, 8, 8);
+    open();
+    const struct {
+        const char* text;
+        std::int32_t device;
+    } cases[] = {{"ff", 255}, {" 1A ", 26}, {"00FF", 255}};
+    tab(1).TypeList()->setCurrentIndex(tab(1).TypeList()->findData(hwCardAdvantech));
+    for (const auto& c : cases) {
+        tab(1).ReferenceBox()->setText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(dialog->Apply()) << c.text;
+        EXPECT_EQ(Card(1).Reference, c.device) << c.text;
+        EXPECT_EQ(RegistryStore::machine().readInt(cardKey(1), QStringLiteral("Reference"), -1),
+                  c.device);
+    }
+}
+
+TEST_F(HardwareSettingsDialogTest, OkWritesTheTableAndTheManagerPollsTheNewLines) {
+    FakeSerialBox box;
+    ASSERT_TRUE(box.ok());
+    box.attachAs(2);
+    open();
+    // Card 1 becomes a serial box on COM 2 whose line 1 selects a master by name.
+    tab(1).TypeList()->setCurrentIndex(tab(1).TypeList()->findData(hwCardSerial));
+    tab(1).SelectPort(1);
+    click(1, 1, uHardwareCardTab::colType);
+    click(1, 1, uHardwareCardTab::colAction);
+    choose(1, QStringLiteral("TavNet:Sel Master"));
+    click(1, 1, uHardwareCardTab::colInfo1);
+    tab(1).InfoBox()->setText(QStringLiteral("north"));
+
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    dialog->OK();
+    EXPECT_EQ(dialog->ApplyTag(), QStringLiteral("1"));
+    EXPECT_EQ(accepted.count(), 1);
+
+    const RegistryStore& registry = RegistryStore::machine();
+    EXPECT_EQ(registry.readInt(cardKey(1), QStringLiteral("Type"), 0), hwCardSerial);
+    EXPECT_EQ(registry.readInt(cardKey(1), QStringLiteral("Reference"), 0), 2);
+    EXPECT_EQ(registry.readInt(lineKey(1, 1), QStringLiteral("Type"), 0), hwLineInput);
+    EXPECT_EQ(registry.readInt(lineKey(1, 1), QStringLiteral("Action"), 0), hwaSelectMaster);
+    EXPECT_EQ(registry.readString(lineKey(1, 1), QStringLiteral("StringData1")),
+              QStringLiteral("north"));
+    EXPECT_EQ(registry.readString(lineKey(1, 1), QStringLiteral("Description")),
+              QStringLiteral("Master: north"));
+    EXPECT_EQ(Card(1).Line(1).StringData[1], QStringLiteral("north"));
+
+    // The manager took the table at once: the box is set up with line 1 as its input, asked
+    // for its inputs, and a press reaches the callback.
+    EXPECT_TRUE(manager.CheckingEnabled());
+    ASSERT_TRUE(box.waitFor(QStringLiteral("!C1")));
+    manager.UpdateHardware(cHardwareManager::kReadInputs | cHardwareManager::kWriteOutputs);
+    ASSERT_TRUE(box.waitFor(QStringLiteral("!R")));
+    box.send("!I1\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callback.calls.contains("process 1-1"); }, 5000));
+    EXPECT_TRUE(line(1, 1).State);
+}
+
+TEST_F(HardwareSettingsDialogTest, ApplyAgainReopensTheCardsWithTheirOwnHandles) {
+    addBoard(1, 0, 8, 8);
+    makeCard(1, hwCardAdvantech, 1);
+    open();
+    ASSERT_EQ(dio->OpenHandles(), 1);
+    ASSERT_TRUE(dialog->Apply());
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_EQ(dio->OpenHandles(), 1) << "no handle left open by an earlier Apply";
+    EXPECT_NE(Card(1).DriverHandle, 0);
+}
+
+TEST_F(HardwareSettingsDialogTest, EscapeHidesAnOpenEditorFirstThenCancels) {
+    serialCard(1, 1);
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    click(1, 1, uHardwareCardTab::colDescription);
+    QLineEdit* description = tab(1).DescriptionBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description->hasFocus(); }, 5000));
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    QTest::keyClick(description, Qt::Key_Escape);
+    EXPECT_TRUE(description->isHidden());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rejected.count(), 0);
+    EXPECT_TRUE(tab(1).Grid()->hasFocus());
+    QTest::keyClick(tab(1).Grid(), Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(HardwareSettingsDialogTest, AMouseDragOverTheGridOpensTheEditorOfTheClickedColumn) {
+    serialCard(1, 1);
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableWidget* grid = tab(1).Grid();
+    const QPoint from =
+        grid->visualItemRect(grid->item(5, uHardwareCardTab::colActiveLow)).center();
+    const QPoint to =
+        grid->visualItemRect(grid->item(2, uHardwareCardTab::colDescription)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    // Lines 6 back to 3 flip Active Low: the drag keeps to the column it started in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->EditCard(1).Line(3).ActiveLow; }, 5000));
+    for (int m = 3; m <= 6; ++m)
+        EXPECT_TRUE(dialog->EditCard(1).Line(m).ActiveLow) << m;
+    EXPECT_FALSE(dialog->EditCard(1).Line(2).ActiveLow);
+    EXPECT_FALSE(dialog->EditCard(1).Line(7).ActiveLow);
+}
