@@ -1,5 +1,5 @@
 // The hardware manager window restored from the tray: a serial I/O box and a digital I/O card
-// (simulated) with lines on, flashing and pulsed.
+// (simulated) with lines on, flashing and pulsed; the hardware settings dialog on both cards.
 #include "Screenshots.h"
 
 #include "HWAction.h"
@@ -8,6 +8,9 @@
 #include "IHardware3Callback.h"
 #include "cSimulatedDioDriver.h"
 #include "frmHardwareManager3.h"
+#include "frmHardwareSettings3.h"
+
+#include <QTabWidget>
 
 namespace {
 
@@ -70,4 +73,75 @@ TAVRIN_SCREENSHOT("hardware-manager") {
     ResetHardwareCards();
     HardwareDrivers::SetDio(nullptr);
     return saved;
+}
+
+namespace {
+
+// The hardware settings dialog as either program opens it, on the tab of the card given: card 1
+// a serial I/O box on COM 2, card 2 a (simulated) digital I/O card of 16 inputs and 8 outputs.
+bool settingsShot(int tab, const QString& name) {
+    using namespace Hardware3_FN;
+    auto driver = std::make_unique<cSimulatedDioDriver>();
+    cSimulatedDioDriver::Board board;
+    board.Info.DigitalInputChannels = 16;
+    board.Info.DigitalOutputChannels = 8;
+    driver->AddBoard(1, board);
+    HardwareDrivers::SetDio(std::move(driver));
+    ResetHardwareCards();
+
+    HWCard& box = Card(1);
+    box.Type = hwCardSerial;
+    box.Reference = 2;
+    GetNumberHardwareLines(box, true);
+    describe(1, 1, hwLineInput, "", hwaLogOther, 1);
+    describe(1, 2, hwLineInput, "", hwaKillAllAudio);
+    describe(1, 3, hwLineInput, "", hwaSelectMaster);
+    Card(1).Line(3).StringData[1] = QStringLiteral("north-studio");
+    describe(1, 4, hwLineInput, "Studio door", hwaSetTime);
+    describe(1, 5, hwLineOutput, "", hwaMiscOutput, hwmAudioRunning);
+    describe(1, 6, hwLineOutput, "", hwaGroupActive, 12);
+    describe(1, 7, hwLineOutput, "", hwaMiscOutput, hwmHeartbeatPulse);
+    describe(1, 8, hwLineOutput, "", hwaNotAssigned);
+    Card(1).Line(8).ActiveLow = true;
+    HWCard& io = Card(2);
+    io.Type = hwCardAdvantech;
+    io.Reference = 1;
+    GetNumberHardwareLines(io, true);
+    for (int m = 1; m <= 3; ++m)
+        describe(2, m, hwLineInput, "", hwaSelectMasterBCD);
+    describe(2, 4, hwLineInput, "", hwaPlayerControl, 1);
+    describe(2, 5, hwLineInput, "", hwaPlayGroup, 12);
+    describe(2, 6, hwLineInput, "", hwaPlayGroup, 13);
+    describe(2, 7, hwLineInput, "", hwaMiscInput, hwmIgnoreRS232Commands);
+    describe(2, 8, hwLineInput, "", hwaCartControl, 0);
+    Card(2).Line(8).ActionData[2] = 1021;
+    describe(2, 17, hwLineOutput, "", hwaPlayerDisplay, 1);
+    describe(2, 18, hwLineOutput, "", hwaGroupActive, 12);
+
+    bool saved = false;
+    {
+        frmHardwareSettings3::Context context;
+        context.ProfileName = QStringLiteral("Demo");
+        frmHardwareSettings3 dialog(context);
+        dialog.Load();
+        dialog.SetEnableTavrinSettings(false);
+        dialog.SetEnableTavrinNetworkSettings(true);
+        dialog.Tabs().setCurrentIndex(tab - 1);
+        dialog.show();
+        Screenshots::RunEvents(100);
+        saved = Screenshots::Save(dialog, name);
+    }
+    ResetHardwareCards();
+    HardwareDrivers::SetDio(nullptr);
+    return saved;
+}
+
+} // namespace
+
+TAVRIN_SCREENSHOT("hardware-settings-serial") {
+    return settingsShot(1, QStringLiteral("hardware-settings-serial"));
+}
+
+TAVRIN_SCREENSHOT("hardware-settings-io-card") {
+    return settingsShot(2, QStringLiteral("hardware-settings-io-card"));
 }
