@@ -23,22 +23,30 @@ void describe(int card, int line, std::int32_t type, const char* description, st
     record.ActionData[1] = data1;
 }
 
+// An empty table over one simulated digital I/O card.
+void installIOCard(std::int32_t device, std::int16_t inputs, std::int16_t outputs) {
+    auto driver = std::make_unique<cSimulatedDioDriver>();
+    cSimulatedDioDriver::Board board;
+    board.Info.DigitalInputChannels = inputs;
+    board.Info.DigitalOutputChannels = outputs;
+    driver->AddBoard(device, board);
+    HardwareDrivers::SetDio(std::move(driver));
+    Hardware3_FN::ResetHardwareCards();
+}
+
+void makeCard(int card, std::int32_t type, std::int32_t reference) {
+    HWCard& record = Hardware3_FN::Card(card);
+    record.Type = type;
+    record.Reference = reference;
+    Hardware3_FN::GetNumberHardwareLines(record, true);
+}
+
 } // namespace
 
 TAVRIN_SCREENSHOT("hardware-manager") {
     using namespace Hardware3_FN;
-    auto driver = std::make_unique<cSimulatedDioDriver>();
-    cSimulatedDioDriver::Board board;
-    board.Info.DigitalInputChannels = 8;
-    board.Info.DigitalOutputChannels = 8;
-    driver->AddBoard(0, board);
-    HardwareDrivers::SetDio(std::move(driver));
-    ResetHardwareCards();
-
-    HWCard& box = Card(1);
-    box.Type = hwCardSerial;
-    box.Reference = 1;
-    GetNumberHardwareLines(box, true);
+    installIOCard(0, 8, 8);
+    makeCard(1, hwCardSerial, 1);
     describe(1, 1, hwLineInput, "Play adverts", hwaLogOther, 1);
     describe(1, 2, hwLineInput, "Kill all audio", hwaKillAllAudio);
     describe(1, 3, hwLineInput, "Master bit 1", hwaSelectMasterBCD);
@@ -47,10 +55,7 @@ TAVRIN_SCREENSHOT("hardware-manager") {
     describe(1, 6, hwLineOutput, "Run ended", hwaMiscOutput, hwmAudioRunEnded);
     describe(1, 7, hwLineOutput, "Heartbeat", hwaMiscOutput, hwmHeartbeatPulse);
     describe(1, 8, hwLineOutput, "", hwaNotAssigned);
-    HWCard& io = Card(2);
-    io.Type = hwCardAdvantech;
-    io.Reference = 0;
-    GetNumberHardwareLines(io, true);
+    makeCard(2, hwCardAdvantech, 0);
     describe(2, 1, hwLineInput, "Play group 12", hwaPlayGroup, 12);
     describe(2, 9, hwLineOutput, "Group 12 active", hwaGroupActive, 12);
 
@@ -81,18 +86,8 @@ namespace {
 // a serial I/O box on COM 2, card 2 a (simulated) digital I/O card of 16 inputs and 8 outputs.
 bool settingsShot(int tab, const QString& name) {
     using namespace Hardware3_FN;
-    auto driver = std::make_unique<cSimulatedDioDriver>();
-    cSimulatedDioDriver::Board board;
-    board.Info.DigitalInputChannels = 16;
-    board.Info.DigitalOutputChannels = 8;
-    driver->AddBoard(1, board);
-    HardwareDrivers::SetDio(std::move(driver));
-    ResetHardwareCards();
-
-    HWCard& box = Card(1);
-    box.Type = hwCardSerial;
-    box.Reference = 2;
-    GetNumberHardwareLines(box, true);
+    installIOCard(1, 16, 8);
+    makeCard(1, hwCardSerial, 2);
     describe(1, 1, hwLineInput, "", hwaLogOther, 1);
     describe(1, 2, hwLineInput, "", hwaKillAllAudio);
     describe(1, 3, hwLineInput, "", hwaSelectMaster);
@@ -103,10 +98,7 @@ bool settingsShot(int tab, const QString& name) {
     describe(1, 7, hwLineOutput, "", hwaMiscOutput, hwmHeartbeatPulse);
     describe(1, 8, hwLineOutput, "", hwaNotAssigned);
     Card(1).Line(8).ActiveLow = true;
-    HWCard& io = Card(2);
-    io.Type = hwCardAdvantech;
-    io.Reference = 1;
-    GetNumberHardwareLines(io, true);
+    makeCard(2, hwCardAdvantech, 1);
     for (int m = 1; m <= 3; ++m)
         describe(2, m, hwLineInput, "", hwaSelectMasterBCD);
     describe(2, 4, hwLineInput, "", hwaPlayerControl, 1);
