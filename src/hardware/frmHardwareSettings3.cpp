@@ -74,8 +74,9 @@ void frmHardwareSettings3::ShowModal(const Context& context, QWidget* owner) {
 void frmHardwareSettings3::build() {
     setObjectName(QStringLiteral("frmHardwareSettings3"));
     setWindowTitle(QStringLiteral("Hardware Settings"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed border with no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Pixels(10650), Pixels(7440));
     m_tbsSettings = new QTabWidget(this);
     m_tbsSettings->setObjectName(QStringLiteral("tbsSettings"));

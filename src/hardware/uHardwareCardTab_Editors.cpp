@@ -3,6 +3,7 @@
 #include "HardwareGridEdits.h"
 #include "uHardwareCardTab.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -321,8 +322,10 @@ bool uHardwareCardTab::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
         return editorKey(editor, static_cast<QKeyEvent*>(event)->key());
     case QEvent::FocusOut:
-        // The list's own drop-down takes the focus for a while; that is no leaving.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        // The list's own drop-down takes the focus for a while, and a view that took the focus
+        // with the click which opened the list may take it back meanwhile; neither is leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            !(editor == m_comboOptions && m_comboOptions->view()->isVisible()))
             editor->hide();
         return false;
     default:

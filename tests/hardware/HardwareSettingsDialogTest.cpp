@@ -7,6 +7,7 @@
 #include "frmHardwareManager3.h"
 #include "frmHardwareSettings3.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -432,4 +433,22 @@ TEST_F(HardwareSettingsDialogTest, AMouseDragOverTheGridOpensTheEditorOfTheClick
         EXPECT_TRUE(dialog->EditCard(1).Line(m).ActiveLow) << m;
     EXPECT_FALSE(dialog->EditCard(1).Line(2).ActiveLow);
     EXPECT_FALSE(dialog->EditCard(1).Line(7).ActiveLow);
+
+    // A click on "Built-in Action" while another control has the focus: the grid takes the
+    // focus with the click, and the list that opens stays open for a choice.
+    tab(1).PortList()->setFocus();
+    const QPoint usage = grid->visualItemRect(grid->item(1, uHardwareCardTab::colAction)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, usage);
+    QComboBox* list = tab(1).Options();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->isHidden());
+    const int index = list->findText(QStringLiteral("TavNet:Group Active")); // an output
+    ASSERT_GE(index, 0);
+    QAbstractItemView* popup = list->view();
+    popup->scrollTo(list->model()->index(index, 0));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                      popup->visualRect(list->model()->index(index, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isHidden(); }, 5000));
+    EXPECT_EQ(dialog->EditCard(1).Line(2).Action, hwaGroupActive);
 }
