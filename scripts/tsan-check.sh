@@ -14,7 +14,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan --parallel "$jobs" --target platform_audio_tests \
   platform_audio_sink_tests platform_audio_sink_failure_tests splits_playout_tests
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=0 exitcode=66"
+# A test that starts its private sound server while threads run is a fork of a threaded process:
+# the server is exec'd at once, so the checker is told not to end the test at its next thread.
+export TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=0 exitcode=66 die_after_fork=0"
 status=0
 for suite in tests/platform/audio/platform_audio_tests tests/platform/audio/platform_audio_sink_tests \
   tests/platform/audio/platform_audio_sink_failure_tests tests/splits/splits_playout_tests; do
