@@ -98,7 +98,7 @@ bool cMonitorPort::SendSlaveStatusToRCS(std::int32_t destReference) {
     if (destReference < 0 || !m_control || m_control->SerialMonitorPort() == 0 || !rcsMode())
         return false;
     const QString element = SlaveStatusElement(m_control->SerialRemoteAddress());
-    m_comm->SendData(element + QLatin1Char('\r'), uComm3::kAll);
+    m_comm->SendData(element, uComm3::kAll);
     emit StatusSent(element);
     return true;
 }

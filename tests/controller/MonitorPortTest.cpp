@@ -121,14 +121,24 @@ TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAFloodIsCut) {
     QTcpSocket first;
     first.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(control.SerialMonitorPort()));
     ASSERT_TRUE(first.waitForConnected(5000));
-    // A new connection is greeted with the status.
+    // A new connection is greeted with the status, and a request is answered the same way:
+    // elements go out without line ends, as the automation system reads them.
+    const QByteArray element = "<Slave status=OK host=studio port=5000 uid= />";
     QByteArray got;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             got += first.readAll();
-            return got.contains("<Slave status=OK host=studio port=5000 uid= />\r");
+            return got.contains(element);
         },
         5000));
+    first.write(kStatus.toLatin1());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            got += first.readAll();
+            return got.size() >= 2 * element.size();
+        },
+        5000));
+    EXPECT_EQ(got, element + element);
     EXPECT_FALSE(monitor.Peer(3).isEmpty());
 
     // Unfinished data past 4 KiB closes the connection.
