@@ -3,7 +3,6 @@
 #include "IGeneralUtility.h"
 
 #include <QGuiApplication>
-#include <QStringList>
 
 #ifndef TAVRIN_VERSION_MAJOR
 #define TAVRIN_VERSION_MAJOR 0
@@ -33,11 +32,5 @@ QString ProgramVersion::PeerProgramName() {
 }
 
 QString ProgramVersion::PeerVersionText() {
-    QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    while (parts.size() < 4)
-        parts.append(QStringLiteral("0"));
-    return QStringLiteral("%1.%2.%3")
-        .arg(parts[0].toInt())
-        .arg(parts[1].toInt())
-        .arg(parts[3].toInt());
+    return Current().NumberText();
 }

@@ -19,8 +19,7 @@ struct ProgramVersion {
     QString NumberText() const;
 
     // How the running program names itself to its peers in a "+Connected" greeting: its program
-    // name (TavrinNet3 unless set) and "major.minor.revision" of the application's version,
-    // whose third part is the build number and is left out.
+    // name (TavrinNet3 unless set) and the version the About box shows.
     static QString PeerProgramName();
     static QString PeerVersionText();
 };

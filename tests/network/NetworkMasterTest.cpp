@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "ISystemInfo.h"
 #include "NetworkFixture.h"
+#include "ProgramVersion.h"
 
 #include "TestEnvironment.h"
 #include "bwGeneral.h"
@@ -38,7 +39,11 @@ protected:
 
 TEST_F(NetworkMaster, GreetsANewConnectionAndTellsItsMasterConfiguration) {
     auto peer = slavePeer();
-    EXPECT_TRUE(peer->lines()[0].startsWith("+Connected AppName=\"TavrinNet3\" Version=\""));
+    // The version the About box shows, the build's.
+    EXPECT_TRUE(peer->lines()[0].startsWith("+Connected AppName=\"TavrinNet3\" Version=\"" +
+                                            ProgramVersion::Current().NumberText() + "\""))
+        << peer->lines()[0].toStdString();
+    EXPECT_NE(ProgramVersion::Current().NumberText(), "0.0.0");
     EXPECT_TRUE(peer->lines()[0].endsWith(QStringLiteral(" GUID=\"%1\"").arg(kOwnGUID)));
     EXPECT_EQ(peer->lines()[1], "SET SYS NM,0");
     EXPECT_TRUE(node.master.CommLogText().contains("NewCon:[I:127.0.0.1]"));
