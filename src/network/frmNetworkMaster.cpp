@@ -361,6 +361,7 @@ void frmNetworkMaster::masterConnected() {
     m_hasMaster = true;
     SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), nrMasterLink, false);
     captionChanged();
+    SendSlaveStatusToRCS(0);
     SendNetMasterConfig(nrAll);
 }
 

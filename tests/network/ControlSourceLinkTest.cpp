@@ -273,6 +273,25 @@ TEST_F(RCS, TheMonitorPortAnswersStatusAndTheMasterElement) {
     EXPECT_EQ(master->SerialRemoteUID, "rcs-1");
 }
 
+TEST_F(RCS, TheMasterLinkComingUpTellsEveryMonitorConnection) {
+    QTcpServer up;
+    ASSERT_TRUE(up.listen(QHostAddress::LocalHost, 0));
+    settings().SetMasterMode(nmTavrinNetwork);
+    settings().SetMasterAddress("127.0.0.1");
+    master->SetMasterPort(up.serverPort());
+    master->InitialiseNetworkSockets(true);
+    ASSERT_TRUE(waitFor([&] { return up.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> link(up.nextPendingConnection());
+    auto monitor = connectMonitor();
+    const QByteArray status = "<Slave status=OK host= port= />";
+    EXPECT_EQ(readFrom(*monitor), status) << "on connecting";
+    // The master goes, the link comes up again on its own, and the monitor hears of it.
+    link->abort();
+    ASSERT_TRUE(waitFor([&] { return up.hasPendingConnections(); }));
+    link.reset(up.nextPendingConnection());
+    EXPECT_EQ(readFrom(*monitor), status);
+}
+
 TEST_F(RCS, AConnectRequestTakesOnlyAConfiguredAddressAndNamesItsSender) {
     fromSlave();
     auto monitor = connectMonitor();
