@@ -35,6 +35,10 @@ cMonitorPort::cMonitorPort(QObject* parent) : QObject(parent), m_comm(new uComm3
         bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection refused from ") +
                                  remoteAddress);
     });
+    connect(m_comm, &uComm3::ConnectionGone, this, [] {
+        bwGeneral::WriteDebugLog(
+            QStringLiteral("A monitor peer was gone before its connection was taken"));
+    });
 }
 
 cMonitorPort::~cMonitorPort() {

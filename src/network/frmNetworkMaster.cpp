@@ -55,6 +55,8 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_remote, &uComm3::ConnectionAccepted, this, &frmNetworkMaster::connectionAccepted);
     connect(m_remote, &uComm3::ConnectionClosed, this, &frmNetworkMaster::connectionClosed);
     connect(m_remote, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
+    for (uComm3* link : {m_remote, m_serial, m_monitor})
+        connect(link, &uComm3::ConnectionGone, this, &frmNetworkMaster::connectionGone);
     connect(m_remote, &uComm3::Connected, this, &frmNetworkMaster::masterConnected);
     connect(m_remote, &uComm3::Disconnected, this, &frmNetworkMaster::masterDisconnected);
     connect(m_remote, &uComm3::StateChanged, this, &frmNetworkMaster::captionChanged);
@@ -85,6 +87,7 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_playout, &uNetControlServer::ControlEnded, this, &frmNetworkMaster::playoutEnded);
     connect(m_playout, &uNetControlServer::ConnectionRefused, this,
             &frmNetworkMaster::connectionRefused);
+    connect(m_playout, &uNetControlServer::ConnectionGone, this, &frmNetworkMaster::connectionGone);
     connect(
         m_playout, &uNetControlServer::LineDiscarded, this,
         [this](const QString& head, qsizetype length) {
@@ -354,6 +357,10 @@ void frmNetworkMaster::connectionClosed(std::int16_t n) {
 void frmNetworkMaster::connectionRefused(const QString& remoteAddress) {
     AddToCommLog(QStringLiteral("Refused:[I:") + remoteAddress +
                  QStringLiteral("]: not in the allowed peers"));
+}
+
+void frmNetworkMaster::connectionGone() {
+    AddToCommLog(QStringLiteral("Gone: a peer was gone before its connection was taken"));
 }
 
 void frmNetworkMaster::masterConnected() {

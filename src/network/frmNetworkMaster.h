@@ -138,6 +138,7 @@ private:
     void connectionAccepted(std::int16_t n, const QString& remoteAddress);
     void connectionClosed(std::int16_t n);
     void connectionRefused(const QString& remoteAddress);
+    void connectionGone();
     void masterConnected();
     void masterDisconnected();
     void serialDataArrival(const QString& data);

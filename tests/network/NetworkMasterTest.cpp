@@ -9,6 +9,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -364,6 +370,30 @@ TEST(NetworkMasterLinks, RefusesAPeerOutsideTheAllowList) {
         waitFor([&] { return node.master.CommLogText().contains("Refused:[I:127.0.0.1]"); }));
     EXPECT_TRUE(waitFor([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(node.master.GetNumberSlavesConnected(), 0);
+    EXPECT_EQ(node.master.RemoteLink().ConnectionCount(), 0);
+}
+
+// A peer that connects and resets before the program takes the connection: the log says so,
+// and names no refusal of an empty address.
+TEST(NetworkMasterLinks, APeerGoneBeforeItsConnectionIsTakenIsLoggedAsGone) {
+    Node node(kOwnGUID);
+    node.settings().SetAllowedPeers("127.0.0.1");
+    node.acceptSlaves();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<quint16>(node.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The handshake completes in the kernel; the program has not taken the connection yet.
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+    ASSERT_TRUE(waitFor([&] {
+        return node.master.CommLogText().contains("gone before its connection was taken");
+    })) << node.master.CommLogText().toStdString();
+    EXPECT_FALSE(node.master.CommLogText().contains("Refused:[I:]"));
     EXPECT_EQ(node.master.RemoteLink().ConnectionCount(), 0);
 }
 

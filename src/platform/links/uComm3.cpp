@@ -122,6 +122,13 @@ int uComm3::freeNumber() const {
 void uComm3::acceptPending() {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
+        // A peer that reset its connection before it was taken has left no address to check.
+        if (socket->peerAddress().isNull()) {
+            socket->abort();
+            socket->deleteLater();
+            emit ConnectionGone();
+            continue;
+        }
         const QString peer = addressText(socket->peerAddress());
         if (!m_allowedPeers.allows(socket->peerAddress())) {
             socket->abort();

@@ -92,6 +92,8 @@ signals:
     void ConnectionAccepted(std::int16_t n, const QString& remoteAddress);
     void ConnectionClosed(std::int16_t n);
     void ConnectionRefused(const QString& remoteAddress);
+    // A peer was gone before its connection was taken.
+    void ConnectionGone();
 
 private:
     void acceptPending();

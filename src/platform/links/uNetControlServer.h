@@ -52,6 +52,8 @@ signals:
     // The receiver fills the text.
     void StatusRequest(QString* text);
     void ConnectionRefused(const QString& remoteAddress);
+    // A peer was gone before its connection was taken.
+    void ConnectionGone();
     // A line too long for the link was dropped.
     void LineDiscarded(const QString& head, qsizetype length);
 
