@@ -19,13 +19,10 @@ constexpr quint32 kYellow = 65535;
 constexpr quint32 kGreen = 65280;
 const QString kGetInformation = QStringLiteral("GET_INFORMATION");
 
-// Lines that would make the master act (configure, play, dump, kill): a QVT server only
-// informs, so these never go up.
-bool isCommandWord(const QString& word) {
-    static const QStringList kWords{QStringLiteral("CFG"), QStringLiteral("CONFIG"),
-                                    QStringLiteral("LOG"), QStringLiteral("CG"),
-                                    QStringLiteral("KILL")};
-    return kWords.contains(word);
+// A QVT server only informs: of its lines, only those the protocol addresses to the QVT
+// servers of the tree (SYSTEM, SYS) go up. Anything else might make a computer act.
+bool isPassedUp(const QString& firstWord) {
+    return firstWord == QLatin1String("SYSTEM") || firstWord == QLatin1String("SYS");
 }
 
 } // namespace
@@ -139,7 +136,7 @@ void cSplitQVTLink::messageReceived(const QString& text) {
         SendCurrentInfoToQVT();
         return;
     }
-    if (isCommandWord(first)) {
+    if (!isPassedUp(first)) {
         bwGeneral::WriteDebugLog(QStringLiteral("QVTMSG not passed on: ") + text);
         return;
     }

@@ -81,13 +81,14 @@ TEST_F(QVTLinkTest, AnswersGetInformationWithTheSplitsItems) {
     ASSERT_TRUE(server.waitFor([&] { return server.lines().size() > before; }));
     EXPECT_EQ(server.lines().last(), "SET LOG CURRENTITEMS," + item->Serialise());
 
-    // Other lines go up for information; lines that would make the master act do not.
-    server.send("SHOW Weather at six");
-    server.send("LOG GO");
-    server.send("CFG NM 0");
-    server.send("SHOW Last");
-    ASSERT_TRUE(server.waitFor([&] { return master.up.contains("SHOW Last"); }));
-    EXPECT_EQ(master.up, QStringList({"SHOW Weather at six", "SHOW Last"}));
+    // Only the protocol's lines for the QVT servers go up; whatever else a server sends, the
+    // older play-out dialect and words the protocol does not know included, stays here.
+    for (const char* line : {"SYS Weather at six", "LOG GO", "CFG NM 0", "CARTGROUP PLAY 5",
+                             "AD_PLAY", "CART_GROUP 5", "AD_DUMP", "CART_GROUP_DUMPALL", "KILL",
+                             "DISPLAY_GROUP_RANGE 2", "SHOW Weather", "SYSTEMS x", "system Last"})
+        server.send(line);
+    ASSERT_TRUE(server.waitFor([&] { return master.up.contains("system Last"); }));
+    EXPECT_EQ(master.up, QStringList({"SYS Weather at six", "system Last"}));
 }
 
 TEST_F(QVTLinkTest, ADroppingServerIsRetriedWithLongerWaits) {
