@@ -69,8 +69,7 @@ bool cMonitorPort::Open(bool silent) {
     Close();
     if (!m_control || m_control->SerialMonitorPort() == 0)
         return true;
-    m_comm->SetAllowedPeers(
-        PeerAllowList(m_control->AllowedPeers().split(QLatin1Char(' '), Qt::SkipEmptyParts)));
+    m_comm->SetAllowedPeers(m_control->AllowedPeerList());
     m_comm->SetLocalPort(m_control->SerialMonitorPort());
     if (!m_comm->Listen()) {
         bwGeneral::ShowErrorMessage(QStringLiteral("opening the Monitor control port"),

@@ -108,8 +108,7 @@ void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference)
     const QList<LineFramer::Piece> pieces = slot(reference).ReceiveBuffer.append(piece);
     for (const LineFramer::Piece& piece : pieces) {
         if (piece.discarded) {
-            AddToCommLog(QStringLiteral("DISCARD:") + tag +
-                         QStringLiteral(":%1 characters: %2...").arg(piece.length).arg(piece.text));
+            AddToCommLog(LineFramer::DiscardEntry(tag, piece));
             continue;
         }
         AddToConnectionLog(reference, piece.text + kCRLF, 0);
@@ -130,7 +129,7 @@ void frmNetworkMaster::handleLine(const QString& line, std::int32_t reference, c
     } else if (first == QLatin1String("+CONNECTED")) {
         handleGreeting(line, reference, tag);
     } else if (!ProcessMessage(tag, line, true, reference, false)) {
-        SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, false);
+        SendMessageToNetwork(QStringLiteral("+FAIL ") + LineFramer::Shown(line), reference, false);
     }
 }
 

@@ -435,3 +435,7 @@ void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
     WriteSettings(profileName);
     emit ConfigurationChanged();
 }
+
+PeerAllowList cNetworkControl::AllowedPeerList() const {
+    return PeerAllowList(m_allowedPeers.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}

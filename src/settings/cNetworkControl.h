@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeerAllowList.h"
 #include "cTextField.h"
 
 #include <QObject>
@@ -73,6 +74,7 @@ public:
     // empty accepts any peer.
     const QString& AllowedPeers() const { return m_allowedPeers; }
     void SetAllowedPeers(const QString& value) { m_allowedPeers = value; }
+    PeerAllowList AllowedPeerList() const;
     // Lines of the split command servers' remote clients may run as macros (a safe subset).
     bool AllowRemoteMacros() const { return m_allowRemoteMacros; }
     void SetAllowRemoteMacros(bool value) { m_allowRemoteMacros = value; }

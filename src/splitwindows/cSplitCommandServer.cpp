@@ -7,6 +7,7 @@
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "ISplitWindowHost.h"
+#include "LineFramer.h"
 #include "PlayerCodes.h"
 #include "ProgramVersion.h"
 #include "bwGeneral.h"
@@ -27,8 +28,6 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kRemoteSource = QStringLiteral("[Remote]");
 constexpr int kFirstConnection = 3;
-// A remote line longer than this without an end is dropped.
-constexpr qsizetype kMaxPendingLine = 64 * 1024;
 
 bool isStatusShown(int status) {
     return status == PlayerCodes::kStatusPlaying || status == PlayerCodes::kStatusPaused ||
@@ -48,6 +47,14 @@ cSplitCommandServer::cSplitCommandServer(cSplits& splits, ISplitWindowHost& host
     connect(m_link.get(), &uComm3::ConnectionAccepted, this, &cSplitCommandServer::accepted);
     connect(m_link.get(), &uComm3::ConnectionClosed, this, &cSplitCommandServer::closed);
     connect(m_link.get(), &uComm3::DataArrival, this, &cSplitCommandServer::received);
+    connect(m_link.get(), &uComm3::ConnectionRefused, this, [this](const QString& peer) {
+        m_splits.WriteToLogFile(QStringLiteral("Refused:[I:") + peer +
+                                QStringLiteral("]: not in the allowed peers"));
+    });
+    connect(m_link.get(), &uComm3::ConnectionGone, this, [this] {
+        m_splits.WriteToLogFile(
+            QStringLiteral("Gone: a peer was gone before its connection was taken"));
+    });
     connect(m_link.get(), &uComm3::CommError, this,
             [this](std::int32_t, const QString& description) { commError(description); });
 }
@@ -63,6 +70,7 @@ void cSplitCommandServer::SetListenAddress(const QHostAddress& address) {
 
 void cSplitCommandServer::Setup() {
     m_link->SetDebugLevel(IGeneralUtility::DebugLevel());
+    m_link->SetAllowedPeers(m_splits.Settings().NetworkControl().AllowedPeerList());
     m_remoteErrorText.clear();
     // A split that does not allow TCP control has no listener at all.
     const bool listen = m_split && m_splits.Settings().NetworkControl().AllowTCPControl();
@@ -128,7 +136,7 @@ void cSplitCommandServer::closed(std::int16_t n) {
     grow(reference);
     RemoteConnection& record = m_connections[reference];
     record.RemoteName.clear();
-    record.Buffer.clear();
+    record.Framer.clear();
     record.PlayerEvents = false;
     record.PositionInterval = 0;
     record.PlayerVolumes = false;
@@ -141,24 +149,17 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
     if (reference < 0)
         return;
     grow(reference);
-    QString text = data;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    QString& buffer = m_connections[reference].Buffer;
-    buffer += text;
-    for (qsizetype at = buffer.indexOf(QChar(8)); at >= 0; at = buffer.indexOf(QChar(8)))
-        buffer.remove(at > 0 ? at - 1 : 0, at > 0 ? 2 : 1);
-    for (qsizetype at = buffer.indexOf(QLatin1Char('\r')); at >= 0;
-         at = m_connections[reference].Buffer.indexOf(QLatin1Char('\r'))) {
-        QString& current = m_connections[reference].Buffer;
-        const QString line = current.left(at);
-        current.remove(0, at + 1);
-        route(line, reference);
+    const QString link =
+        QStringLiteral("[F:") + m_connections[reference].RemoteName + QStringLiteral("]");
+    const QList<LineFramer::Piece> lines = m_connections[reference].Framer.append(data);
+    for (const LineFramer::Piece& line : lines) {
+        if (line.discarded)
+            m_splits.WriteToLogFile(LineFramer::DiscardEntry(link, line));
+        else
+            route(line.text, reference);
         if (reference >= m_connections.size())
             return;
     }
-    if (m_connections[reference].Buffer.size() > kMaxPendingLine)
-        m_connections[reference].Buffer.clear();
 }
 
 void cSplitCommandServer::route(const QString& line, int reference) {
@@ -168,13 +169,14 @@ void cSplitCommandServer::route(const QString& line, int reference) {
                                        QStringLiteral("CG"),  QStringLiteral("LOG")};
     if (kCommands.contains(first)) {
         if (!ProcessRemoteMessage(kRemoteSource, line, true, reference))
-            SendMessageToRemote(QStringLiteral("+FAIL ") + line, reference);
+            SendMessageToRemote(QStringLiteral("+FAIL ") + LineFramer::Shown(line), reference);
         return;
     }
     if (first == QLatin1String("+CONNECTED"))
         return; // the client's own greeting
     const bool done = m_macros && m_macros->RunRemoteMacro(kRemoteSource, line);
-    SendMessageToRemote(done ? QStringLiteral("+Success") : QStringLiteral("+Failed ") + line,
+    SendMessageToRemote(done ? QStringLiteral("+Success")
+                             : QStringLiteral("+Failed ") + LineFramer::Shown(line),
                         reference);
 }
 

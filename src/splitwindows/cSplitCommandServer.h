@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ILogItems.h"
+#include "LineFramer.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -35,7 +36,7 @@ public:
         int MaxLogItems = 0;
         bool Display = false;
         QList<float> LastPositions; // per engine player, index 0 for player 1
-        QString Buffer;
+        LineFramer Framer;
     };
 
     cSplitCommandServer(cSplits& splits, ISplitWindowHost& host, QObject* parent = nullptr);

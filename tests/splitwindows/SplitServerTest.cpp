@@ -62,6 +62,37 @@ TEST_F(SplitServerTest, ListensOnlyWhenTCPControlIsAllowed) {
     EXPECT_EQ(server().ListeningPort(), 6951);
 }
 
+TEST_F(SplitServerTest, OnlyTheAllowedPeersAreTaken) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    splits.Settings().NetworkControl().SetAllowedPeers("10.1.2.3 192.168.0.0/16");
+    startServer();
+    RemoteClient stranger;
+    ASSERT_TRUE(stranger.connectTo(QHostAddress(address), 6951));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stranger.socket.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_EQ(stranger.socket.readAll(), "") << "no greeting, nothing served";
+
+    // The settings change and the server is set up again: the same peer is taken now.
+    splits.Settings().NetworkControl().SetAllowedPeers("127.0.0.0/8");
+    server().Setup();
+    auto friendly = connectClient();
+    EXPECT_EQ(friendly->until(), QStringList{});
+}
+
+// As on the other links: a line over 64 KiB is dropped whole however it arrives, and a refused
+// line is echoed only in part.
+TEST_F(SplitServerTest, AnOverLongLineIsDroppedWholeAndARefusedLineEchoedInPart) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto client = connectClient();
+    client->send(QByteArray(1 << 20, 'A'));
+    client->send("AAAA\rXYZ " + QByteArray(5000, 'B') + "\r");
+    const QStringList replies = client->until();
+    ASSERT_EQ(replies.size(), 1) << replies.join('|').left(300).toStdString();
+    EXPECT_TRUE(replies[0].startsWith("+Failed XYZ BBB")) << "the line after it goes on";
+    EXPECT_LE(replies[0].size(), 300);
+}
+
 TEST_F(SplitServerTest, SettingUpAgainKeepsTheClientsThatWaitToBeTaken) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
     startServer();

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QString>
 
-// Cuts received characters into lines. A line ends at CR; CR LF and a lone LF count as one CR,
-// also when the CR and the LF arrive in different pieces. A backspace deletes itself and the
-// character before it, as long as that character's line has not been cut. A line longer than
-// the limit is dropped whole (reported, never cut into pieces), and the link goes on with the
-// next line.
+// Cuts received characters into lines, for every line link. A line ends at CR; CR LF and a lone
+// LF count as one CR, also when the CR and the LF arrive in different pieces. A backspace deletes
+// itself and the character before it, a line end that came in the same piece included: lines
+// are cut only once the piece's backspaces are carried out. A line longer than the limit is
+// dropped whole (reported, never cut into pieces), and the link goes on with the next line.
 class LineFramer {
 public:
     static constexpr qsizetype kDefaultMaxLine = 64 * 1024;
@@ -20,6 +20,12 @@ public:
 
     LineFramer() = default;
     explicit LineFramer(qsizetype maxLine) : m_maxLine(maxLine) {}
+
+    // What a reply or a log shows of a line it refuses: the line, or its first characters and
+    // "..." when it is longer.
+    static QString Shown(const QString& line);
+    // The log entry of a dropped line: "DISCARD:", the link, its length and its first characters.
+    static QString DiscardEntry(const QString& link, const Piece& dropped);
 
     // Takes the next piece of received text and gives the lines it completes, in order.
     QList<Piece> append(const QString& data);

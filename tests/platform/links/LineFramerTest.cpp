@@ -37,24 +37,27 @@ const QString BS(QChar(8));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Framing,
-    testing::Values(FramingCase{"SplitRead", {"LOG G", "O\r\n"}, {"LOG GO"}, ""},
-                    FramingCase{"LoneLF", {"A\nB\n"}, {"A", "B"}, ""},
-                    FramingCase{"CRLFIsOneEnd", {"A\r\nB\r\n"}, {"A", "B"}, ""},
-                    FramingCase{"CRLFSplitAcrossReads", {"A\r", "\nB\r"}, {"A", "B"}, ""},
-                    FramingCase{"TwoCRsGiveAnEmptyLine", {"A\r\r"}, {"A", ""}, ""},
-                    FramingCase{"LFCRIsTwoEnds", {"A\n\r"}, {"A", ""}, ""},
-                    FramingCase{"PartialLineWaits", {"AB\rCD"}, {"AB"}, "CD"},
-                    FramingCase{"Backspace", {"AB" + BS + "C\r"}, {"AC"}, ""},
-                    FramingCase{"BackspaceInALaterRead", {"AB", BS + "C\r"}, {"AC"}, ""},
-                    FramingCase{"LeadingBackspaceDroppedAlone", {BS + "AB\r"}, {"AB"}, ""},
-                    FramingCase{
-                        "BackspaceNeverReachesAnEndedLine", {"AB\r" + BS + "C\r"}, {"AB", "C"}, ""},
-                    FramingCase{"LineAtTheLimitPasses", {"0123456789\r"}, {"0123456789"}, ""},
-                    FramingCase{"OverLongLineDroppedWhole",
-                                {"0123456", "789ABCD\rNEXT\r"},
-                                {"<DISCARD 14>", "NEXT"},
-                                ""},
-                    FramingCase{"OverLongLineStillOpen", {"0123456789ABC"}, {}, ""}),
+    testing::Values(
+        FramingCase{"SplitRead", {"LOG G", "O\r\n"}, {"LOG GO"}, ""},
+        FramingCase{"LoneLF", {"A\nB\n"}, {"A", "B"}, ""},
+        FramingCase{"CRLFIsOneEnd", {"A\r\nB\r\n"}, {"A", "B"}, ""},
+        FramingCase{"CRLFSplitAcrossReads", {"A\r", "\nB\r"}, {"A", "B"}, ""},
+        FramingCase{"TwoCRsGiveAnEmptyLine", {"A\r\r"}, {"A", ""}, ""},
+        FramingCase{"LFCRIsTwoEnds", {"A\n\r"}, {"A", ""}, ""},
+        FramingCase{"PartialLineWaits", {"AB\rCD"}, {"AB"}, "CD"},
+        FramingCase{"Backspace", {"AB" + BS + "C\r"}, {"AC"}, ""},
+        FramingCase{"BackspaceInALaterRead", {"AB", BS + "C\r"}, {"AC"}, ""},
+        FramingCase{"LeadingBackspaceDroppedAlone", {BS + "AB\r"}, {"AB"}, ""},
+        FramingCase{"BackspaceReachesAcrossALineEndNotYetCut", {"AB\r" + BS + "C\r"}, {"ABC"}, ""},
+        FramingCase{
+            "BackspaceNeverReachesALineCutInAnEarlierRead", {"AB\r", BS + "C\r"}, {"AB", "C"}, ""},
+        FramingCase{"BackspaceAfterACRLFJoinsTheLines", {"AB\r\n" + BS + "C\r\n"}, {"ABC"}, ""},
+        FramingCase{"LineAtTheLimitPasses", {"0123456789\r"}, {"0123456789"}, ""},
+        FramingCase{"OverLongLineDroppedWhole",
+                    {"0123456", "789ABCD\rNEXT\r"},
+                    {"<DISCARD 14>", "NEXT"},
+                    ""},
+        FramingCase{"OverLongLineStillOpen", {"0123456789ABC"}, {}, ""}),
     [](const testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
 
 TEST(LineFramer, KeepsTheHeadOfADroppedLineAndGoesOnAfterIt) {
