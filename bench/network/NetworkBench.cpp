@@ -11,8 +11,10 @@
 // hostile  A slave asks for the break lengths of every day there is, then another sends a
 //        megabyte of bare line ends; meanwhile a third slave asks "?" every 10 ms and notes how
 //        long each answer takes: the program must go on serving it.
+// relay  A slave floods lines that are relayed to every other slave while one slave never reads;
+//        the master's resident memory and the answers to a third slave's "?" every 10 ms.
 //
-// network_bench [flood|loggo|hostile] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
+// network_bench [flood|loggo|hostile|relay] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
 //               [--program=<another build of the network program>]
 // (every part unless told; the debug log at its normal level unless told)
 #include "BenchSupport.h"
@@ -21,6 +23,7 @@
 #include "NetworkProgramUnderTest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
@@ -57,6 +60,9 @@ constexpr int kBareLineEnds = 1 << 20;
 constexpr int kPingMs = 10;
 constexpr double kHostileGoalMs = 100.0;
 constexpr int kHostileTimeoutMs = 300000;
+constexpr int kRelaySeconds = 20;
+constexpr double kRelayLinesPerSecond = 100000.0;
+constexpr double kRelayGrowthGoalMb = 64.0;
 
 struct Figures {
     double min = 0.0;
@@ -114,6 +120,12 @@ public:
     void send(const QByteArray& line) { m_socket.write(line + "\r\n"); }
     void sendRaw(const QByteArray& bytes) { m_socket.write(bytes); }
     qint64 unsent() const { return m_socket.bytesToWrite(); }
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // Takes nothing more from the system: what the master sends waits on its side.
+    void stopReading() {
+        m_socket.setReadBufferSize(1);
+        QObject::disconnect(&m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    }
     // Asks "?"; the time to its answer goes to answerMs.
     void ping() {
         m_pingsSent.push_back(steadyNs());
@@ -486,6 +498,86 @@ int hostile() {
     return met ? 0 : 1;
 }
 
+// The resident memory of a process in megabytes, 0 when it cannot be read.
+double residentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+int relay() {
+    Program master(RunLoopbackAddress(2));
+    runBuildUnderBench(master);
+    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
+        return 1;
+    master.start();
+    RawSlave from;
+    RawSlave asking;
+    RawSlave sleeping;
+    if (!from.connectTo(master.address(), "{FROM}") ||
+        !asking.connectTo(master.address(), "{ASKING}") ||
+        !sleeping.connectTo(master.address(), "{SLEEPING}")) {
+        std::fprintf(stderr, "relay: the master does not take slaves\n");
+        return 1;
+    }
+    waitFor([&] { return master.communicationLog().contains("{SLEEPING}"); }, kStartMs);
+    sleeping.stopReading();
+    from.onlyCountLines = true;
+    const qint64 pid = master.process().processId();
+    const double residentBefore = residentMb(pid);
+    double residentMost = residentBefore;
+
+    QTimer pings;
+    QObject::connect(&pings, &QTimer::timeout, [&] {
+        asking.ping();
+        residentMost = std::max(residentMost, residentMb(pid));
+    });
+    pings.start(kPingMs);
+    const qint64 start = steadyNs();
+    const qint64 end = start + qint64(kRelaySeconds) * 1000000000;
+    int sent = 0;
+    waitFor(
+        [&] {
+            const qint64 now = steadyNs();
+            const auto due =
+                static_cast<int>(double(std::min(now, end) - start) / 1e9 * kRelayLinesPerSecond);
+            QByteArray chunk;
+            for (; sent < due; ++sent)
+                chunk += "ZZRELAY " + QByteArray::number(sent) +
+                         " the same text again for every slave below\r\n";
+            if (!chunk.isEmpty())
+                from.sendRaw(chunk);
+            return now >= end;
+        },
+        kRelaySeconds * 1000 + 5000);
+    pings.stop();
+    waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
+    const double residentAfter = residentMb(pid);
+    const bool sleeperDropped = !sleeping.connected();
+    const Figures answers =
+        figuresOf(asking.answerMs.empty() ? std::vector<double>{0.0} : asking.answerMs);
+    std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
+                "(debug level %s)\n",
+                kRelaySeconds, kRelayLinesPerSecond, qPrintable(g_debugLevel));
+    std::printf("  master resident: %.1f MB before, %.1f MB at most, %.1f MB after (goal: at "
+                "most %.0f MB more)\n",
+                residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
+    std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
+                "(%zu asked; goal: median <= %.0f ms)\n",
+                answers.min, answers.median, answers.max, asking.answerMs.size(), kHostileGoalMs);
+    std::printf("  the slave that never reads was %s\n",
+                sleeperDropped ? "disconnected" : "still connected");
+    master.stop();
+    return residentMost - residentBefore <= kRelayGrowthGoalMb && answers.median <= kHostileGoalMs
+               ? 0
+               : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -510,5 +602,7 @@ int main(int argc, char** argv) {
         result |= logGo();
     if (runs("hostile"))
         result |= hostile();
+    if (runs("relay"))
+        result |= relay();
     return result;
 }

@@ -55,6 +55,11 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_remote, &uComm3::ConnectionAccepted, this, &frmNetworkMaster::connectionAccepted);
     connect(m_remote, &uComm3::ConnectionClosed, this, &frmNetworkMaster::connectionClosed);
     connect(m_remote, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
+    connect(m_remote, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
+        AddToCommLog(QStringLiteral("Dropped:") + fromTag(reference) + QStringLiteral(": ") +
+                     QString::number(unsent) +
+                     QStringLiteral(" bytes waited unsent and it took no more: disconnected"));
+    });
     for (uComm3* link : {m_remote, m_serial, m_monitor})
         connect(link, &uComm3::ConnectionGone, this, &frmNetworkMaster::connectionGone);
     connect(m_remote, &uComm3::Connected, this, &frmNetworkMaster::masterConnected);
@@ -176,7 +181,7 @@ bool frmNetworkMaster::InitialiseNetworkSockets(bool silentFailures) {
     m_hasMaster = false;
     m_loopDetected = false;
     m_pnlLoop->hide();
-    const PeerAllowList peers(settings.AllowedPeers().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    const PeerAllowList peers = settings.AllowedPeerList();
     m_remote->SetAllowedPeers(peers);
     m_playout->SetAllowedPeers(peers);
     m_serial->SetAllowedPeers(peers);

@@ -164,12 +164,19 @@ void uComm3::incomingGone(std::int16_t n) {
 }
 
 void uComm3::CloseConnection(std::int32_t reference) {
+    closeIncoming(reference, false);
+}
+
+void uComm3::closeIncoming(std::int32_t reference, bool dropUnsent) {
     const auto n = static_cast<std::int16_t>(reference - 2);
     QTcpSocket* socket = m_incoming.take(n);
     if (!socket)
         return;
     socket->disconnect(this);
-    socket->disconnectFromHost();
+    if (dropUnsent)
+        socket->abort();
+    else
+        socket->disconnectFromHost();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
     else
@@ -347,8 +354,16 @@ bool uComm3::writeTo(std::int32_t reference, const QByteArray& bytes) {
             device = m_serial;
     } else {
         QTcpSocket* socket = m_incoming.value(static_cast<std::int16_t>(reference - 2));
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            // A peer that takes nothing would have its queue grow for as long as the program
+            // runs: past the cap, its connection goes and the others are served on.
+            if (socket->bytesToWrite() + bytes.size() > m_mostUnsent) {
+                emit QueueFull(reference, socket->bytesToWrite());
+                closeIncoming(reference, true);
+                return false;
+            }
             device = socket;
+        }
     }
     if (!device)
         return false;

@@ -78,6 +78,9 @@ public:
     // Hands what waits to be sent to the system now rather than when the event loop next runs.
     void Flush();
     void CloseConnection(std::int32_t reference);
+    // What may wait unsent for one incoming connection before it is closed (QueueFull).
+    static constexpr qint64 kMostUnsent = 8 * 1024 * 1024;
+    void SetMostUnsent(qint64 bytes) { m_mostUnsent = bytes; }
     // Closes everything without further events.
     void Shutdown();
 
@@ -94,10 +97,13 @@ signals:
     void ConnectionRefused(const QString& remoteAddress);
     // A peer was gone before its connection was taken.
     void ConnectionGone();
+    // The connection had this much unsent and took no more: it is closed, its queue dropped.
+    void QueueFull(std::int32_t reference, qint64 unsent);
 
 private:
     void acceptPending();
     void incomingGone(std::int16_t n);
+    void closeIncoming(std::int32_t reference, bool dropUnsent);
     int freeNumber() const;
     bool connectTcp();
     bool openSerial();
@@ -116,6 +122,7 @@ private:
     bool m_open = false;
     bool m_clientWasConnected = false;
     int m_retryMs = kFirstRetryMs;
+    qint64 m_mostUnsent = kMostUnsent;
     QTimer m_retryTimer;
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_client;
