@@ -120,7 +120,6 @@ public:
     void send(const QByteArray& line) { m_socket.write(line + "\r\n"); }
     void sendRaw(const QByteArray& bytes) { m_socket.write(bytes); }
     qint64 unsent() const { return m_socket.bytesToWrite(); }
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // Takes nothing more from the system: what the master sends waits on its side.
     void stopReading() {
         m_socket.setReadBufferSize(1);
@@ -143,6 +142,8 @@ public:
     // Takes every line received for a "+FAIL" without reading it: a flood's answers cost the
     // bench little, so that it can ask and hear at once.
     bool onlyCountLines = false;
+    // Reads only the answers to its "?", however much else it is sent.
+    bool onlyAnswers = false;
     std::vector<double> answerMs;
 
 private:
@@ -150,6 +151,17 @@ private:
         const qint64 now = steadyNs();
         if (onlyCountLines) {
             failed += int(m_socket.readAll().count('\n'));
+            return;
+        }
+        if (onlyAnswers) {
+            // The "*" lines among what passes by, found without cutting every line.
+            const QByteArray bytes = m_carry + m_socket.readAll();
+            for (qsizetype at = bytes.indexOf("\n*\r"); at >= 0 && !m_pingsSent.empty();
+                 at = bytes.indexOf("\n*\r", at + 1)) {
+                answerMs.push_back(double(now - m_pingsSent.front()) / 1e6);
+                m_pingsSent.pop_front();
+            }
+            m_carry = bytes.right(2);
             return;
         }
         for (const auto& piece : m_framer.append(QString::fromLatin1(m_socket.readAll()))) {
@@ -176,6 +188,7 @@ private:
     QTcpSocket m_socket;
     LineFramer m_framer;
     std::deque<qint64> m_pingsSent;
+    QByteArray m_carry;
 };
 
 QByteArray floodOf(int lines) {
@@ -528,6 +541,7 @@ int relay() {
     waitFor([&] { return master.communicationLog().contains("{SLEEPING}"); }, kStartMs);
     sleeping.stopReading();
     from.onlyCountLines = true;
+    asking.onlyAnswers = true;
     const qint64 pid = master.process().processId();
     const double residentBefore = residentMb(pid);
     double residentMost = residentBefore;
@@ -558,7 +572,6 @@ int relay() {
     pings.stop();
     waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
     const double residentAfter = residentMb(pid);
-    const bool sleeperDropped = !sleeping.connected();
     const Figures answers =
         figuresOf(asking.answerMs.empty() ? std::vector<double>{0.0} : asking.answerMs);
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
@@ -570,9 +583,10 @@ int relay() {
     std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
                 "(%zu asked; goal: median <= %.0f ms)\n",
                 answers.min, answers.median, answers.max, asking.answerMs.size(), kHostileGoalMs);
-    std::printf("  the slave that never reads was %s\n",
-                sleeperDropped ? "disconnected" : "still connected");
     master.stop();
+    std::printf("  the slave that never reads was %s\n",
+                master.communicationLog().contains(QStringLiteral("Dropped:")) ? "disconnected"
+                                                                               : "kept");
     return residentMost - residentBefore <= kRelayGrowthGoalMb && answers.median <= kHostileGoalMs
                ? 0
                : 1;

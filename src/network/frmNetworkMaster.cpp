@@ -2,6 +2,7 @@
 
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
+#include "LineFramer.h"
 #include "PeerAllowList.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -93,12 +94,11 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_playout, &uNetControlServer::ConnectionRefused, this,
             &frmNetworkMaster::connectionRefused);
     connect(m_playout, &uNetControlServer::ConnectionGone, this, &frmNetworkMaster::connectionGone);
-    connect(
-        m_playout, &uNetControlServer::LineDiscarded, this,
-        [this](const QString& head, qsizetype length) {
-            AddToCommLog(
-                QStringLiteral("DISCARD:[F:Tavrin]:%1 characters: %2...").arg(length).arg(head));
-        });
+    connect(m_playout, &uNetControlServer::LineDiscarded, this,
+            [this](const QString& head, qsizetype length) {
+                AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("[F:Tavrin]"),
+                                                      LineFramer::Piece{head, true, length}));
+            });
 
     m_tmrPeriodic.setInterval(2000);
     connect(&m_tmrPeriodic, &QTimer::timeout, this, &frmNetworkMaster::CheckControlSourceSilence);
