@@ -149,11 +149,12 @@ TEST(ControllerEndToEnd, FeedsTheQVTServerAnswersTheMonitorAndShutsDownOnSigterm
     EXPECT_TRUE(controller.debugLog().contains("Finish TerminateNetQVTController"));
 }
 
-// The monitor's slave status lines, each once, in the order they came.
+// The monitor's slave status elements, each once, in the order they came; elements come
+// without line ends, each ended by "/>".
 QStringList statusLines(const QByteArray& received) {
     QStringList lines;
-    for (const QByteArray& line : received.split('\r')) {
-        const QString text = QString::fromLatin1(line.trimmed());
+    for (const QByteArray& element : received.split('>')) {
+        const QString text = QString::fromLatin1(element.trimmed() + '>');
         if (text.startsWith("<Slave") && (lines.isEmpty() || lines.last() != text))
             lines.append(text);
     }
