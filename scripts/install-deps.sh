@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev python3-pyftpdlib
   pulseaudio
   xvfb xdotool imagemagick
+  poppler-utils
 )
 
 missing=()
