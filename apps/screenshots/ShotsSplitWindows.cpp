@@ -9,6 +9,7 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmAdLogViewer.h"
 #include "frmEditBreak.h"
 #include "frmMain.h"
 #include "frmSplitDisplay.h"
@@ -81,6 +82,24 @@ bool shootSplitWindow(const QString& name, const QTime& firstBreak,
     });
 }
 
+// The advert log viewer as the main window opens it, then turned to the day given from the hour
+// given; saved as name.
+bool shootLogViewer(const QString& name, int daysFromToday, int hour) {
+    return withDemoMainWindow(QTime(10, 0), [&](frmMain& window) {
+        window.ViewLogSplit(1);
+        frmAdLogViewer* viewer = window.AdLogViewer();
+        if (!viewer)
+            return false;
+        viewer->DisplayLog(window.Splits()->Split(1),
+                           window.Splits()->GetCurrentBreakDate().Day + daysFromToday,
+                           float(hour * 3600));
+        runEvents(200);
+        const bool saved = Screenshots::Save(*viewer, name);
+        viewer->close();
+        return saved;
+    });
+}
+
 // A dialog over the main window, shown on the tab given, saved as name.
 bool shootSplitSettings(const QString& name, int tab) {
     return withDemoMainWindow(QTime(10, 0), [&](frmMain& window) {
@@ -142,4 +161,14 @@ TAVRIN_SCREENSHOT("break-editor") {
         runEvents(200);
         return Screenshots::Save(editor, QStringLiteral("break-editor"));
     });
+}
+
+// Today's log, copied in, from ten o'clock.
+TAVRIN_SCREENSHOT("log-viewer") {
+    return shootLogViewer(QStringLiteral("log-viewer"), 0, 10);
+}
+
+// Tomorrow's log, still only in the source folder.
+TAVRIN_SCREENSHOT("log-viewer-not-copied") {
+    return shootLogViewer(QStringLiteral("log-viewer-not-copied"), 1, 0);
 }

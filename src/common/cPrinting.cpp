@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr int kTwipsPerPixel = 15;
 
 // A failure inside a run; PrintListView catches it and reports its text.
 struct PrintFailure {
@@ -108,7 +109,8 @@ void cPrinting::layOutColumns(QTreeWidget& list) {
                                .arg(kLastColumnIndex - 1)};
     std::int64_t total = 0;
     for (int i = 1; i <= headers; ++i) {
-        m_columnWidth[i] = list.columnWidth(i - 1);
+        // The list's width unit is the twip, as for every window of the system.
+        m_columnWidth[i] = list.columnWidth(i - 1) * kTwipsPerPixel;
         if (CheckColWidth)
             CheckColWidth(list, static_cast<std::int16_t>(i), m_columnWidth[i]);
         if (m_columnWidth[i] >= 1)

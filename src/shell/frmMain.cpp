@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ColourValue.h"
+#include "IDateTimeUtility.h"
 #include "IGraphicsRenderServices.h"
 #include "IGraphicsRenderer.h"
 #include "INetworkMaster.h"
@@ -488,8 +489,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::ViewLogSplit(int) {
-    // The advert log viewer is not built yet.
+void frmMain::ViewLogSplit(int splitNumber) {
+    cSplit* split = m_splits ? m_splits->Split(splitNumber) : nullptr;
+    if (!split)
+        return;
+    if (!m_adLogViewer)
+        m_adLogViewer =
+            new frmAdLogViewer(ColourValue::ToQColor(m_renderer->BackgroundColour()), this);
+    m_adLogViewer->DisplayLog(split, IDateTimeUtility::NowSD().Day + 1, 0.0f);
+    m_adLogViewer->show();
+    m_adLogViewer->raise();
+    m_adLogViewer->activateWindow();
 }
 
 void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) {

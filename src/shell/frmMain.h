@@ -7,6 +7,7 @@
 #include "ProgramStartup.h"
 #include "SDDateTime.h"
 #include "cMainTick.h"
+#include "frmAdLogViewer.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -212,7 +213,9 @@ public:
 
     // What the split windows ask of the window that holds them.
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
+    // View Log > split n: the advert log viewer on that split's log of tomorrow.
     void ViewLogSplit(int splitNumber) override;
+    frmAdLogViewer* AdLogViewer() const { return m_adLogViewer.data(); }
     bool IsMinimised() const override { return isMinimized(); }
     // The popup's "Set This Break to play next": the break at that time of day on all splits;
     // refused while a break plays.
@@ -369,6 +372,7 @@ private:
     std::array<QAction*, 4> m_mnuSplitSettings{};
 
     std::array<QPointer<QMdiSubWindow>, 4> m_splitWindows{};
+    QPointer<frmAdLogViewer> m_adLogViewer; // one viewer for every split
     std::array<ISplitDisplay*, 4> m_splitDisplays{};
     QList<QMetaObject::Connection> m_playerConnections;
 };

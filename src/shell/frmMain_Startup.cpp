@@ -343,7 +343,8 @@ void frmMain::setSplitMenuEntry(int splitNumber, const QString& caption) {
     const auto slot = size_t(splitNumber - 1);
     if (!m_mnuViewLogSplit[slot]) {
         m_mnuViewLogSplit[slot] = m_mnuViewLog->addAction(caption);
-        m_mnuViewLogSplit[slot]->setEnabled(false); // the log viewer comes with the split windows
+        connect(m_mnuViewLogSplit[slot], &QAction::triggered, this,
+                [this, splitNumber] { ViewLogSplit(splitNumber); });
         m_mnuSplitSettings[slot] = m_mnuSplitSettingsPop->addAction(caption);
         connect(m_mnuSplitSettings[slot], &QAction::triggered, this, [this, splitNumber] {
             cSplit* split = m_splits ? m_splits->Split(splitNumber) : nullptr;

@@ -88,7 +88,7 @@ TEST_F(ListPrinter, ThreePagesHoldTheCaptionOnceTheHeadersOnEveryPageAndEveryRow
 
 // The owner hides a column by giving it no width.
 TEST_F(ListPrinter, AColumnGivenNoWidthIsLeftOutOfTheHeaderLineAndTheRows) {
-    columns({"First", "Hidden", "Third"}, {1000, 500, 3000});
+    columns({"First", "Hidden", "Third"}, {100, 50, 300});
     row({"alpha", "secret", "gamma"});
     std::vector<int> widths;
     m_printing.CheckColWidth = [&](QTreeWidget&, std::int16_t column, std::int32_t& width) {
@@ -97,7 +97,7 @@ TEST_F(ListPrinter, AColumnGivenNoWidthIsLeftOutOfTheHeaderLineAndTheRows) {
             width = 0;
     };
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Caption", false));
-    EXPECT_EQ(widths, (std::vector<int>{1000, 500, 3000}));
+    EXPECT_EQ(widths, (std::vector<int>{1500, 750, 4500})) << "widths in twips";
     const QList<QStringList> pages = printed();
     ASSERT_EQ(pages.size(), 1);
     QStringList lines;

@@ -1,0 +1,332 @@
+#include "frmAdLogViewer.h"
+
+#include "AdvertLog_FN.h"
+#include "IDateTimeUtility.h"
+#include "IFileUtility.h"
+#include "LogTextLines.h"
+#include "MessageBox.h"
+#include "cEditBoxBehaviour.h"
+#include "cPrinting.h"
+#include "cSplit.h"
+#include "frmDatePicker.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int pixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+
+// The hourglass while a file is read or a print runs, restored on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString deviceName(const QPrinter& printer) {
+    return printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+}
+
+struct ColumnDefinition {
+    const char* key;
+    const char* header;
+    int widthTwips;
+};
+
+constexpr ColumnDefinition kColumns[] = {{"TIME", "Time", 600},
+                                         {"CART", "Cart", 600},
+                                         {"TITLE", "Title", 3000},
+                                         {"REF", "Scheduler Ref", 1000},
+                                         {"NOTES", "Notes", 0}};
+// The fixed columns and the list's borders; Notes takes what is left of the list's width.
+constexpr int kFixedColumnsTwips = 90 + 600 + 600 + 3000 + 1000 + 225;
+
+} // namespace
+
+frmAdLogViewer::frmAdLogViewer(const QColor& background, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
+    setObjectName(QStringLiteral("frmAdLogViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("View Log"));
+    resize(pixels(8745), pixels(8655));
+    buildControls(background);
+    txtStartDate->setText(DateBoxText(IDateTimeUtility::NowSD().date().addDays(1)));
+    txtStarthour->setText(QStringLiteral("00"));
+    layOut();
+    addColumns();
+}
+
+frmAdLogViewer::~frmAdLogViewer() = default;
+
+void frmAdLogViewer::buildControls(const QColor& background) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    tbsView = new QFrame(this);
+    tbsView->setObjectName(QStringLiteral("tbsView"));
+    tbsView->setFrameShape(QFrame::StyledPanel);
+    tbsView->move(pixels(120), pixels(120));
+
+    picNavigation = new QWidget(tbsView);
+    picNavigation->setObjectName(QStringLiteral("picNavigation"));
+    picNavigation->setGeometry(pixels(120), pixels(120), pixels(6015), pixels(315));
+    const int height = pixels(315);
+    auto place = [height](QWidget* control, const char* name, int left, int width) {
+        control->setObjectName(QLatin1String(name));
+        control->setGeometry(pixels(left), 0, pixels(width), height);
+    };
+    cmdStart = new QPushButton(QStringLiteral("Display Log From:"), picNavigation);
+    place(cmdStart, "cmdStart", 0, 1755);
+    lblStartDay = new QLabel(picNavigation);
+    place(lblStartDay, "lblStartDay", 1860, 1035);
+    txtStartDate = new QLineEdit(picNavigation);
+    txtStartDate->setAlignment(Qt::AlignCenter);
+    place(txtStartDate, "txtStartDate", 2940, 1635);
+    txtStarthour = new QLineEdit(picNavigation);
+    txtStarthour->setMaxLength(2);
+    place(txtStarthour, "txtStarthour", 4620, 315);
+    txtStartMinutes = new QLineEdit(QStringLiteral("00"), picNavigation);
+    txtStartMinutes->setEnabled(false);
+    place(txtStartMinutes, "txtStartMinutes", 4920, 315);
+    cmdView = new QPushButton(picNavigation);
+    cmdView->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    cmdView->setToolTip(QStringLiteral("View"));
+    cmdView->setDefault(true);
+    place(cmdView, "cmdView", 5280, 375);
+    cmdPrint = new QPushButton(picNavigation);
+    cmdPrint->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdPrint->setToolTip(QStringLiteral("Print"));
+    cmdPrint->setAutoDefault(false);
+    cmdPrint->setEnabled(false);
+    place(cmdPrint, "cmdPrint", 5700, 315);
+    cmdStart->setAutoDefault(false);
+
+    lViewLog = new QTreeWidget(tbsView);
+    lViewLog->setObjectName(QStringLiteral("lViewLog"));
+    lViewLog->setRootIsDecorated(false);
+    lViewLog->setUniformRowHeights(true);
+    lViewLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lViewLog->setAllColumnsShowFocus(true);
+    lViewLog->header()->setStretchLastSection(false); // Notes keeps the width it was given
+
+    m_boxes = new cEditBoxBehaviour(this);
+    m_boxes->Watch(txtStartDate, {}, {}, [this] { tidyDateBox(); });
+    m_boxes->Watch(txtStarthour, &cEditBoxBehaviour::NumberKey);
+    connect(txtStartDate, &QLineEdit::textChanged, this, &frmAdLogViewer::showWeekday);
+    connect(cmdView, &QPushButton::clicked, this, &frmAdLogViewer::cmdView_Click);
+    connect(cmdStart, &QPushButton::clicked, this, &frmAdLogViewer::cmdStart_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmAdLogViewer::PrintInfo);
+
+    // The window sees keys before its controls: the list would take Escape as a search.
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
+}
+
+bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAdLogViewer::addColumns() {
+    lViewLog->clear();
+    lViewLog->setColumnCount(int(std::size(kColumns)));
+    QStringList headers;
+    for (const ColumnDefinition& column : kColumns)
+        headers.append(QLatin1String(column.header));
+    lViewLog->setHeaderLabels(headers);
+    const int listTwips = lViewLog->width() * kTwipsPerPixel;
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        const int twips = kColumns[i].widthTwips > 0 ? kColumns[i].widthTwips
+                                                     : std::max(0, listTwips - kFixedColumnsTwips);
+        lViewLog->setColumnWidth(i, pixels(twips));
+    }
+}
+
+void frmAdLogViewer::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void frmAdLogViewer::layOut() {
+    if (isMinimized() || !tbsView)
+        return;
+    const QPoint frameAt = tbsView->pos();
+    tbsView->resize(std::max(0, width() - 2 * frameAt.x()),
+                    std::max(0, height() - 2 * frameAt.y()));
+    const int listTop = picNavigation->y() + picNavigation->height() + pixels(60);
+    lViewLog->setGeometry(pixels(120), listTop, std::max(0, tbsView->width() - pixels(240)),
+                          std::max(0, tbsView->height() - pixels(120) - listTop));
+}
+
+QString frmAdLogViewer::DateBoxText(const QDate& date) {
+    return QLocale().toString(date, QStringLiteral("dd MMMM yyyy"));
+}
+
+void frmAdLogViewer::DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTime) {
+    if (!Split)
+        return;
+    m_split = Split;
+    lViewLog->clear();
+    const QDate date = SDDateTime{LogDate, 0.0f}.date();
+    m_shownDate = date;
+    txtStartDate->setText(DateBoxText(date));
+    txtStarthour->setText(QString::number(static_cast<int>(LogTime / 3600.0f)));
+
+    QString path = Split->GetDestLogFileName(LogDate, false);
+    const bool copiedIn = IFileUtility::FileLength(path) >= 0;
+    if (!copiedIn)
+        path = Split->GetSourceLogFileName(LogDate, false);
+    setWindowTitle(QStringLiteral("View Advert Log : ") +
+                   QLocale().toString(date, QLocale::LongFormat) +
+                   (copiedIn ? QString() : QStringLiteral("(Not copied in yet)")));
+
+    if (IFileUtility::FileLength(path) > 0 && !fillRows(path, LogTime)) {
+        lViewLog->clear();
+        MessageBox::show(QStringLiteral("The advert log %1 could not be read").arg(path),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    }
+    cmdPrint->setEnabled(CanPrint());
+}
+
+bool frmAdLogViewer::fillRows(const QString& path, float logTime) {
+    const WaitCursor wait;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    LogTextLines lines(file);
+    float previousTime = -1.0f;
+    QTreeWidgetItem* startRow = nullptr;
+    QList<QTreeWidgetItem*> rows;
+    const int hdOffset = m_split->AudioHDOffset();
+    while (!lines.AtEnd()) {
+        const QString line = lines.Next().toString();
+        auto* row = new QTreeWidgetItem();
+        rows.append(row);
+        if (line.trimmed().isEmpty()) {
+            previousTime = -1.0f;
+            continue;
+        }
+        const float time = AdvertLog_FN::GetAdLogLineTime(line);
+        if (time > previousTime) {
+            row->setText(0, IDateTimeUtility::SecondsToText(time, IDateTimeUtility::fmtTimeOfDay));
+            previousTime = time;
+            if (!startRow && time >= logTime)
+                startRow = row;
+        }
+        row->setText(1, AdvertLog_FN::GetAdLogLineCart(line, hdOffset));
+        row->setText(2, AdvertLog_FN::GetAdLogLineTitle(line));
+        row->setText(3, AdvertLog_FN::GetAdLogLineSchedulerRef(line));
+        row->setText(4, AdvertLog_FN::GetAdLogLineNotes(line));
+    }
+    if (lines.Failed()) {
+        qDeleteAll(rows);
+        return false;
+    }
+    lViewLog->addTopLevelItems(rows);
+    if (startRow) {
+        lViewLog->setCurrentItem(startRow);
+        startRow->setSelected(true);
+        lViewLog->scrollToItem(startRow);
+    }
+    return true;
+}
+
+bool frmAdLogViewer::CanPrint() const {
+    return lViewLog->topLevelItemCount() > 0;
+}
+
+void frmAdLogViewer::PrintInfo() {
+    const WaitCursor wait;
+    QCoreApplication::processEvents();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!m_chooser(printer, this))
+        return;
+    cPrinting ViewPrint(printer);
+    if (ViewPrint.PrintListView(
+            lViewLog, QStringLiteral("Advert Log for ") + DateBoxText(m_shownDate), true)) {
+        MessageBox::show(QStringLiteral("Your Advert Log has been printed on ") +
+                             deviceName(printer),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    } else {
+        MessageBox::show(QStringLiteral("There was a problem printing your Advert Log on ") +
+                             deviceName(printer) + ViewPrint.GetLastError(),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    }
+}
+
+bool frmAdLogViewer::ChoosePrinterInDialog(QPrinter& printer, QWidget* owner) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void frmAdLogViewer::cmdView_Click() {
+    const QDate date = frmDatePicker::ParseDate(txtStartDate->text());
+    if (!date.isValid()) {
+        MessageBox::show(QStringLiteral("You must enter a valid Date to view"),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        return;
+    }
+    tidyDateBox();
+    QCoreApplication::processEvents();
+    DisplayLog(m_split.data(), SDDateTime::fromDate(date).Day,
+               static_cast<float>(hourBoxValue() * 3600));
+}
+
+void frmAdLogViewer::cmdStart_Click() {
+    const QDate typed = frmDatePicker::ParseDate(txtStartDate->text());
+    const SDDateTime start = SDDateTime::fromDate(
+        typed.isValid() ? typed : IDateTimeUtility::NowSD().date(), hourBoxValue() * 3600.0);
+    const SDDateTime chosen =
+        frmDatePicker::SelectDate(start, frmDatePicker::dfDate | frmDatePicker::dfHour, this);
+    if (chosen.Day <= 0)
+        return;
+    txtStartDate->setText(DateBoxText(chosen.date()));
+    txtStarthour->setText(
+        IDateTimeUtility::SecondsToText(chosen.Seconds, IDateTimeUtility::fmtHourHeading).left(2));
+}
+
+void frmAdLogViewer::showWeekday() {
+    const QDate date = frmDatePicker::ParseDate(txtStartDate->text());
+    if (date.isValid())
+        lblStartDay->setText(QLocale().toString(date, QStringLiteral("dddd")));
+}
+
+void frmAdLogViewer::tidyDateBox() {
+    const QDate date = frmDatePicker::ParseDate(txtStartDate->text());
+    if (date.isValid())
+        txtStartDate->setText(DateBoxText(date));
+}
+
+int frmAdLogViewer::hourBoxValue() const {
+    // The leading digits, 0 when there are none.
+    const QString text = txtStarthour->text().trimmed();
+    int digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit())
+        ++digits;
+    return text.left(digits).toInt();
+}

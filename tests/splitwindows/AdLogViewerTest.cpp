@@ -1,0 +1,335 @@
+#include "ModalDriver.h"
+#include "PdfText.h"
+#include "SplitWindowFixture.h"
+#include "frmAdLogViewer.h"
+#include "frmDatePicker.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// The viewer over the fixture's split 1 (chain A), whose local copy and source log of a day
+// the tests write as they need.
+class AdLogViewer : public SplitsFixture {
+protected:
+    void SetUp() override {
+        SplitsFixture::SetUp();
+        configureSplit(1, "A");
+        ASSERT_TRUE(loadProfile(1));
+        viewer = new frmAdLogViewer(Qt::lightGray);
+        viewer->resize(800, 600);
+        viewer->show();
+    }
+    void TearDown() override {
+        delete viewer.data();
+        SplitsFixture::TearDown();
+    }
+
+    cSplit& split() { return *splits.Split(1); }
+    static std::int32_t tomorrow() { return logDay() + 1; }
+    QString localCopy(std::int32_t day) { return split().GetDestLogFileName(day, false); }
+    QString sourceLog(std::int32_t day) { return split().GetSourceLogFileName(day, false); }
+
+    void display(std::int32_t day, int hour = 0) {
+        viewer->DisplayLog(&split(), day, float(hour * 3600));
+    }
+    QStringList column(int c) const {
+        QStringList cells;
+        for (int r = 0; r < viewer->lViewLog->topLevelItemCount(); ++r)
+            cells.append(viewer->lViewLog->topLevelItem(r)->text(c));
+        return cells;
+    }
+    // 1-based rows that are selected.
+    QList<int> selectedRows() const {
+        QList<int> rows;
+        for (int r = 0; r < viewer->lViewLog->topLevelItemCount(); ++r) {
+            if (viewer->lViewLog->topLevelItem(r)->isSelected())
+                rows.append(r + 1);
+        }
+        return rows;
+    }
+    static QString advert(const char* time, const char* cart, const char* title = "Advert") {
+        return line(time, "A", cart, title, 30, "REF-1");
+    }
+    static QString longDate(std::int32_t day) {
+        return QLocale().toString(SDDateTime{day, 0}.date(), QLocale::LongFormat);
+    }
+
+    QPointer<frmAdLogViewer> viewer;
+    MessageBoxCatcher boxes;
+};
+
+TEST_F(AdLogViewer, TimeCellsShowWhenTheTimeMovesOnAndTheStartRowIsTheFirstAtOrAfterTheHour) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        int hour;
+        QStringList times;
+        QList<int> selected;
+    };
+    const Case cases[] = {
+        {"breaks at one time apart from an empty line",
+         {advert("06:00:00", "1"), advert("06:00:00", "2"), advert("06:00:00", "3"), "",
+          advert("06:00:00", "4")},
+         0,
+         {"06:00:00", "", "", "", "06:00:00"},
+         {1}},
+        {"an out-of-order line",
+         {advert("10:00:00", "1"), advert("09:00:00", "2"), advert("11:00:00", "3")},
+         9,
+         {"10:00:00", "", "11:00:00"},
+         {1}},
+        {"a time equal to the start counts",
+         {advert("05:59:59", "1"), advert("06:00:00", "2")},
+         6,
+         {"05:59:59", "06:00:00"},
+         {2}},
+        {"an hour past every break",
+         {advert("05:00:00", "1"), advert("23:00:00", "2")},
+         99,
+         {"05:00:00", "23:00:00"},
+         {}},
+        {"a blank line",
+         {advert("07:00:00", "1"), "   ", advert("07:00:00", "2")},
+         0,
+         {"07:00:00", "", "07:00:00"},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLines(localCopy(tomorrow()), c.lines);
+        display(tomorrow(), c.hour);
+        EXPECT_EQ(column(0), c.times);
+        EXPECT_EQ(selectedRows(), c.selected);
+        EXPECT_EQ(viewer->txtStarthour->text(), QString::number(c.hour));
+        EXPECT_TRUE(viewer->cmdPrint->isEnabled());
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(AdLogViewer, ALineFillsItsCellsAndAnEmptyLineGivesAnEmptyRow) {
+    split().SetAudioHDOffset(1000);
+    writeLines(localCopy(tomorrow()),
+               {AdvertLog_FN::MakeAdLogLine("06:00:00", "A", "123", "Soap Advert", "SCHED-9", 30,
+                                            false, "Read live"),
+                ""});
+    display(tomorrow());
+    ASSERT_EQ(viewer->lViewLog->topLevelItemCount(), 2);
+    const QTreeWidgetItem* row = viewer->lViewLog->topLevelItem(0);
+    EXPECT_EQ(row->text(1), "1123");
+    EXPECT_EQ(row->text(2), "Soap Advert");
+    EXPECT_EQ(row->text(3).trimmed(), "SCHED-9");
+    EXPECT_EQ(row->text(4), "Read live");
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(viewer->lViewLog->topLevelItem(1)->text(c), "") << c;
+
+    split().SetAudioHDOffset(0);
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "0123")});
+    display(tomorrow());
+    EXPECT_EQ(column(1), QStringList{"0123"});
+}
+
+TEST_F(AdLogViewer, TheLocalCopyIsShownElseTheSourceLogAsNotCopiedIn) {
+    struct Case {
+        const char* name;
+        std::optional<QStringList> local;
+        std::optional<QStringList> source;
+        bool notCopied;
+        QStringList carts;
+    };
+    const Case cases[] = {
+        {"local copy",
+         QStringList{advert("06:00:00", "11")},
+         QStringList{advert("06:00:00", "99")},
+         false,
+         {"11"}},
+        {"source only",
+         std::nullopt,
+         QStringList{advert("06:00:00", "21"), advert("07:00:00", "22")},
+         true,
+         {"21", "22"}},
+        {"empty local copy", QStringList{}, QStringList{advert("06:00:00", "99")}, false, {}},
+        {"neither", std::nullopt, std::nullopt, true, {}},
+    };
+    std::int32_t day = tomorrow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++day;
+        if (c.local)
+            writeLines(localCopy(day), *c.local);
+        if (c.source)
+            writeLines(sourceLog(day), *c.source);
+        display(day);
+        EXPECT_EQ(viewer->windowTitle(), "View Advert Log : " + longDate(day) +
+                                             (c.notCopied ? "(Not copied in yet)" : ""));
+        EXPECT_EQ(column(1), c.carts);
+        EXPECT_EQ(viewer->CanPrint(), !c.carts.isEmpty());
+        EXPECT_EQ(viewer->cmdPrint->isEnabled(), !c.carts.isEmpty());
+        EXPECT_EQ(viewer->txtStartDate->text(),
+                  frmAdLogViewer::DateBoxText(SDDateTime{day, 0}.date()));
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(QFile::exists(localCopy(day))) << "the viewer never writes a log";
+}
+
+// A log whose file is there but cannot be read, even by root: a link to a kernel file that
+// only takes writes.
+bool makeUnreadable(const QString& path) {
+    QFile::remove(path);
+    if (geteuid() != 0) {
+        TestFiles::write(path, "06:00:00|A   |       1|Advert\r\n");
+        return QFile::setPermissions(path, QFileDevice::WriteOwner);
+    }
+    return QFile::exists("/sys/bus/pci/rescan") && QFile::link("/sys/bus/pci/rescan", path);
+}
+
+TEST_F(AdLogViewer, AnUnreadableLogLeavesAnEmptyListWithPrintOffAndSaysSo) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "1"), advert("07:00:00", "2")});
+    display(tomorrow());
+    ASSERT_EQ(viewer->lViewLog->topLevelItemCount(), 2);
+    if (!makeUnreadable(localCopy(tomorrow() + 1)))
+        GTEST_SKIP() << "no way to make a file unreadable here";
+
+    display(tomorrow() + 1);
+    EXPECT_EQ(viewer->lViewLog->topLevelItemCount(), 0) << "a stale list of another day";
+    EXPECT_FALSE(viewer->cmdPrint->isEnabled());
+    EXPECT_EQ(viewer->windowTitle(), "View Advert Log : " + longDate(tomorrow() + 1));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains("could not be read")) << boxes.texts[0].toStdString();
+    EXPECT_FALSE(QApplication::overrideCursor()) << "the hourglass stayed";
+}
+
+TEST_F(AdLogViewer, ViewShowsTheTypedDayFromTheTypedHourAndRefusesAnInvalidDate) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "1")});
+    writeLines(localCopy(tomorrow() + 1), {advert("05:00:00", "2"), advert("08:00:00", "3")});
+    display(tomorrow());
+
+    viewer->txtStartDate->setText("not a date");
+    viewer->cmdView_Click();
+    EXPECT_EQ(boxes.texts, QStringList{"You must enter a valid Date to view"});
+    EXPECT_EQ(column(1), QStringList{"1"});
+
+    const QDate next = SDDateTime{tomorrow() + 1, 0}.date();
+    viewer->txtStartDate->setText(next.toString("dd/MM/yyyy"));
+    EXPECT_EQ(viewer->lblStartDay->text(), QLocale().toString(next, "dddd"));
+    viewer->txtStarthour->setText("7");
+    QTest::mouseClick(viewer->cmdView, Qt::LeftButton);
+    EXPECT_EQ(viewer->txtStartDate->text(), frmAdLogViewer::DateBoxText(next));
+    EXPECT_EQ(column(1), (QStringList{"2", "3"}));
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+}
+
+// The picker fills the boxes and leaves showing the day to View; cancelled it changes nothing.
+TEST_F(AdLogViewer, TheDatePickerFillsTheBoxesWithoutShowingTheDay) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "1")});
+    display(tomorrow(), 6);
+    const QDate picked(2011, 2, 3);
+    {
+        ModalDriver<frmDatePicker> driver([&](frmDatePicker* picker) {
+            picker->txtDate->setText(frmDatePicker::DateText(picked));
+            picker->txtHours->setText("14");
+            picker->cmdOK_Click();
+        });
+        viewer->cmdStart_Click();
+        ASSERT_TRUE(driver.seen);
+    }
+    EXPECT_EQ(viewer->txtStartDate->text(), frmAdLogViewer::DateBoxText(picked));
+    EXPECT_EQ(viewer->txtStarthour->text(), "14");
+    EXPECT_EQ(column(1), QStringList{"1"});
+    {
+        ModalDriver<frmDatePicker> driver([](frmDatePicker* picker) { picker->reject(); });
+        viewer->cmdStart_Click();
+        ASSERT_TRUE(driver.seen);
+    }
+    EXPECT_EQ(viewer->txtStartDate->text(), frmAdLogViewer::DateBoxText(picked));
+    EXPECT_EQ(viewer->txtStarthour->text(), "14");
+}
+
+TEST_F(AdLogViewer, TheHourBoxTakesTwoDigitsOnly) {
+    viewer->txtStarthour->clear();
+    viewer->txtStarthour->setFocus();
+    QTest::keyClicks(viewer->txtStarthour, "1x23");
+    EXPECT_EQ(viewer->txtStarthour->text(), "12");
+}
+
+class AdLogViewerPrint : public AdLogViewer {
+protected:
+    void SetUp() override {
+        AdLogViewer::SetUp();
+        pdf = DataRoot::root() + "/viewer.pdf";
+        viewer->SetPrinterChooser([this](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+    }
+    QString pdf;
+};
+
+// The print is named after the day the list shows, even when another date was typed since.
+TEST_F(AdLogViewerPrint, TheSelectedRowsArePrintedUnderTheShownDay) {
+    writeLines(localCopy(tomorrow()),
+               {advert("06:00:00", "11", "First"), advert("06:00:00", "12", "Second"), "",
+                advert("07:00:00", "13", "Third")});
+    display(tomorrow());
+    viewer->lViewLog->topLevelItem(1)->setSelected(true);
+    viewer->lViewLog->topLevelItem(3)->setSelected(true);
+    viewer->txtStartDate->setText(frmAdLogViewer::DateBoxText(QDate(2030, 1, 1)));
+
+    QTest::mouseClick(viewer->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, QStringList{"Your Advert Log has been printed on " + pdf});
+    const QList<QStringList> pages = PdfText::pages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList& lines = pages[0];
+    ASSERT_EQ(lines.size(), 5) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0],
+              "Advert Log for " + frmAdLogViewer::DateBoxText(SDDateTime{tomorrow(), 0}.date()));
+    // The columns keep the list's proportions, so a 12-point time may be shortened on paper.
+    EXPECT_TRUE(lines[1].contains(QRegularExpression("^T.*\\bTitle\\b.*\\bNotes$")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QRegularExpression("^0\\S*\\s+11\\s+First\\s+REF-1$")))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(QRegularExpression("^12\\s+Second\\s+REF-1$")))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(QRegularExpression("^0\\S*\\s+13\\s+Third\\s+REF-1$")))
+        << lines[4].toStdString();
+}
+
+TEST_F(AdLogViewerPrint, AFailedPrintIsReportedAndTheWindowPrintsAgain) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "11")});
+    display(tomorrow());
+    const QString goodPdf = pdf;
+    pdf = DataRoot::root() + "/no such folder/viewer.pdf";
+    viewer->PrintInfo();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith("There was a problem printing your Advert Log on " + pdf))
+        << boxes.texts[0].toStdString();
+    EXPECT_GT(boxes.texts[0].size(),
+              QString("There was a problem printing your Advert Log on " + pdf).size());
+
+    pdf = goodPdf;
+    viewer->PrintInfo();
+    EXPECT_EQ(boxes.texts.value(1), "Your Advert Log has been printed on " + pdf);
+    EXPECT_EQ(PdfText::pages(pdf).size(), 1);
+}
+
+TEST_F(AdLogViewer, EscapeInTheListClosesTheWindow) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "1")});
+    display(tomorrow());
+    viewer->lViewLog->setFocus();
+    QTest::keyClick(viewer->lViewLog, Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.isNull(); }, 5000))
+        << "the window stayed loaded";
+}
+
+} // namespace
