@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
         }
         pa_threaded_mainloop_wait(loop);
     }
-    const pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, 48000, 2};
-    pa_stream* stream = pa_stream_new(context, "bare", &spec, NULL);
+    const pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, 48000, 2};
+    pa_stream* stream = pa_stream_new(context, "bare", &format, NULL);
     int started = 0;
     pa_stream_set_state_callback(stream, streamChanged, NULL);
     pa_stream_set_write_callback(stream, requested, &started);
     pa_buffer_attr attributes;
     attributes.maxlength = (uint32_t)-1;
-    attributes.tlength = (uint32_t)pa_usec_to_bytes((pa_usec_t)atol(argv[2]), &spec);
+    attributes.tlength = (uint32_t)pa_usec_to_bytes((pa_usec_t)atol(argv[2]), &format);
     attributes.prebuf = (uint32_t)-1;
-    attributes.minreq = (uint32_t)pa_usec_to_bytes((pa_usec_t)atol(argv[3]), &spec);
+    attributes.minreq = (uint32_t)pa_usec_to_bytes((pa_usec_t)atol(argv[3]), &format);
     attributes.fragsize = (uint32_t)-1;
     pa_stream_connect_playback(stream, NULL, &attributes,
                                PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY, NULL, NULL);

@@ -45,8 +45,8 @@ void cSinkOutput::Wake() {
 void cSinkOutput::Open() {
     if (m_done || m_stream)
         return;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_sampleRate), kChannels};
-    m_stream = pa_stream_new(m_client.Context(), "Players", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(m_sampleRate), kChannels};
+    m_stream = pa_stream_new(m_client.Context(), "Players", &format, nullptr);
     if (!m_stream) {
         failWithServerError(QStringLiteral("the device could not be opened"));
         return;
@@ -55,9 +55,9 @@ void cSinkOutput::Open() {
     pa_stream_set_write_callback(m_stream, &cSinkOutput::writable, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+    attributes.tlength = uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &format));
     attributes.prebuf = uint32_t(-1);
-    attributes.minreq = uint32_t(pa_usec_to_bytes(kRequestUs, &spec));
+    attributes.minreq = uint32_t(pa_usec_to_bytes(kRequestUs, &format));
     attributes.fragsize = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(m_stream,
