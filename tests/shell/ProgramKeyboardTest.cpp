@@ -1,12 +1,8 @@
 // The built network program on an X display of the test's own, with a split window focused as
 // the user leaves it: each hot key is carried out once.
-#include "NetworkProgramUnderTest.h"
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplay.h"
 
 #include <QTcpSocket>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,26 +51,22 @@ private:
     QStringList m_lines;
 };
 
-TEST(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
-    VirtualDisplay display;
-    if (!display.IsRunning())
-        GTEST_SKIP() << "no X display of the test's own can run here (Xvfb, xdotool)";
-    NetworkProgramUnderTest program(RunLoopbackAddress(21));
-    program.setDisplay(display.Name());
+class ProgramKeyboard : public ProgramOnDisplay {
+protected:
+    ProgramKeyboard() : ProgramOnDisplay(21) {}
+};
+
+TEST_F(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
     const QByteArray carts = "[CartGroup1]\r\nHDReference1=1001\r\n";
     ASSERT_TRUE(program.makeProfile(
         NetworkProgramUnderTest::shortDemo("Keys", FirstBreakOfThisRun().addSecs(3600)),
         {{"Network/AllowSlaveConnections", "1"}},
         {{"SplitCartGroups1.ini", carts}, {"SplitCartGroups2.ini", carts}}));
     program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
-                                NetworkProgramUnderTest::kStartMs));
+    const QString window = focusedMainWindow();
+    ASSERT_FALSE(window.isEmpty());
     Slave slave;
     ASSERT_TRUE(slave.connectTo(program.address()));
-    const QString window =
-        display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(display.Focus(window));
     // A click on split 1's log, which does nothing but give the split window the focus: the
     // cart-group strip is 165 pixels wide, split 1 the left half of the 805 beside it.
     ASSERT_TRUE(display.Click(window, 165 + 805 / 4, 200));
@@ -100,7 +92,6 @@ TEST(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
     ASSERT_TRUE(display.Key("ctrl+alt+Escape"));
     ASSERT_TRUE(slave.waitFor("KILL")) << slave.lines().join('|').toStdString();
     EXPECT_EQ(slave.count("CG PLAY 1"), 1) << slave.lines().join('|').toStdString();
-    program.stop();
 }
 
 } // namespace

@@ -1,12 +1,8 @@
 // The built network program on an X display of the test's own: View > View Log > 1 opens the
 // advert log viewer on split 1's log of tomorrow, and Escape closes it.
-#include "NetworkProgramUnderTest.h"
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplay.h"
 
 #include <QLocale>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,20 +18,15 @@ int darkPixels(const QImage& picture) {
     return dark;
 }
 
-TEST(ProgramLogViewer, ViewLogOneShowsTomorrowsLogOfSplitOne) {
-    VirtualDisplay display;
-    if (!display.IsRunning())
-        GTEST_SKIP() << "no X display of the test's own can run here (Xvfb, xdotool)";
-    NetworkProgramUnderTest program(RunLoopbackAddress(41));
-    program.setDisplay(display.Name());
+class ProgramLogViewer : public ProgramOnDisplay {
+protected:
+    ProgramLogViewer() : ProgramOnDisplay(41) {}
+};
+
+TEST_F(ProgramLogViewer, ViewLogOneShowsTomorrowsLogOfSplitOne) {
     ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo("Viewer")));
     program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
-                                NetworkProgramUnderTest::kStartMs));
-    const QString window =
-        display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(display.Focus(window));
+    ASSERT_FALSE(focusedMainWindow().isEmpty());
 
     // The demo's logs are dated from today, as the program's clock reads it.
     const QString title = "View Advert Log : " +
@@ -57,7 +48,6 @@ TEST(ProgramLogViewer, ViewLogOneShowsTomorrowsLogOfSplitOne) {
         [&] { return display.WaitForWindowStartingWith(title, 0).isEmpty(); }, 10000))
         << "Escape did not close the viewer";
     EXPECT_TRUE(program.running());
-    program.stop();
 }
 
 } // namespace

@@ -1,25 +1,23 @@
 // The built network program on a profile whose third split was never set up, on an X display of
 // the test's own: the split's settings dialog opens during the start-up; filled in and confirmed
 // the program runs with three splits, cancelled it ends and says why.
-#include "NetworkProgramUnderTest.h"
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplay.h"
 
 #include <QDir>
 #include <QTcpSocket>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 constexpr const char* kDialogTitle = "Split Settings : Split 3";
 
-class ProgramSplitSettings : public testing::Test {
+class ProgramSplitSettings : public ProgramOnDisplay {
 protected:
+    ProgramSplitSettings() : ProgramOnDisplay(31) {}
+
     void SetUp() override {
-        if (!display.IsRunning())
-            GTEST_SKIP() << "no X display of the test's own can run here (Xvfb, xdotool)";
-        program.setDisplay(display.Name());
+        ProgramOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         program.keepStandardError();
         ASSERT_TRUE(
             program.makeProfile(NetworkProgramUnderTest::shortDemo("Third"),
@@ -29,15 +27,12 @@ protected:
         ASSERT_FALSE(dialog.isEmpty()) << program.debugLog().right(2000).toStdString();
         ASSERT_TRUE(display.Focus(dialog));
     }
-    void TearDown() override { program.stop(); }
 
     QString standardError() {
         m_error += QString::fromLocal8Bit(program.process().readAllStandardError());
         return m_error;
     }
 
-    VirtualDisplay display;
-    NetworkProgramUnderTest program{RunLoopbackAddress(31)};
     QString dialog;
 
 private:
