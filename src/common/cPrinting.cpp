@@ -1,5 +1,7 @@
 #include "cPrinting.h"
 
+#include "IGeneralUtility.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPrinter>
@@ -11,7 +13,6 @@
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
-constexpr int kTwipsPerPixel = 15;
 
 // A failure inside a run; PrintListView catches it and reports its text.
 struct PrintFailure {
@@ -110,7 +111,7 @@ void cPrinting::layOutColumns(QTreeWidget& list) {
     std::int64_t total = 0;
     for (int i = 1; i <= headers; ++i) {
         // The list's width unit is the twip, as for every window of the system.
-        m_columnWidth[i] = list.columnWidth(i - 1) * kTwipsPerPixel;
+        m_columnWidth[i] = list.columnWidth(i - 1) * IGeneralUtility::kTwipsPerPixel;
         if (CheckColWidth)
             CheckColWidth(list, static_cast<std::int16_t>(i), m_columnWidth[i]);
         if (m_columnWidth[i] >= 1)

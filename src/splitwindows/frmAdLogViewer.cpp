@@ -5,6 +5,7 @@
 #include "IFileUtility.h"
 #include "LogTextLines.h"
 #include "MessageBox.h"
+#include "TwipsLayout.h"
 #include "cEditBoxBehaviour.h"
 #include "cPrinting.h"
 #include "cSplit.h"
@@ -24,13 +25,10 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+using TwipsLayout::Pixels;
+using TwipsLayout::Place;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-
-int pixels(int twips) {
-    return twips / kTwipsPerPixel;
-}
 
 // The hourglass while a file is read or a print runs, restored on every way out.
 class WaitCursor {
@@ -46,18 +44,14 @@ QString deviceName(const QPrinter& printer) {
 }
 
 struct ColumnDefinition {
-    const char* key;
     const char* header;
     int widthTwips;
 };
 
-constexpr ColumnDefinition kColumns[] = {{"TIME", "Time", 600},
-                                         {"CART", "Cart", 600},
-                                         {"TITLE", "Title", 3000},
-                                         {"REF", "Scheduler Ref", 1000},
-                                         {"NOTES", "Notes", 0}};
-// The fixed columns and the list's borders; Notes takes what is left of the list's width.
-constexpr int kFixedColumnsTwips = 90 + 600 + 600 + 3000 + 1000 + 225;
+constexpr ColumnDefinition kColumns[] = {
+    {"Time", 600}, {"Cart", 600}, {"Title", 3000}, {"Scheduler Ref", 1000}, {"Notes", 0}};
+// The list's borders; Notes, the last column, takes what the others leave of the list's width.
+constexpr int kBordersTwips = 90 + 225;
 
 } // namespace
 
@@ -67,7 +61,7 @@ frmAdLogViewer::frmAdLogViewer(const QColor& background, QWidget* owner)
     setObjectName(QStringLiteral("frmAdLogViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("View Log"));
-    resize(pixels(8745), pixels(8655));
+    resize(Pixels(8745), Pixels(8655));
     buildControls(background);
     txtStartDate->setText(DateBoxText(IDateTimeUtility::NowSD().date().addDays(1)));
     txtStarthour->setText(QStringLiteral("00"));
@@ -86,15 +80,14 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     tbsView = new QFrame(this);
     tbsView->setObjectName(QStringLiteral("tbsView"));
     tbsView->setFrameShape(QFrame::StyledPanel);
-    tbsView->move(pixels(120), pixels(120));
+    tbsView->move(Pixels(120), Pixels(120));
 
     picNavigation = new QWidget(tbsView);
     picNavigation->setObjectName(QStringLiteral("picNavigation"));
-    picNavigation->setGeometry(pixels(120), pixels(120), pixels(6015), pixels(315));
-    const int height = pixels(315);
-    auto place = [height](QWidget* control, const char* name, int left, int width) {
+    Place(picNavigation, 120, 120, 6015);
+    auto place = [](QWidget* control, const char* name, int left, int width) {
         control->setObjectName(QLatin1String(name));
-        control->setGeometry(pixels(left), 0, pixels(width), height);
+        Place(control, left, 0, width);
     };
     cmdStart = new QPushButton(QStringLiteral("Display Log From:"), picNavigation);
     place(cmdStart, "cmdStart", 0, 1755);
@@ -159,12 +152,14 @@ void frmAdLogViewer::addColumns() {
     for (const ColumnDefinition& column : kColumns)
         headers.append(QLatin1String(column.header));
     lViewLog->setHeaderLabels(headers);
-    const int listTwips = lViewLog->width() * kTwipsPerPixel;
-    for (int i = 0; i < int(std::size(kColumns)); ++i) {
-        const int twips = kColumns[i].widthTwips > 0 ? kColumns[i].widthTwips
-                                                     : std::max(0, listTwips - kFixedColumnsTwips);
-        lViewLog->setColumnWidth(i, pixels(twips));
+    int usedTwips = kBordersTwips;
+    const int notes = int(std::size(kColumns)) - 1;
+    for (int i = 0; i < notes; ++i) {
+        lViewLog->setColumnWidth(i, Pixels(kColumns[i].widthTwips));
+        usedTwips += kColumns[i].widthTwips;
     }
+    const int listTwips = lViewLog->width() * IGeneralUtility::kTwipsPerPixel;
+    lViewLog->setColumnWidth(notes, Pixels(std::max(0, listTwips - usedTwips)));
 }
 
 void frmAdLogViewer::resizeEvent(QResizeEvent* event) {
@@ -178,9 +173,9 @@ void frmAdLogViewer::layOut() {
     const QPoint frameAt = tbsView->pos();
     tbsView->resize(std::max(0, width() - 2 * frameAt.x()),
                     std::max(0, height() - 2 * frameAt.y()));
-    const int listTop = picNavigation->y() + picNavigation->height() + pixels(60);
-    lViewLog->setGeometry(pixels(120), listTop, std::max(0, tbsView->width() - pixels(240)),
-                          std::max(0, tbsView->height() - pixels(120) - listTop));
+    const int listTop = picNavigation->y() + picNavigation->height() + Pixels(60);
+    lViewLog->setGeometry(Pixels(120), listTop, std::max(0, tbsView->width() - Pixels(240)),
+                          std::max(0, tbsView->height() - Pixels(120) - listTop));
 }
 
 QString frmAdLogViewer::DateBoxText(const QDate& date) {
