@@ -7,6 +7,7 @@
 #include "IGeneralUtility.h"
 #include "IPlayoutAudio.h"
 #include "MessageBox.h"
+#include "SettingsControls.h"
 #include "TwipsLayout.h"
 #include "cEditBoxBehaviour.h"
 #include "cSettings.h"
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 
+using SettingsControls::label;
+using SettingsControls::named;
 using TwipsLayout::Pixels;
 using TwipsLayout::Place;
 
@@ -99,20 +102,17 @@ frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
     setFont(designFont);
 
     buildInfoPanel();
-    m_tbsBreaks = new QTabWidget(this);
-    m_tbsBreaks->setObjectName(QStringLiteral("tbsBreaks"));
+    m_tbsBreaks = named(new QTabWidget(this), "tbsBreaks");
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     m_tbsBreaks->addTab(page, QStringLiteral(" "));
     for (int n = 1; n <= kColumns; ++n)
         buildColumn(page, n);
 
-    m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmEditBreak::cmdOK_Click);
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     m_cmdCancel->setAutoDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmEditBreak::cmdCancel_Click);
 
@@ -128,32 +128,23 @@ frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
 frmEditBreak::~frmEditBreak() = default;
 
 void frmEditBreak::buildInfoPanel() {
-    m_tbsInfo = new QTabWidget(this);
-    m_tbsInfo->setObjectName(QStringLiteral("tbsInfo"));
+    m_tbsInfo = named(new QTabWidget(this), "tbsInfo");
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     m_tbsInfo->addTab(page, QStringLiteral("Break Information:"));
-    const auto caption = [page](const char* name, const QString& text, int left, int top,
-                                int width) {
-        auto* label = new QLabel(text, page);
-        label->setObjectName(QLatin1String(name));
-        Place(label, left, top, width);
-        return label;
-    };
-    caption("lblBreakDateDesc", QStringLiteral("Break Date:"), 240, 120, 1000);
-    m_lblBreakDate = caption("lblBreakDate", QString(), 1320, 120, 4200);
-    caption("lblBreakTimeDesc", QStringLiteral("Break Time:"), 240, 420, 1000);
-    m_lblBreakTime = caption("lblBreakTime", QString(), 1320, 420, 1500);
-    m_chkBreakLength = new QCheckBox(QStringLiteral("Time Stretch Break to :"), page);
-    m_chkBreakLength->setObjectName(QStringLiteral("chkBreakLength"));
+    label(page, "lblBreakDateDesc", QStringLiteral("Break Date:"), 240, 120, 1000);
+    m_lblBreakDate = label(page, "lblBreakDate", QString(), 1320, 120, 4200);
+    label(page, "lblBreakTimeDesc", QStringLiteral("Break Time:"), 240, 420, 1000);
+    m_lblBreakTime = label(page, "lblBreakTime", QString(), 1320, 420, 1500);
+    m_chkBreakLength =
+        named(new QCheckBox(QStringLiteral("Time Stretch Break to :"), page), "chkBreakLength");
     Place(m_chkBreakLength, 240, 720, 2200);
     connect(m_chkBreakLength, &QCheckBox::toggled, this, &frmEditBreak::chkBreakLength_Click);
-    m_mskBreakLength = new QLineEdit(page);
-    m_mskBreakLength->setObjectName(QStringLiteral("mskBreakLength"));
+    m_mskBreakLength = SettingsControls::textBox(page, "mskBreakLength", 2520, 690, 735);
     m_mskBreakLength->setInputMask(QStringLiteral("99:99;_"));
-    Place(m_mskBreakLength, 2520, 690, 735);
     m_boxes->Watch(m_mskBreakLength);
-    m_lblBreakLengthDesc = caption("lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
+    m_lblBreakLengthDesc =
+        label(page, "lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
 }
 
 void frmEditBreak::buildColumn(QWidget* page, int n) {
