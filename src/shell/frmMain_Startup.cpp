@@ -278,16 +278,15 @@ bool frmMain::LoadSettings() {
     loadSplitWindows();
     SetCartGroupsShown(settings.DisplayCartGroupsAtStartup());
     TileSplitWindows();
-    // While a break plays its splits keep their day and current break: opening the log again or
-    // cueing the break due now would take it off air. A split without a day yet opens one and
-    // waits on the playing break's time; the next cue follows the end of the break as usual.
+    // While a break plays the splits that hold a log keep it; a split without a day yet opens one
+    // and waits on the playing break's time. The next cue follows the end of the break as usual.
     const bool running = m_splits->LogRunning();
     const SDDateTime playing = m_splits->GetCurrentBreakDate();
     for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
         if (QMdiSubWindow* window = SplitSubWindow(i))
             window->show();
         cSplit& split = *m_splits->Split(i);
-        const bool keep = running && split.HasLogItems();
+        const bool keep = split.KeepsPlayingBreak();
         split.UpdateSettings(!keep);
         if (running && !keep)
             split.BreakCueSD(playing, false, true, true);

@@ -174,6 +174,10 @@ void cSplit::UpdateSettings(bool openLogFile) {
     emit SettingsChanged();
 }
 
+bool cSplit::KeepsPlayingBreak() const {
+    return m_owner.LogRunning() && HasLogItems();
+}
+
 bool cSplit::DisplaySettings() {
     // A split that has loaded no day yet has no date to return to either.
     const auto unset = [](const SDDateTime& date) { return date.Seconds < 0.0f || date.Day <= 0; };
@@ -187,9 +191,7 @@ bool cSplit::DisplaySettings() {
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
     const bool written = WriteSettings(m_profileName, m_splitNumber);
-    // While a break plays the split keeps its day and break, as the profile's reload does:
-    // opening the log again and cueing would take the break off air.
-    const bool keep = m_owner.LogRunning() && HasLogItems();
+    const bool keep = KeepsPlayingBreak();
     UpdateSettings(!keep);
     if (!keep)
         BreakCueSD(cueAt, false, true, true);

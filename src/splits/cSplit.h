@@ -93,6 +93,9 @@ public:
     bool ReadSettings(const QString& profileName, std::int16_t splitNumber);
     bool WriteSettings(const QString& profileName, std::int16_t splitNumber);
     void UpdateSettings(bool openLogFile);
+    // While a break plays, a split that holds a log keeps its day and break through a change of
+    // settings: opening the log again or cueing would take the break off air.
+    bool KeepsPlayingBreak() const;
     bool DisplaySettings();
     std::int16_t SplitNumber() const { return m_splitNumber; }
 
