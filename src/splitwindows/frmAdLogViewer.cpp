@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 using TwipsLayout::Pixels;
@@ -45,13 +46,63 @@ QString deviceName(const QPrinter& printer) {
 
 struct ColumnDefinition {
     const char* header;
-    int widthTwips;
+    int widthTwips; // the least width
+    bool fitsText;  // widened to what its widest text needs
 };
 
-constexpr ColumnDefinition kColumns[] = {
-    {"Time", 600}, {"Cart", 600}, {"Title", 3000}, {"Scheduler Ref", 1000}, {"Notes", 0}};
+// The designed widths were measured in a narrower font than a desktop here may have.
+constexpr ColumnDefinition kColumns[] = {{"Time", 600, true},
+                                         {"Cart", 600, true},
+                                         {"Title", 3000, false},
+                                         {"Scheduler Ref", 1000, false},
+                                         {"Notes", 0, false}};
 // The list's borders; Notes, the last column, takes what the others leave of the list's width.
 constexpr int kBordersTwips = 90 + 225;
+
+// The width the column's header and every cell of it need to be shown whole.
+int widestText(QTreeWidget& list, int column) {
+    list.ensurePolished();
+    int widest = list.header()->sectionSizeHint(column);
+    const QAbstractItemModel* rows = list.model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        widest = std::max(widest, list.sizeHintForIndex(rows->index(row, column)).width());
+    return widest;
+}
+
+// Widens Time and Cart to their widest text, never below the designed width, and takes the room
+// from Notes (or gives it back); the printed columns follow these widths.
+void fitTextColumns(QTreeWidget& list) {
+    const int notes = int(std::size(kColumns)) - 1;
+    int grown = 0;
+    for (int i = 0; i < notes; ++i) {
+        if (!kColumns[i].fitsText)
+            continue;
+        const int width = std::max(Pixels(kColumns[i].widthTwips), widestText(list, i));
+        grown += width - list.columnWidth(i);
+        list.setColumnWidth(i, width);
+    }
+    list.setColumnWidth(notes, std::max(0, list.columnWidth(notes) - grown));
+}
+
+constexpr int kDateBoxLeft = 2940;
+constexpr int kDateBoxTwips = 1635;
+
+// What the date box needs to show the longest date whole in its own font, in twips.
+int dateBoxTwips(const QLineEdit& box) {
+    const QFontMetrics metrics(box.font());
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(
+            widest, metrics.horizontalAdvance(frmAdLogViewer::DateBoxText(QDate(2000, month, 28))));
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    frame.lineWidth = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &box);
+    constexpr int kLineEditMargins = 2 * 2 + 2; // the box's own side margins and its cursor
+    const QSize text(widest + kLineEditMargins, metrics.height());
+    const int pixels =
+        box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, &box).width();
+    return pixels * IGeneralUtility::kTwipsPerPixel;
+}
 
 } // namespace
 
@@ -84,10 +135,11 @@ void frmAdLogViewer::buildControls(const QColor& background) {
 
     picNavigation = new QWidget(tbsView);
     picNavigation->setObjectName(QStringLiteral("picNavigation"));
-    Place(picNavigation, 120, 120, 6015);
-    auto place = [](QWidget* control, const char* name, int left, int width) {
+    // Controls right of the date box move along by what the box needs beyond its designed width.
+    int widened = 0;
+    auto place = [&widened](QWidget* control, const char* name, int left, int width) {
         control->setObjectName(QLatin1String(name));
-        Place(control, left, 0, width);
+        Place(control, left > kDateBoxLeft ? left + widened : left, 0, width);
     };
     cmdStart = new QPushButton(QStringLiteral("Display Log From:"), picNavigation);
     place(cmdStart, "cmdStart", 0, 1755);
@@ -95,7 +147,8 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     place(lblStartDay, "lblStartDay", 1860, 1035);
     txtStartDate = new QLineEdit(picNavigation);
     txtStartDate->setAlignment(Qt::AlignCenter);
-    place(txtStartDate, "txtStartDate", 2940, 1635);
+    widened = std::max(0, dateBoxTwips(*txtStartDate) - kDateBoxTwips);
+    place(txtStartDate, "txtStartDate", kDateBoxLeft, kDateBoxTwips + widened);
     txtStarthour = new QLineEdit(picNavigation);
     txtStarthour->setMaxLength(2);
     place(txtStarthour, "txtStarthour", 4620, 315);
@@ -113,6 +166,7 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     cmdPrint->setAutoDefault(false);
     cmdPrint->setEnabled(false);
     place(cmdPrint, "cmdPrint", 5700, 315);
+    Place(picNavigation, 120, 120, 6015 + widened);
     cmdStart->setAutoDefault(false);
 
     lViewLog = new QTreeWidget(tbsView);
@@ -160,6 +214,7 @@ void frmAdLogViewer::addColumns() {
     }
     const int listTwips = lViewLog->width() * IGeneralUtility::kTwipsPerPixel;
     lViewLog->setColumnWidth(notes, Pixels(std::max(0, listTwips - usedTwips)));
+    fitTextColumns(*lViewLog);
 }
 
 void frmAdLogViewer::resizeEvent(QResizeEvent* event) {
@@ -205,6 +260,7 @@ void frmAdLogViewer::DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTi
         MessageBox::show(QStringLiteral("The advert log %1 could not be read").arg(path),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
     }
+    fitTextColumns(*lViewLog);
     cmdPrint->setEnabled(CanPrint());
 }
 

@@ -1,10 +1,12 @@
 #include "ModalDriver.h"
 #include "PdfText.h"
 #include "SplitWindowFixture.h"
+#include "TwipsLayout.h"
 #include "frmAdLogViewer.h"
 #include "frmDatePicker.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -136,6 +138,61 @@ TEST_F(AdLogViewer, ALineFillsItsCellsAndAnEmptyLineGivesAnEmptyRow) {
     writeLines(localCopy(tomorrow()), {advert("06:00:00", "0123")});
     display(tomorrow());
     EXPECT_EQ(column(1), QStringList{"0123"});
+}
+
+// The place of a cell in the list's viewport.
+QRect cellRect(const QTreeWidget& list, int row, int column) {
+    const QRect rowRect = list.visualItemRect(list.topLevelItem(row));
+    return {list.header()->sectionViewportPosition(column), rowRect.y(), list.columnWidth(column),
+            rowRect.height()};
+}
+
+// A cell shows its text whole when it looks the same with all the room it could want.
+TEST_F(AdLogViewer, TimesAndCartNumbersAreShownWholeInTheListsFont) {
+    writeLines(localCopy(tomorrow()),
+               {advert("10:00:00", "12345678"), advert("23:59:59", "TSTRETCH")});
+    display(tomorrow());
+    QTreeWidget& list = *viewer->lViewLog;
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    for (int column : {0, 1}) {
+        for (int row : {0, 1}) {
+            SCOPED_TRACE(list.topLevelItem(row)->text(column).toStdString());
+            const QRect cell = cellRect(list, row, column);
+            const QImage shown = list.viewport()->grab(cell).toImage();
+            const int width = list.columnWidth(column);
+            list.setColumnWidth(column, 1000);
+            EXPECT_EQ(list.viewport()->grab(cell).toImage(), shown) << "cut to " << width;
+            list.setColumnWidth(column, width);
+        }
+    }
+    EXPECT_LE(list.header()->sectionViewportPosition(4) + list.columnWidth(4),
+              list.viewport()->width())
+        << "Notes takes only what the other columns leave";
+}
+
+TEST_F(AdLogViewer, ColumnsNeverGetNarrowerThanDesigned) {
+    QFont tiny = viewer->lViewLog->font();
+    tiny.setPixelSize(4);
+    viewer->lViewLog->setFont(tiny);
+    writeLines(localCopy(tomorrow()), {advert("10:00:00", "1")});
+    display(tomorrow());
+    EXPECT_EQ(viewer->lViewLog->columnWidth(0), TwipsLayout::Pixels(600));
+    EXPECT_EQ(viewer->lViewLog->columnWidth(1), TwipsLayout::Pixels(600));
+}
+
+// The box scrolls a date it cannot hold: its first character then leaves the left edge.
+TEST_F(AdLogViewer, TheDateBoxShowsEveryMonthsLongestDateWholeAndTheBoxesAfterItMoveAlong) {
+    QLineEdit& box = *viewer->txtStartDate;
+    for (int month = 1; month <= 12; ++month) {
+        const QString text = frmAdLogViewer::DateBoxText(QDate(2026, month, 28));
+        SCOPED_TRACE(text.toStdString());
+        box.setText(text);
+        box.setCursorPosition(int(text.size()));
+        box.grab(); // the box works out its scrolling when it paints
+        EXPECT_EQ(box.cursorPositionAt(QPoint(box.contentsRect().left() + 1, box.height() / 2)), 0);
+    }
+    EXPECT_GT(viewer->txtStarthour->x(), box.geometry().right());
+    EXPECT_GE(viewer->picNavigation->width(), viewer->cmdPrint->geometry().right());
 }
 
 TEST_F(AdLogViewer, TheLocalCopyIsShownElseTheSourceLogAsNotCopiedIn) {
