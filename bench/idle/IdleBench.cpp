@@ -45,17 +45,6 @@ double processCpuSeconds(qint64 pid) {
     return scheduled >= 0.0 ? scheduled : tickedCpuSeconds(pid);
 }
 
-long residentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 QString debugLog(const QString& root) {
     QString text;
     QDirIterator files(root, {QStringLiteral("TavrinNet3.*.log")}, QDir::Files,
@@ -112,7 +101,7 @@ std::optional<IdleRun> measure(const QString& programFile, int seconds) {
     BenchSupport::waitFor([] { return false; }, seconds * 1000);
     const double cpu = processCpuSeconds(pid) - cpuBefore;
     const double wall = double(BenchSupport::steadyNs() - wallBefore) / 1e9;
-    const long rss = residentKb(pid);
+    const long rss = long(BenchSupport::statusKb(pid, "VmRSS"));
     program.terminate();
     program.waitForFinished(30000);
     std::printf("run over %.1f s: %.3f s CPU = %.3f %% of a core; resident %ld kB\n", wall, cpu,

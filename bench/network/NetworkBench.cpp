@@ -23,7 +23,6 @@
 #include "NetworkProgramUnderTest.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,9 +30,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
+using BenchSupport::Spread;
+using BenchSupport::spreadOf;
 using BenchSupport::steadyNs;
 using BenchSupport::waitFor;
 using Program = NetworkProgramUnderTest;
@@ -63,17 +67,6 @@ constexpr int kHostileTimeoutMs = 300000;
 constexpr int kRelaySeconds = 20;
 constexpr double kRelayLinesPerSecond = 100000.0;
 constexpr double kRelayGrowthGoalMb = 64.0;
-
-struct Figures {
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
-
-Figures figuresOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
 
 // The master runs the build under test: this one's, or another given on the command line.
 void runBuildUnderBench(Program& master) {
@@ -191,6 +184,48 @@ private:
     QByteArray m_carry;
 };
 
+// The master program, taking slaves, with raw slaves connected under their GUIDs; once the
+// master has logged the last of them its greetings are answered and the links are up.
+bool startWithSlaves(const char* part, Program& master,
+                     std::initializer_list<std::pair<RawSlave*, QString>> slaves) {
+    runBuildUnderBench(master);
+    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
+        return false;
+    master.start();
+    for (const auto& [slave, guid] : slaves) {
+        if (!slave->connectTo(master.address(), guid)) {
+            std::fprintf(stderr, "%s: the master does not take slaves\n", part);
+            return false;
+        }
+    }
+    const QString last = (slaves.end() - 1)->second;
+    waitFor([&] { return master.communicationLog().contains(last); }, kStartMs);
+    return true;
+}
+
+// Lines at a steady rate for a while, each made from its number and the moment it is sent;
+// gives how many were sent.
+int sendPaced(RawSlave& from, int seconds, double linesPerSecond,
+              const std::function<QByteArray(int, qint64)>& lineOf) {
+    const qint64 start = steadyNs();
+    const qint64 end = start + qint64(seconds) * 1000000000;
+    int sent = 0;
+    waitFor(
+        [&] {
+            const qint64 now = steadyNs();
+            const auto due =
+                static_cast<int>(double(std::min(now, end) - start) / 1e9 * linesPerSecond);
+            QByteArray chunk;
+            for (; sent < due; ++sent)
+                chunk += lineOf(sent, now);
+            if (!chunk.isEmpty())
+                from.sendRaw(chunk);
+            return now >= end;
+        },
+        seconds * 1000 + 5000);
+    return sent;
+}
+
 QByteArray floodOf(int lines) {
     QByteArray data;
     data.reserve(lines * 24);
@@ -219,23 +254,10 @@ bool floodRun(Program& master, RawSlave& from, RawSlave& to, std::vector<double>
 bool pacedRun(RawSlave& from, RawSlave& to, int& sent) {
     to.received = 0;
     to.lagMs.clear();
-    const qint64 start = steadyNs();
-    const qint64 end = start + qint64(kPacedSeconds) * 1000000000;
-    sent = 0;
-    waitFor(
-        [&] {
-            const qint64 now = steadyNs();
-            const auto due =
-                static_cast<int>(double(std::min(now, end) - start) / 1e9 * kLinesPerSecondGoal);
-            QByteArray chunk;
-            for (; sent < due; ++sent)
-                chunk +=
-                    "ZZPACE " + QByteArray::number(sent) + ' ' + QByteArray::number(now) + "\r\n";
-            if (!chunk.isEmpty())
-                from.sendRaw(chunk);
-            return now >= end;
-        },
-        kPacedSeconds * 1000 + 5000);
+    sent = sendPaced(
+        from, kPacedSeconds, kLinesPerSecondGoal, [](int number, qint64 now) -> QByteArray {
+            return "ZZPACE " + QByteArray::number(number) + ' ' + QByteArray::number(now) + "\r\n";
+        });
     return waitFor([&] { return to.received == sent; }, 60000) && to.inOrder;
 }
 
@@ -248,18 +270,10 @@ int countOf(const QString& text, const QString& part) {
 
 int flood() {
     Program master(RunLoopbackAddress(2));
-    runBuildUnderBench(master);
-    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
-        return 1;
-    master.start();
     RawSlave from;
     RawSlave to;
-    if (!from.connectTo(master.address(), "{FROM}") || !to.connectTo(master.address(), "{TO}")) {
-        std::fprintf(stderr, "flood: the master does not take slaves\n");
+    if (!startWithSlaves("flood", master, {{&from, "{FROM}"}, {&to, "{TO}"}}))
         return 1;
-    }
-    // The master greets each slave with its queries; once they are answered the links are up.
-    waitFor([&] { return master.communicationLog().contains("{TO}"); }, kStartMs);
 
     std::vector<double> rates;
     std::vector<double> cpuPerLine;
@@ -274,26 +288,26 @@ int flood() {
         std::fprintf(stderr, "flood: paced lines lost or out of order\n");
         return 1;
     }
-    const Figures rate = figuresOf(rates);
-    const Figures cpu = figuresOf(cpuPerLine);
-    const Figures lag = figuresOf(to.lagMs);
+    const Spread rate = spreadOf(rates);
+    const Spread cpu = spreadOf(cpuPerLine);
+    const Spread lag = spreadOf(to.lagMs);
     std::printf("flood (debug level %s): %d runs of %d lines from one slave through the master "
                 "program to another\n",
                 qPrintable(g_debugLevel), kFloodRuns, kFloodLines);
-    std::printf("  lines per second: min %.0f, median %.0f, max %.0f (goal >= %.0f)\n", rate.min,
-                rate.median, rate.max, kLinesPerSecondGoal);
+    std::printf("  lines per second: min %.0f, median %.0f, max %.0f (goal >= %.0f)\n", rate.Min,
+                rate.Median, rate.Max, kLinesPerSecondGoal);
     std::printf("  master's CPU per line, all threads: min %.2f us, median %.2f us, max %.2f us\n",
-                cpu.min, cpu.median, cpu.max);
+                cpu.Min, cpu.Median, cpu.Max);
     std::printf("  paced at %.0f lines/s for %d s: lag min %.2f ms, median %.2f ms, max %.2f ms "
                 "(goal: max <= %.0f ms)\n",
-                kLinesPerSecondGoal, kPacedSeconds, lag.min, lag.median, lag.max, kLagGoalMs);
+                kLinesPerSecondGoal, kPacedSeconds, lag.Min, lag.Median, lag.Max, kLagGoalMs);
 
     master.stop();
     const QString log = master.communicationLog();
     const int logged = countOf(log, QStringLiteral(":ZZFLOOD ")) + countOf(log, ":ZZPACE ");
     const int expected = kFloodRuns * kFloodLines + paced;
     std::printf("  communication log after SIGTERM: %d of %d lines\n", logged, expected);
-    const bool met = rate.median >= kLinesPerSecondGoal && lag.max <= kLagGoalMs;
+    const bool met = rate.Median >= kLinesPerSecondGoal && lag.Max <= kLagGoalMs;
     return met && logged == expected ? 0 : 1;
 }
 
@@ -413,21 +427,21 @@ int logGo() {
         for (const auto& slave : slaves)
             thisRound.push_back(double(slave->firstStartAfter(start) - start) / 1e6);
         latencies.insert(latencies.end(), thisRound.begin(), thisRound.end());
-        roundMedians.push_back(figuresOf(thisRound).median);
+        roundMedians.push_back(spreadOf(thisRound).Median);
         playout.send("LOG DUMP");
         playout.send(cue);
     }
-    const Figures all = figuresOf(latencies);
-    const Figures rounds = figuresOf(roundMedians);
+    const Spread all = spreadOf(latencies);
+    const Spread rounds = spreadOf(roundMedians);
     std::printf("LOG GO from the play-out system on the master to the first sample on each of %d "
                 "slave programs (debug level %s), %d rounds:\n",
                 kSlaves, qPrintable(g_debugLevel), g_logGoRounds);
     std::printf("  every slave: min %.2f ms, median %.2f ms, max %.2f ms (goal: median <= %.0f ms, "
                 "max <= %.0f ms)\n",
-                all.min, all.median, all.max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
-    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms\n", rounds.min,
-                rounds.median, rounds.max);
-    return all.median <= kLogGoMedianGoalMs && all.max <= kLogGoMaxGoalMs ? 0 : 1;
+                all.Min, all.Median, all.Max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
+    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms\n", rounds.Min,
+                rounds.Median, rounds.Max);
+    return all.Median <= kLogGoMedianGoalMs && all.Max <= kLogGoMaxGoalMs ? 0 : 1;
 }
 
 // How long the asking slave waited for each answer while the hostile line or flood was
@@ -459,18 +473,10 @@ bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int a
 
 int hostile() {
     Program master(RunLoopbackAddress(2));
-    runBuildUnderBench(master);
-    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
-        return 1;
-    master.start();
     RawSlave from;
     RawSlave asking;
-    if (!from.connectTo(master.address(), "{FROM}") ||
-        !asking.connectTo(master.address(), "{ASKING}")) {
-        std::fprintf(stderr, "hostile: the master does not take slaves\n");
+    if (!startWithSlaves("hostile", master, {{&from, "{FROM}"}, {&asking, "{ASKING}"}}))
         return 1;
-    }
-    waitFor([&] { return master.communicationLog().contains("{ASKING}"); }, kStartMs);
     // The master's questions of a new slave are in by now.
     waitFor([] { return false; }, 500);
     from.onlyCountLines = true;
@@ -497,48 +503,33 @@ int hostile() {
             handled.push_back(run.handledMs);
             waits.push_back(run.longestWaitMs);
         }
-        const Figures handledFigures = figuresOf(handled);
-        const Figures waitFigures = figuresOf(waits);
+        const Spread handledSpread = spreadOf(handled);
+        const Spread waitSpread = spreadOf(waits);
         std::printf("hostile: %s, %d runs (debug level %s)\n", hostileCase.name, kHostileRuns,
                     qPrintable(g_debugLevel));
         std::printf("  every line answered after: min %.1f ms, median %.1f ms, max %.1f ms\n",
-                    handledFigures.min, handledFigures.median, handledFigures.max);
+                    handledSpread.Min, handledSpread.Median, handledSpread.Max);
         std::printf("  longest wait of another slave's \"?\" in a run: min %.1f ms, median %.1f "
                     "ms, max %.1f ms (goal: median <= %.0f ms)\n",
-                    waitFigures.min, waitFigures.median, waitFigures.max, kHostileGoalMs);
-        met = met && waitFigures.median <= kHostileGoalMs;
+                    waitSpread.Min, waitSpread.Median, waitSpread.Max, kHostileGoalMs);
+        met = met && waitSpread.Median <= kHostileGoalMs;
     }
     return met ? 0 : 1;
 }
 
-// The resident memory of a process in megabytes, 0 when it cannot be read.
+// The resident memory of a process in megabytes.
 double residentMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0.0;
+    return BenchSupport::statusKb(pid, "VmRSS") / 1024.0;
 }
 
 int relay() {
     Program master(RunLoopbackAddress(2));
-    runBuildUnderBench(master);
-    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
-        return 1;
-    master.start();
     RawSlave from;
     RawSlave asking;
     RawSlave sleeping;
-    if (!from.connectTo(master.address(), "{FROM}") ||
-        !asking.connectTo(master.address(), "{ASKING}") ||
-        !sleeping.connectTo(master.address(), "{SLEEPING}")) {
-        std::fprintf(stderr, "relay: the master does not take slaves\n");
+    if (!startWithSlaves("relay", master,
+                         {{&from, "{FROM}"}, {&asking, "{ASKING}"}, {&sleeping, "{SLEEPING}"}}))
         return 1;
-    }
-    waitFor([&] { return master.communicationLog().contains("{SLEEPING}"); }, kStartMs);
     sleeping.stopReading();
     from.onlyCountLines = true;
     asking.onlyAnswers = true;
@@ -552,28 +543,14 @@ int relay() {
         residentMost = std::max(residentMost, residentMb(pid));
     });
     pings.start(kPingMs);
-    const qint64 start = steadyNs();
-    const qint64 end = start + qint64(kRelaySeconds) * 1000000000;
-    int sent = 0;
-    waitFor(
-        [&] {
-            const qint64 now = steadyNs();
-            const auto due =
-                static_cast<int>(double(std::min(now, end) - start) / 1e9 * kRelayLinesPerSecond);
-            QByteArray chunk;
-            for (; sent < due; ++sent)
-                chunk += "ZZRELAY " + QByteArray::number(sent) +
-                         " the same text again for every slave below\r\n";
-            if (!chunk.isEmpty())
-                from.sendRaw(chunk);
-            return now >= end;
-        },
-        kRelaySeconds * 1000 + 5000);
+    sendPaced(from, kRelaySeconds, kRelayLinesPerSecond, [](int number, qint64) -> QByteArray {
+        return "ZZRELAY " + QByteArray::number(number) +
+               " the same text again for every slave below\r\n";
+    });
     pings.stop();
     waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
     const double residentAfter = residentMb(pid);
-    const Figures answers =
-        figuresOf(asking.answerMs.empty() ? std::vector<double>{0.0} : asking.answerMs);
+    const Spread answers = spreadOf(asking.answerMs);
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
                 "(debug level %s)\n",
                 kRelaySeconds, kRelayLinesPerSecond, qPrintable(g_debugLevel));
@@ -582,12 +559,12 @@ int relay() {
                 residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
     std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
                 "(%zu asked; goal: median <= %.0f ms)\n",
-                answers.min, answers.median, answers.max, asking.answerMs.size(), kHostileGoalMs);
+                answers.Min, answers.Median, answers.Max, asking.answerMs.size(), kHostileGoalMs);
     master.stop();
     std::printf("  the slave that never reads was %s\n",
                 master.communicationLog().contains(QStringLiteral("Dropped:")) ? "disconnected"
                                                                                : "kept");
-    return residentMost - residentBefore <= kRelayGrowthGoalMb && answers.median <= kHostileGoalMs
+    return residentMost - residentBefore <= kRelayGrowthGoalMb && answers.Median <= kHostileGoalMs
                ? 0
                : 1;
 }

@@ -112,6 +112,18 @@ inline bool goal(bool met, const char* text) {
     return met;
 }
 
+// A field of a process's /proc status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+inline double statusKb(qint64 pid, const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1.0;
+}
+
 inline long peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
