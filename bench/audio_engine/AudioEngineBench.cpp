@@ -4,6 +4,7 @@
 // of the time from Play to the first sample of the last player, of the skew between the
 // players, and of the CPU of every thread of the process per second of audio; exits 2 when a
 // goal is missed, 1 when it cannot measure.
+#include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -13,7 +14,6 @@
 #include "cPlayers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -184,13 +184,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
-    const QString folder = root.path() + QStringLiteral("/Carts");
-    QDir().mkpath(folder);
-    cCartStore store(folder);
+    TemporaryCartStore carts;
+    cCartStore& store = carts.Store();
     for (int i = 1; i <= kItems; ++i) {
         CartRecord record;
         record.Reference = reference(i);
-        record.File = folder + QStringLiteral("/") + record.Reference + QStringLiteral(".wav");
+        record.File =
+            carts.Folder() + QStringLiteral("/") + record.Reference + QStringLiteral(".wav");
         record.Title = QStringLiteral("Advert %1").arg(i);
         if (!writeItem(record.File, i) || !store.AddCart(record))
             return BenchSupport::cannotMeasure("the items cannot be written");

@@ -2,13 +2,12 @@
 // (silence, deflated) and the cart's record, imported into a cart store several times. Prints
 // min, median and max of the resident memory the import adds at its peak and of its time;
 // exits 2 when a run adds more than the goal, 1 when it cannot measure.
+#include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "ZipCraft.h"
-#include "cCartStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,38 +23,21 @@ constexpr int kRuns = 3;
 // An import holds a few blocks of the entry at a time, never the entry.
 constexpr double kGoalMb = 64.0;
 
-void putLittle(QByteArray& out, quint32 value, int bytes) {
-    for (int b = 0; b < bytes; ++b)
-        out.append(char((value >> (8 * b)) & 0xff));
-}
-
 // The header of a 16-bit stereo 44.1 kHz WAV whose samples fill the rest of `size` bytes.
 QByteArray wavHeader(quint32 size) {
     QByteArray header("RIFF");
-    putLittle(header, size - 8, 4);
+    ZipCraft::put32(header, size - 8);
     header += "WAVEfmt ";
-    putLittle(header, 16, 4);
-    putLittle(header, 1, 2);         // PCM
-    putLittle(header, 2, 2);         // channels
-    putLittle(header, 44100, 4);     // frames a second
-    putLittle(header, 44100 * 4, 4); // bytes a second
-    putLittle(header, 4, 2);         // bytes a frame
-    putLittle(header, 16, 2);        // bits a sample
+    ZipCraft::put32(header, 16);
+    ZipCraft::put16(header, 1);         // PCM
+    ZipCraft::put16(header, 2);         // channels
+    ZipCraft::put32(header, 44100);     // frames a second
+    ZipCraft::put32(header, 44100 * 4); // bytes a second
+    ZipCraft::put16(header, 4);         // bytes a frame
+    ZipCraft::put16(header, 16);        // bits a sample
     header += "data";
-    putLittle(header, size - 44, 4);
+    ZipCraft::put32(header, size - 44);
     return header;
-}
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-double statusKb(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1.0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1.0;
 }
 
 // The peak resident memory starts again from what the process holds now.
@@ -72,11 +54,12 @@ struct Run {
 std::optional<Run> importOnce(cCartStore& store, const QString& package) {
     if (!resetPeak())
         return std::nullopt;
-    const double before = statusKb("VmRSS");
+    const qint64 self = QCoreApplication::applicationPid();
+    const double before = BenchSupport::statusKb(self, "VmRSS");
     const qint64 startNs = BenchSupport::steadyNs();
     const bool imported = store.ImportPackage(QStringLiteral("0001"), package);
     const double seconds = double(BenchSupport::steadyNs() - startNs) / 1e9;
-    const double peak = statusKb("VmHWM");
+    const double peak = BenchSupport::statusKb(self, "VmHWM");
     const bool whole = imported && QFileInfo(store.CartFileName(QStringLiteral("0001"))).size() ==
                                        qint64(kEntryBytes);
     store.DeleteCart(QStringLiteral("0001"));
@@ -92,8 +75,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
-    const QString folder = root.path() + QStringLiteral("/Carts");
-    QDir().mkpath(folder);
+    TemporaryCartStore carts;
     const QString package = root.path() + QStringLiteral("/long.zip");
     {
         QFile file(package);
@@ -104,10 +86,9 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return BenchSupport::cannotMeasure("the package cannot be written");
     }
-    cCartStore store(folder);
     std::vector<double> added, seconds;
     for (int run = 0; run < kRuns; ++run) {
-        const auto measured = importOnce(store, package);
+        const auto measured = importOnce(carts.Store(), package);
         if (!measured)
             return BenchSupport::cannotMeasure("the package was not imported whole");
         added.push_back(measured->AddedMb);
