@@ -213,8 +213,6 @@ private:
     bool m_handlingReceived = false;
     // A timer rather than a posted call: the event loop looks at the sockets before it fires.
     QTimer m_receivedLater;
-    // While received lines are handled, an entry that repeats the last is counted, not written.
-    bool m_coalesceRepeats = false;
     QString m_lastCommEntry;
     qint64 m_commEntryRepeats = 0;
     bool m_hasMaster = false;

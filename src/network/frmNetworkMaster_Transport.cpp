@@ -85,14 +85,12 @@ void frmNetworkMaster::handleReceived() {
     if (m_handlingReceived)
         return;
     m_handlingReceived = true;
-    m_coalesceRepeats = true;
     QElapsedTimer turn;
     turn.start();
     std::int32_t reference = 0;
     QString piece;
     while (turn.elapsed() < kReceivedTurnMs && m_received.Take(kReceivedPiece, reference, piece))
         handlePiece(piece, reference);
-    m_coalesceRepeats = false;
     m_handlingReceived = false;
     if (m_received.IsEmpty()) {
         writeRepeatedEntries();
@@ -255,7 +253,8 @@ void frmNetworkMaster::SendSlaveSummaryToMaster() {
 }
 
 void frmNetworkMaster::AddToCommLog(const QString& rawMessage) {
-    if (m_coalesceRepeats && rawMessage == m_lastCommEntry) {
+    // While received lines are handled, an entry that repeats the last is counted, not written.
+    if (m_handlingReceived && rawMessage == m_lastCommEntry) {
         ++m_commEntryRepeats;
         return;
     }
