@@ -37,3 +37,9 @@ bool PeerAllowList::allows(const QHostAddress& peer) const {
     }
     return false;
 }
+
+PeerAllowList::Verdict PeerAllowList::verdictOn(const QHostAddress& peer) const {
+    if (peer.isNull())
+        return Verdict::Gone;
+    return allows(peer) ? Verdict::Allowed : Verdict::Refused;
+}

@@ -16,6 +16,12 @@ public:
     bool isEmpty() const { return m_addresses.isEmpty() && m_networks.isEmpty(); }
     bool allows(const QHostAddress& peer) const;
 
+    // What a listener does with a connection it has just taken from its queue. A peer that
+    // reset its connection before it was taken has left no address to check: it is gone, and
+    // no list refuses or allows it.
+    enum class Verdict { Allowed, Refused, Gone };
+    Verdict verdictOn(const QHostAddress& peer) const;
+
     // IPv4 peers reached through an IPv6 listener in the IPv4 form.
     static QHostAddress plain(const QHostAddress& address);
 

@@ -122,18 +122,15 @@ int uComm3::freeNumber() const {
 void uComm3::acceptPending() {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
-        // A peer that reset its connection before it was taken has left no address to check.
-        if (socket->peerAddress().isNull()) {
-            socket->abort();
-            socket->deleteLater();
-            emit ConnectionGone();
-            continue;
-        }
         const QString peer = addressText(socket->peerAddress());
-        if (!m_allowedPeers.allows(socket->peerAddress())) {
+        const PeerAllowList::Verdict verdict = m_allowedPeers.verdictOn(socket->peerAddress());
+        if (verdict != PeerAllowList::Verdict::Allowed) {
             socket->abort();
             socket->deleteLater();
-            emit ConnectionRefused(peer);
+            if (verdict == PeerAllowList::Verdict::Gone)
+                emit ConnectionGone();
+            else
+                emit ConnectionRefused(peer);
             continue;
         }
         const auto n = static_cast<std::int16_t>(freeNumber());

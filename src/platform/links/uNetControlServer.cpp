@@ -78,18 +78,15 @@ void uNetControlServer::sendLine(QTcpSocket* socket, const QString& line) {
 void uNetControlServer::acceptPending() {
     while (m_server && m_server->hasPendingConnections()) {
         QTcpSocket* socket = m_server->nextPendingConnection();
-        // A peer that reset its connection before it was taken has left no address to check.
-        if (socket->peerAddress().isNull()) {
-            socket->abort();
-            socket->deleteLater();
-            emit ConnectionGone();
-            continue;
-        }
         const QHostAddress peer = PeerAllowList::plain(socket->peerAddress());
-        if (!m_allowedPeers.allows(peer)) {
+        const PeerAllowList::Verdict verdict = m_allowedPeers.verdictOn(peer);
+        if (verdict != PeerAllowList::Verdict::Allowed) {
             socket->abort();
             socket->deleteLater();
-            emit ConnectionRefused(peer.toString());
+            if (verdict == PeerAllowList::Verdict::Gone)
+                emit ConnectionGone();
+            else
+                emit ConnectionRefused(peer.toString());
             continue;
         }
         auto client = std::make_shared<Client>();

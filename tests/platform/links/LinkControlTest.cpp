@@ -168,6 +168,17 @@ TEST(PeerAllowList, MatchesAddressesAndNetworks) {
     EXPECT_TRUE(PeerAllowList().allows(QHostAddress("8.8.8.8")));
 }
 
+// A connection reset before it was taken has no peer address: gone, whatever the list, even
+// one that allows everybody.
+TEST(PeerAllowList, APeerWithoutAnAddressIsGone) {
+    using Verdict = PeerAllowList::Verdict;
+    const PeerAllowList list({"127.0.0.2"});
+    EXPECT_EQ(list.verdictOn(QHostAddress("127.0.0.2")), Verdict::Allowed);
+    EXPECT_EQ(list.verdictOn(QHostAddress("127.0.0.3")), Verdict::Refused);
+    EXPECT_EQ(list.verdictOn(QHostAddress()), Verdict::Gone);
+    EXPECT_EQ(PeerAllowList().verdictOn(QHostAddress()), Verdict::Gone);
+}
+
 TEST(ClientLink, ConnectsReportsLossAndTriesAgainOnceTheServerIsBack) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
