@@ -86,7 +86,76 @@ QList<int> sameUsage(const HWCard& card, const QList<int>& rows) {
     return result;
 }
 
+// Whether a usage has a parameter of options: one without it opens nothing, one this table
+// does not know an empty list.
+bool opensList(std::int32_t action, int parameter) {
+    if (parameter == 1)
+        return action != hwaNotAssigned && action != hwaTavrinMaster &&
+               action != hwaSelectMasterBCD;
+    switch (action) {
+    case hwaNotAssigned:
+    case hwaICTrigger:
+    case hwaICDisplay:
+    case hwaLogOther:
+    case hwaOnAirControl:
+    case hwaLogMode:
+    case hwaCommand:
+    case hwaMiscInput:
+    case hwaTavrinMaster:
+    case hwaSelectMaster:
+    case hwaSelectMasterBCD:
+    case hwaMiscOutput:
+    case hwaPlayGroup:
+    case hwaGroupActive:
+    case hwaKillAllAudio:
+        return false;
+    default:
+        return true;
+    }
+}
+
+InfoEditor commandList(const QString& stored, const std::function<QStringList()>& commandNames) {
+    InfoEditor editor{InfoEditor::Kind::List, {}, {}, 0};
+    const QStringList names = commandNames ? commandNames() : QStringList();
+    for (int i = 0; i < names.size(); ++i) {
+        editor.Choices.append({names.at(i), i + 1});
+        if (names.at(i).compare(stored, Qt::CaseInsensitive) == 0)
+            editor.Position = i;
+    }
+    return editor;
+}
+
 } // namespace
+
+InfoEditor InfoEditorOf(const HWLine& line, int parameter, const HardwareUsages::Offer& offer,
+                        const std::function<QStringList()>& commandNames) {
+    const std::int32_t action = line.Action;
+    if (!validParameter(parameter))
+        return {};
+    if (HardwareUsages::TypedNumber(action, parameter))
+        return {InfoEditor::Kind::Number, QString::number(line.ActionData[parameter]), {}, 0};
+    if (HardwareUsages::TypedText(action, parameter))
+        return {InfoEditor::Kind::Text, line.StringData[parameter], {}, 0};
+    if (parameter == 1 && action == hwaCommand)
+        return commandList(line.StringData[1], commandNames);
+    if (!opensList(action, parameter))
+        return {};
+    InfoEditor editor{InfoEditor::Kind::List, {}, {}, 0};
+    editor.Choices =
+        HardwareUsages::OptionList(action, parameter, line.LineType == hwLineInput, offer);
+    const std::int32_t value = line.ActionData[parameter];
+    if (parameter == 2 && action == hwaSetTime) {
+        editor.Position = value != 0 ? 1 : 0; // any value but 0 counts as "Set on Clear"
+        return editor;
+    }
+    for (int i = 0; i < editor.Choices.size(); ++i) {
+        if (editor.Choices.at(i).Value == value) {
+            editor.Position = i;
+            break;
+        }
+    }
+    return editor;
+}
 
 QList<int> SelectedRows(int row, int rowSel) {
     QList<int> rows;

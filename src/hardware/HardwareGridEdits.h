@@ -5,14 +5,29 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // What the cell editors of the usage grid write into the lines of a card: a usage with its
 // start values, a parameter, a typed value or a description. Every edit empties the
 // description of the lines it changes, so the next drawing gives them their usage's default.
 namespace HardwareGridEdits {
+
+// What a click on a parameter's cell (1 or 2) opens: nothing for a usage without that
+// parameter, a box for a typed number or text, else the option list with the line's value
+// selected (the play-out system's command names for a Command, none without it).
+struct InfoEditor {
+    enum class Kind { None, Number, Text, List };
+    Kind Editor = Kind::None;
+    QString Text; // the box's start text
+    QList<HardwareUsages::Choice> Choices;
+    int Position = 0;
+};
+InfoEditor InfoEditorOf(const HWLine& line, int parameter, const HardwareUsages::Offer& offer,
+                        const std::function<QStringList()>& commandNames);
 
 // The selected lines from the clicked line `row` to `rowSel`, both included, walked from the
 // clicked line towards the other end.

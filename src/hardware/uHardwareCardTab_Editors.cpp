@@ -1,5 +1,4 @@
 // The usage grid's mouse handling and the editors that open over a clicked cell.
-#include "HWAction.h"
 #include "HardwareGridEdits.h"
 #include "uHardwareCardTab.h"
 
@@ -14,38 +13,6 @@
 #include <algorithm>
 
 using HardwareUsages::Choice;
-
-namespace {
-
-// Whether a click on a parameter's cell opens the option list: a usage without that parameter
-// opens nothing, one this table does not know an empty list.
-bool opensList(std::int32_t action, int parameter) {
-    if (parameter == 1)
-        return action != hwaNotAssigned && action != hwaTavrinMaster &&
-               action != hwaSelectMasterBCD;
-    switch (action) {
-    case hwaNotAssigned:
-    case hwaICTrigger:
-    case hwaICDisplay:
-    case hwaLogOther:
-    case hwaOnAirControl:
-    case hwaLogMode:
-    case hwaCommand:
-    case hwaMiscInput:
-    case hwaTavrinMaster:
-    case hwaSelectMaster:
-    case hwaSelectMasterBCD:
-    case hwaMiscOutput:
-    case hwaPlayGroup:
-    case hwaGroupActive:
-    case hwaKillAllAudio:
-        return false;
-    default:
-        return true;
-    }
-}
-
-} // namespace
 
 bool uHardwareCardTab::lineExists(int row) const {
     return row >= 1 && row <= m_grid->rowCount() && row <= HWCard::kMaxLines;
@@ -178,44 +145,21 @@ void uHardwareCardTab::openUsageList() {
 }
 
 void uHardwareCardTab::openInfo(int parameter) {
-    const HWLine& line = m_card.Line(m_row);
-    const std::int32_t action = line.Action;
-    if (HardwareUsages::TypedNumber(action, parameter)) {
-        openValueBox(QString::number(line.ActionData[parameter]), true);
-        return;
+    using Kind = HardwareGridEdits::InfoEditor::Kind;
+    const HardwareGridEdits::InfoEditor editor = HardwareGridEdits::InfoEditorOf(
+        m_card.Line(m_row), parameter, m_offering.Offer, m_offering.CommandNames);
+    switch (editor.Editor) {
+    case Kind::Number:
+    case Kind::Text:
+        openValueBox(editor.Text, editor.Editor == Kind::Number);
+        break;
+    case Kind::List:
+        openList(editor.Choices, editor.Position, parameter);
+        UpdateGridDisplay();
+        break;
+    case Kind::None:
+        break;
     }
-    if (HardwareUsages::TypedText(action, parameter)) {
-        openValueBox(line.StringData[parameter], false);
-        return;
-    }
-    QList<Choice> choices;
-    int position = 0;
-    if (parameter == 1 && action == hwaCommand) {
-        const QStringList names =
-            m_offering.CommandNames ? m_offering.CommandNames() : QStringList();
-        for (int i = 0; i < names.size(); ++i) {
-            choices.append({names.at(i), i + 1});
-            if (names.at(i).compare(line.StringData[1], Qt::CaseInsensitive) == 0)
-                position = i;
-        }
-    } else {
-        choices = HardwareUsages::OptionList(action, parameter, inputLine(m_row), m_offering.Offer);
-        if (!opensList(action, parameter))
-            return; // the usage has no such parameter
-        const std::int32_t value = line.ActionData[parameter];
-        if (parameter == 2 && action == hwaSetTime) {
-            position = value != 0 ? 1 : 0; // any value but 0 counts as "Set on Clear"
-        } else {
-            for (int i = 0; i < choices.size(); ++i) {
-                if (choices.at(i).Value == value) {
-                    position = i;
-                    break;
-                }
-            }
-        }
-    }
-    openList(choices, position, parameter);
-    UpdateGridDisplay();
 }
 
 void uHardwareCardTab::openList(const QList<Choice>& choices, int position, int mark) {

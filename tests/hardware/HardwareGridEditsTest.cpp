@@ -167,3 +167,82 @@ TEST(HardwareGridEdits, ADescriptionIsStoredAsTypedOnEverySelectedLine) {
     EXPECT_EQ(card.Line(3).Description, QStringLiteral(" Studio A "));
     EXPECT_EQ(card.Line(1).Description, QString());
 }
+
+TEST(HardwareGridEdits, AParameterCellOpensItsBoxOrItsListOnTheLinesValue) {
+    using Kind = InfoEditor::Kind;
+    const HardwareUsages::Offer network{false, true, false};
+    const auto lineOf = [](std::int32_t action, bool input, std::int32_t data1, std::int32_t data2,
+                           const char* text = "") {
+        HWLine line;
+        line.LineType = input ? hwLineInput : hwLineOutput;
+        line.Action = action;
+        line.ActionData[1] = data1;
+        line.ActionData[2] = data2;
+        line.StringData[1] = QString::fromLatin1(text);
+        return line;
+    };
+    const struct {
+        HWLine line;
+        int parameter;
+        Kind editor;
+        const char* text;  // the box's text, or the selected entry of the list
+        qsizetype choices; // entries of the list
+    } cases[] = {
+        {lineOf(hwaSetTime, true, -30, 0), 1, Kind::Number, "-30", 0},
+        {lineOf(hwaSetTime, true, 0, 7), 2, Kind::List, "Set on Clear", 2},
+        {lineOf(hwaCartControl, true, 2, 1021), 2, Kind::Number, "1021", 0},
+        {lineOf(hwaCartControl, true, 2, 1021), 1, Kind::List, "Cue Cart", 2},
+        {lineOf(hwaSelectMaster, true, 0, 0, "north"), 1, Kind::Text, "north", 0},
+        {lineOf(hwaSelectMaster, true, 0, 0, "north"), 2, Kind::None, "", 0},
+        {lineOf(hwaPlayerDisplay, false, 3, hwpdPlayingExtroFlashing), 2, Kind::List,
+         "Playing/Extro flashing", 6},
+        {lineOf(hwaPlayerDisplay, false, 3, 0), 1, Kind::List, "Cart Player 3", 12},
+        {lineOf(hwaLogMode, false, hwlmUseLogMode, 0), 1, Kind::List, "Running", 5},
+        // A value the list does not hold selects its first entry.
+        {lineOf(hwaMiscOutput, false, 99, 0), 1, Kind::List, "Heartbeat pulse", 3},
+        {lineOf(hwaNotAssigned, true, 0, 0), 1, Kind::None, "", 0},
+        {lineOf(hwaTavrinMaster, true, 0, 0), 1, Kind::None, "", 0},
+        {lineOf(hwaSelectMasterBCD, true, 0, 0), 1, Kind::None, "", 0},
+        {lineOf(hwaPlayGroup, true, 12, 0), 2, Kind::None, "", 0},
+        {lineOf(hwaCommand, true, 0, 0), 2, Kind::None, "", 0},
+        // A usage this table does not know: an empty list.
+        {lineOf(77, true, 0, 0), 2, Kind::List, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line.Action << " info " << c.parameter);
+        const InfoEditor editor = InfoEditorOf(c.line, c.parameter, network, nullptr);
+        EXPECT_EQ(editor.Editor, c.editor);
+        EXPECT_EQ(editor.Choices.size(), c.choices);
+        if (c.editor == Kind::List && !editor.Choices.isEmpty())
+            EXPECT_EQ(editor.Choices.at(editor.Position).Text, QString::fromLatin1(c.text));
+        else if (c.editor != Kind::List)
+            EXPECT_EQ(editor.Text, QString::fromLatin1(c.text));
+    }
+}
+
+TEST(HardwareGridEdits, ACommandCellListsThePlayoutSystemsNamesWithTheStoredOneSelected) {
+    HWLine line;
+    line.LineType = hwLineInput;
+    line.Action = hwaCommand;
+    line.StringData[1] = QStringLiteral("news");
+    int asked = 0;
+    const auto names = [&asked] {
+        ++asked;
+        return QStringList{QStringLiteral("JINGLE"), QStringLiteral("NEWS")};
+    };
+    const HardwareUsages::Offer network{false, true, false};
+    const InfoEditor editor = InfoEditorOf(line, 1, network, names);
+    EXPECT_EQ(editor.Editor, InfoEditor::Kind::List);
+    EXPECT_EQ(editor.Choices, (QList<HardwareUsages::Choice>{{QStringLiteral("JINGLE"), 1},
+                                                             {QStringLiteral("NEWS"), 2}}));
+    EXPECT_EQ(editor.Position, 1);
+
+    // Without the play-out system the list opens empty.
+    const InfoEditor without = InfoEditorOf(line, 1, network, nullptr);
+    EXPECT_EQ(without.Editor, InfoEditor::Kind::List);
+    EXPECT_TRUE(without.Choices.isEmpty());
+    // Only a Command cell asks for the names.
+    line.Action = hwaSetTime;
+    InfoEditorOf(line, 2, network, names);
+    EXPECT_EQ(asked, 1);
+}
