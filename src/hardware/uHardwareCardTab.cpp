@@ -200,6 +200,14 @@ void uHardwareCardTab::setGridRows(int rows) {
     m_grid->setRowCount(std::clamp(rows, 0, int(HWCard::kMaxLines)));
 }
 
+void uHardwareCardTab::setDirections(const HWCard& counted) {
+    setGridRows(counted.NumberLines);
+    // The card gives each line its direction.
+    for (int m = 1; m <= counted.NumberLines; ++m)
+        m_card.Line(m).LineType =
+            Hardware3_FN::IsInputLine(counted, m) ? hwLineInput : hwLineOutput;
+}
+
 void uHardwareCardTab::ApplyCardType() {
     const int type = CardType();
     if (type < 0)
@@ -228,15 +236,11 @@ void uHardwareCardTab::ApplyCardType() {
             setGridRows(0);
             break;
         }
-        setGridRows(scratch.NumberLines);
-        for (int m = 1; m <= scratch.NumberInputs + scratch.NumberOutputs; ++m)
-            m_card.Line(m).LineType = m <= scratch.NumberInputs ? hwLineInput : hwLineOutput;
+        setDirections(scratch);
         break;
     case hwCardJoystick:
         Hardware3_FN::GetNumberHardwareLines(scratch, false);
-        setGridRows(scratch.NumberLines);
-        for (int m = 1; m <= scratch.NumberLines; ++m)
-            m_card.Line(m).LineType = hwLineInput;
+        setDirections(scratch);
         break;
     default:
         setGridRows(0);

@@ -93,6 +93,8 @@ private:
     void build();
     void buildGrid();
     void setGridRows(int rows);
+    // The rows of a card whose lines the driver counted, with the directions it gives them.
+    void setDirections(const HWCard& counted);
     QList<int> selectedRows() const;
     bool lineExists(int row) const;
     void closeEditors();
