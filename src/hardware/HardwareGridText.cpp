@@ -39,6 +39,19 @@ QString playerDisplayState(std::int32_t value) {
                          {hwpdPlayingExtroFlashing, "Playing/Extro flashing"}});
 }
 
+QString miscInput(std::int32_t value) {
+    return named(value, {{hwmExitLoopingCarts, "Exit Looping Carts"},
+                         {hwmGenerateRecLogs, "Generate Rec Logs"},
+                         {hwmIgnoreRS232Commands, "TavNet:Ignore RS232 Cmds"},
+                         {hwmTagAllPlayingAudio, "'Tag' all Playing Audio"}});
+}
+
+QString miscOutput(std::int32_t value) {
+    return named(value, {{hwmHeartbeatPulse, "Heartbeat Pulse"},
+                         {hwmAudioRunEnded, "Audio Run Ended"},
+                         {hwmAudioRunning, "Audio Running"}});
+}
+
 QString logCommand(std::int32_t value, const HardwareUsages::Offer& offer) {
     if (offer.EnableTavrinSettings)
         return named(value, {{1, "Log - Go"}, {2, "Log - SegEdit"}, {3, "Log - Jump Home"}});
@@ -117,11 +130,9 @@ Cells CellTexts(const HWLine& line, const HardwareUsages::Offer& offer) {
         info1 = line.StringData[1];
         break;
     case hwaMiscInput:
+    case hwaMiscOutput:
         cells.Action = QStringLiteral("Miscellaneous");
-        info1 = named(data[1], {{hwmExitLoopingCarts, "Exit Looping Carts"},
-                                {hwmGenerateRecLogs, "Generate Rec Logs"},
-                                {hwmIgnoreRS232Commands, "TavNet:Ignore RS232 Cmds"},
-                                {hwmTagAllPlayingAudio, "'Tag' all Playing Audio"}});
+        info1 = line.Action == hwaMiscInput ? miscInput(data[1]) : miscOutput(data[1]);
         break;
     case hwaTavrinMaster:
         cells.Action = QStringLiteral("TavNet:Tavrin Master");
@@ -133,18 +144,10 @@ Cells CellTexts(const HWLine& line, const HardwareUsages::Offer& offer) {
     case hwaSelectMasterBCD:
         cells.Action = QStringLiteral("TavNet:Sel Master (BCD)");
         break;
-    case hwaMiscOutput:
-        cells.Action = QStringLiteral("Miscellaneous");
-        info1 = named(data[1], {{hwmHeartbeatPulse, "Heartbeat Pulse"},
-                                {hwmAudioRunEnded, "Audio Run Ended"},
-                                {hwmAudioRunning, "Audio Running"}});
-        break;
     case hwaPlayGroup:
-        cells.Action = QStringLiteral("TavNet:Play Group");
-        info1 = QStringLiteral("Group : ") + number(data[1]);
-        break;
     case hwaGroupActive:
-        cells.Action = QStringLiteral("TavNet:Group Active");
+        cells.Action = line.Action == hwaPlayGroup ? QStringLiteral("TavNet:Play Group")
+                                                   : QStringLiteral("TavNet:Group Active");
         info1 = QStringLiteral("Group : ") + number(data[1]);
         break;
     case hwaKillAllAudio:
