@@ -14,25 +14,43 @@
 
 namespace {
 
-void describe(int card, int line, std::int32_t type, const char* description, std::int32_t action,
-              std::int32_t data1 = 0) {
-    HWLine& record = Hardware3_FN::Card(card).Line(line);
-    record.LineType = type;
-    record.Description = QString::fromLatin1(description);
-    record.Action = action;
-    record.ActionData[1] = data1;
+struct LineSetting {
+    int Line;
+    std::int32_t Type;
+    const char* Description;
+    std::int32_t Action;
+    std::int32_t Data1 = 0;
+};
+
+void describe(int card, std::initializer_list<LineSetting> lines) {
+    for (const LineSetting& setting : lines) {
+        HWLine& record = Hardware3_FN::Card(card).Line(setting.Line);
+        record.LineType = setting.Type;
+        record.Description = QString::fromLatin1(setting.Description);
+        record.Action = setting.Action;
+        record.ActionData[1] = setting.Data1;
+    }
 }
 
-// An empty table over one simulated digital I/O card.
-void installIOCard(std::int32_t device, std::int16_t inputs, std::int16_t outputs) {
-    auto driver = std::make_unique<cSimulatedDioDriver>();
-    cSimulatedDioDriver::Board board;
-    board.Info.DigitalInputChannels = inputs;
-    board.Info.DigitalOutputChannels = outputs;
-    driver->AddBoard(device, board);
-    HardwareDrivers::SetDio(std::move(driver));
-    Hardware3_FN::ResetHardwareCards();
-}
+// An empty table over one simulated digital I/O card for one picture; empty again after it.
+class SimulatedIOCard {
+public:
+    SimulatedIOCard(std::int32_t device, std::int16_t inputs, std::int16_t outputs) {
+        auto driver = std::make_unique<cSimulatedDioDriver>();
+        cSimulatedDioDriver::Board board;
+        board.Info.DigitalInputChannels = inputs;
+        board.Info.DigitalOutputChannels = outputs;
+        driver->AddBoard(device, board);
+        HardwareDrivers::SetDio(std::move(driver));
+        Hardware3_FN::ResetHardwareCards();
+    }
+    ~SimulatedIOCard() {
+        Hardware3_FN::ResetHardwareCards();
+        HardwareDrivers::SetDio(nullptr);
+    }
+    SimulatedIOCard(const SimulatedIOCard&) = delete;
+    SimulatedIOCard& operator=(const SimulatedIOCard&) = delete;
+};
 
 void makeCard(int card, std::int32_t type, std::int32_t reference) {
     HWCard& record = Hardware3_FN::Card(card);
@@ -45,38 +63,33 @@ void makeCard(int card, std::int32_t type, std::int32_t reference) {
 
 TAVRIN_SCREENSHOT("hardware-manager") {
     using namespace Hardware3_FN;
-    installIOCard(0, 8, 8);
+    const SimulatedIOCard simulated(0, 8, 8);
     makeCard(1, hwCardSerial, 1);
-    describe(1, 1, hwLineInput, "Play adverts", hwaLogOther, 1);
-    describe(1, 2, hwLineInput, "Kill all audio", hwaKillAllAudio);
-    describe(1, 3, hwLineInput, "Master bit 1", hwaSelectMasterBCD);
-    describe(1, 4, hwLineInput, "Master bit 2", hwaSelectMasterBCD);
-    describe(1, 5, hwLineOutput, "Audio running", hwaMiscOutput, hwmAudioRunning);
-    describe(1, 6, hwLineOutput, "Run ended", hwaMiscOutput, hwmAudioRunEnded);
-    describe(1, 7, hwLineOutput, "Heartbeat", hwaMiscOutput, hwmHeartbeatPulse);
-    describe(1, 8, hwLineOutput, "", hwaNotAssigned);
+    describe(1, {{1, hwLineInput, "Play adverts", hwaLogOther, 1},
+                 {2, hwLineInput, "Kill all audio", hwaKillAllAudio},
+                 {3, hwLineInput, "Master bit 1", hwaSelectMasterBCD},
+                 {4, hwLineInput, "Master bit 2", hwaSelectMasterBCD},
+                 {5, hwLineOutput, "Audio running", hwaMiscOutput, hwmAudioRunning},
+                 {6, hwLineOutput, "Run ended", hwaMiscOutput, hwmAudioRunEnded},
+                 {7, hwLineOutput, "Heartbeat", hwaMiscOutput, hwmHeartbeatPulse},
+                 {8, hwLineOutput, "", hwaNotAssigned}});
     makeCard(2, hwCardAdvantech, 0);
-    describe(2, 1, hwLineInput, "Play group 12", hwaPlayGroup, 12);
-    describe(2, 9, hwLineOutput, "Group 12 active", hwaGroupActive, 12);
+    describe(2, {{1, hwLineInput, "Play group 12", hwaPlayGroup, 12},
+                 {9, hwLineOutput, "Group 12 active", hwaGroupActive, 12}});
 
-    bool saved = false;
-    {
-        frmHardwareManager3 window;
-        window.SetSilent(true); // no box for a serial port this machine lacks
-        window.Load();
-        window.Manager().SetPollInterval(0);
-        window.SetCheckingEnabled(false);
-        SetHardware(1, hwOn);
-        SetHardware(5, hwOn);
-        SetHardware(6, hwPulse);
-        SetHardware(7, hwFlash);
-        SetHardware(109, hwOn);
-        window.Restore();
-        saved = Screenshots::Save(window, QStringLiteral("hardware-manager"));
-        window.Unload();
-    }
-    ResetHardwareCards();
-    HardwareDrivers::SetDio(nullptr);
+    frmHardwareManager3 window;
+    window.SetSilent(true); // no box for a serial port this machine lacks
+    window.Load();
+    window.Manager().SetPollInterval(0);
+    window.SetCheckingEnabled(false);
+    SetHardware(1, hwOn);
+    SetHardware(5, hwOn);
+    SetHardware(6, hwPulse);
+    SetHardware(7, hwFlash);
+    SetHardware(109, hwOn);
+    window.Restore();
+    const bool saved = Screenshots::Save(window, QStringLiteral("hardware-manager"));
+    window.Unload();
     return saved;
 }
 
@@ -86,46 +99,41 @@ namespace {
 // a serial I/O box on COM 2, card 2 a (simulated) digital I/O card of 16 inputs and 8 outputs.
 bool settingsShot(int tab, const QString& name) {
     using namespace Hardware3_FN;
-    installIOCard(1, 16, 8);
+    const SimulatedIOCard simulated(1, 16, 8);
     makeCard(1, hwCardSerial, 2);
-    describe(1, 1, hwLineInput, "", hwaLogOther, 1);
-    describe(1, 2, hwLineInput, "", hwaKillAllAudio);
-    describe(1, 3, hwLineInput, "", hwaSelectMaster);
+    describe(1, {{1, hwLineInput, "", hwaLogOther, 1},
+                 {2, hwLineInput, "", hwaKillAllAudio},
+                 {3, hwLineInput, "", hwaSelectMaster},
+                 {4, hwLineInput, "Studio door", hwaSetTime},
+                 {5, hwLineOutput, "", hwaMiscOutput, hwmAudioRunning},
+                 {6, hwLineOutput, "", hwaGroupActive, 12},
+                 {7, hwLineOutput, "", hwaMiscOutput, hwmHeartbeatPulse},
+                 {8, hwLineOutput, "", hwaNotAssigned}});
     Card(1).Line(3).StringData[1] = QStringLiteral("north-studio");
-    describe(1, 4, hwLineInput, "Studio door", hwaSetTime);
-    describe(1, 5, hwLineOutput, "", hwaMiscOutput, hwmAudioRunning);
-    describe(1, 6, hwLineOutput, "", hwaGroupActive, 12);
-    describe(1, 7, hwLineOutput, "", hwaMiscOutput, hwmHeartbeatPulse);
-    describe(1, 8, hwLineOutput, "", hwaNotAssigned);
     Card(1).Line(8).ActiveLow = true;
     makeCard(2, hwCardAdvantech, 1);
-    for (int m = 1; m <= 3; ++m)
-        describe(2, m, hwLineInput, "", hwaSelectMasterBCD);
-    describe(2, 4, hwLineInput, "", hwaPlayerControl, 1);
-    describe(2, 5, hwLineInput, "", hwaPlayGroup, 12);
-    describe(2, 6, hwLineInput, "", hwaPlayGroup, 13);
-    describe(2, 7, hwLineInput, "", hwaMiscInput, hwmIgnoreRS232Commands);
-    describe(2, 8, hwLineInput, "", hwaCartControl, 0);
+    describe(2, {{1, hwLineInput, "", hwaSelectMasterBCD},
+                 {2, hwLineInput, "", hwaSelectMasterBCD},
+                 {3, hwLineInput, "", hwaSelectMasterBCD},
+                 {4, hwLineInput, "", hwaPlayerControl, 1},
+                 {5, hwLineInput, "", hwaPlayGroup, 12},
+                 {6, hwLineInput, "", hwaPlayGroup, 13},
+                 {7, hwLineInput, "", hwaMiscInput, hwmIgnoreRS232Commands},
+                 {8, hwLineInput, "", hwaCartControl, 0},
+                 {17, hwLineOutput, "", hwaPlayerDisplay, 1},
+                 {18, hwLineOutput, "", hwaGroupActive, 12}});
     Card(2).Line(8).ActionData[2] = 1021;
-    describe(2, 17, hwLineOutput, "", hwaPlayerDisplay, 1);
-    describe(2, 18, hwLineOutput, "", hwaGroupActive, 12);
 
-    bool saved = false;
-    {
-        frmHardwareSettings3::Context context;
-        context.ProfileName = QStringLiteral("Demo");
-        frmHardwareSettings3 dialog(context);
-        dialog.Load();
-        dialog.SetEnableTavrinSettings(false);
-        dialog.SetEnableTavrinNetworkSettings(true);
-        dialog.Tabs().setCurrentIndex(tab - 1);
-        dialog.show();
-        Screenshots::RunEvents(100);
-        saved = Screenshots::Save(dialog, name);
-    }
-    ResetHardwareCards();
-    HardwareDrivers::SetDio(nullptr);
-    return saved;
+    frmHardwareSettings3::Context context;
+    context.ProfileName = QStringLiteral("Demo");
+    frmHardwareSettings3 dialog(context);
+    dialog.Load();
+    dialog.SetEnableTavrinSettings(false);
+    dialog.SetEnableTavrinNetworkSettings(true);
+    dialog.Tabs().setCurrentIndex(tab - 1);
+    dialog.show();
+    Screenshots::RunEvents(100);
+    return Screenshots::Save(dialog, name);
 }
 
 } // namespace
