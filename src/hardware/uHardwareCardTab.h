@@ -106,7 +106,6 @@ private:
     // Fills the option list while idle, selects the entry at position, then sets the mark.
     void openList(const QList<HardwareUsages::Choice>& choices, int position, int mark);
     void openValueBox(const QString& text, bool number);
-    void placeOverCell(QWidget* editor, bool takeHeight);
     void commitOptions(int position);
     void commitDescription();
     void commitInfo();

@@ -1,5 +1,6 @@
 // The usage grid's mouse handling and the editors that open over a clicked cell.
 #include "HardwareGridEdits.h"
+#include "SettingsControls.h"
 #include "uHardwareCardTab.h"
 
 #include <QAbstractItemView>
@@ -130,7 +131,7 @@ void uHardwareCardTab::toggleActiveLow() {
 
 void uHardwareCardTab::openDescription() {
     m_txtDescription->setText(m_card.Line(m_row).Description.trimmed());
-    placeOverCell(m_txtDescription, false);
+    SettingsControls::placeOverCell(m_txtDescription, m_grid, m_row - 1, m_col, false);
     m_txtDescription->show();
     m_txtDescription->setFocus();
     m_txtDescription->setSelection(0, kMaxDescription);
@@ -172,7 +173,7 @@ void uHardwareCardTab::openList(const QList<Choice>& choices, int position, int 
     if (!choices.isEmpty())
         m_comboOptions->setCurrentIndex(std::clamp(position, 0, int(choices.size()) - 1));
     m_optionsMark = mark;
-    placeOverCell(m_comboOptions, false);
+    SettingsControls::placeOverCell(m_comboOptions, m_grid, m_row - 1, m_col, false);
     m_comboOptions->show();
     m_comboOptions->setFocus();
     if (m_comboOptions->isVisible())
@@ -182,18 +183,10 @@ void uHardwareCardTab::openList(const QList<Choice>& choices, int position, int 
 void uHardwareCardTab::openValueBox(const QString& text, bool number) {
     m_infoIsNumber = number;
     m_txtInfo->setText(text); // while hidden: commits nothing
-    placeOverCell(m_txtInfo, true);
+    SettingsControls::placeOverCell(m_txtInfo, m_grid, m_row - 1, m_col, true);
     m_txtInfo->show();
     m_txtInfo->setFocus();
     m_txtInfo->selectAll();
-}
-
-void uHardwareCardTab::placeOverCell(QWidget* editor, bool takeHeight) {
-    const QRect cell = m_grid->visualRect(m_grid->model()->index(m_row - 1, m_col));
-    const QPoint topLeft = m_grid->viewport()->mapTo(this, cell.topLeft());
-    editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
-                        takeHeight ? cell.height() : editor->sizeHint().height());
-    editor->raise();
 }
 
 void uHardwareCardTab::commitOptions(int position) {

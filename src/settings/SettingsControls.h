@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,17 @@ inline bool isWholeNumber(double value) {
 // Halves go to the even neighbour; numbers past the type's range stop at its ends.
 template <typename T> T roundedTo(double value) {
     return CheckedNumber::Clamped<T>(value);
+}
+
+// Puts an editor in front of a cell of a grid inside the editor's parent: the cell's width, and
+// the cell's height or the editor's own.
+inline void placeOverCell(QWidget* editor, const QTableView* grid, int row, int column,
+                          bool cellHeight) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QPoint topLeft = grid->viewport()->mapTo(editor->parentWidget(), cell.topLeft());
+    editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
+                        cellHeight ? cell.height() : editor->sizeHint().height());
+    editor->raise();
 }
 
 // The boxes were designed for a narrower font than this system may have: a caption that does

@@ -312,14 +312,11 @@ void frmSettings::weekGridReleased() {
     const int row = m_gridWeek->currentRow();
     const int column = m_gridWeek->currentColumn();
     if (row >= 0 && column >= 0 && m_weekGridPressed) {
-        const QRect cell = m_gridWeek->visualRect(m_gridWeek->model()->index(row, column));
-        m_txtLogWarning->setGeometry(
-            QRect(m_gridWeek->viewport()->mapTo(m_gridWeek, cell.topLeft()), cell.size()));
+        placeOverCell(m_txtLogWarning, m_gridWeek, row, column, true);
         m_loadingWeekEditor = true;
         m_txtLogWarning->setText(m_gridWeek->item(row, column)->text());
         m_loadingWeekEditor = false;
         m_txtLogWarning->show();
-        m_txtLogWarning->raise();
         m_txtLogWarning->setFocus(Qt::MouseFocusReason);
     }
     m_weekGridPressed = false;

@@ -2,6 +2,7 @@
 
 #include "IFormUtility.h"
 #include "IGeneralUtility.h"
+#include "SettingsControls.h"
 #include "cNetworkControl.h"
 
 #include <QAbstractItemView>
@@ -193,22 +194,14 @@ void uNetworkMasterPresets::OpenEditor() {
     m_editBottom = bottom;
     m_editColumn = column;
     QWidget* editor = column == colMode ? static_cast<QWidget*>(m_modeEditor) : m_textEditor;
-    placeEditor(editor, row, column, column != colMode);
+    SettingsControls::placeOverCell(editor, m_grid, row, column, column != colMode);
     editor->show();
-    editor->raise();
     editor->setFocus(Qt::MouseFocusReason);
 }
 
 void uNetworkMasterPresets::HideEditors() {
     m_modeEditor->hide();
     m_textEditor->hide();
-}
-
-void uNetworkMasterPresets::placeEditor(QWidget* editor, int row, int column, bool useCellHeight) {
-    const QRect cell = m_grid->visualRect(m_grid->model()->index(row, column));
-    const QPoint topLeft = m_grid->viewport()->mapTo(m_grid, cell.topLeft());
-    const int height = useCellHeight ? cell.height() : editor->sizeHint().height();
-    editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(), height);
 }
 
 void uNetworkMasterPresets::applyMode(int index) {

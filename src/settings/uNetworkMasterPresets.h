@@ -65,7 +65,6 @@ private:
 
     static bool validPreset(int n) { return n >= 1 && n <= kPresets; }
     void setColumnWidths();
-    void placeEditor(QWidget* editor, int row, int column, bool useCellHeight);
     void applyMode(int index);
     void applyText(const QString& text);
     // The focus is in the open list of the mode editor.
