@@ -4,6 +4,7 @@
 #include "HardwareGridText.h"
 #include "TwipsLayout.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -105,6 +106,8 @@ void uHardwareCardTab::build() {
 
     m_comboOptions = new QComboBox(this);
     m_comboOptions->setObjectName(QStringLiteral("comboOptions"));
+    // Made now, before the box is watched: the box makes its list when first asked for it.
+    m_comboOptions->view()->installEventFilter(this);
     m_txtDescription = new QLineEdit(this);
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
     m_txtDescription->setMaxLength(kMaxDescription);

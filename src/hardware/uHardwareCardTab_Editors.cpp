@@ -252,6 +252,16 @@ bool uHardwareCardTab::eventFilter(QObject* watched, QEvent* event) {
             gridMouse(event);
         return false;
     }
+    if (watched == m_comboOptions->view()) {
+        // Escape on the open list gives up the choice and its box at once.
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_comboOptions->hidePopup();
+        m_comboOptions->hide();
+        m_grid->setFocus();
+        return true;
+    }
     auto* editor = qobject_cast<QWidget*>(watched);
     if (!editor)
         return false;

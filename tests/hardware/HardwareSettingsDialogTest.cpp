@@ -412,6 +412,25 @@ TEST_F(HardwareSettingsDialogTest, EscapeHidesAnOpenEditorFirstThenCancels) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(HardwareSettingsDialogTest, EscapeOnTheOpenOptionListHidesTheListAndItsBoxTogether) {
+    serialCard(1, 1);
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    click(1, 1, uHardwareCardTab::colAction);
+    QComboBox* options = tab(1).Options();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return options->view()->isVisible(); }, 5000));
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    QTest::keyClick(options->view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return options->isHidden(); }, 5000));
+    EXPECT_FALSE(options->view()->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rejected.count(), 0);
+    EXPECT_TRUE(tab(1).Grid()->hasFocus());
+    QTest::keyClick(tab(1).Grid(), Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+}
+
 TEST_F(HardwareSettingsDialogTest, AMouseDragOverTheGridOpensTheEditorOfTheClickedColumn) {
     serialCard(1, 1);
     open();
