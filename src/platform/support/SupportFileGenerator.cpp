@@ -1,0 +1,203 @@
+#include "SupportFileGenerator.h"
+
+#include "DataRoot.h"
+#include "FileReplacement.h"
+#include "LogSink.h"
+#include "SupportFileSecrets.h"
+#include "cWinINET.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+constexpr qint64 kCopyBlock = 64 * 1024;
+
+bool isSettingsFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0;
+}
+
+QString rootName(RegistryStore::Root root) {
+    return root == RegistryStore::Root::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE")
+                                                     : QStringLiteral("HKEY_CURRENT_USER");
+}
+
+QString entryNameOf(const QString& text) {
+    QString name = text;
+    name.replace(QLatin1Char('\\'), QLatin1Char(' ')).replace(QLatin1Char('/'), QLatin1Char(' '));
+    return name;
+}
+
+} // namespace
+
+SupportFileGenerator::SupportFileGenerator(QObject* parent) : QObject(parent) {
+    ChooseSavePath = [](const QString& suggested) {
+        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Support File"), suggested,
+                                            QStringLiteral("Zip files (*.zip)"));
+    };
+}
+
+SupportFileGenerator::~SupportFileGenerator() {
+    removeBuiltFile();
+}
+
+void SupportFileGenerator::BeginBuild() {
+    removeBuiltFile();
+    m_branches.clear();
+    m_leftOut.clear();
+    SupportID.clear();
+    Description.clear();
+    Reason.clear();
+}
+
+void SupportFileGenerator::BeginFileList() {
+    m_files.clear();
+}
+
+void SupportFileGenerator::AddFile(const QString& path) {
+    m_files.append(path);
+}
+
+void SupportFileGenerator::AddRegistryKey(RegistryStore::Root root, const QString& subKey) {
+    m_branches.append({root, subKey});
+}
+
+QByteArray SupportFileGenerator::summary() const {
+    const QStringList lines{Description,
+                            QStringLiteral("Support ID: ") + SupportID,
+                            QStringLiteral("Section: ") + CfgFileSection,
+                            QStringLiteral("Made: ") +
+                                QDateTime::currentDateTime().toString(Qt::ISODate),
+                            QStringLiteral("Reason:"),
+                            Reason};
+    return (lines.join(LineSeparator) + LineSeparator).toUtf8();
+}
+
+int SupportFileGenerator::Create(bool) {
+    emit CreateStarted();
+    removeBuiltFile();
+    m_leftOut.clear();
+    SupportFilePacker packer;
+    packer.AddText(QStringLiteral("Support.txt"), summary());
+    for (const QString& path : std::as_const(m_files)) {
+        if (!isSettingsFile(path)) {
+            packer.AddFile(path);
+            continue;
+        }
+        const qsizetype before = m_leftOut.size();
+        const std::optional<QByteArray> content =
+            SupportFileSecrets::SettingsFileWithoutSecrets(path, m_leftOut);
+        if (content && m_leftOut.size() > before)
+            packer.AddText(QFileInfo(path).fileName(), *content);
+        else
+            packer.AddFile(path); // as it stands, or unreadable: the packing then says why
+    }
+    for (const RegistryBranch& branch : std::as_const(m_branches))
+        packer.AddText(QStringLiteral("Registry %1 %2.txt")
+                           .arg(rootName(branch.root), entryNameOf(branch.key)),
+                       SupportFileSecrets::RegistryBranch(RegistryStore(branch.root).filePath(),
+                                                          branch.key, m_leftOut));
+    if (!m_leftOut.isEmpty())
+        packer.AddText(QStringLiteral("Left out.txt"),
+                       (QStringLiteral("Values left out as secrets:") + LineSeparator +
+                        m_leftOut.join(LineSeparator) + LineSeparator)
+                           .toUtf8());
+
+    QDir().mkpath(DataRoot::tempFolder());
+    const QString zip =
+        DataRoot::tempFolder() +
+        QStringLiteral("/Support File %1.zip").arg(QDateTime::currentMSecsSinceEpoch());
+    const SupportFilePacker::Result result = packer.Pack(zip, [this](int percent) {
+        bool cancel = false;
+        emit CreateProgress(percent, cancel);
+        return cancel;
+    });
+    if (result == SupportFilePacker::Result::Packed) {
+        m_builtFile = zip;
+        emit CreateFinished(zip);
+        return crBuilt;
+    }
+    const QString why = result == SupportFilePacker::Result::Cancelled
+                            ? QStringLiteral("Cancelled by the user")
+                            : packer.ErrorString();
+    emit CreateError(result == SupportFilePacker::Result::Cancelled ? crCancelled : crFailed, why);
+    return result == SupportFilePacker::Result::Cancelled ? crCancelled : crFailed;
+}
+
+void SupportFileGenerator::SaveFile() {
+    if (m_builtFile.isEmpty())
+        return;
+    const QString path =
+        ChooseSavePath ? ChooseSavePath(QFileInfo(m_builtFile).fileName()) : QString();
+    if (path.isEmpty())
+        return;
+    QFile source(m_builtFile);
+    QString error;
+    const bool opened = source.open(QIODevice::ReadOnly);
+    if (opened && FileReplacement::write(
+                      path,
+                      [&source](QString& why) -> std::optional<QByteArray> {
+                          const QByteArray block = source.read(kCopyBlock);
+                          if (block.isEmpty() && !source.atEnd()) {
+                              why = source.errorString();
+                              return std::nullopt;
+                          }
+                          return block;
+                      },
+                      &error)) {
+        emit SaveComplete(path);
+        return;
+    }
+    emit SaveError(path, opened ? error : source.errorString());
+}
+
+int SupportFileGenerator::Upload(const QString&, QString&) {
+    const QString address =
+        RegistryStore::machine()
+            .readString(QString::fromLatin1(kSupportKey), QString::fromLatin1(kAddressValue))
+            .trimmed();
+    if (address.isEmpty())
+        return urNoAddress;
+    if (m_builtFile.isEmpty())
+        return urCannotRead;
+    emit UploadStarted();
+    cWinINET transfer;
+    connect(&transfer, &cWinINET::UploadProgress, this,
+            [this](int percent, bool& cancel) { emit UploadProgress(percent, cancel); });
+    // "host[:port]/folder", with or without the scheme.
+    QString destination = address;
+    if (destination.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
+        destination.remove(0, 6);
+    while (destination.endsWith(QLatin1Char('/')))
+        destination.chop(1);
+    destination += QLatin1Char('/') + QFileInfo(m_builtFile).fileName();
+    // The support service takes anonymous uploads: no password is kept for it.
+    const int result = transfer.UploadFile(m_builtFile, destination, QStringLiteral("anonymous"),
+                                           QString(), true, true);
+    if (result == urSent)
+        emit UploadComplete();
+    else if (result != urCancelled)
+        emit UploadError(result, UploadResultText(result));
+    return result;
+}
+
+void SupportFileGenerator::EndBuild() {
+    removeBuiltFile();
+}
+
+QString SupportFileGenerator::UploadResultText(int result) {
+    if (result == urNoAddress)
+        return QStringLiteral("No address is set to upload the Support File to");
+    return cWinINET::GetUploadResultDescription(result);
+}
+
+void SupportFileGenerator::removeBuiltFile() {
+    if (!m_builtFile.isEmpty())
+        QFile::remove(m_builtFile);
+    m_builtFile.clear();
+}

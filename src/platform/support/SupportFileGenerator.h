@@ -1,0 +1,87 @@
+#pragma once
+
+#include "RegistryStore.h"
+#include "SupportFilePacker.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Builds a support file for the maker's technical support and then saves it where the user
+// chooses or uploads it to the support address of the machine registry store. A build runs from
+// BeginBuild to EndBuild; its zip lives in the temporary folder in between. Secrets of the
+// settings files and registry branches stay out, and the file lists what was left out.
+class SupportFileGenerator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kSupportKey = "SOFTWARE\\Brackwell\\Support";
+    static constexpr const char* kAddressValue = "UploadAddress";
+
+    enum CreateResult { crBuilt = 0, crContactDetailsNeeded = 1, crFailed = 2, crCancelled = 3 };
+    // 0 to 5 are the internet transfer's own results.
+    enum UploadResult {
+        urSent = 0,
+        urNoInternet = 1,
+        urNoConnection = 2,
+        urCannotWrite = 3,
+        urCannotRead = 4,
+        urCancelled = 5,
+        urNoAddress = 6,
+    };
+
+    explicit SupportFileGenerator(QObject* parent = nullptr);
+    ~SupportFileGenerator() override;
+
+    QString LineSeparator = QStringLiteral("\r\n");
+    QString CfgFileSection;
+    QString SupportID;
+    QString Description;
+    QString Reason;
+
+    void BeginBuild();
+    void BeginFileList();
+    void AddFile(const QString& path);
+    void AddRegistryKey(RegistryStore::Root root, const QString& subKey);
+    // Packs the file, reporting through the create events.
+    int Create(bool showProgress);
+    // Where a built file is kept: asks for the place (an empty answer saves nothing) and copies
+    // it there, reporting through the save events.
+    void SaveFile();
+    int Upload(const QString& contact, QString& siteName);
+    void EndBuild();
+
+    static QString UploadResultText(int result);
+    // The built zip; empty before Create succeeded.
+    const QString& BuiltFile() const { return m_builtFile; }
+    const QStringList& LeftOut() const { return m_leftOut; }
+
+    // Asks for the place to save the file, given a suggested name; a file dialog by default.
+    std::function<QString(const QString& suggested)> ChooseSavePath;
+
+signals:
+    void CreateStarted();
+    void CreateProgress(int percent, bool& cancel);
+    void CreateFinished(const QString& text);
+    void CreateError(int code, const QString& description);
+    void UploadStarted();
+    void UploadProgress(int percent, bool& cancel);
+    void UploadComplete();
+    void UploadError(int code, const QString& description);
+    void SaveComplete(const QString& path);
+    void SaveError(const QString& path, const QString& description);
+
+private:
+    QByteArray summary() const;
+    void removeBuiltFile();
+
+    struct RegistryBranch {
+        RegistryStore::Root root;
+        QString key;
+    };
+    QStringList m_files;
+    QList<RegistryBranch> m_branches;
+    QStringList m_leftOut;
+    QString m_builtFile;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Packs the files of a support file into one zip through libarchive, in the order they were
+// added, each read and written in blocks. The zip is written beside its destination and put in
+// place only when whole: a cancel, an unreadable file or a full disk leaves no partial zip.
+class SupportFilePacker {
+public:
+    enum class Result {
+        Packed,
+        Cancelled,
+        Failed,
+    };
+    // Percent packed (0 to 100); returns true to cancel.
+    using Progress = std::function<bool(int percent)>;
+
+    // A file from disk, stored under its name without folders (numbered when a name repeats).
+    void AddFile(const QString& path);
+    // A text made by the program (the registry branch, the list of what was left out).
+    void AddText(const QString& entryName, const QByteArray& content);
+    const QStringList& EntryNames() const { return m_entryNames; }
+
+    Result Pack(const QString& zipPath, const Progress& progress);
+    const QString& ErrorString() const { return m_error; }
+
+private:
+    struct Item {
+        QString entryName;
+        QString path;       // read from disk when not empty
+        QByteArray content; // else this
+    };
+    QString uniqueName(const QString& name);
+
+    QList<Item> m_items;
+    QStringList m_entryNames;
+    QString m_error;
+};
