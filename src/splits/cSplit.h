@@ -117,6 +117,9 @@ public:
     QString GetLogFileName(std::int32_t logDate, bool reconciliation) const;
     QString GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const;
     QString GetDestLogFileName(std::int32_t logDate, bool reconciliation) const;
+    // The as-run file of the day: beside the local copy or beside the source log, as the
+    // profile settings keep it.
+    QString GetReconcileFileName(std::int32_t logDate) const;
     bool CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay);
 
     // Reconcile file and error log
@@ -263,7 +266,6 @@ private:
     bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length,
                                int lastProgress = -1);
     static bool isLabelledSectionStart(QStringView line);
-    QString reconcileFileName() const;
     QString readLogFolder(const QString& folder) const;
 
     // One line of a log file; false when the device failed instead of giving a line.

@@ -336,10 +336,10 @@ void cSplit::convertLines(LogSourceCopy& copy) {
     }
 }
 
-QString cSplit::reconcileFileName() const {
-    const std::int32_t today = IDateTimeUtility::NowSD().Day;
-    return m_owner.Settings().LogFilesRecInDestDirectory() != 0 ? GetDestLogFileName(today, true)
-                                                                : GetSourceLogFileName(today, true);
+QString cSplit::GetReconcileFileName(std::int32_t logDate) const {
+    return m_owner.Settings().LogFilesRecInDestDirectory() != 0
+               ? GetDestLogFileName(logDate, true)
+               : GetSourceLogFileName(logDate, true);
 }
 
 bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
@@ -353,7 +353,7 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
                                             settings.LogFilesRecAudioEndRef()))
             return false;
     }
-    const QString fileName = reconcileFileName();
+    const QString fileName = GetReconcileFileName(IDateTimeUtility::NowSD().Day);
     if (fileName.isEmpty())
         return false;
     const QString record = AdvertLog_FN::MakeAdLogLineFromSeconds(
@@ -373,7 +373,7 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
 
 void cSplit::WriteToErrorLog(const QString& errorDesc) {
     debugLine(QStringLiteral("AppendToErrorLog:") + errorDesc);
-    const QString reconcile = reconcileFileName();
+    const QString reconcile = GetReconcileFileName(IDateTimeUtility::NowSD().Day);
     if (reconcile.isEmpty())
         return;
     const QString name = IFileUtility::GetFileName(reconcile);

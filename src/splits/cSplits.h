@@ -194,6 +194,16 @@ public:
     static constexpr std::int32_t kMostRangeDays = 366;
     std::optional<QList<BreakLengths>> GetBreakLengthsRange(const SDDateTime& sdStart,
                                                             const SDDateTime& sdEnd);
+    // Kinds of log file that GetLogFiles lists; any mix of them.
+    enum AdLogFileKind : std::int32_t {
+        kSourceLogFile = 1,
+        kLocalLogCopy = 2,
+        kReconcileFile = 4,
+    };
+    // The existing log files of every day from startDate to endDate (date values, rounded to
+    // whole days) of the kinds in the mask: day by day, split by split, each split's source
+    // log, local copy and reconcile file in that order. Empty before a profile is loaded.
+    QStringList GetLogFiles(double startDate, double endDate, std::int32_t adLogFileType) const;
     // Of the splits' loaded breaks at that time, the one with the most items (the first
     // split's on a tie); the split's own list, to be read only. Nothing when none has one.
     LogItemsPtr GetLargestBreak(float breakTime) const;
