@@ -9,6 +9,7 @@
 #include "cNetworkControl.h"
 #include "cSettings.h"
 #include "cSplits.h"
+#include "frmCommTest.h"
 #include "uComm3.h"
 #include "uNetControlServer.h"
 
@@ -119,6 +120,7 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
 }
 
 frmNetworkMaster::~frmNetworkMaster() {
+    delete m_commTest; // a window of its own, which would outlive the master
     m_tmrPeriodic.stop();
     m_playout->blockSignals(true);
     m_remote->blockSignals(true);

@@ -21,6 +21,7 @@ class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
 class cNetworkControl;
+class frmCommTest;
 class cSplits;
 class uComm3;
 class uNetControlServer;
@@ -86,8 +87,8 @@ public:
     bool SendSlaveStatusToRCS(std::int32_t destReference);
     // The UID of the last RCS announcing element.
     QString SerialRemoteUID;
-    // How often the test code came in.
-    int SerialTestCount() const { return m_serialTestCount; }
+    // The window counting the control source's test codes while it is open; none when closed.
+    frmCommTest* CommTestWindow() const;
     // Data came on the control-source link now; a new silence may be detected after it.
     void NoteSerialData();
     void ClearSerialDataTime();
@@ -227,7 +228,7 @@ private:
     int m_masterPort = kNetworkPort;
     ControlSourceHost m_sourceHost;
     bool m_serialBusy = false;
-    int m_serialTestCount = 0;
+    QPointer<frmCommTest> m_commTest;
     std::map<std::int32_t, QString> m_monitorBuffers;
     std::map<std::int32_t, QString> m_monitorPeers;
 };

@@ -10,6 +10,7 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmCommTest.h"
 #include "uComm3.h"
 
 #include <algorithm>
@@ -123,9 +124,16 @@ void frmNetworkMaster::PerformSerialCommand(const QString& strCommand) {
         m_splits->KillAllOutput(true, 0);
     } else if (kind == QLatin1String("TE")) {
         // The link test: the count shows that the code came through.
-        ++m_serialTestCount;
-        AddToCommLog(QStringLiteral("Control source test code %1").arg(m_serialTestCount));
+        if (!m_commTest)
+            m_commTest = new frmCommTest;
+        m_commTest->show();
+        m_commTest->raise();
+        m_commTest->IncrementCount();
     }
+}
+
+frmCommTest* frmNetworkMaster::CommTestWindow() const {
+    return m_commTest;
 }
 
 bool frmNetworkMaster::SendSlaveStatusToRCS(std::int32_t destReference) {

@@ -3,10 +3,13 @@
 #include "LinkSettings.h"
 #include "TestEnvironment.h"
 #include "cNetworkControl.h"
+#include "frmCommTest.h"
 #include "frmNetworkMaster.h"
 #include "uComm3.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -58,6 +61,16 @@ protected:
         out.close();
         ASSERT_TRUE(settings().ReadSerialProfile(file));
     }
+    // The control source on COM6, the given device.
+    void openSerialLink(const QString& device) {
+        ASSERT_TRUE(LinkSettings::setSerialDevice(6, device));
+        settings().SetMasterMode(nmSerial);
+        settings().SetSerialEnabled(true);
+        settings().SetSerialMode(smCOMPort);
+        settings().SetSerialPortNumber(6);
+        master->InitialiseNetworkSockets(true);
+        ASSERT_TRUE(master->SerialLink().IsConnected());
+    }
     static quint16 freePort() {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
@@ -108,13 +121,7 @@ TEST_F(ControlSource, SerialCodesPlayTheBreakAndCartGroups) {
 
     StationDevice station;
     ASSERT_TRUE(station.ok());
-    ASSERT_TRUE(LinkSettings::setSerialDevice(6, station.device()));
-    settings().SetMasterMode(nmSerial);
-    settings().SetSerialEnabled(true);
-    settings().SetSerialMode(smCOMPort);
-    settings().SetSerialPortNumber(6);
-    master->InitialiseNetworkSockets(true);
-    ASSERT_TRUE(master->SerialLink().IsConnected());
+    ASSERT_NO_FATAL_FAILURE(openSerialLink(station.device()));
 
     // Junk first, then a group code split over two writes: it runs once, when complete.
     ASSERT_TRUE(station.send("zz\x02G"));
@@ -152,6 +159,31 @@ TEST_F(ControlSource, AGroupCodeWhoseNumberDoesNotFitPlaysNoGroup) {
     EXPECT_TRUE(played.isEmpty());
     master->PerformSerialCommand("GR 12");
     EXPECT_EQ(played, QStringList{"group 12 told"});
+}
+
+TEST_F(ControlSource, TestCodesAreCountedInTheTestWindowUntilItIsClosed) {
+    useProfile("[CommandCodes]\r\nStartCode=%02\r\nEndCode=%03\r\n"
+               "[IncomingSerialCodes]\r\n%02T%03=TEST\r\n");
+    StationDevice station;
+    ASSERT_TRUE(station.ok());
+    ASSERT_NO_FATAL_FAILURE(openSerialLink(station.device()));
+    EXPECT_EQ(master->CommTestWindow(), nullptr);
+
+    ASSERT_TRUE(station.send("\x02T\x03\x02T\x03\x02T\x03"));
+    ASSERT_TRUE(waitFor([&] {
+        return master->CommTestWindow() && master->CommTestWindow()->lblTestCount->text() == "3";
+    }));
+    EXPECT_TRUE(master->CommTestWindow()->isVisible());
+
+    // OK closes it: the next test code opens a fresh window that shows 1.
+    QPointer<frmCommTest> closed = master->CommTestWindow();
+    master->CommTestWindow()->cmdOK->click();
+    ASSERT_TRUE(waitFor([&] { return closed.isNull(); }));
+    EXPECT_EQ(master->CommTestWindow(), nullptr);
+    ASSERT_TRUE(station.send("\x02T\x03"));
+    ASSERT_TRUE(waitFor([&] { return master->CommTestWindow() != nullptr; }));
+    EXPECT_EQ(master->CommTestWindow()->lblTestCount->text(), "1");
+    master->SerialLink().CloseLink();
 }
 
 // RCS over loopback ------------------------------------------------------------------------
