@@ -1,4 +1,5 @@
 #include "DebugLogCapture.h"
+#include "LocalFtpServer.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -194,39 +194,14 @@ TEST_F(Download, LetsTheUserInterfaceRunOnlyWhenAsked) {
 
 // ---- Uploads to a local FTP server, where the Debian package of one is installed ----
 
-const char* kFtpServerScript = R"(
-import logging, sys
-logging.basicConfig(level=logging.CRITICAL)
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-authorizer = DummyAuthorizer()
-authorizer.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = authorizer
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(server.socket.getsockname()[1], flush=True)
-server.serve_forever()
-)";
-
 class Upload : public testing::Test {
 protected:
     void SetUp() override {
         m_root = path("ftp-root");
         QDir().mkpath(m_root);
-        m_server.start("/usr/bin/python3",
-                       {"-c", kFtpServerScript, m_root, "tavrin", "s3cret word"});
-        if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(10000)) {
+        if (!m_server.start(m_root, "tavrin", "s3cret word"))
             GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
-        }
-        const int port = m_server.readLine().trimmed().toInt();
-        if (port <= 0) {
-            GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
-        }
-        m_host = "127.0.0.1:" + QString::number(port);
-    }
-    void TearDown() override {
-        m_server.kill();
-        m_server.waitForFinished(10000);
+        m_host = m_server.host();
     }
 
     int upload(const QString& local, const QString& remote, bool temporary = false,
@@ -238,7 +213,7 @@ protected:
         return QDir(m_root + "/" + folder).entryList(QDir::Files, QDir::Name);
     }
 
-    QProcess m_server;
+    LocalFtpServer m_server;
     QString m_root;
     QString m_host;
     cWinINET m_internet;

@@ -3,13 +3,13 @@
 #include "SupportFileGenerator.h"
 
 #include "DataRoot.h"
+#include "LocalFtpServer.h"
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTcpServer>
 
 #include <archive.h>
@@ -140,21 +140,6 @@ TEST_F(SupportFile, ACancelledBuildLeavesNoZip) {
     EXPECT_TRUE(QDir(DataRoot::tempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A local FTP server that takes anonymous uploads into a folder.
-const char* kAnonymousFtpScript = R"(
-import logging, sys
-logging.basicConfig(level=logging.CRITICAL)
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-authorizer = DummyAuthorizer()
-authorizer.add_anonymous(sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = authorizer
-server = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(server.socket.getsockname()[1], flush=True)
-server.serve_forever()
-)";
-
 TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     build();
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
@@ -181,15 +166,10 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
 
     const QString root = pathOf("ftp-root");
     QDir().mkpath(root + "/incoming");
-    QProcess server;
-    server.start("/usr/bin/python3", {"-c", kAnonymousFtpScript, root});
-    if (!server.waitForStarted(10000) || !server.waitForReadyRead(10000))
+    LocalFtpServer server;
+    if (!server.start(root))
         GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
-    const int port = server.readLine().trimmed().toInt();
-    if (port <= 0)
-        GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
-    RegistryStore::machine().writeString(key, value,
-                                         "ftp://127.0.0.1:" + QString::number(port) + "/incoming/");
+    RegistryStore::machine().writeString(key, value, "ftp://" + server.host() + "/incoming/");
     int completed = 0;
     QObject::connect(&generator, &SupportFileGenerator::UploadComplete, [&] { ++completed; });
     EXPECT_EQ(generator.Upload("op@example", site), SupportFileGenerator::urSent);
@@ -198,8 +178,6 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(TestFiles::read(root + "/incoming/" + sent[0]),
               TestFiles::read(generator.BuiltFile()));
-    server.kill();
-    server.waitForFinished(10000);
 }
 
 } // namespace
