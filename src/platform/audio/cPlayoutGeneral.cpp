@@ -58,10 +58,13 @@ bool cPlayoutGeneral::Close() {
 }
 
 QStringList cPlayoutGeneral::SupportFileList(int kind) const {
-    if (kind != 1)
-        return {};
+    QStringList candidates;
+    if (kind == kSupportSettingsFiles)
+        candidates = {SettingsFile(), CommandsFile()};
+    else if (kind == kSupportItemStoreFiles)
+        candidates = {m_store->CataloguePath()};
     QStringList files;
-    for (const QString& file : {SettingsFile(), CommandsFile(), m_store->CataloguePath()}) {
+    for (const QString& file : std::as_const(candidates)) {
         if (QFile::exists(file))
             files.append(file);
     }

@@ -36,7 +36,10 @@ public:
 
     virtual QString BaseFolder(int number) const = 0;
     virtual QString GetFolder(int kind) const = 0;
-    // Files worth sending to support: kind 1 the settings files.
+    // Files worth sending to support: kind 1 the settings files, kind 256 the item store's
+    // catalogue.
+    static constexpr int kSupportSettingsFiles = 1;
+    static constexpr int kSupportItemStoreFiles = 256;
     virtual QStringList SupportFileList(int kind) const = 0;
 
     virtual int ComputerID() const = 0;

@@ -35,7 +35,8 @@ QString entryNameOf(const QString& text) {
 
 } // namespace
 
-SupportFileGenerator::SupportFileGenerator(QObject* parent) : QObject(parent) {
+SupportFileGenerator::SupportFileGenerator(QObject* parent)
+    : QObject(parent), m_contact(SupportContactDetails::Stored()) {
     ChooseSavePath = [](const QString& suggested) {
         return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Support File"), suggested,
                                             QStringLiteral("Zip files (*.zip)"));
@@ -70,6 +71,10 @@ void SupportFileGenerator::AddRegistryKey(RegistryStore::Root root, const QStrin
 QByteArray SupportFileGenerator::summary() const {
     const QStringList lines{Description,
                             QStringLiteral("Support ID: ") + SupportID,
+                            QStringLiteral("Sent by: ") + m_contact.Name,
+                            QStringLiteral("Organisation: ") + m_contact.Organisation,
+                            QStringLiteral("E-mail: ") + m_contact.Email,
+                            QStringLiteral("Telephone: ") + m_contact.Telephone,
                             QStringLiteral("Section: ") + CfgFileSection,
                             QStringLiteral("Made: ") +
                                 QDateTime::currentDateTime().toString(Qt::ISODate),
@@ -78,7 +83,15 @@ QByteArray SupportFileGenerator::summary() const {
     return (lines.join(LineSeparator) + LineSeparator).toUtf8();
 }
 
+QString SupportFileGenerator::SupportEmail() {
+    return RegistryStore::machine().readString(QString::fromLatin1(kSupportKey),
+                                               QString::fromLatin1(kEmailValue),
+                                               QString::fromLatin1(kDefaultSupportEmail));
+}
+
 int SupportFileGenerator::Create(bool) {
+    if (!m_contact.IsComplete())
+        return crContactDetailsNeeded;
     emit CreateStarted();
     removeBuiltFile();
     m_leftOut.clear();
@@ -112,7 +125,8 @@ int SupportFileGenerator::Create(bool) {
     const QString zip =
         DataRoot::tempFolder() +
         QStringLiteral("/Support File %1.zip").arg(QDateTime::currentMSecsSinceEpoch());
-    const SupportFilePacker::Result result = packer.Pack(zip, [this](int percent) {
+    const SupportFilePacker::Result result = packer.Pack(zip, [this, &packer](int percent) {
+        emit CreateEntryProgress(packer.CurrentEntry(), packer.CurrentEntryPercent());
         bool cancel = false;
         emit CreateProgress(percent, cancel);
         return cancel;
@@ -156,13 +170,15 @@ void SupportFileGenerator::SaveFile() {
     emit SaveError(path, opened ? error : source.errorString());
 }
 
-int SupportFileGenerator::Upload(const QString&, QString&) {
+int SupportFileGenerator::Upload(const QString& contact, QString& siteName) {
     const QString address =
         RegistryStore::machine()
             .readString(QString::fromLatin1(kSupportKey), QString::fromLatin1(kAddressValue))
             .trimmed();
     if (address.isEmpty())
         return urNoAddress;
+    if (!SupportContactDetails::IsValidEmail(contact))
+        return urInvalidEmail;
     if (m_builtFile.isEmpty())
         return urCannotRead;
     emit UploadStarted();
@@ -175,7 +191,10 @@ int SupportFileGenerator::Upload(const QString&, QString&) {
         destination.remove(0, 6);
     while (destination.endsWith(QLatin1Char('/')))
         destination.chop(1);
-    destination += QLatin1Char('/') + QFileInfo(m_builtFile).fileName();
+    // The site's name in front tells the files of several stations apart.
+    const QString site = entryNameOf(siteName).trimmed();
+    destination += QLatin1Char('/') + (site.isEmpty() ? QString() : site + QStringLiteral(" - ")) +
+                   QFileInfo(m_builtFile).fileName();
     // The support service takes anonymous uploads: no password is kept for it.
     const int result = transfer.UploadFile(m_builtFile, destination, QStringLiteral("anonymous"),
                                            QString(), true, true);
@@ -193,6 +212,8 @@ void SupportFileGenerator::EndBuild() {
 QString SupportFileGenerator::UploadResultText(int result) {
     if (result == urNoAddress)
         return QStringLiteral("No address is set to upload the Support File to");
+    if (result == urInvalidEmail)
+        return QStringLiteral("The sender's e-mail address is not valid");
     return cWinINET::GetUploadResultDescription(result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegistryStore.h"
+#include "SupportContactDetails.h"
 #include "SupportFilePacker.h"
 
 #include <QObject>
@@ -18,6 +19,8 @@ class SupportFileGenerator : public QObject {
 public:
     static constexpr const char* kSupportKey = "SOFTWARE\\Brackwell\\Support";
     static constexpr const char* kAddressValue = "UploadAddress";
+    static constexpr const char* kEmailValue = "SupportEmail";
+    static constexpr const char* kDefaultSupportEmail = "support@brackwell.com";
 
     enum CreateResult { crBuilt = 0, crContactDetailsNeeded = 1, crFailed = 2, crCancelled = 3 };
     // 0 to 5 are the internet transfer's own results.
@@ -29,6 +32,7 @@ public:
         urCannotRead = 4,
         urCancelled = 5,
         urNoAddress = 6,
+        urInvalidEmail = 9,
     };
 
     explicit SupportFileGenerator(QObject* parent = nullptr);
@@ -40,11 +44,18 @@ public:
     QString Description;
     QString Reason;
 
+    // The sender, read from the user's registry store when the generator is made.
+    SupportContactDetails& ContactDetails() { return m_contact; }
+    QString ContactEmail() const { return m_contact.Email; }
+    // Where the support ID is asked for: the machine registry's setting, with a default.
+    static QString SupportEmail();
+
     void BeginBuild();
     void BeginFileList();
     void AddFile(const QString& path);
     void AddRegistryKey(RegistryStore::Root root, const QString& subKey);
-    // Packs the file, reporting through the create events.
+    // Packs the file, reporting through the create events; 1 (nothing built) until the sender's
+    // name and e-mail address are known.
     int Create(bool showProgress);
     // Where a built file is kept: asks for the place (an empty answer saves nothing) and copies
     // it there, reporting through the save events.
@@ -63,6 +74,8 @@ public:
 signals:
     void CreateStarted();
     void CreateProgress(int percent, bool& cancel);
+    // Before each CreateProgress: the entry being packed and how much of it is done.
+    void CreateEntryProgress(const QString& entry, int percent);
     void CreateFinished(const QString& text);
     void CreateError(int code, const QString& description);
     void UploadStarted();
@@ -84,4 +97,5 @@ private:
     QList<RegistryBranch> m_branches;
     QStringList m_leftOut;
     QString m_builtFile;
+    SupportContactDetails m_contact;
 };

@@ -94,6 +94,8 @@ SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
             return fail(
                 QStringLiteral("Cannot read '%1': %2").arg(item.path, source.errorString()));
         const qint64 size = item.path.isEmpty() ? item.content.size() : source.size();
+        m_currentEntry = item.entryName;
+        m_currentEntryPercent = 0;
         const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         archive_entry_set_pathname_utf8(entry.get(), item.entryName.toUtf8().constData());
         archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -117,6 +119,7 @@ SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
                 return libraryError();
             written += block.size();
             done += block.size();
+            m_currentEntryPercent = int(written * 100 / size);
             if (cancelled()) {
                 file.cancelWriting();
                 return Result::Cancelled;

@@ -26,6 +26,9 @@ public:
     const QStringList& EntryNames() const { return m_entryNames; }
 
     Result Pack(const QString& zipPath, const Progress& progress);
+    // While Pack runs: the entry being packed and how much of it (0 to 100), for the progress.
+    const QString& CurrentEntry() const { return m_currentEntry; }
+    int CurrentEntryPercent() const { return m_currentEntryPercent; }
     const QString& ErrorString() const { return m_error; }
 
 private:
@@ -39,4 +42,6 @@ private:
     QList<Item> m_items;
     QStringList m_entryNames;
     QString m_error;
+    QString m_currentEntry;
+    int m_currentEntryPercent = 0;
 };

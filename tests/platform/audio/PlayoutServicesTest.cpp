@@ -151,8 +151,15 @@ TEST_F(PlayoutServicesTest, PlayoutGeneralFoldersSettingsAndCommands) {
     EXPECT_EQ(command.CommandFile, "/usr/bin/true");
     EXPECT_EQ(command.CommandParameters, "--quiet");
     EXPECT_FALSE(general.GetCommand("MISSING", command));
-    EXPECT_EQ(general.SupportFileList(1),
+    EXPECT_EQ(general.SupportFileList(IPlayoutGeneral::kSupportSettingsFiles),
               (QStringList{general.SettingsFile(), general.CommandsFile()}));
+    // The catalogue appears with the first cart.
+    EXPECT_TRUE(general.SupportFileList(IPlayoutGeneral::kSupportItemStoreFiles).isEmpty());
+    ASSERT_TRUE(general.Audio()->ImportFile(
+        "0007", AudioTestFiles::WriteWav(m_root + "/in/seven.wav", 0.1)));
+    const QStringList catalogue = general.SupportFileList(IPlayoutGeneral::kSupportItemStoreFiles);
+    ASSERT_EQ(catalogue.size(), 1);
+    EXPECT_TRUE(QFile::exists(catalogue[0]));
     EXPECT_EQ(general.Audio()->AudioFolder(), m_root + "/Playout/Data/Carts");
     ASSERT_NE(general.Logging(), nullptr);
 }

@@ -7,13 +7,11 @@
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "ZipEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpServer>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <gtest/gtest.h>
 
@@ -21,32 +19,6 @@ namespace {
 
 QString pathOf(const QString& name) {
     return TestEnvironment::dataRoot() + QLatin1Char('/') + name;
-}
-
-// The entries of a zip, name and content, in order.
-QList<std::pair<QString, QByteArray>> entriesOf(const QString& zipPath) {
-    QList<std::pair<QString, QByteArray>> entries;
-    archive* zip = archive_read_new();
-    archive_read_support_format_zip(zip);
-    if (archive_read_open_filename(zip, zipPath.toLocal8Bit().constData(), 65536) == ARCHIVE_OK) {
-        archive_entry* entry = nullptr;
-        while (archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
-            QByteArray content;
-            char block[8192];
-            for (la_ssize_t got; (got = archive_read_data(zip, block, sizeof block)) > 0;)
-                content.append(block, got);
-            entries.append({QString::fromUtf8(archive_entry_pathname_utf8(entry)), content});
-        }
-    }
-    archive_read_free(zip);
-    return entries;
-}
-
-QStringList namesOf(const QList<std::pair<QString, QByteArray>>& entries) {
-    QStringList names;
-    for (const auto& entry : entries)
-        names.append(entry.first);
-    return names;
 }
 
 class SupportFile : public testing::Test {
@@ -59,6 +31,11 @@ protected:
         RegistryStore::machine().writeString("SOFTWARE\\Brackwell", "DebugMode", "2");
         RegistryStore::machine().writeString("SOFTWARE\\Brackwell\\Logon", "LogonPassword",
                                              "secret1");
+        SupportContactDetails sender;
+        sender.Name = "Ann Operator";
+        sender.Email = "ann@station.example";
+        ASSERT_TRUE(sender.Save());
+        generator.ContactDetails() = SupportContactDetails::Stored();
         generator.ChooseSavePath = [this](const QString& suggested) {
             suggestedName = suggested;
             return savePath;
@@ -87,10 +64,15 @@ TEST_F(SupportFile, HoldsTheFilesInOrderAndNoSecret) {
     QList<int> percents;
     QObject::connect(&generator, &SupportFileGenerator::CreateProgress,
                      [&](int percent, bool&) { percents.append(percent); });
+    QMap<QString, int> entryPercents;
+    QObject::connect(&generator, &SupportFileGenerator::CreateEntryProgress,
+                     [&](const QString& entry, int percent) { entryPercents[entry] = percent; });
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
-    const auto entries = entriesOf(generator.BuiltFile());
+    const auto entries = ZipEntries(generator.BuiltFile());
+    EXPECT_EQ(entryPercents.value("AD101115.log"), 100);
+    EXPECT_EQ(entryPercents.value("Upload.ini"), 100);
     EXPECT_EQ(
-        namesOf(entries),
+        ZipEntryNames(entries),
         (QStringList{"Support.txt", "AD101115.log", "AD101115.rec", "Settings.ini", "Upload.ini",
                      "Registry HKEY_LOCAL_MACHINE SOFTWARE Brackwell.txt", "Left out.txt"}));
     EXPECT_FALSE(percents.isEmpty());
@@ -101,6 +83,8 @@ TEST_F(SupportFile, HoldsTheFilesInOrderAndNoSecret) {
     EXPECT_FALSE(everything.contains("secret1"));
     EXPECT_TRUE(entries[0].second.contains("[BRK42]"));
     EXPECT_TRUE(entries[0].second.contains("It stopped"));
+    EXPECT_TRUE(entries[0].second.contains("Ann Operator"));
+    EXPECT_TRUE(entries[0].second.contains("ann@station.example"));
     EXPECT_EQ(entries[3].second, "[General]\r\nName=Studio\r\n"); // no secret: as it stands
     EXPECT_TRUE(entries[5].second.contains("DebugMode=2"));
     EXPECT_TRUE(entries[6].second.contains("Upload.ini [FTP] Password"));
@@ -140,6 +124,22 @@ TEST_F(SupportFile, ACancelledBuildLeavesNoZip) {
     EXPECT_TRUE(QDir(DataRoot::tempFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(SupportFile, NothingIsBuiltUntilTheSenderIsKnown) {
+    for (const auto& [name, email] :
+         {std::pair{"", "ann@station.example"}, std::pair{"Ann", " "}}) {
+        generator.ContactDetails().Name = name;
+        generator.ContactDetails().Email = email;
+        build();
+        int started = 0;
+        const auto connection =
+            QObject::connect(&generator, &SupportFileGenerator::CreateStarted, [&] { ++started; });
+        EXPECT_EQ(generator.Create(true), SupportFileGenerator::crContactDetailsNeeded);
+        EXPECT_EQ(started, 0);
+        EXPECT_TRUE(generator.BuiltFile().isEmpty());
+        QObject::disconnect(connection);
+    }
+}
+
 TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     build();
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
@@ -147,7 +147,7 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     const QString value = SupportFileGenerator::kAddressValue;
     QString site = "Studio";
 
-    EXPECT_EQ(generator.Upload("op@example", site), SupportFileGenerator::urNoAddress);
+    EXPECT_EQ(generator.Upload("op@example.org", site), SupportFileGenerator::urNoAddress);
     EXPECT_FALSE(
         SupportFileGenerator::UploadResultText(SupportFileGenerator::urNoAddress).isEmpty());
 
@@ -161,8 +161,9 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     QList<int> errors;
     QObject::connect(&generator, &SupportFileGenerator::UploadError,
                      [&](int code, const QString&) { errors.append(code); });
-    EXPECT_EQ(generator.Upload("op@example", site), SupportFileGenerator::urNoConnection);
+    EXPECT_EQ(generator.Upload("op@example.org", site), SupportFileGenerator::urNoConnection);
     EXPECT_EQ(errors, QList<int>{SupportFileGenerator::urNoConnection});
+    EXPECT_EQ(generator.Upload("op at example", site), SupportFileGenerator::urInvalidEmail);
 
     const QString root = pathOf("ftp-root");
     QDir().mkpath(root + "/incoming");
@@ -172,10 +173,11 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     RegistryStore::machine().writeString(key, value, "ftp://" + server.host() + "/incoming/");
     int completed = 0;
     QObject::connect(&generator, &SupportFileGenerator::UploadComplete, [&] { ++completed; });
-    EXPECT_EQ(generator.Upload("op@example", site), SupportFileGenerator::urSent);
+    EXPECT_EQ(generator.Upload("op@example.org", site), SupportFileGenerator::urSent);
     EXPECT_EQ(completed, 1);
     const QStringList sent = QDir(root + "/incoming").entryList(QDir::Files);
     ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith("Studio - ")) << sent[0].toStdString();
     EXPECT_EQ(TestFiles::read(root + "/incoming/" + sent[0]),
               TestFiles::read(generator.BuiltFile()));
 }

@@ -5,13 +5,11 @@
 #include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "ZipEntries.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <gtest/gtest.h>
 
@@ -31,34 +29,6 @@ QByteArray filler(qint64 size) {
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char(random.bounded(256));
     return bytes;
-}
-
-using ZipEntries = QList<std::pair<QString, QByteArray>>;
-
-// Every entry of the zip, as libarchive reads it back; nothing when it is no whole zip.
-std::optional<ZipEntries> readZip(const QString& path) {
-    archive* zip = archive_read_new();
-    archive_read_support_format_zip(zip);
-    std::optional<ZipEntries> entries;
-    if (archive_read_open_filename(zip, path.toLocal8Bit().constData(), 65536) == ARCHIVE_OK) {
-        entries.emplace();
-        archive_entry* entry = nullptr;
-        int status = ARCHIVE_OK;
-        while ((status = archive_read_next_header(zip, &entry)) == ARCHIVE_OK) {
-            QByteArray content;
-            char block[8192];
-            la_ssize_t got = 0;
-            while ((got = archive_read_data(zip, block, sizeof block)) > 0)
-                content.append(block, got);
-            if (got < 0)
-                status = ARCHIVE_FATAL;
-            entries->append({QString::fromUtf8(archive_entry_pathname_utf8(entry)), content});
-        }
-        if (status != ARCHIVE_EOF)
-            entries.reset();
-    }
-    archive_read_free(zip);
-    return entries;
 }
 
 QStringList filesBeside(const QString& path) {
@@ -88,12 +58,12 @@ TEST(SupportFilePacker, PacksEveryFileAndTextInOrderWhole) {
               SupportFilePacker::Result::Packed)
         << packer.ErrorString().toStdString();
 
-    const ZipEntries expected{{"AD101115.log", "log one\r\n"},
-                              {"AD101115 (2).log", "log two\r\n"},
-                              {"empty.rec", ""},
-                              {"Registry.txt", "[SOFTWARE]\r\n"},
-                              {"0001.zip", large}};
-    const std::optional<ZipEntries> packed = readZip(zip);
+    const ZipEntryList expected{{"AD101115.log", "log one\r\n"},
+                                {"AD101115 (2).log", "log two\r\n"},
+                                {"empty.rec", ""},
+                                {"Registry.txt", "[SOFTWARE]\r\n"},
+                                {"0001.zip", large}};
+    const std::optional<ZipEntryList> packed = ReadZip(zip);
     ASSERT_TRUE(packed.has_value());
     ASSERT_EQ(packed->size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {

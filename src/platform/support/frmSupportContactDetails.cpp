@@ -1,0 +1,52 @@
+#include "frmSupportContactDetails.h"
+
+#include "ColourValue.h"
+#include "SupportContactDetails.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(QFormLayout* form, const QString& caption, const QString& text) {
+    auto* edit = new QLineEdit(text);
+    edit->setMaxLength(100);
+    form->addRow(caption, edit);
+    return edit;
+}
+
+} // namespace
+
+frmSupportContactDetails::frmSupportContactDetails(SupportContactDetails& details,
+                                                   quint32 backColour, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_details(details) {
+    setWindowTitle(QStringLiteral("Personal Details"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ColourValue::ToQColor(backColour));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    auto* form = new QFormLayout;
+    txtName = field(form, QStringLiteral("&Name:"), details.Name);
+    txtOrganisation = field(form, QStringLiteral("&Organisation:"), details.Organisation);
+    txtEmail = field(form, QStringLiteral("&E-mail address:"), details.Email);
+    txtTelephone = field(form, QStringLiteral("&Telephone:"), details.Telephone);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &frmSupportContactDetails::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &frmSupportContactDetails::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setMinimumWidth(380);
+}
+
+void frmSupportContactDetails::accept() {
+    m_details.Name = txtName->text().trimmed();
+    m_details.Organisation = txtOrganisation->text().trimmed();
+    m_details.Email = txtEmail->text().trimmed();
+    m_details.Telephone = txtTelephone->text().trimmed();
+    QDialog::accept();
+}
