@@ -94,6 +94,7 @@ void frmAutoLogon::buildControls() {
         new QLabel(QStringLiteral("No password is kept: the display manager logs on without one."),
                    fraAutoLogon);
     lblNoPassword->setGeometry(px(1080), px(960), px(3375), px(kNoteTwips));
+    lblNoPassword->setWordWrap(true);
     lblDomainDesc = captionAt(QStringLiteral("Domain:"), fraAutoLogon, 180, 1020 + kNoteTwips);
     txtDomain = boxAt(fraAutoLogon, 1020 + kNoteTwips);
 
@@ -114,6 +115,33 @@ void frmAutoLogon::buildControls() {
     connect(cmdOK, &QPushButton::clicked, this, &frmAutoLogon::cmdOK_Click);
     for (QLineEdit* box : {txtUsername, txtDomain})
         box->installEventFilter(this);
+    fitTexts();
+}
+
+void frmAutoLogon::fitTexts() {
+    const auto extraHeight = [](QLabel* label) {
+        const int extra = std::max(0, label->heightForWidth(label->width()) - label->height());
+        label->resize(label->width(), label->height() + extra);
+        return extra;
+    };
+    const auto moveDown = [](QWidget* widget, int by) {
+        widget->move(widget->x(), widget->y() + by);
+    };
+    const auto widen = [](QWidget* widget) {
+        widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
+    };
+    const int intro = extraHeight(Label1);
+    const int note = extraHeight(lblNoPassword);
+    for (QWidget* below : {static_cast<QWidget*>(lblDomainDesc), static_cast<QWidget*>(txtDomain)})
+        moveDown(below, note);
+    fraAutoLogon->setGeometry(fraAutoLogon->x(), fraAutoLogon->y() + intro, fraAutoLogon->width(),
+                              fraAutoLogon->height() + note);
+    moveDown(chkAutomaticLogon, intro);
+    for (QWidget* below : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(chkShowAgain)})
+        moveDown(below, intro + note);
+    widen(chkAutomaticLogon);
+    widen(chkShowAgain);
+    setFixedSize(width(), height() + intro + note);
 }
 
 void frmAutoLogon::load() {

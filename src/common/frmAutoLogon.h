@@ -47,5 +47,8 @@ protected:
 
 private:
     void buildControls();
+    // Texts here run longer than in the window's design: what does not fit grows and moves
+    // what lies below it.
+    void fitTexts();
     void load();
 };

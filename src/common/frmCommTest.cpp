@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int px(int twips) {
@@ -31,6 +33,11 @@ frmCommTest::frmCommTest(QWidget* owner)
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setGeometry(px(1380), px(540), px(1335), px(375));
     cmdOK->setDefault(true);
+    // The caption may run longer than in the window's design: the count moves clear of it.
+    const int countLeft = std::max(lblTestCount->x(), Label1->geometry().right() + px(60));
+    lblTestCount->move(countLeft, lblTestCount->y());
+    setFixedSize(std::max(width(), lblTestCount->geometry().right() + px(45)), height());
+    cmdOK->move((width() - cmdOK->width()) / 2, cmdOK->y());
     // Enter presses the default button and Esc rejects: both close the window.
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 }

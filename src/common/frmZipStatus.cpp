@@ -39,10 +39,12 @@ frmZipStatus::frmZipStatus(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     lblMinor = new QLabel(this);
-    lblMinor->setGeometry(px(150), px(120), px(4455), px(195));
+    // At least one line of the font, which may be taller than in the window's design.
+    const int lineHeight = std::max(px(195), fontMetrics().height());
+    lblMinor->setGeometry(px(150), px(120), px(4455), lineHeight);
     prgMinor = percentBar(this, 120, 360);
     lblMajor = new QLabel(QStringLiteral("Overall Progress"), this);
-    lblMajor->setGeometry(px(150), px(780), px(4455), px(195));
+    lblMajor->setGeometry(px(150), px(780), px(4455), lineHeight);
     prgMajor = percentBar(this, 120, 1020);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(px(1620), px(1500), px(1275), px(315));
