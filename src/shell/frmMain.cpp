@@ -301,7 +301,8 @@ void frmMain::buildMenus() {
     help->addAction(tr("&Contents"))->setEnabled(false);
     help->addAction(tr("&Search For Help On..."))->setEnabled(false);
     help->addSeparator();
-    help->addAction(tr("Create &Brackwell Support File"))->setEnabled(false);
+    connect(help->addAction(tr("Create &Brackwell Support File")), &QAction::triggered, this,
+            &frmMain::mnuSupportFile_Click);
     help->addSeparator();
     connect(help->addAction(tr("&Update Information")), &QAction::triggered, this,
             &frmMain::mnuUpdateInfo_Click);

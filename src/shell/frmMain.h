@@ -207,6 +207,7 @@ public:
     void mnuTavrinFileLocations_Click();
     void mnuEditCommands_Click();
     void mnuHardwareSettings_Click();
+    void mnuSupportFile_Click();
     // Shows the program folder's update information, when there is one, and records its date.
     void mnuUpdateInfo_Click();
     static QString UpdateInformationFile();

@@ -20,6 +20,7 @@
 #include "frmDatePicker.h"
 #include "frmHardwareSettings3.h"
 #include "frmPrintPreview.h"
+#include "frmSupportFile.h"
 
 namespace {
 
@@ -82,6 +83,11 @@ void frmMain::mnuUpdateInfo_Click() {
         return;
     frmPrintPreview::DisplayFile(file, QStringLiteral("Tavrin Update Information"), 0, true);
     bwGeneral::StoreUpdateInformationDate(file, TavrinNet3_FN::kApplicationKey);
+}
+
+void frmMain::mnuSupportFile_Click() {
+    frmSupportFile window(m_splits, gPlayoutGeneral, m_renderer->BackgroundColour(), this);
+    window.exec();
 }
 
 void frmMain::mnuAudioSettings_Click() {

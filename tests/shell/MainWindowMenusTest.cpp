@@ -23,6 +23,7 @@
 #include "frmSplash.h"
 #include "frmSplitDisplay.h"
 #include "frmSplitSettings.h"
+#include "frmSupportFile.h"
 #include "uHoverButton.h"
 #include "uPanel3.h"
 
@@ -281,6 +282,17 @@ TEST_F(MainWindowMenus, AboutShowsTheAboutBoxOwnedByTheWindow) {
     });
     trigger("&About Tavrin Network...");
     EXPECT_TRUE(about.seen);
+}
+
+TEST_F(MainWindowMenus, TheSupportFileWindowOpensOverTheWindowAndEscClosesIt) {
+    ModalDriver<frmSupportFile> support([&](frmSupportFile* shown) {
+        EXPECT_EQ(shown->parentWidget(), window.get());
+        EXPECT_TRUE(shown->isModal());
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    trigger("Create &Brackwell Support File");
+    EXPECT_TRUE(support.seen);
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
 }
 
 TEST_F(MainWindowMenus, UpdateInformationWithoutItsFileDoesNothingAndRecordsNothing) {
