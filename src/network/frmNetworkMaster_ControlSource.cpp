@@ -13,6 +13,8 @@
 #include "frmCommTest.h"
 #include "uComm3.h"
 
+#include <QLabel>
+
 #include <algorithm>
 #include <optional>
 
@@ -129,6 +131,8 @@ void frmNetworkMaster::PerformSerialCommand(const QString& strCommand) {
         m_commTest->show();
         m_commTest->raise();
         m_commTest->IncrementCount();
+        bwGeneral::WriteDebugLog(QStringLiteral("Test command received: ") +
+                                 m_commTest->lblTestCount->text());
     }
 }
 

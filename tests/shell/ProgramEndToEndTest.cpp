@@ -1,9 +1,11 @@
 // The built network program on a temporary data root with the demo profile: it starts, plays a
 // break by itself and shuts down in order on SIGTERM; a remote client of a split window moves
-// the main window's cart-group range and plays a group, after which SIGTERM ends it cleanly.
+// the main window's cart-group range and plays a group, after which SIGTERM ends it cleanly; a
+// control source's test codes are counted in the test window.
 #include "Clock.h"
 #include "NetworkProgramUnderTest.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -157,6 +159,31 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
     EXPECT_FALSE(remote.seen().contains("+FAIL CG PLAY 5"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return program.debugLog().contains("Start CartGroupPlay"); }, 10000));
+    expectCleanShutDown(program);
+}
+
+TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
+    // The station's automation system: the program connects to it as its control source.
+    QTcpServer automation;
+    ASSERT_TRUE(automation.listen(QHostAddress::LocalHost, 0));
+    NetworkProgramUnderTest program(RunLoopbackAddress(12));
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("ControlSource"),
+        {{"Network/MasterMode", "3"},
+         {"Serial/Enabled", "1"},
+         {"Serial/Mode", "0"},
+         {"Serial/RemoteAddress", "127.0.0.1:" + QString::number(automation.serverPort())},
+         {"Serial/ProfileName", "Station.ns3"}},
+        {{"Station.ns3", "[CommandCodes]\r\nStartCode=%02\r\nEndCode=%03\r\n"
+                         "[IncomingSerialCodes]\r\n%02T%03=TEST\r\n"}}));
+    program.start();
+    ASSERT_TRUE(automation.waitForNewConnection(NetworkProgramUnderTest::kStartMs));
+    QTcpSocket* link = automation.nextPendingConnection();
+    link->write("\x02T\x03\x02T\x03\x02T\x03");
+    link->flush();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.debugLog().contains("Test command received: 3"); }, 20000))
+        << linesWith(program.debugLog(), "Test command").join('|').toStdString();
     expectCleanShutDown(program);
 }
 
