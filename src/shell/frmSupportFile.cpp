@@ -209,19 +209,22 @@ QWidget* frmSupportFile::buildInformation() {
 // Control rules ------------------------------------------------------------------------------
 
 void frmSupportFile::chkAdLogFiles_Click() {
-    const bool enabled = chkAdLogFiles->isChecked() && chkAdLogFiles->isEnabled();
-    dtpAdLogsStartDate->setEnabled(enabled);
-    dtpAdLogsEndDate->setEnabled(enabled);
-    lblAdLogsStartDateDesc->setEnabled(dtpAdLogsStartDate->isEnabled());
-    lblAdLogsEndDateDesc->setEnabled(dtpAdLogsStartDate->isEnabled());
+    followCheckBox(chkAdLogFiles, {dtpAdLogsStartDate, dtpAdLogsEndDate},
+                   {lblAdLogsStartDateDesc, lblAdLogsEndDateDesc});
 }
 
 void frmSupportFile::chkPlayLogFiles_Click() {
-    const bool enabled = chkPlayLogFiles->isChecked() && chkPlayLogFiles->isEnabled();
-    dtpPlayLogsStartDate->setEnabled(enabled);
-    dtpPlayLogsEndDate->setEnabled(enabled);
-    lblPlayLogsStartDateDesc->setEnabled(dtpPlayLogsStartDate->isEnabled());
-    lblPlayLogsEndDateDesc->setEnabled(dtpPlayLogsStartDate->isEnabled());
+    followCheckBox(chkPlayLogFiles, {dtpPlayLogsStartDate, dtpPlayLogsEndDate},
+                   {lblPlayLogsStartDateDesc, lblPlayLogsEndDateDesc});
+}
+
+void frmSupportFile::followCheckBox(const QCheckBox* box, const std::array<QDateEdit*, 2>& pickers,
+                                    const std::array<QLabel*, 2>& labels) {
+    for (QDateEdit* picker : pickers)
+        picker->setEnabled(box->isChecked() && box->isEnabled());
+    // The labels follow the start picker.
+    for (QLabel* label : labels)
+        label->setEnabled(pickers[0]->isEnabled());
 }
 
 void frmSupportFile::chkSendCart_Click() {

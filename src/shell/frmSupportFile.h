@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <array>
+
 class IPlayoutGeneral;
 class QCheckBox;
 class QDateEdit;
@@ -95,6 +97,9 @@ private:
     // Control rules
     void chkAdLogFiles_Click();
     void chkPlayLogFiles_Click();
+    // A log check box's pickers are enabled only while it is checked and enabled itself.
+    static void followCheckBox(const QCheckBox* box, const std::array<QDateEdit*, 2>& pickers,
+                               const std::array<QLabel*, 2>& labels);
     void chkSendCart_Click();
     void listCarts_Click();
     void setInputsEnabled(bool enabled);

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "ProgramVersion.h"
 #include "SDDateTime.h"
+#include "WaitCursor.h"
 #include "bwGeneral.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -54,15 +55,6 @@ void warnUploadRefused(const QString& reason) {
 std::int32_t dayOf(const QDateEdit* picker) {
     return SDDateTime::fromDate(picker->date()).Day;
 }
-
-// The hourglass while the window works; messages restore the arrow themselves.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

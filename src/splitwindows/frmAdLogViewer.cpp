@@ -6,6 +6,7 @@
 #include "LogTextLines.h"
 #include "MessageBox.h"
 #include "TwipsLayout.h"
+#include "WaitCursor.h"
 #include "cEditBoxBehaviour.h"
 #include "cPrinting.h"
 #include "cSplit.h"
@@ -30,15 +31,6 @@ using TwipsLayout::Pixels;
 using TwipsLayout::Place;
 
 namespace {
-
-// The hourglass while a file is read or a print runs, restored on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString deviceName(const QPrinter& printer) {
     return printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();

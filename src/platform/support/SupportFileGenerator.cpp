@@ -6,11 +6,13 @@
 #include "SupportFileSecrets.h"
 #include "cWinINET.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <optional>
 
@@ -38,8 +40,11 @@ QString entryNameOf(const QString& text) {
 SupportFileGenerator::SupportFileGenerator(QObject* parent)
     : QObject(parent), m_contact(SupportContactDetails::Stored()) {
     ChooseSavePath = [](const QString& suggested) {
-        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Support File"), suggested,
-                                            QStringLiteral("Zip files (*.zip)"));
+        // Offered in the user's documents rather than wherever the program was started.
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        return QFileDialog::getSaveFileName(
+            QApplication::activeWindow(), QStringLiteral("Save Support File"),
+            documents.filePath(suggested), QStringLiteral("Zip files (*.zip)"));
     };
 }
 
@@ -124,7 +129,8 @@ int SupportFileGenerator::Create(bool) {
     QDir().mkpath(DataRoot::tempFolder());
     const QString zip =
         DataRoot::tempFolder() +
-        QStringLiteral("/Support File %1.zip").arg(QDateTime::currentMSecsSinceEpoch());
+        QStringLiteral("/Support File %1.zip")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
     const SupportFilePacker::Result result = packer.Pack(zip, [this, &packer](int percent) {
         emit CreateEntryProgress(packer.CurrentEntry(), packer.CurrentEntryPercent());
         bool cancel = false;
