@@ -6,6 +6,7 @@ set(TAVRIN_LIBRARY_LEVELS
   platform_audio_types=1
   platform_audio=2
   platform_controls=2
+  platform_web=2
   platform_support=4
   common=3
   platform_links=4

@@ -7,7 +7,7 @@ set -euo pipefail
 # Real package names only: a virtual name is never reported as installed.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev
   libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libsoundtouch-dev libpulse-dev zlib1g-dev libarchive-dev

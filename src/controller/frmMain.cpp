@@ -1,6 +1,7 @@
 // The controller's main window: its controls, layout, history and status strip.
 #include "frmMain.h"
 
+#include "HelpMenu.h"
 #include "IGeneralUtility.h"
 #include "NetQVTController3_FN.h"
 #include "TwipsLayout.h"
@@ -152,6 +153,14 @@ void frmMain::buildMenus() {
     m_mnuSettings->addAction(QStringLiteral("&Hardware Card Settings"), this,
                              &frmMain::ShowHardwareSettings);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Contents"), this, &HelpMenu::ShowContents);
+    help->addAction(QStringLiteral("&Search For Help On..."), this, &HelpMenu::ShowSearch);
+    help->addSeparator();
+    help->addAction(QStringLiteral("&Update Information"), this,
+                    [] { HelpMenu::ShowUpdateInformation(NetQVTController3_FN::kApplicationKey); });
+    help->addSeparator();
+    HelpMenu::AddWebLinks(help);
+    help->addSeparator();
     help->addAction(QStringLiteral("&About Network QVT Controller..."), this, [this] {
         frmAbout about(this);
         about.exec();

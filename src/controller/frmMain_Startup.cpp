@@ -5,6 +5,7 @@
 #include "HWAction.h"
 #include "Hardware3_FN.h"
 #include "HardwareDrivers.h"
+#include "HelpMenu.h"
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
 #include "NetQVTController3_FN.h"
@@ -19,6 +20,7 @@
 #include "cSettings.h"
 #include "frmHardwareManager3.h"
 #include "frmHardwareSettings3.h"
+#include "frmPrintPreview.h"
 #include "frmSplash.h"
 
 #include <QCloseEvent>
@@ -81,6 +83,8 @@ bool frmMain::Load() {
     m_tmrPeriodic.start();
     m_splash.reset();
     m_loaded = true;
+    // Update information that changed since it was last shown opens once.
+    HelpMenu::ShowUpdateInformationIfNewer(NetQVTController3_FN::kApplicationKey);
     return true;
 }
 
@@ -122,6 +126,7 @@ void frmMain::releaseAll() {
     if (gSettings)
         gSettings->NetworkControl().SetHardwareLineTable(nullptr);
     NetQVTController3_FN::TerminateNetQVTController();
+    frmPrintPreview::UnloadLoaded();
     m_loaded = false;
 }
 

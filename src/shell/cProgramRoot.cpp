@@ -227,5 +227,6 @@ QStringList cProgramRoot::UnsetSeams() const {
           "gCommandProcessor");
     check(m_parts.HardwareLines && macros.HardwareLines == m_parts.HardwareLines,
           "command processor: hardware lines");
+    check(m_parts.ShowWebPage && macros.ShowWebPage, "command processor: web page");
     return unset;
 }

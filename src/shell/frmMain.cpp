@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "ColourValue.h"
+#include "HelpMenu.h"
 #include "IDateTimeUtility.h"
 #include "IGraphicsRenderServices.h"
 #include "IGraphicsRenderer.h"
@@ -298,14 +299,16 @@ void frmMain::buildMenus() {
     m_mnuSplitSettingsPop = m_mnuSettings->addMenu(tr("&Split Settings"));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&Contents"))->setEnabled(false);
-    help->addAction(tr("&Search For Help On..."))->setEnabled(false);
+    help->addAction(tr("&Contents"), this, &HelpMenu::ShowContents);
+    help->addAction(tr("&Search For Help On..."), this, &HelpMenu::ShowSearch);
     help->addSeparator();
     connect(help->addAction(tr("Create &Brackwell Support File")), &QAction::triggered, this,
             &frmMain::mnuSupportFile_Click);
     help->addSeparator();
     connect(help->addAction(tr("&Update Information")), &QAction::triggered, this,
             &frmMain::mnuUpdateInfo_Click);
+    help->addSeparator();
+    HelpMenu::AddWebLinks(help);
     help->addSeparator();
     connect(help->addAction(tr("&About Tavrin Network...")), &QAction::triggered, this,
             &frmMain::mnuHelpAbout_Click);

@@ -8,6 +8,7 @@
 #include "SDDateTime.h"
 #include "cMainTick.h"
 #include "frmAdLogViewer.h"
+#include "frmQuickWebBrowser.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -210,7 +211,6 @@ public:
     void mnuSupportFile_Click();
     // Shows the program folder's update information, when there is one, and records its date.
     void mnuUpdateInfo_Click();
-    static QString UpdateInformationFile();
 
     // What the split windows ask of the window that holds them.
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
@@ -235,6 +235,10 @@ public:
     // A key pressed anywhere in the window, before the control with the focus sees it; true
     // when a hot key used it up.
     bool PreviewKey(int key, Qt::KeyboardModifiers modifiers);
+    // The macros' WEB action: the quick web browser, on top and owned by this window, showing
+    // the page or document under the caption.
+    bool ShowWebPage(const QString& caption, const QString& url);
+    frmQuickWebBrowser* QuickWebBrowser() const { return m_webBrowser.data(); }
 
 signals:
     // The window has run its shut-down; the program may end.
@@ -373,7 +377,8 @@ private:
     std::array<QAction*, 4> m_mnuSplitSettings{};
 
     std::array<QPointer<QMdiSubWindow>, 4> m_splitWindows{};
-    QPointer<frmAdLogViewer> m_adLogViewer; // one viewer for every split
+    QPointer<frmAdLogViewer> m_adLogViewer;    // one viewer for every split
+    QPointer<frmQuickWebBrowser> m_webBrowser; // made on first use, then only loaded again
     std::array<ISplitDisplay*, 4> m_splitDisplays{};
     QList<QMetaObject::Connection> m_playerConnections;
 };

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "ShellGlobals.h"
 #include "cCommandProcessor.h"
@@ -82,4 +83,19 @@ void frmMain::wireMacros() {
                 gCommandProcessor->PerformCommand(command, caller, true);
         };
     }
+}
+
+bool frmMain::ShowWebPage(const QString& caption, const QString& url) {
+    if (!m_webBrowser) {
+        m_webBrowser = new frmQuickWebBrowser(
+            this, [this](int key, Qt::KeyboardModifiers keys) { return PreviewKey(key, keys); });
+    }
+    if (!m_webBrowser->IsLoaded())
+        m_webBrowser->Load();
+    m_webBrowser->SetBackColour(m_renderer->BackgroundColour());
+    m_webBrowser->show();
+    m_webBrowser->raise();
+    m_webBrowser->Navigate(caption, url, QString());
+    m_webBrowser->SetEditable(false);
+    return true;
 }

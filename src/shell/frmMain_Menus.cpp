@@ -1,8 +1,7 @@
 #include "frmMain.h"
 
-#include "DataRoot.h"
+#include "HelpMenu.h"
 #include "IAudioSettings.h"
-#include "IFileUtility.h"
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "IPlayoutGeneral.h"
@@ -19,7 +18,6 @@
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
 #include "frmHardwareSettings3.h"
-#include "frmPrintPreview.h"
 #include "frmSupportFile.h"
 
 namespace {
@@ -73,16 +71,8 @@ void frmMain::mnuHelpAbout_Click() {
     about.exec();
 }
 
-QString frmMain::UpdateInformationFile() {
-    return DataRoot::programFolder() + QStringLiteral("/UPDATES.RTF");
-}
-
 void frmMain::mnuUpdateInfo_Click() {
-    const QString file = UpdateInformationFile();
-    if (IFileUtility::FileLength(file) < 0)
-        return;
-    frmPrintPreview::DisplayFile(file, QStringLiteral("Tavrin Update Information"), 0, true);
-    bwGeneral::StoreUpdateInformationDate(file, TavrinNet3_FN::kApplicationKey);
+    HelpMenu::ShowUpdateInformation(TavrinNet3_FN::kApplicationKey);
 }
 
 void frmMain::mnuSupportFile_Click() {

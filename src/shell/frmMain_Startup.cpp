@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AudioPlayer_FN.h"
+#include "HelpMenu.h"
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
 #include "IGraphicsRenderer.h"
@@ -107,9 +108,7 @@ bool frmMain::Load() {
     m_loaded = true;
     unloadSplash();
     // Update information that changed since it was last shown opens once.
-    if (bwGeneral::IsUpdateInformationNewer(UpdateInformationFile(),
-                                            TavrinNet3_FN::kApplicationKey))
-        mnuUpdateInfo_Click();
+    HelpMenu::ShowUpdateInformationIfNewer(TavrinNet3_FN::kApplicationKey);
     return true;
 }
 
@@ -123,6 +122,9 @@ ProgramStartup::Refusal frmMain::createSplits() {
     parts.DialogOwner = this;
     parts.CartGroupPanels = this;
     parts.DialogBackgroundColour = [this] { return quint32(m_renderer->BackgroundColour()); };
+    parts.ShowWebPage = [this](const QString& caption, const QString& url) {
+        return ShowWebPage(caption, url);
+    };
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();
     connect(m_splits, &cSplits::RecordProblemChanged, this, &frmMain::UpdateLoggingCaption);
@@ -468,4 +470,6 @@ void frmMain::releaseAll() {
     m_root.reset();
     TavrinNet3_FN::TerminateTavrinNetwork();
     frmPrintPreview::UnloadLoaded();
+    if (m_webBrowser)
+        m_webBrowser->Unload();
 }

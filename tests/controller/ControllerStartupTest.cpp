@@ -1,11 +1,15 @@
 #include "ControllerFixture.h"
 #include "DebugLogCapture.h"
+#include "DesktopUrls.h"
+#include "HelpMenu.h"
 #include "RegistryStore.h"
 #include "frmMain.h"
+#include "frmPrintPreview.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,63 @@ TEST_F(ControllerStartup, AProfileNameThatLeadsOutOfTheProfilesFolderIsRefused) 
     frmMain window;
     EXPECT_FALSE(window.Load());
     EXPECT_FALSE(QDir(ProfileIni::ProfileFolder(QStringLiteral("../elsewhere"))).exists());
+}
+
+// Update information that changed since it was last shown opens at the end of the start-up,
+// once; the Help menu shows it again whenever asked.
+TEST_F(ControllerStartup, NewerUpdateInformationOpensOnceAtTheEndOfTheStartUp) {
+    writeProfile();
+    pick(kProfile);
+    TestFiles::write(HelpMenu::UpdateInformationFile(), "{\\rtf1\\ansi What is new\\par}");
+    {
+        frmMain window;
+        ASSERT_TRUE(window.Load());
+        frmPrintPreview* preview = frmPrintPreview::Loaded();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->windowTitle(), "Tavrin Update Information");
+        EXPECT_TRUE(RegistryStore::user().hasValue(NetQVTController3_FN::kApplicationKey,
+                                                   "UpdateInformationFileDateUTC"));
+        window.Unload();
+        EXPECT_EQ(frmPrintPreview::Loaded(), nullptr) << "the unload closes it";
+    }
+    frmMain window;
+    ASSERT_TRUE(window.Load());
+    EXPECT_EQ(frmPrintPreview::Loaded(), nullptr) << "shown once for this file";
+    window.Unload();
+}
+
+TEST_F(ControllerStartup, TheHelpMenuOffersTheGuideUpdatesTheWebAndAbout) {
+    writeProfile();
+    pick(kProfile);
+    frmMain window;
+    ASSERT_TRUE(window.Load());
+    QMenu* help = nullptr;
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->text() == "&Help")
+            help = top->menu();
+    }
+    ASSERT_NE(help, nullptr);
+    QStringList captions;
+    for (const QAction* action : help->actions())
+        captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions,
+              (QStringList{"&Contents", "&Search For Help On...", "-", "&Update Information", "-",
+                           "Brackwell On the Web", "-", "&About Network QVT Controller..."}));
+
+    DesktopUrls desktop({"file", "https"});
+    HelpMenu::SetHelpFolder(TestEnvironment::dataRoot() + "/help");
+    TestFiles::write(TestEnvironment::dataRoot() + "/help/TavrinNetwork.html", "<h1>Guide</h1>");
+    help->actions()[0]->trigger();
+    help->actions()[1]->trigger(); // no search page there
+    HelpMenu::SetHelpFolder(QString());
+    EXPECT_EQ(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(TestEnvironment::dataRoot() +
+                                                                "/help/TavrinNetwork.html")});
+    ASSERT_FALSE(TestEnvironment::shownMessages().isEmpty());
+    EXPECT_TRUE(
+        TestEnvironment::shownMessages().last().text.startsWith("The help file cannot be found"));
+    help->actions()[5]->menu()->actions().last()->trigger();
+    EXPECT_EQ(desktop.opened().last(), QUrl(HelpMenu::kDefaultHomePage));
+    window.Unload();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "DebugLogCapture.h"
 #include "DemoProfile.h"
+#include "DesktopUrls.h"
 #include "Hardware3_FN.h"
+#include "HelpMenu.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -295,6 +297,31 @@ TEST_F(MainWindowMenus, TheSupportFileWindowOpensOverTheWindowAndEscClosesIt) {
     EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
 }
 
+TEST_F(MainWindowMenus, TheHelpMenuOffersTheGuideUpdatesTheWebAndAbout) {
+    QMenu* help = window->menuBar()->actions().last()->menu();
+    QStringList captions;
+    for (const QAction* action : help->actions())
+        captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions,
+              (QStringList{"&Contents", "&Search For Help On...", "-",
+                           "Create &Brackwell Support File", "-", "&Update Information", "-",
+                           "Brackwell On the Web", "-", "&About Tavrin Network..."}));
+
+    DesktopUrls desktop({"file", "https"});
+    const QString folder = TestEnvironment::dataRoot() + "/help";
+    HelpMenu::SetHelpFolder(folder);
+    TestFiles::write(folder + "/TavrinNetwork.html", "<h1>Guide</h1>");
+    TestFiles::write(folder + "/TavrinNetworkSearch.html", "<h1>Search</h1>");
+    trigger("&Contents");
+    trigger("&Search For Help On...");
+    HelpMenu::SetHelpFolder(QString());
+    help->actions()[7]->menu()->actions().first()->trigger();
+    EXPECT_EQ(desktop.opened(),
+              (QList<QUrl>{QUrl::fromLocalFile(folder + "/TavrinNetwork.html"),
+                           QUrl::fromLocalFile(folder + "/TavrinNetworkSearch.html"),
+                           QUrl(HelpMenu::kDefaultSupportPage)}));
+}
+
 TEST_F(MainWindowMenus, UpdateInformationWithoutItsFileDoesNothingAndRecordsNothing) {
     trigger("&Update Information");
     EXPECT_EQ(frmPrintPreview::Loaded(), nullptr);
@@ -310,9 +337,9 @@ TEST_F(MainWindowMenus, TheDemoShipsUpdateInformationAndKeepsOneThatIsThere) {
     EXPECT_TRUE(preview->rtfFile->toPlainText().startsWith("Tavrin Network - the demo profile"))
         << preview->rtfFile->toPlainText().toStdString();
 
-    TestFiles::write(frmMain::UpdateInformationFile(), "{\\rtf1 Our own news}");
+    TestFiles::write(HelpMenu::UpdateInformationFile(), "{\\rtf1 Our own news}");
     ASSERT_TRUE(DemoProfile::WriteUpdateInformation());
-    EXPECT_EQ(contents(frmMain::UpdateInformationFile()), "{\\rtf1 Our own news}");
+    EXPECT_EQ(contents(HelpMenu::UpdateInformationFile()), "{\\rtf1 Our own news}");
 }
 
 // Update information that changed since it was last shown opens, floating, at the end of the
@@ -325,7 +352,7 @@ TEST(MainWindowStartup, NewerUpdateInformationOpensOnceAtTheEndOfTheStartUp) {
     options.AutoPlay = false;
     ASSERT_TRUE(DemoProfile::Create(options));
     TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoProfileLibrary>(); });
-    const QString updates = frmMain::UpdateInformationFile();
+    const QString updates = HelpMenu::UpdateInformationFile();
     TestFiles::write(updates, "{\\rtf1\\ansi What is {\\b new}\\par}");
     TestFiles::setModified(updates, QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
     FakeNetworkMasterWindow network;

@@ -1,10 +1,15 @@
 // The built network program on a temporary data root with the demo profile: it starts, plays a
 // break by itself and shuts down in order on SIGTERM; a remote client of a split window moves
 // the main window's cart-group range and plays a group, after which SIGTERM ends it cleanly; a
-// control source's test codes are counted in the test window.
+// control source's test codes are counted in the test window; a stored WEB line opens the quick
+// web browser.
 #include "Clock.h"
+#include "IniFile.h"
+#include "LocalWebServer.h"
 #include "NetworkProgramUnderTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -12,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +191,63 @@ TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return program.debugLog().contains("Test command received: 3"); }, 20000))
         << linesWith(program.debugLog(), "Test command").join('|').toStdString();
+    expectCleanShutDown(program);
+}
+
+// The WEB line of a stored command, which a remote client runs, opens the page in the quick web
+// browser, off screen; a missing document is made only in the program's documents folder.
+TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
+    LocalWebServer server;
+    ASSERT_TRUE(server.start()) << "python3's web server did not start";
+    NetworkProgramUnderTest program(RunLoopbackAddress(13));
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Web"),
+        {{"Network/AllowTCPControl", "1"}, {"Network/AllowRemoteMacros", "1"}}));
+    const QString documents = program.root() + "/Program/HTMLDocs";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString outside = program.root() + "/Profile/made.htm";
+    const QString inside = documents + "/made.htm";
+    IniFile commands(program.root() + "/ProgramData/Brackwell/Playout/Data/Commands.ini");
+    commands.load();
+    const QList<QPair<QString, QString>> stored{
+        {"StationPage", "WEB SHOW " + server.url("/station") + ",Station Page"},
+        {"Outside", "WEB SHOW " + outside + ",Outside"},
+        {"Inside", "WEB SHOW " + inside + ",Inside"}};
+    for (const auto& [name, line] : stored) {
+        commands.writeString(name, "Type", "1");
+        commands.writeString(name, "Text", line);
+    }
+    ASSERT_TRUE(commands.save());
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                                NetworkProgramUnderTest::kStartMs));
+    SplitRemote remote;
+    ASSERT_TRUE(remote.connectTo(program.address(), 6951));
+    ASSERT_TRUE(remote.waitForLine("+Connected").startsWith("+Connected"));
+
+    remote.send("COMMAND RUN StationPage");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    const auto request = server.waitForRequest("/station", 60000);
+    ASSERT_TRUE(request) << "the page was never asked for";
+    EXPECT_EQ(request->method, "GET");
+    if (geteuid() == 0) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return program.debugLog().contains("Web view: the web engine runs without its "
+                                                   "sandbox, as the program runs as root");
+            },
+            10000));
+    }
+
+    remote.send("COMMAND RUN Outside");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    remote.send("COMMAND RUN Inside");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inside); }, 20000));
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.debugLog().contains(outside + " does not exist and lies outside"); },
+        10000));
     expectCleanShutDown(program);
 }
 

@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "cNetworkControl.h"
 #include "cPlayoutGeneral.h"
+#include "cCommandProcessor.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -98,6 +99,10 @@ protected:
         parts.CartGroupPanels = &panels;
         parts.DialogOwner = &owner;
         parts.DialogBackgroundColour = [] { return quint32(0x00336699); };
+        parts.ShowWebPage = [this](const QString& caption, const QString& url) {
+            shownPages.append(caption + "|" + url);
+            return true;
+        };
         root->Wire();
     }
     QString unsetSeams() const { return root->UnsetSeams().join(", "); }
@@ -111,6 +116,7 @@ protected:
     std::unique_ptr<cProgramRoot> root;
     RecordingMaster master;
     RecordingHardware hardware;
+    QStringList shownPages;
     FakeHardwareLines lines{{}};
     CountingDisplay first;
     CountingDisplay second;
@@ -141,6 +147,12 @@ TEST_F(ProgramRoot, AfterStartUpEverySeamIsSet) {
     ASSERT_TRUE(dialogs.BackgroundColour);
     EXPECT_EQ(dialogs.BackgroundColour(), 0x00336699u);
     EXPECT_EQ(dialogs.Parent, &owner);
+
+    // The macros' WEB action shows its page through the part that shows pages.
+    EXPECT_EQ(
+        root->CommandProcessor().ProcessMacro("[Test]", "WEB SHOW http://127.0.0.1/a,Page", true),
+        -1);
+    EXPECT_EQ(shownPages, QStringList{"Page|http://127.0.0.1/a"});
 }
 
 // What flows through the seams reaches the parts: the splits see the real players, the
@@ -169,7 +181,7 @@ TEST_F(ProgramRoot, AbsentPartsAreTheOnlyOpenSeams) {
                             "window of split 1, splits: window of split 2, "
                             "splits: cart-group panels, settings dialog: owner, "
                             "settings dialog: colour, "
-                            "command processor: hardware lines");
+                            "command processor: hardware lines, command processor: web page");
 }
 
 TEST_F(ProgramRoot, BeforeTheEngineStartsThePlayersAreOpen) {
