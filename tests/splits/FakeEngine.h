@@ -170,6 +170,12 @@ public:
     QString FindFreeCart(const QString&) const override { return QString(); }
     QString NextEmptyCart(const QString&) const override { return QString(); }
     QString NextCart(const QString&) const override { return QString(); }
+    QList<CartListing> ListCarts() const override {
+        QList<CartListing> listing;
+        for (auto it = carts.cbegin(); it != carts.cend(); ++it)
+            listing.append({it.key(), it->title});
+        return listing;
+    }
     bool StoreItem(const QString&, const IHDItem&) override { return false; }
     bool DeleteCart(const QString&) override { return false; }
     bool CopyCart(const QString&, const QString&) override { return false; }

@@ -119,6 +119,11 @@ bool cCartCatalogue::Contains(const QString& reference) const {
     return m_records.contains(reference);
 }
 
+QList<CartRecord> cCartCatalogue::Records() const {
+    refresh();
+    return m_records.values();
+}
+
 bool cCartCatalogue::Store(const CartRecord& record) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     IniFile ini(m_path);

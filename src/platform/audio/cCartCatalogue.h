@@ -36,6 +36,7 @@ public:
     const QString& Path() const { return m_path; }
     std::optional<CartRecord> Record(const QString& reference) const;
     bool Contains(const QString& reference) const;
+    QList<CartRecord> Records() const;
     bool Store(const CartRecord& record);
     bool Remove(const QString& reference);
     bool WriteValue(const QString& reference, const QString& key, const QString& value);

@@ -168,6 +168,23 @@ QString cCartStore::NextCart(const QString& reference) const {
     return IsValidCart(next) ? next : QString();
 }
 
+QList<CartListing> cCartStore::ListCarts() const {
+    QList<CartListing> listing;
+    for (const CartRecord& record : m_catalogue->Records())
+        listing.append({record.Reference, record.Title});
+    // By number, then "042" before "42"; references that are no numbers go last, by text.
+    std::sort(listing.begin(), listing.end(), [](const CartListing& a, const CartListing& b) {
+        const bool aNumber = isNumber(a.Reference);
+        const bool bNumber = isNumber(b.Reference);
+        if (aNumber != bNumber)
+            return aNumber;
+        if (aNumber && a.Reference.toLongLong() != b.Reference.toLongLong())
+            return a.Reference.toLongLong() < b.Reference.toLongLong();
+        return a.Reference < b.Reference;
+    });
+    return listing;
+}
+
 QString cCartStore::FindFreeCart(const QString& start) const {
     for (QString cart = start.trimmed(); IsValidCart(cart); cart = NextCart(cart)) {
         if (!m_catalogue->Contains(cart))

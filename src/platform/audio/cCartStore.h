@@ -23,6 +23,7 @@ public:
     QString FindFreeCart(const QString& start) const override;
     QString NextEmptyCart(const QString& reference) const override;
     QString NextCart(const QString& reference) const override;
+    QList<CartListing> ListCarts() const override;
 
     bool StoreItem(const QString& reference, const IHDItem& item) override;
     bool DeleteCart(const QString& reference) override;

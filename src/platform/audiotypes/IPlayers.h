@@ -40,6 +40,13 @@ public:
     // A key command for a player (18: eject); CheckPlayerKeyCommand may refuse it.
     virtual bool KeyCommand(int player, int command) = 0;
 
+    // A request to hear an item (the audio browser's preview): it plays at once, without its
+    // item actions, in the player of the last request while that still holds what it was
+    // given, else in the highest-numbered empty player, as the splits take the lowest ones.
+    // The players searched lie between firstPlayer and lastPlayer (0: no bound). False when
+    // no player is free.
+    bool PlayItemRequest(const HDItemPtr& item, int firstPlayer, int lastPlayer);
+
     // Stops everything; no events follow.
     virtual void Close() = 0;
 
@@ -50,4 +57,10 @@ signals:
     void CheckPlayerKeyCommand(int PlayerReference, int KeyCommand, bool& AllowCommand);
     void RecorderEvent(int EventReference, const QString& HDReference, float sValue1, float sValue2,
                        const QString& strValue1, const QString& strValue2);
+
+private:
+    int requestPlayer(int firstPlayer, int lastPlayer) const;
+
+    int m_requestPlayer = 0;
+    QString m_requestReference;
 };

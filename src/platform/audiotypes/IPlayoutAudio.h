@@ -4,9 +4,16 @@
 #include "ICartWall.h"
 #include "IHDItem.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
+
+// A cart as a listing of the store shows it.
+struct CartListing {
+    QString Reference;
+    QString Title;
+};
 
 // The play-out system's audio item store: carts named by reference texts (leading zeros
 // kept: "0042" and "42" are two carts), each one audio file with what the store knows of it.
@@ -31,6 +38,8 @@ public:
     virtual QString NextEmptyCart(const QString& reference) const = 0;
     // The cart after reference, in the reference's width; empty past the highest cart.
     virtual QString NextCart(const QString& reference) const = 0;
+    // Every cart the store holds, in cart-number order, without reading their audio.
+    virtual QList<CartListing> ListCarts() const = 0;
 
     // Stores the item's texts, points and actions under a cart (its file stays where it is).
     virtual bool StoreItem(const QString& reference, const IHDItem& item) = 0;

@@ -9,14 +9,14 @@ namespace {
 
 constexpr int kMargin = 4;
 
-QString LengthText(const IHDItem& item) {
+} // namespace
+
+QString uHDItem::LengthText(const IHDItem& item) {
     if (item.AudioLength() < 0)
         return QStringLiteral("--:--");
     const long seconds = std::lround(std::max(0.0f, item.GetLength()));
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 uHDItem::uHDItem(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);

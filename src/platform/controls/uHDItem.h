@@ -26,6 +26,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // An item's length as "m:ss"; "--:--" when its audio cannot be read.
+    static QString LengthText(const IHDItem& item);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -199,6 +199,26 @@ TEST_F(PlayoutServicesTest, CartsAreAddressedByTheirReferenceText) {
     EXPECT_LT(missing->AudioLength(), 0.0f);
 }
 
+TEST_F(PlayoutServicesTest, TheListingGoesByCartNumberWithoutOpeningTheAudio) {
+    ASSERT_TRUE(m_carts.AddCart("42", 0.1, "Forty-two"));
+    ASSERT_TRUE(m_carts.AddMissingCart("0042", "Old forty-two"));
+    ASSERT_TRUE(m_carts.AddMissingCart("100", "Hundred"));
+    ASSERT_TRUE(m_carts.AddCart("7", 0.1, "Seven"));
+    QStringList listed;
+    for (const CartListing& cart : m_carts.Store().ListCarts())
+        listed.append(cart.Reference + "=" + cart.Title);
+    EXPECT_EQ(listed,
+              QStringList({"7=Seven", "0042=Old forty-two", "42=Forty-two", "100=Hundred"}));
+    // Another writer's cart is listed once the catalogue changed on disk.
+    cCartStore other(m_carts.Store().AudioFolder());
+    CartRecord eight;
+    eight.Reference = "8";
+    eight.File = m_carts.Folder() + "/none.wav";
+    eight.Title = "Eight";
+    ASSERT_TRUE(other.AddCart(eight));
+    EXPECT_EQ(m_carts.Store().ListCarts().size(), 5);
+}
+
 TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
     ASSERT_TRUE(m_carts.AddCart("0001", 0.3, "Packed"));
     const QString package = m_root + "/cart.zip";

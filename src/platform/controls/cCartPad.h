@@ -10,7 +10,7 @@ class IPlayoutAudio;
 
 // The cart pad on the engine: a list of carts that plays in order in one player, the next cart
 // starting when the player empties; with looping it starts again from the top. Pad files hold
-// one cart reference a line.
+// one cart reference a line. The pad control shows it and follows its signals.
 class cCartPad : public QObject, public ICartPad {
     Q_OBJECT
 public:
@@ -36,6 +36,13 @@ public:
     int PlayerNumber() const { return m_player; }
 
     static constexpr int kMaxCarts = 10000;
+
+signals:
+    // The list or the current cart changed.
+    void Changed();
+    // Run started the pad; Stop with closePad closed it.
+    void Started();
+    void Closed();
 
 private:
     bool playCurrent();

@@ -28,6 +28,8 @@ bool cCartPad::Run(bool autoPlay, bool silentMode) {
     if (!m_players || !m_store)
         return false;
     m_running = true;
+    emit Changed();
+    emit Started();
     return autoPlay ? playCurrent() : true;
 }
 
@@ -52,9 +54,11 @@ void cCartPad::playerEvent(int player, int event) {
         m_current = 0;
         if (!m_loop || m_carts.isEmpty()) {
             m_running = false;
+            emit Changed();
             return;
         }
     }
+    emit Changed();
     playCurrent();
 }
 
@@ -69,12 +73,16 @@ bool cCartPad::Stop(bool closePad) {
         m_current = 0;
         m_player = 0;
     }
+    emit Changed();
+    if (closePad)
+        emit Closed();
     return true;
 }
 
 bool cCartPad::Clear() {
     m_carts.clear();
     m_current = 0;
+    emit Changed();
     return true;
 }
 
@@ -101,6 +109,7 @@ bool cCartPad::LoadList(const QString& file, bool silentMode, std::int32_t mode,
     }
     while (m_carts.size() > kMaxCarts)
         m_carts.removeLast();
+    emit Changed();
     return true;
 }
 
@@ -116,6 +125,7 @@ bool cCartPad::AddItem(const QString& cartReference) {
     if (!m_store || !m_store->IsValidCart(cartReference) || m_carts.size() >= kMaxCarts)
         return false;
     m_carts.append(cartReference);
+    emit Changed();
     return true;
 }
 
@@ -133,5 +143,7 @@ std::int32_t cCartPad::AddRange(const QString& firstCart, const QString& lastCar
             ++added;
         }
     }
+    if (added > 0)
+        emit Changed();
     return added;
 }

@@ -1,0 +1,96 @@
+#include "AudioTestFiles.h"
+#include "cCartPad.h"
+#include "cPlayers.h"
+#include "uPad.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The pad control in a window of its own, over a store of three carts and silent players.
+class CartPadControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        AudioTestFiles::UseSilentOutput();
+        ASSERT_TRUE(carts.AddCart("1001", 2.0, "Morning Jingle"));
+        ASSERT_TRUE(carts.AddCart("1002", 3.0, "News Bed"));
+        ASSERT_TRUE(carts.AddCart("1010", 1.0, "Traffic Sting"));
+        control = new uPad(pad, &window);
+        control->SetItemStore(&carts.Store());
+        control->SetPlayers(&players);
+    }
+    HDItemPtr item(const QString& reference) { return carts.Store().GetItem(reference); }
+    QString title(int row) const { return control->List()->topLevelItem(row)->text(2); }
+
+    TemporaryCartStore carts;
+    cPlayers players{2, cAudioEngine::OutputMode::Silent};
+    cCartPad pad;
+    QWidget window;
+    uPad* control = nullptr;
+};
+
+TEST_F(CartPadControlTest, ItemsAddedInARunAreDrawnOnceAtTheEnd) {
+    EXPECT_TRUE(control->AddItem(item("1002"), false));
+    EXPECT_TRUE(control->AddItem(item("1001"), false));
+    EXPECT_TRUE(control->ShownCarts().isEmpty()) << "drawn only when the run is complete";
+    control->EndUpdate();
+    control->ShowLastItem();
+    EXPECT_EQ(control->ShownCarts(), QStringList({"1002", "1001"}));
+    EXPECT_EQ(title(0), "News Bed");
+    EXPECT_EQ(pad.Carts(), QStringList({"1002", "1001"}));
+    EXPECT_FALSE(control->AddItem(nullptr, true));
+}
+
+TEST_F(CartPadControlTest, TheListFollowsThePadWhoeverDrivesIt) {
+    ASSERT_TRUE(pad.AddItem("1010"));
+    EXPECT_EQ(control->ShownCarts(), QStringList({"1010"}));
+    EXPECT_EQ(title(0), "Traffic Sting");
+    ASSERT_EQ(pad.AddRange("1001", "1002", 0), 2);
+    EXPECT_EQ(control->ShownCarts(), QStringList({"1010", "1001", "1002"}));
+    ASSERT_TRUE(pad.Clear());
+    EXPECT_TRUE(control->ShownCarts().isEmpty());
+}
+
+TEST_F(CartPadControlTest, TheCartBoxAddsByNumberAndSaysWhyItRefuses) {
+    window.show();
+    QTest::keyClicks(control->CartBox(), "1002");
+    QTest::keyClick(control->CartBox(), Qt::Key_Return);
+    EXPECT_EQ(pad.Carts(), QStringList({"1002"}));
+    EXPECT_EQ(control->CartBox()->text(), "");
+
+    QTest::keyClicks(control->CartBox(), "jingle");
+    control->findChild<QToolButton*>("cmdAdd")->click();
+    EXPECT_EQ(pad.Carts(), QStringList({"1002"}));
+    EXPECT_EQ(control->StatusLabel()->text(), "Cart jingle cannot go on the pad.");
+    EXPECT_EQ(control->CartBox()->text(), "jingle") << "kept for mending";
+}
+
+TEST_F(CartPadControlTest, TheFindButtonAsksForACartWithTheBoxText) {
+    QSignalSpy asked(control, &uPad::SelectCartRequest);
+    control->SetCartText(" 1010 ");
+    control->findChild<QToolButton*>("cmdSelectCart")->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toString(), "1010");
+}
+
+TEST_F(CartPadControlTest, TheWindowComesUpWhenThePadRunsAndGoesWhenItIsClosed) {
+    ASSERT_TRUE(pad.AddItem("1001"));
+    ASSERT_TRUE(pad.AddItem("1002"));
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(pad.Run(true, true));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(control->List()->topLevelItem(0)->text(0), "> 1") << "the cart playing is marked";
+    EXPECT_EQ(control->List()->topLevelItem(1)->text(0), "2");
+    ASSERT_TRUE(pad.Stop(true));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(control->ShownCarts().isEmpty());
+}
+
+} // namespace
