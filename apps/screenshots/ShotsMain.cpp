@@ -5,10 +5,16 @@
 #include "IProfileLibrary.h"
 #include "TavrinNet3_FN.h"
 #include "cCartGroup.h"
+#include "cCartPad.h"
+#include "cCommandProcessor.h"
+#include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmAudioBrowser.h"
 #include "frmMain.h"
+#include "frmPad.h"
+#include "uAudioBrowser.h"
 #include "uPanel3.h"
 
 #include <functional>
@@ -52,8 +58,10 @@ void fillCartGroups(frmMain& window) {
 }
 
 // The main window on the demo profile, a minute and a half before its first break, with a
-// first range of cart groups; arrange sets the window up before it is rendered.
-bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& arrange) {
+// first range of cart groups; arrange sets the window up before it is rendered, and subject
+// names the window that is saved (the main window unless given).
+bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& arrange,
+                     const std::function<QWidget&(frmMain&)>& subject = {}) {
     DemoProfile::Options options;
     options.FirstBreak = QDateTime(QDate(2025, 3, 12), QTime(10, 0));
     if (!DemoProfile::Create(options))
@@ -67,7 +75,7 @@ bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& a
             fillCartGroups(window);
             arrange(window);
             Screenshots::RunEvents(300);
-            saved = Screenshots::Save(window, name);
+            saved = Screenshots::Save(subject ? subject(window) : window, name);
         }
         window.Unload();
     }
@@ -90,4 +98,30 @@ TAVRIN_SCREENSHOT("main-window-range-chooser") {
         window.SetDisplayCartGroupRangeBase(120, false);
         window.ShowCartGroupRangeDisplay();
     });
+}
+
+// The audio browser as View > Audio Browser shows it, a search typed and a cart selected.
+TAVRIN_SCREENSHOT("audio-browser") {
+    return shootMainWindow(
+        QStringLiteral("audio-browser"),
+        [](frmMain& window) {
+            window.mnuAudioBrowser_Click();
+            window.AudioBrowser()->ctlBrowser()->SetSearchText(QStringLiteral("Bakery"));
+            window.AudioBrowser()->SetHDReference(QStringLiteral("1011"));
+            Screenshots::RunEvents(300);
+        },
+        [](frmMain& window) -> QWidget& { return *window.AudioBrowser(); });
+}
+
+// The pad filled and started by macro lines, its first cart marked.
+TAVRIN_SCREENSHOT("cart-pad") {
+    return shootMainWindow(
+        QStringLiteral("cart-pad"),
+        [](frmMain& window) {
+            gCommandProcessor->ProcessMacro(QString(), QStringLiteral("PAD ADDRANGE 1001,1006"),
+                                            true);
+            window.Root()->Pad().Run(false, true);
+            window.PadWindow().resize(window.PadWindow().width(), 300);
+        },
+        [](frmMain& window) -> QWidget& { return window.PadWindow(); });
 }

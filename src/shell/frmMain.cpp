@@ -15,6 +15,8 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmAudioBrowser.h"
+#include "frmPad.h"
 #include "frmSplash.h"
 #include "uCartGroupTabs.h"
 #include "uClockStrip.h"
@@ -254,7 +256,8 @@ void frmMain::buildMenus() {
     });
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    view->addAction(tr("&Audio Browser"))->setEnabled(false);
+    connect(view->addAction(tr("&Audio Browser")), &QAction::triggered, this,
+            &frmMain::mnuAudioBrowser_Click);
     view->addSeparator();
     m_mnuViewLog = view->addMenu(tr("&View Log"));
     view->addSeparator();

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IGraphicsRenderServices;
 class IGraphicsRenderer;
@@ -37,6 +38,8 @@ class frmNetworkMaster;
 class cHardwareInputActions;
 class cProgramRoot;
 class cSplit;
+class frmAudioBrowser;
+class frmPad;
 class cSplits;
 class frmSplash;
 class uClockStrip;
@@ -54,7 +57,8 @@ class uPanel3;
 // captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
 // events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp,
 // the cart-group panels, tabs and range chooser in frmMain_CartGroups.cpp, the split windows'
-// break menu in frmMain_BreakMenu.cpp.
+// break menu in frmMain_BreakMenu.cpp, the audio browser and the pad window in
+// frmMain_CartWindows.cpp.
 class frmMain : public QMainWindow,
                 public IHardware3Callback,
                 public ISplitWindowHost,
@@ -200,6 +204,16 @@ public:
     void RecorderEvent(int eventReference, const QString& hdReference, float sValue1, float sValue2,
                        const QString& strValue1, const QString& strValue2);
 
+    // The audio browser and the pad window (frmMain_CartWindows.cpp). View > Audio Browser
+    // shows the browser modeless, without owner.
+    void mnuAudioBrowser_Click();
+    frmAudioBrowser* AudioBrowser() const { return m_audioBrowser.get(); }
+    // The pad window, loaded hidden on its first use.
+    frmPad& PadWindow();
+    frmPad* LoadedPadWindow() const { return m_padWindow.get(); }
+    // The break editor's way to the browser: modal to the owner, the cart chosen or nothing.
+    std::optional<QString> BrowseForCart(QWidget* owner, const QString& cart);
+
     // Menu entries that open a dialog (frmMain_Menus.cpp).
     void mnuJump_Click();
     void mnuCartGroupSettings_Click();
@@ -295,6 +309,10 @@ private:
     void wireControlSource(frmNetworkMaster& window);
     void restorePlacement();
     void savePlacement() const;
+    // The browser, loaded hidden along the right edge; the pad window follows the pad's first
+    // use.
+    void loadAudioBrowser();
+    void unloadCartWindows();
 
     void setStatusPanelText(const QString& key, const QString& text);
     void setMasterStatus(const QString& caption, quint32 colour);
@@ -379,6 +397,8 @@ private:
     std::array<QPointer<QMdiSubWindow>, 4> m_splitWindows{};
     QPointer<frmAdLogViewer> m_adLogViewer;    // one viewer for every split
     QPointer<frmQuickWebBrowser> m_webBrowser; // made on first use, then only loaded again
+    std::unique_ptr<frmAudioBrowser> m_audioBrowser;
+    std::unique_ptr<frmPad> m_padWindow;
     std::array<ISplitDisplay*, 4> m_splitDisplays{};
     QList<QMetaObject::Connection> m_playerConnections;
 };

@@ -52,6 +52,10 @@ void frmMain::EditBreak(float breakTime) {
     }
     frmEditBreak::Services services;
     services.BackgroundColour = [this] { return m_renderer->BackgroundColour(); };
+    if (m_audioBrowser)
+        services.BrowseForCart = [this](QWidget* owner, const QString& cart) {
+            return BrowseForCart(owner, cart);
+        };
     frmEditBreak editor(*m_splits, services, this);
     editor.LoadBreak(breakOfCurrentDay(breakTime));
     editor.exec();

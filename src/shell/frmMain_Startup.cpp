@@ -168,6 +168,7 @@ ProgramStartup::Refusal frmMain::createSplits() {
                 QStringLiteral("' could not be loaded: ") + m_splits->LoadRefusal()};
     LayoutStrips();
     log(QStringLiteral("Pre-Display main window"));
+    loadAudioBrowser();
     m_tmrPeriodic.start();
     log(QStringLiteral("Main window shown"));
     return {};
@@ -464,6 +465,7 @@ void frmMain::releaseAll() {
         gHardwareCallback = nullptr;
     m_inputActions.reset();
     m_networkMasterStatus.reset();
+    unloadCartWindows();
     // The root releases in order: the network links, the splits, the players, the hardware
     // manager, then the play-out services.
     m_splits = nullptr;

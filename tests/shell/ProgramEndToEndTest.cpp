@@ -2,7 +2,7 @@
 // break by itself and shuts down in order on SIGTERM; a remote client of a split window moves
 // the main window's cart-group range and plays a group, after which SIGTERM ends it cleanly; a
 // control source's test codes are counted in the test window; a stored WEB line opens the quick
-// web browser.
+// web browser; a remote client's macro lines fill the cart pad.
 #include "Clock.h"
 #include "IniFile.h"
 #include "LocalWebServer.h"
@@ -98,6 +98,14 @@ public:
             },
             NetworkProgramUnderTest::kStartMs);
     }
+    // Split 1's server of the program, once it has started and greeted.
+    bool connectToSplitOne(NetworkProgramUnderTest& program) {
+        // The split windows open their servers again as the profile loads: connect once it has.
+        return QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                               NetworkProgramUnderTest::kStartMs) &&
+               connectTo(program.address(), 6951) &&
+               waitForLine("+Connected").startsWith("+Connected");
+    }
     void send(const QByteArray& line) {
         m_socket.write(line + "\r");
         m_socket.flush();
@@ -138,12 +146,8 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
                                      {"SplitCartGroups1.ini", carts},
                                      {"SplitCartGroups2.ini", carts}}));
     program.start();
-    // The split windows open their servers again as the profile loads: connect once it has.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
-                                NetworkProgramUnderTest::kStartMs));
     SplitRemote remote;
-    ASSERT_TRUE(remote.connectTo(program.address(), 6951));
-    ASSERT_TRUE(remote.waitForLine("+Connected").startsWith("+Connected"));
+    ASSERT_TRUE(remote.connectToSplitOne(program));
 
     remote.send("REQUEST DIS START");
     EXPECT_EQ(remote.waitForLine("SET DIS CGR,"), "SET DIS CGR,0")
@@ -219,11 +223,8 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     }
     ASSERT_TRUE(commands.save());
     program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
-                                NetworkProgramUnderTest::kStartMs));
     SplitRemote remote;
-    ASSERT_TRUE(remote.connectTo(program.address(), 6951));
-    ASSERT_TRUE(remote.waitForLine("+Connected").startsWith("+Connected"));
+    ASSERT_TRUE(remote.connectToSplitOne(program));
 
     remote.send("COMMAND RUN StationPage");
     EXPECT_EQ(remote.waitForLine("+"), "+Success");
@@ -248,6 +249,33 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return program.debugLog().contains(outside + " does not exist and lies outside"); },
         10000));
+    expectCleanShutDown(program);
+}
+
+// Macro lines of a remote client reach the cart pad: the carts it adds are the pad's, as the pad
+// file it saves shows.
+TEST(ProgramEndToEnd, ARemoteClientsPadMacroLinesFillTheCartPad) {
+    NetworkProgramUnderTest program(RunLoopbackAddress(14));
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Pad"),
+        {{"Network/AllowTCPControl", "1"}, {"Network/AllowRemoteMacros", "1"}}));
+    // A pad file named by a remote line is written in the program's working folder.
+    program.process().setWorkingDirectory(program.root());
+    program.start();
+    SplitRemote remote;
+    ASSERT_TRUE(remote.connectToSplitOne(program));
+
+    remote.send("PAD ADD 1003");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success") << remote.seen().join('|').toStdString();
+    remote.send("PAD ADDRANGE 1010,1011");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    remote.send("PAD ADD 12345678");
+    EXPECT_EQ(remote.waitForLine("+"), "+Failed PAD ADD 12345678");
+    remote.send("PAD SAVE fromremote.pad");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    QFile saved(program.root() + "/fromremote.pad");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "1003\n1010\n1011\n");
     expectCleanShutDown(program);
 }
 
