@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
+#include "PlayerCodes.h"
+#include "ShellGlobals.h"
 #include "cCartPad.h"
 #include "cCommandProcessor.h"
 #include "cProgramRoot.h"
@@ -70,9 +72,14 @@ TEST_F(MainWindowCartWindows, PadMacroLinesReachThePadWindowLoadedHiddenOnFirstU
     EXPECT_EQ(pad->ctlPad()->ShownCarts(), QStringList({"1001", "1002", "1003", "1004"}));
     EXPECT_EQ(macro("PAD ADD 9999999"), cCommandProcessor::kFail);
 
-    // The pad comes up when it runs and goes when it is closed.
+    // The pad comes up when it runs and goes when it is closed. It plays in the highest free
+    // player, leaving the splits' players (the lowest) to their breaks and cart groups.
     EXPECT_EQ(macro("PAD RUN PLAY"), cCommandProcessor::kSuccess);
     EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(window->Root()->Pad().PlayerNumber(), gPlayers->Count());
+    EXPECT_EQ(gPlayers->Player(gPlayers->Count())->CurrentItemReference(), "1001");
+    EXPECT_FALSE(PlayerCodes::IsPlaying(gPlayers->Player(1)->Status()))
+        << "split 1's log player is left to its breaks";
     EXPECT_EQ(macro("PAD STOP CLOSE"), cCommandProcessor::kSuccess);
     EXPECT_FALSE(pad->isVisible());
     EXPECT_TRUE(pad->ctlPad()->ShownCarts().isEmpty());

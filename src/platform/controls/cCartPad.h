@@ -8,9 +8,10 @@
 class IPlayers;
 class IPlayoutAudio;
 
-// The cart pad on the engine: a list of carts that plays in order in one player, the next cart
-// starting when the player empties; with looping it starts again from the top. Pad files hold
-// one cart reference a line. The pad control shows it and follows its signals.
+// The cart pad on the engine: a list of carts that plays in order in one free player (the
+// highest-numbered, away from the splits' players), the next cart starting when the player
+// empties; with looping it starts again from the top. Pad files hold one cart reference a line.
+// The pad control shows it and follows its signals.
 class cCartPad : public QObject, public ICartPad {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ signals:
 
 private:
     bool playCurrent();
+    int highestEmptyPlayer() const;
     void playerEvent(int player, int event);
 
     IPlayers* m_players = nullptr;
