@@ -213,10 +213,11 @@ TEST(HardwareGridEdits, AParameterCellOpensItsBoxOrItsListOnTheLinesValue) {
         const InfoEditor editor = InfoEditorOf(c.line, c.parameter, network, nullptr);
         EXPECT_EQ(editor.Editor, c.editor);
         EXPECT_EQ(editor.Choices.size(), c.choices);
-        if (c.editor == Kind::List && !editor.Choices.isEmpty())
+        if (c.editor == Kind::List && !editor.Choices.isEmpty()) {
             EXPECT_EQ(editor.Choices.at(editor.Position).Text, QString::fromLatin1(c.text));
-        else if (c.editor != Kind::List)
+        } else if (c.editor != Kind::List) {
             EXPECT_EQ(editor.Text, QString::fromLatin1(c.text));
+        }
     }
 }
 
