@@ -60,14 +60,16 @@ bool FileReplacement::add(const QString& path, const QByteArray& content) {
     return add(path, wholeContent(content));
 }
 
-bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
+int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     if (!m_error.isEmpty())
-        return false;
+        return -1;
     // A link stays a link: the file it names is the one replaced.
     const QFileInfo info(linkOrPath);
     const QString path = info.isSymLink() ? info.symLinkTarget() : linkOrPath;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
+        return -1;
+    }
     struct stat existing {};
     const bool exists = ::stat(localName(path).constData(), &existing) == 0;
     const mode_t mode = exists ? existing.st_mode & 07777 : kNewFileMode;
@@ -75,16 +77,35 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
         written = besideName(path, kNewKind);
-        fd = ::open(localName(written).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(localName(written).constData(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
-        return fail(
-            QStringLiteral("Cannot write beside '%1': %2").arg(path, FileWrite::errorText(errno)));
+    if (fd < 0) {
+        fail(QStringLiteral("Cannot write beside '%1': %2").arg(path, FileWrite::errorText(errno)));
+        return -1;
+    }
     m_pending.push_back({path, written, QString()});
     // An existing file's mode is kept exactly, whatever the umask.
-    int error = exists && ::fchmod(fd, mode) != 0 ? errno : 0;
+    if (exists && ::fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(QStringLiteral("Cannot write '%1': %2").arg(path, FileWrite::errorText(error)));
+        return -1;
+    }
+    return fd;
+}
+
+int FileReplacement::addOpen(const QString& path) {
+    return openBeside(path, O_RDWR);
+}
+
+bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
+    const int fd = openBeside(linkOrPath, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const QString& path = m_pending.back().target;
+    int error = 0;
     QString unreadable;
     while (error == 0 && unreadable.isEmpty()) {
         const std::optional<QByteArray> block = next(unreadable);
@@ -189,12 +210,24 @@ bool FileReplacement::write(const QString& path, const NextBlock& next, QString*
     return written;
 }
 
-void FileReplacement::clearLeftovers(const QString& path) {
-    const QFileInfo file(path);
-    const QDir folder = file.absoluteDir();
+namespace {
+
+void removeMatching(const QDir& folder, const QString& fileName) {
     for (const char* kind : {kNewKind, kOldKind}) {
-        const QString prefix = besidePrefix(file.fileName(), kind);
-        for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+        const QString prefix = besidePrefix(fileName, kind);
+        for (const QString& name :
+             folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
             QFile::remove(folder.filePath(name));
     }
+}
+
+} // namespace
+
+void FileReplacement::clearLeftovers(const QString& path) {
+    const QFileInfo file(path);
+    removeMatching(file.absoluteDir(), file.fileName());
+}
+
+void FileReplacement::clearLeftoversIn(const QString& folder) {
+    removeMatching(QDir(folder), QStringLiteral("*"));
 }

@@ -27,6 +27,10 @@ public:
     // written whole, after which commit() replaces nothing.
     bool add(const QString& path, const QByteArray& content);
     bool add(const QString& path, const NextBlock& next);
+    // A content that its writer puts together in place (seeking back to fill in a header): a
+    // file beside the path, opened for reading and writing. The writer syncs and closes the
+    // descriptor before commit(); -1 when no file could be made (the reason in errorString()).
+    int addOpen(const QString& path);
     bool commit();
     const QString& errorString() const { return m_error; }
 
@@ -36,6 +40,8 @@ public:
     // Removes what replacements of the file that were stopped (a kill) left beside it. Only for
     // a file that no other process replaces at the same time.
     static void clearLeftovers(const QString& path);
+    // The same for every file of a folder.
+    static void clearLeftoversIn(const QString& folder);
 
 private:
     struct Pending {
@@ -44,6 +50,7 @@ private:
         QString kept;    // the old content while the group is put in place
     };
     bool fail(const QString& error);
+    int openBeside(const QString& linkOrPath, int flags);
     bool keepOldContents();
     bool putInPlace();
     void putBack(size_t replaced);

@@ -134,6 +134,19 @@ bool cCartCatalogue::Store(const CartRecord& record) {
     return ini.save();
 }
 
+bool cCartCatalogue::StoreInto(FileReplacement& replacement, const CartRecord& record,
+                               const QString& removedReference) {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    IniFile ini(m_path);
+    if (!ini.load())
+        return false;
+    writeRecord(ini, record);
+    if (!removedReference.isEmpty())
+        ini.deleteSection(removedReference);
+    m_loadedSize = -2;
+    return ini.saveInto(replacement);
+}
+
 bool cCartCatalogue::Remove(const QString& reference) {
     IniFile ini(m_path);
     if (!ini.load() || !ini.hasSection(reference))

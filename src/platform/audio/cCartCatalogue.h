@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class FileReplacement;
+
 // One cart as the catalogue keeps it.
 struct CartRecord {
     QString Reference;
@@ -39,6 +41,10 @@ public:
     QList<CartRecord> Records() const;
     bool Store(const CartRecord& record);
     bool Remove(const QString& reference);
+    // Adds the catalogue with the record stored (and another reference's record removed, when
+    // given) to a replacement, so that it takes its place together with the cart's audio.
+    bool StoreInto(FileReplacement& replacement, const CartRecord& record,
+                   const QString& removedReference = QString());
     bool WriteValue(const QString& reference, const QString& key, const QString& value);
     QString StoreSetting(const QString& key, const QString& defaultValue) const;
     bool WriteStoreSetting(const QString& key, const QString& value);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -52,6 +53,33 @@ bool replaceFile(const QString& source, const QString& destination) {
         return false;
     }
     return true;
+}
+
+constexpr qint64 kCopyBlockBytes = 1024 * 1024;
+
+// A file's content block by block, for a replacement to write.
+FileReplacement::NextBlock blocksOf(const QString& path) {
+    auto file = std::make_shared<QFile>(path);
+    return [file](QString& error) -> std::optional<QByteArray> {
+        if (!file->isOpen() && !file->open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read '%1'").arg(file->fileName());
+            return std::nullopt;
+        }
+        const QByteArray block = file->read(kCopyBlockBytes);
+        if (block.isEmpty() && !file->atEnd()) {
+            error = QStringLiteral("cannot read '%1'").arg(file->fileName());
+            return std::nullopt;
+        }
+        return block;
+    };
+}
+
+bool failedCopy(const QString& source, const QString& destination, QString reason) {
+    if (reason.isEmpty())
+        reason = QStringLiteral("the catalogue could not be read or written");
+    LogSink::Write(QStringLiteral("Cart %1 could not go to cart %2, both are left as they were: %3")
+                       .arg(source, destination, reason));
+    return false;
 }
 
 constexpr qsizetype kMaxRecordText = 1024;
@@ -106,7 +134,7 @@ void cCartStore::removeLeftovers() const {
         LogSink::Write(QStringLiteral("Removing the copy of a stopped import: ") + name);
         QFile::remove(folder.filePath(name));
     }
-    FileReplacement::clearLeftovers(m_catalogue->Path());
+    FileReplacement::clearLeftoversIn(m_audioFolder);
 }
 
 cCartStore::~cCartStore() = default;
@@ -255,37 +283,51 @@ bool cCartStore::confirmReplace(const QString& destination) const {
            MessageBox::Answer::Yes;
 }
 
-bool cCartStore::copyInto(const CartRecord& source, const QString& destination) {
+// The destination's audio and the catalogue go in together through one replacement: a step
+// that fails leaves both carts, their audio and the catalogue as they were.
+bool cCartStore::copyInto(const CartRecord& source, const QString& destination, bool move) {
     CartRecord record = source;
     record.Reference = destination;
     const QString sourceFile = fullPath(source.File);
+    const QString oldDestinationFile =
+        fullPath(m_catalogue->Record(destination).value_or(CartRecord{}).File);
+    FileReplacement replacement;
+    bool sharesSourceFile = false;
     if (QFileInfo::exists(sourceFile)) {
         const QString name = destination + QLatin1Char('.') + QFileInfo(sourceFile).suffix();
-        if (!replaceFile(sourceFile, fullPath(name)))
-            return false;
+        sharesSourceFile = QFileInfo(sourceFile).canonicalFilePath() ==
+                           QFileInfo(fullPath(name)).canonicalFilePath();
+        if (!sharesSourceFile && !replacement.add(fullPath(name), blocksOf(sourceFile)))
+            return failedCopy(source.Reference, destination, replacement.errorString());
         record.File = name;
     }
-    return m_catalogue->Store(record);
+    if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
+        !replacement.commit())
+        return failedCopy(source.Reference, destination, replacement.errorString());
+    const QString newFile = fullPath(record.File);
+    if (move && isStoreFile(sourceFile) && !sharesSourceFile)
+        QFile::remove(sourceFile);
+    if (isStoreFile(oldDestinationFile) && oldDestinationFile != newFile &&
+        oldDestinationFile != sourceFile)
+        QFile::remove(oldDestinationFile);
+    return true;
 }
 
 bool cCartStore::CopyCart(const QString& source, const QString& destination) {
+    return transfer(source, destination, false);
+}
+
+bool cCartStore::MoveCart(const QString& source, const QString& destination) {
+    return transfer(source, destination, true);
+}
+
+bool cCartStore::transfer(const QString& source, const QString& destination, bool move) {
     const QString from = source.trimmed();
     const QString to = destination.trimmed();
     const auto record = m_catalogue->Record(from);
     if (!record || !IsValidCart(to) || from == to || !confirmReplace(to))
         return false;
-    return copyInto(*record, to);
-}
-
-bool cCartStore::MoveCart(const QString& source, const QString& destination) {
-    if (!CopyCart(source, destination))
-        return false;
-    const auto record = m_catalogue->Record(source.trimmed());
-    const QString file = fullPath(record->File);
-    m_catalogue->Remove(record->Reference);
-    if (isStoreFile(file) && file != fullPath(m_catalogue->Record(destination.trimmed())->File))
-        QFile::remove(file);
-    return true;
+    return copyInto(*record, to, move);
 }
 
 bool cCartStore::importAudio(const QString& reference, const QString& file, CartRecord record) {

@@ -48,7 +48,8 @@ private:
     QString fullPath(const QString& file) const;
     bool isStoreFile(const QString& path) const;
     bool confirmReplace(const QString& destination) const;
-    bool copyInto(const CartRecord& source, const QString& destination);
+    bool transfer(const QString& source, const QString& destination, bool move);
+    bool copyInto(const CartRecord& source, const QString& destination, bool move);
     bool importAudio(const QString& reference, const QString& file, CartRecord record);
     void removeLeftovers() const;
 
