@@ -21,5 +21,10 @@ bool PlayerKeyCommandsAllowed();
 // The carts a dropped list item stands for (its first text holds their references, separated
 // by commas, and it has no audio of its own); nothing for any other item.
 ItemListPtr GetDroppedAudioItems(const HDItemPtr& item);
+// Writes an empty WAVE file (a format chunk and no audio) of the format tag (1 PCM, 17 IMA
+// ADPCM) as the encoder suggests it for 16-bit audio of that rate and channel count; an
+// encoder takes its settings from such a file. False, with the reason in the debug log, when
+// there is no such format or the file could not be written.
+bool CreateAudioFile(const QString& filename, int sampleRate, qint16 channels, qint16 formatTag);
 
 } // namespace AudioManipulation_FN

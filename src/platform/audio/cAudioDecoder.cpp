@@ -60,3 +60,8 @@ qint64 cAudioDecoder::Read(float* buffer, qint64 frames) {
         return 0;
     return sf_readf_float(m_file, buffer, frames);
 }
+
+bool cAudioDecoder::Seek(qint64 frame) {
+    return m_file && frame >= 0 && frame <= m_info.Frames &&
+           sf_seek(m_file, frame, SEEK_SET) == frame;
+}

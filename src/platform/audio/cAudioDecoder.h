@@ -32,6 +32,8 @@ public:
     QString ErrorText() const { return m_error; }
     // Up to frames frames into buffer (frames * Channels floats); 0 at the end.
     qint64 Read(float* buffer, qint64 frames);
+    // The next read starts at this frame; false outside the file.
+    bool Seek(qint64 frame);
 
 private:
     sf_private_tag* m_file = nullptr;
