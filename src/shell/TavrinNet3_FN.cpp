@@ -187,10 +187,7 @@ bool createPlayoutInterfaces(QLabel* statusLabel, bool allowNewProfile, cDebugTr
 
     label(statusLabel, QStringLiteral("Creating Playout Interface (Audio)"));
     log(QStringLiteral("Creating Playout Interface (Audio)"));
-    IPlayoutAudio* audio = gPlayoutGeneral->Audio();
-    if (ICartWall* wall = audio->CartWall();
-        wall && audio->AudioSettings() && audio->AudioSettings()->SynchroniseFormat())
-        audio->AudioSettings()->OutputFormat()->SetFormatText(wall->OutputFormat(0)->FormatText());
+    SynchroniseOutputFormat(gPlayoutGeneral->Audio());
 
     label(statusLabel, QStringLiteral("Creating Playout Interface (Logging)"));
     log(QStringLiteral("Creating Playout Interface (Logging)"));
@@ -320,6 +317,12 @@ void TerminateTavrinNetwork() {
             gAudioSettings = nullptr;
         objects().audioSettings.reset();
     }
+}
+
+void SynchroniseOutputFormat(IPlayoutAudio* audio) {
+    ICartWall* wall = audio ? audio->CartWall() : nullptr;
+    if (wall && audio->AudioSettings() && audio->AudioSettings()->SynchroniseFormat())
+        audio->AudioSettings()->OutputFormat()->SetFormatText(wall->OutputFormat(0)->FormatText());
 }
 
 void AddAuditEntry(int, int, const QString&, const QString&, bool) {}

@@ -8,6 +8,7 @@
 #include <memory>
 
 class IAudioSettings;
+class IPlayoutAudio;
 class IPlayoutGeneral;
 class IProfileLibrary;
 class IRemoteMacroRunner;
@@ -57,6 +58,9 @@ void TakePlayoutServices(std::unique_ptr<IAudioSettings>& audioSettings,
                          std::unique_ptr<IPlayoutGeneral>& playoutGeneral);
 // Releases what the start-up made and nobody took over.
 void TerminateTavrinNetwork();
+
+// The play-out audio settings take the cart wall's output format, where they follow it.
+void SynchroniseOutputFormat(IPlayoutAudio* audio);
 
 // Hooks that other parts of the system call; they do nothing in this program.
 void AddAuditEntry(int category, int eventNumber, const QString& title, const QString& detail,

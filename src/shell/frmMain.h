@@ -219,6 +219,7 @@ public:
     void mnuCartGroupSettings_Click();
     void mnuHelpAbout_Click();
     void mnuAudioSettings_Click();
+    void mnuGlobalSolvaneSettings_Click();
     void mnuTavrinFileLocations_Click();
     void mnuEditCommands_Click();
     void mnuHardwareSettings_Click();

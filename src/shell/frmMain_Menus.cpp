@@ -4,6 +4,7 @@
 #include "IAudioSettings.h"
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
+#include "IPlayoutAudio.h"
 #include "IPlayoutGeneral.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
@@ -19,6 +20,8 @@
 #include "frmDatePicker.h"
 #include "frmHardwareSettings3.h"
 #include "frmSupportFile.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -95,6 +98,17 @@ void frmMain::mnuAudioSettings_Click() {
     MessageBox::show(QStringLiteral("Any changes made to your Player Sound Cart Assignments will "
                                     "take effect the next time you start Tavrin Network"),
                      MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+}
+
+void frmMain::mnuGlobalSolvaneSettings_Click() {
+    IPlayoutAudio* audio = gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
+    ICartWall* wall = audio ? audio->CartWall() : nullptr;
+    if (!wall || !wall->ShowGlobalSettings(m_renderer->BackgroundColour()))
+        return;
+    TavrinNet3_FN::AddAuditEntry(2, 15, QStringLiteral("Audio Settings Changed"),
+                                 QStringLiteral("Global Solvane Settings"), true);
+    TavrinNet3_FN::SynchroniseOutputFormat(audio);
+    gPlayoutGeneral->SetApplication(QCoreApplication::instance(), true);
 }
 
 void frmMain::mnuTavrinFileLocations_Click() {

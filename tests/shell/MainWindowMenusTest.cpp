@@ -3,6 +3,8 @@
 #include "DesktopUrls.h"
 #include "Hardware3_FN.h"
 #include "HelpMenu.h"
+#include "ICartWall.h"
+#include "IPlayoutAudio.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -12,7 +14,9 @@
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "cAudioSettings.h"
 #include "cAudioSettingsDialog.h"
+#include "cCartWallSettingsDialog.h"
 #include "cSettings.h"
 #include "cSplits.h"
 #include "frmAbout.h"
@@ -584,6 +588,74 @@ TEST(MainWindowStartup, AThirdSplitLeftUnconfiguredEndsTheStartUpAndSaysWhy) {
         "(Split 3) has no directory to check for new log files, and its settings were cancelled"))
         << log.text().right(1500).toStdString();
     TavrinNet3_FN::SetProfileLibraryFactory({});
+}
+
+class MainWindowSolvaneSettings : public MainWindowMenus {
+protected:
+    ICartWall& wall() { return *gPlayoutGeneral->Audio()->CartWall(); }
+    void followTheCartWall(bool follow) {
+        auto* settings = dynamic_cast<cAudioSettings*>(gAudioSettings);
+        ASSERT_NE(settings, nullptr);
+        IniFile ini(settings->FilePath());
+        ini.load();
+        ini.writeString("Audio", "SynchroniseFormat", follow ? "1" : "0");
+        ASSERT_TRUE(ini.save());
+    }
+    // Opens the dialog from the menu, chooses a type and rate and confirms or cancels.
+    bool choose(const QString& kind, int rate, bool confirm) {
+        ModalDriver<cCartWallSettingsDialog> driver([&](cCartWallSettingsDialog* dialog) {
+            auto* kinds = dialog->findChild<QComboBox*>("cboFormatKind");
+            kinds->setCurrentIndex(kinds->findData(kind));
+            auto* rates = dialog->findChild<QComboBox*>("cboSampleRate");
+            rates->setCurrentIndex(rates->findData(rate));
+            if (confirm)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        trigger("Solvane &Settings (Global)");
+        return driver.seen;
+    }
+};
+
+TEST_F(MainWindowSolvaneSettings, AChangedOutputFormatReachesTheAudioSettingsThatFollowIt) {
+    wall().OutputFormat(0)->SetFormatText("PCM 44100 16 2");
+    gAudioSettings->OutputFormat()->SetFormatText("PCM 44100 16 2");
+    followTheCartWall(true);
+    ASSERT_TRUE(choose("FLAC", 48000, false));
+    EXPECT_EQ(wall().OutputFormat(0)->FormatText(), "PCM 44100 16 2");
+
+    ASSERT_TRUE(choose("FLAC", 48000, true));
+    EXPECT_EQ(wall().OutputFormat(0)->FormatText(), "FLAC 48000 16 2");
+    EXPECT_EQ(gAudioSettings->OutputFormat()->FormatText(), "FLAC 48000 16 2");
+    // Kept in the store's catalogue for the next start.
+    EXPECT_TRUE(contents(gPlayoutGeneral->Audio()->AudioFolder() + "/Carts.ini")
+                    .contains("OutputFormat0=FLAC 48000 16 2"));
+
+    followTheCartWall(false);
+    ASSERT_TRUE(choose("OGG", 44100, true));
+    EXPECT_EQ(wall().OutputFormat(0)->FormatText(), "OGG 44100 16 2");
+    EXPECT_EQ(gAudioSettings->OutputFormat()->FormatText(), "FLAC 48000 16 2");
+}
+
+TEST_F(MainWindowSolvaneSettings, AFormatThatCannotBeWrittenIsRefused) {
+    wall().OutputFormat(0)->SetFormatText("PCM 44100 16 2");
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    ModalDriver<cCartWallSettingsDialog> driver([&](cCartWallSettingsDialog* dialog) {
+        auto* kinds = dialog->findChild<QComboBox*>("cboFormatKind");
+        kinds->setCurrentIndex(kinds->findData("OPUS"));
+        auto* rates = dialog->findChild<QComboBox*>("cboSampleRate");
+        rates->setCurrentIndex(rates->findData(44100));
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    trigger("Solvane &Settings (Global)");
+    ASSERT_TRUE(driver.seen);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "Audio cannot be written as Opus Stereo at 44100 Hz");
+    EXPECT_EQ(wall().OutputFormat(0)->FormatText(), "PCM 44100 16 2");
 }
 
 } // namespace

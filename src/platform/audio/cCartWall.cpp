@@ -1,6 +1,7 @@
 #include "cCartWall.h"
 
-#include <QInputDialog>
+#include "cCartWallSettingsDialog.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -39,15 +40,6 @@ QString cCartWall::MakeExportName(const IHDItem& item, const QString& filenameFo
 }
 
 bool cCartWall::ShowGlobalSettings(quint32 backColour) {
-    QInputDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Cart Wall Settings"));
-    dialog.setLabelText(QStringLiteral("Output format:"));
-    dialog.setStyleSheet(QStringLiteral("background-color: #%1;")
-                             .arg(backColour & 0xffffff, 6, 16, QLatin1Char('0')));
-    IAudioFormat* format = OutputFormat(0);
-    dialog.setTextValue(format->FormatText());
-    if (dialog.exec() != QDialog::Accepted || dialog.textValue() == format->FormatText())
-        return false;
-    format->SetFormatText(dialog.textValue());
-    return true;
+    cCartWallSettingsDialog dialog(*OutputFormat(0), backColour);
+    return dialog.exec() == QDialog::Accepted && dialog.Apply();
 }
