@@ -2,6 +2,7 @@
 
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
+#include "KeptLogCopy.h"
 #include "SDDateTime.h"
 #include "cBreakList.h"
 #include "cCartGroupSplit.h"
@@ -258,8 +259,8 @@ private:
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
-    bool copySource(QFile& source, QIODevice& destination, qint64 length,
-                    const QDateTime& modified);
+    bool copySource(QFile& source, QIODevice& destination, qint64 length, const QDateTime& modified,
+                    QByteArray& written);
     void convertLines(LogSourceCopy& copy);
     // The rest of the source from a labelled section's first line on.
     // Progress is raised when it differs from the last percentage raised.
@@ -335,6 +336,7 @@ private:
     bool m_reachedExtro = false;
     bool m_audioCompleted = false;
     bool m_logCopyInProgress = false;
+    KeptLogCopy m_keptCopy;
     bool m_setBreakInProgress = false;
 
     QString m_profileName;

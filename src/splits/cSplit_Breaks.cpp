@@ -9,10 +9,12 @@
 #include "bwGeneral.h"
 #include "cSplits.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
+#include <optional>
 
 using namespace AdvertLog_FN;
 
@@ -178,6 +180,12 @@ bool cSplit::LoadLogFile() {
 cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& breaks) {
     if (fileName.isEmpty() || IFileUtility::FileLength(fileName) <= 0)
         return ReadResult::NoFile;
+    if (std::optional<QByteArray> copied = m_keptCopy.Take(fileName)) {
+        QBuffer copy(&*copied);
+        copy.open(QIODevice::ReadOnly);
+        readBreaks(copy, m_currentBreakDate.Day, breaks);
+        return ReadResult::Read;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Opening the log file during ReadLogFile (%2)")

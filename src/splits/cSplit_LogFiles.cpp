@@ -196,6 +196,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     emit ImportingLogFileStart();
     bool failed = true;
     QString tempName;
+    QByteArray written;
 
     debugLine(QStringLiteral("Open SourceFile"));
     QFile source(sourceFileName);
@@ -220,7 +221,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                  temp.errorString(),
                              MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         } else {
-            failed = !copySource(source, temp, length, before.lastModified());
+            failed = !copySource(source, temp, length, before.lastModified(), written);
             debugLine(QStringLiteral("Close SourceFile"));
             source.close();
             debugLine(QStringLiteral("Close DestFile"));
@@ -250,6 +251,8 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                 .arg(error.value())
                                 .arg(destFileName));
             failed = true;
+        } else if (destFileName == m_currentLogFileName && !written.isNull()) {
+            m_keptCopy.Keep(destFileName, written);
         }
     }
     m_logCopyInProgress = false;
@@ -258,8 +261,9 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
 }
 
 // The source read whole, or taken from a split that read the same file during this check.
+// written is all that went to the destination, unless a labelled section was imported too.
 bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
-                        const QDateTime& modified) {
+                        const QDateTime& modified, QByteArray& written) {
     const QString path = source.fileName();
     LogSourceCopy copy;
     const LogSourceCopy* shared = m_owner.SharedLogSource(path, length, modified);
@@ -294,6 +298,8 @@ bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
     }
     if (!shared)
         m_owner.ShareLogSource(copy);
+    if (copy.LabelledFrom < 0)
+        written = copy.Converted;
     return true;
 }
 
