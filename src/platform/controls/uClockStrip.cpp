@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "IGeneralUtility.h"
+#include "LocalClock.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -9,21 +10,25 @@
 
 namespace {
 constexpr int kMarginPixels = 8;
-const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 } // namespace
 
 uClockStrip::uClockStrip(QWidget* parent) : QWidget(parent) {
     QFont clockFont = font();
     clockFont.setBold(true);
     setFont(clockFont);
+    m_clockWidthPixels = measuredClockWidthPixels();
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &uClockStrip::refresh);
     connect(&Clock::instance(), &Clock::advanced, this, &uClockStrip::refresh);
     m_tick.start();
 }
 
-int uClockStrip::ClockWidthPixels() const {
+int uClockStrip::measuredClockWidthPixels() const {
     return QFontMetrics(font()).horizontalAdvance(QStringLiteral("00:00:00")) + 2 * kMarginPixels;
+}
+
+int uClockStrip::ClockWidthPixels() const {
+    return m_clockWidthPixels;
 }
 
 int uClockStrip::ClockWidth() const {
@@ -31,7 +36,8 @@ int uClockStrip::ClockWidth() const {
 }
 
 QString uClockStrip::TimeText() const {
-    return Clock::now().time().toString(kTimeFormat);
+    // Asked every second: no time-zone look-up, no date formatting.
+    return LocalClock::timeText(LocalClock::nowMs());
 }
 
 QRect uClockStrip::clockRect() const {
@@ -61,7 +67,9 @@ void uClockStrip::resizeEvent(QResizeEvent* event) {
 
 void uClockStrip::changeEvent(QEvent* event) {
     // A new font changes the clock's width, and with it the room left to the window.
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_clockWidthPixels = measuredClockWidthPixels();
         emit Resize();
+    }
     QWidget::changeEvent(event);
 }

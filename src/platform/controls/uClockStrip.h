@@ -25,9 +25,11 @@ protected:
 
 private:
     int ClockWidthPixels() const;
+    int measuredClockWidthPixels() const;
     QRect clockRect() const;
     void refresh();
 
     QTimer m_tick;
-    QString m_shownText; // as last painted
+    QString m_shownText;        // as last painted
+    int m_clockWidthPixels = 0; // measured when the font changes
 };
