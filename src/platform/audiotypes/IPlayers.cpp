@@ -25,6 +25,12 @@ int IPlayers::requestPlayer(int firstPlayer, int lastPlayer) const {
             previous->CurrentItemReference() == m_requestReference)
             return m_requestPlayer;
     }
+    return HighestEmptyPlayer(first, last);
+}
+
+int IPlayers::HighestEmptyPlayer(int firstPlayer, int lastPlayer) const {
+    const int first = std::max(firstPlayer, 1);
+    const int last = lastPlayer > 0 ? std::min(lastPlayer, Count()) : Count();
     for (int number = last; number >= first; --number) {
         if (const IPlayer* player = Player(number);
             player && player->Status() >= PlayerCodes::kStatusEmpty)

@@ -47,6 +47,11 @@ public:
     // no player is free.
     bool PlayItemRequest(const HDItemPtr& item, int firstPlayer, int lastPlayer);
 
+    // The highest-numbered empty player between firstPlayer and lastPlayer (0: no bound), or 0.
+    // Who plays on demand looks from the top, so a split's player is taken only when no
+    // higher one is free.
+    int HighestEmptyPlayer(int firstPlayer = 1, int lastPlayer = 0) const;
+
     // Stops everything; no events follow.
     virtual void Close() = 0;
 

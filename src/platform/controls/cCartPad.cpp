@@ -41,20 +41,9 @@ bool cCartPad::playCurrent() {
         return false;
     if (m_player == 0 || !m_players->Player(m_player) ||
         PlayerCodes::IsPlaying(m_players->Player(m_player)->Status()))
-        m_player = highestEmptyPlayer();
+        m_player = m_players->HighestEmptyPlayer();
     IPlayer* player = m_player ? m_players->Player(m_player) : nullptr;
     return player && player->Play(item, true);
-}
-
-// The splits take the lowest players: the pad looks from the top, so it never takes a split's
-// player while a higher one is free.
-int cCartPad::highestEmptyPlayer() const {
-    for (int number = m_players->Count(); number >= 1; --number) {
-        if (const IPlayer* player = m_players->Player(number);
-            player && player->Status() >= PlayerCodes::kStatusEmpty)
-            return number;
-    }
-    return 0;
 }
 
 void cCartPad::playerEvent(int player, int event) {

@@ -47,7 +47,6 @@ signals:
 
 private:
     bool playCurrent();
-    int highestEmptyPlayer() const;
     void playerEvent(int player, int event);
 
     IPlayers* m_players = nullptr;
