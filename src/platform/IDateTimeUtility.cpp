@@ -5,57 +5,58 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
-QString twoDigits(qint64 value) {
-    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+// Formatted in one go: a time text is made for every break and every line shown.
+template <class... Fields> QString textOf(const char* pattern, Fields... fields) {
+    char buffer[96];
+    const int length = std::snprintf(buffer, sizeof buffer, pattern, fields...);
+    return QString::fromLatin1(buffer, std::clamp(length, 0, int{sizeof buffer} - 1));
 }
 
 } // namespace
 
 QString IDateTimeUtility::SecondsToText(double seconds, int format) {
-    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    const char* const sign = seconds < 0 ? "-" : "";
     const double magnitude = std::fabs(seconds);
-    const qint64 hundredths = std::llround(magnitude * 100.0);
-    const qint64 tenths = std::llround(magnitude * 10.0);
-    const qint64 whole = std::llround(magnitude);
-    const auto hms = [](qint64 total, qint64& h, qint64& m, qint64& s) {
-        h = total / 3600;
-        m = (total / 60) % 60;
-        s = total % 60;
-    };
-    qint64 h = 0, m = 0, s = 0;
+    const long long hundredths = std::llround(magnitude * 100.0);
+    const long long tenths = std::llround(magnitude * 10.0);
+    const long long whole = std::llround(magnitude);
     switch (format) {
-    case fmtHundredths:
-        hms(hundredths / 100, h, m, s);
-        return sign + twoDigits(h) + ':' + twoDigits(m) + ':' + twoDigits(s) + '.' +
-               twoDigits(hundredths % 100);
+    case fmtHundredths: {
+        const long long total = hundredths / 100;
+        return textOf("%s%02lld:%02lld:%02lld.%02lld", sign, total / 3600, (total / 60) % 60,
+                      total % 60, hundredths % 100);
+    }
     case fmtMinSec:
-        return sign + twoDigits(whole / 60) + ':' + twoDigits(whole % 60);
-    case fmtTimeOfDay:
-        hms(whole % 86400, h, m, s);
-        return twoDigits(h) + ':' + twoDigits(m) + ':' + twoDigits(s);
-    case fmtHourHeading:
-        hms(whole % 86400, h, m, s);
-        return twoDigits(h) + ':' + twoDigits(m);
-    case fmtPlayerLong:
-        hms(tenths / 10, h, m, s);
-        return sign + QString::number(h) + ':' + twoDigits(m) + ':' + twoDigits(s) + '.' +
-               QString::number(tenths % 10);
+        return textOf("%s%02lld:%02lld", sign, whole / 60, whole % 60);
+    case fmtTimeOfDay: {
+        const long long total = whole % 86400;
+        return textOf("%02lld:%02lld:%02lld", total / 3600, (total / 60) % 60, total % 60);
+    }
+    case fmtHourHeading: {
+        const long long total = whole % 86400;
+        return textOf("%02lld:%02lld", total / 3600, (total / 60) % 60);
+    }
+    case fmtPlayerLong: {
+        const long long total = tenths / 10;
+        return textOf("%s%lld:%02lld:%02lld.%lld", sign, total / 3600, (total / 60) % 60,
+                      total % 60, tenths % 10);
+    }
     case fmtPlayerShort:
-        return sign + QString::number(tenths / 600) + ':' + twoDigits((tenths / 10) % 60) + '.' +
-               QString::number(tenths % 10);
+        return textOf("%s%lld:%02lld.%lld", sign, tenths / 600, (tenths / 10) % 60, tenths % 10);
     case fmtDuration:
-        hms(whole, h, m, s);
-        if (h > 0)
-            return sign + QString::number(h) + ':' + twoDigits(m) + ':' + twoDigits(s);
-        return sign + QString::number(m) + ':' + twoDigits(s);
+        if (whole >= 3600)
+            return textOf("%s%lld:%02lld:%02lld", sign, whole / 3600, (whole / 60) % 60,
+                          whole % 60);
+        return textOf("%s%lld:%02lld", sign, whole / 60, whole % 60);
     case fmtHMS:
     default:
-        hms(whole, h, m, s);
-        return sign + twoDigits(h) + ':' + twoDigits(m) + ':' + twoDigits(s);
+        return textOf("%s%02lld:%02lld:%02lld", sign, whole / 3600, (whole / 60) % 60, whole % 60);
     }
 }
 

@@ -8,6 +8,8 @@ bool LogTextLines::AtEnd() {
 }
 
 void LogTextLines::fill() {
+    if (!m_device)
+        return;
     if (m_next > 0) {
         m_block.remove(0, m_next);
         m_blockStart += m_next;
@@ -18,7 +20,7 @@ void LogTextLines::fill() {
         m_scanned = m_block.size();
         const qsizetype before = m_block.size();
         m_block.resize(before + kBlockBytes);
-        const qint64 read = m_device.read(m_block.data() + before, kBlockBytes);
+        const qint64 read = m_device->read(m_block.data() + before, kBlockBytes);
         m_block.resize(before + std::max<qint64>(read, 0));
         m_failed = read < 0;
         if (read <= 0)

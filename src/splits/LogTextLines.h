@@ -5,14 +5,16 @@
 #include <QString>
 #include <QStringView>
 
-// A log read from a device (one byte a character, as 8-bit schedulers write their logs) and cut
-// into lines as the line reader of a log file cuts them: a line ends at a line feed, and
-// carriage returns are dropped wherever they stand. The device is read in blocks into one
+// A log read from a device or from memory (one byte a character, as 8-bit schedulers write their
+// logs) and cut into lines as the line reader of a log file cuts them: a line ends at a line
+// feed, and carriage returns are dropped wherever they stand. A device is read in blocks into one
 // buffer and each line made into text in another, both used again: a whole log is never held in
-// memory, so reading one touches no more fresh memory than a block.
+// memory, so reading one touches no more fresh memory than a block. A log already in memory is
+// cut where it stands, without copying it.
 class LogTextLines {
 public:
-    explicit LogTextLines(QIODevice& device) : m_device(device) {}
+    explicit LogTextLines(QIODevice& device) : m_device(&device) {}
+    explicit LogTextLines(const QByteArray& text) : m_block(text) {}
 
     bool AtEnd();
     // Where the next line starts on the device, counted from 0.
@@ -28,7 +30,7 @@ private:
 
     static constexpr qint64 kBlockBytes = 64 * 1024;
 
-    QIODevice& m_device;
+    QIODevice* m_device = nullptr; // none when the whole log is in m_block
     QByteArray m_block;
     qint64 m_blockStart = 0; // the block's first byte on the device
     qsizetype m_next = 0;    // the next line's start in the block

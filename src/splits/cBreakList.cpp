@@ -50,14 +50,11 @@ void cBreakList::Insert(const LogItemsPtr& logItems, int position) {
         m_inOrder = false;
     if (index < Count() && !(time <= timeAt(index)))
         m_inOrder = false;
-    Entry entry{newKey(logItems), logItems};
-    m_keys.insert(entry.key);
-    m_entries.insert(index, std::move(entry));
+    m_entries.insert(index, Entry{newKey(logItems), logItems});
 }
 
 void cBreakList::Clear() {
     m_entries.clear();
-    m_keys.clear();
     m_keysOfTime.clear();
     m_inOrder = true;
 }
@@ -96,14 +93,12 @@ float cBreakList::BreakTime(const ILogItems& logItems) {
 QString cBreakList::newKey(const LogItemsPtr& logItems) {
     const QString timeText = IDateTimeUtility::SecondsToText(logItems ? BreakTime(*logItems) : -1.0,
                                                              IDateTimeUtility::fmtHMS);
-    int& used = m_keysOfTime[timeText];
-    for (int number = used + 1;; ++number) {
-        const QString key = timeText + QLatin1Char('-') +
-                            QString::number(number).rightJustified(3, QLatin1Char('0')) +
-                            QStringLiteral("-001");
-        if (!m_keys.contains(key)) {
-            used = number;
-            return key;
-        }
-    }
+    const int number = ++m_keysOfTime[timeText];
+    QString key;
+    key.reserve(timeText.size() + 8);
+    key += timeText;
+    key += QLatin1Char('-');
+    key += QString::number(number).rightJustified(3, QLatin1Char('0'));
+    key += QLatin1StringView("-001");
+    return key;
 }

@@ -3,7 +3,6 @@
 #include "ILogItems.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -41,7 +40,6 @@ private:
     float timeAt(int index) const; // by index from 0
 
     QVector<Entry> m_entries;
-    QSet<QString> m_keys;
     QHash<QString, int> m_keysOfTime; // how many keys a time text has had
     bool m_inOrder = true;            // every break's time at or after the one before
 };

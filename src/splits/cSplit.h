@@ -16,6 +16,7 @@
 
 class IItemList;
 class IPlayer;
+class LogTextLines;
 class QDate;
 class QDateTime;
 class QFile;
@@ -275,7 +276,7 @@ private:
     ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.
     // False when the device failed.
-    bool readBreaks(QIODevice& log, std::int32_t breakDate, cBreakList& breaks) const;
+    bool readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const;
     // The time of one line and, when it is one of this split's adverts, its item.
     LogItemPtr readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
                            float& time) const;

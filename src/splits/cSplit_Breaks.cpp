@@ -9,7 +9,6 @@
 #include "bwGeneral.h"
 #include "cSplits.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 
@@ -81,11 +80,10 @@ LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool re
     return itemFromCurrentLine(third, readHDItem);
 }
 
-bool cSplit::readBreaks(QIODevice& log, std::int32_t breakDate, cBreakList& breaks) const {
+bool cSplit::readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const {
     const QString ownCode = ownChainCode();
     LogItemsPtr items = ILogItems::Create();
     float breakTime = -1.0f;
-    LogTextLines lines(log);
     while (!lines.AtEnd()) {
         const qint64 position = lines.Position() + 1;
         const QStringView line = lines.Next();
@@ -181,9 +179,8 @@ cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& brea
     if (fileName.isEmpty() || IFileUtility::FileLength(fileName) <= 0)
         return ReadResult::NoFile;
     if (std::optional<QByteArray> copied = m_keptCopy.Take(fileName)) {
-        QBuffer copy(&*copied);
-        copy.open(QIODevice::ReadOnly);
-        readBreaks(copy, m_currentBreakDate.Day, breaks);
+        LogTextLines lines(*copied);
+        readBreaks(lines, m_currentBreakDate.Day, breaks);
         return ReadResult::Read;
     }
     QFile file(fileName);
@@ -193,7 +190,9 @@ cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& brea
                             .arg(fileName));
         return ReadResult::Failed;
     }
-    if (!readBreaks(file, m_currentBreakDate.Day, breaks) || file.error() != QFileDevice::NoError) {
+    LogTextLines lines(file);
+    if (!readBreaks(lines, m_currentBreakDate.Day, breaks) ||
+        file.error() != QFileDevice::NoError) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Reading the log file during ReadLogFile (%2)")
                             .arg(errno != 0 ? errno : EIO)
                             .arg(fileName));

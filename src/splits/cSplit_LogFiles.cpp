@@ -310,9 +310,7 @@ void cSplit::convertLines(LogSourceCopy& copy) {
     QByteArray& converted = copy.Converted;
     converted.reserve(copy.Source.size() + copy.Source.size() / 8);
     float previousTime = -1.0f;
-    QBuffer source(&copy.Source);
-    source.open(QIODevice::ReadOnly);
-    LogTextLines lines(source);
+    LogTextLines lines(copy.Source);
     while (!lines.AtEnd()) {
         const auto progress =
             static_cast<int>(std::clamp(std::lround(static_cast<double>(lines.Position()) * 100.0 /

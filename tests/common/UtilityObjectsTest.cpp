@@ -30,7 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SecondsCase{90000, 4, "01:00:00"}, SecondsCase{49500, 14, "13:45"},
                     SecondsCase{3725.25, 22, "1:02:05.3"}, SecondsCase{65.04, 23, "1:05.0"},
                     SecondsCase{30, 202, "0:30"}, SecondsCase{3725, 202, "1:02:05"},
-                    SecondsCase{-5, 202, "-0:05"}));
+                    SecondsCase{-5, 202, "-0:05"}, SecondsCase{-1, 2, "-00:00:01"},
+                    SecondsCase{360000, 2, "100:00:00"}, SecondsCase{5999.6, 3, "100:00"},
+                    SecondsCase{59.96, 23, "1:00.0"}, SecondsCase{86400, 4, "00:00:00"}));
 
 struct TextToSecondsCase {
     const char* text;

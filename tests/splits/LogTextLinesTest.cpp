@@ -17,10 +17,7 @@ void PrintTo(const Line& line, std::ostream* out) {
     *out << line.position << ":\"" << line.text.toStdString() << '"';
 }
 
-std::vector<Line> linesOf(QByteArray bytes) {
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    LogTextLines lines(device);
+std::vector<Line> linesOf(LogTextLines& lines) {
     std::vector<Line> out;
     while (!lines.AtEnd()) {
         const qint64 position = lines.Position();
@@ -28,6 +25,18 @@ std::vector<Line> linesOf(QByteArray bytes) {
     }
     EXPECT_FALSE(lines.Failed());
     return out;
+}
+
+std::vector<Line> linesFromDevice(QByteArray bytes) {
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    LogTextLines lines(device);
+    return linesOf(lines);
+}
+
+std::vector<Line> linesInMemory(const QByteArray& bytes) {
+    LogTextLines lines(bytes);
+    return linesOf(lines);
 }
 
 struct CutCase {
@@ -39,7 +48,8 @@ struct CutCase {
 class LogTextLinesCuts : public testing::TestWithParam<CutCase> {};
 
 TEST_P(LogTextLinesCuts, AsTheLineReaderOfALogFile) {
-    EXPECT_EQ(linesOf(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(linesFromDevice(GetParam().bytes), GetParam().lines);
+    EXPECT_EQ(linesInMemory(GetParam().bytes), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +78,8 @@ TEST(LogTextLines, LinesAcrossBlocksComeOutWhole) {
     bytes += longLine + "\n";
     expected.push_back({bytes.size(), "end"});
     bytes += "end";
-    EXPECT_EQ(linesOf(bytes), expected);
+    EXPECT_EQ(linesFromDevice(bytes), expected);
+    EXPECT_EQ(linesInMemory(bytes), expected);
 }
 
 } // namespace
