@@ -12,6 +12,8 @@
 #include "FakeEngine.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "ProgramStartup.h"
+#include "WarmHeap.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -173,10 +175,11 @@ std::int32_t today() {
     return SDDateTime::fromDate(kNow.date()).Day;
 }
 
-// In a process of its own: the program has loaded its profile and opens the day, which copies
-// the newer source over each split's local copy and reads it. Prints the milliseconds it took
-// and the CPU milliseconds of the process meanwhile (every thread).
+// In a process of its own: the program has started, loaded its profile and opens the day, which
+// copies the newer source over each split's local copy and reads it. Prints the milliseconds it
+// took and the CPU milliseconds of the process meanwhile (every thread).
 int copyOnce(const QString& root) {
+    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
     DataRoot::setRoot(root);
     Clock::setManual(kNow);
     BenchSplits bench;

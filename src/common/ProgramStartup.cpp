@@ -2,6 +2,7 @@
 
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
+#include "WarmHeap.h"
 #include "bwGeneral.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 namespace ProgramStartup {
 
 void Initialise(const QString& programName, const QString& title) {
+    WarmHeap::Reserve(kWarmHeapBytes);
     QCoreApplication::setApplicationName(programName);
     QGuiApplication::setApplicationDisplayName(title);
     bwGeneral::InitialiseDebugSettings();

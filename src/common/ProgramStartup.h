@@ -7,9 +7,14 @@
 #include <QString>
 #include <QWidget>
 
-// What both programs do first: name themselves, read the debug settings from the command
-// line or the registry, and keep the command line as their start-up options.
+#include <cstddef>
+
+// What both programs do first: make their heap ready, name themselves, read the debug settings
+// from the command line or the registry, and keep the command line as their start-up options.
 namespace ProgramStartup {
+
+// The heap a program keeps touched and ready from start-up (see WarmHeap).
+inline constexpr std::size_t kWarmHeapBytes = 16u << 20;
 
 void Initialise(const QString& programName, const QString& title);
 

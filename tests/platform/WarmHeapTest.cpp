@@ -1,0 +1,67 @@
+#include "WarmHeap.h"
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::size_t kReserve = 16u << 20;
+// A few pages for the test's own vectors and the allocator's bookkeeping.
+constexpr long kFewFaults = 64;
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+struct Freer {
+    void operator()(char* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<char, Freer>;
+
+// Blocks of the size, written end to end as a program fills what it allocates, up to bytes.
+std::vector<Block> fill(std::size_t blockSize, std::size_t bytes) {
+    std::vector<Block> blocks;
+    blocks.reserve(bytes / blockSize);
+    for (std::size_t total = 0; total < bytes; total += blockSize) {
+        blocks.emplace_back(static_cast<char*>(std::malloc(blockSize)));
+        for (std::size_t at = 0; at < blockSize; at += 64)
+            blocks.back().get()[at] = 1;
+    }
+    return blocks;
+}
+
+struct FillCase {
+    const char* name;
+    std::size_t blockSize;
+};
+
+class WarmHeapFill : public testing::TestWithParam<FillCase> {
+protected:
+    static void SetUpTestSuite() { WarmHeap::Reserve(kReserve); }
+};
+
+// Without the reserve each would take a fresh page every 4 KiB: a thousand or more faults.
+TEST_P(WarmHeapFill, TakesNoFreshPagesWithinTheReserveAndKeepsWhatIsFreed) {
+    long before = minorFaults();
+    fill(GetParam().blockSize, kReserve / 2);
+    EXPECT_LT(minorFaults() - before, kFewFaults) << "first fill";
+    before = minorFaults();
+    fill(GetParam().blockSize, kReserve / 2);
+    EXPECT_LT(minorFaults() - before, kFewFaults) << "after the first was freed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WarmHeapFill,
+                         testing::Values(FillCase{"LogItems", 240}, FillCase{"Lines", 4096},
+                                         FillCase{"WholeLogs", 2u << 20}),
+                         [](const testing::TestParamInfo<FillCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
