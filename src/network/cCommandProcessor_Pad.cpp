@@ -31,6 +31,18 @@ QStringList itemsWithQuotedName(const QString& params) {
     return items;
 }
 
+// A pad file named without a drive or network path is one of the play-out folder's, for saving
+// as for loading, so that a pad saved under a name loads again under it.
+QString inPadFolder(const QString& file, const QString& padFolder) {
+    const bool absolute = file.startsWith(QLatin1String("\\\\")) ||
+                          file.startsWith(QLatin1Char('/')) ||
+                          (file.size() > 1 && file[1] == QLatin1Char(':'));
+    if (absolute)
+        return file;
+    return padFolder + (file.startsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("/")) +
+           file;
+}
+
 } // namespace
 
 std::int32_t cCommandProcessor::processPadCommand(const QString& subIn, const QString& params,
@@ -67,23 +79,15 @@ std::int32_t cCommandProcessor::processPadCommand(const QString& subIn, const QS
             result = fail(QStringLiteral("missing: Filename"));
         } else {
             items = itemsWithQuotedName(params);
-            QString file = items[0];
+            const QString named = items[0];
+            const IPlayoutGeneral* general = playoutGeneral();
+            const QString file = inPadFolder(named, general ? general->GetFolder(1) : QString());
             // A remote line names a pad file of the play-out folder, never a path.
-            if (m_remote && (!IsPlainName(file) || file.contains(QLatin1Char(':')))) {
-                result = fail(QStringLiteral("not allowed from a remote line: ") + file);
+            if (m_remote && (!IsPlainName(named) || named.contains(QLatin1Char(':')))) {
+                result = fail(QStringLiteral("not allowed from a remote line: ") + named);
             } else if (sub == QLatin1String("SAVE")) {
                 result = pad->SaveList(file, silentMode) ? kSuccess : kFail;
             } else {
-                const bool absolute = file.startsWith(QLatin1String("\\\\")) ||
-                                      file.startsWith(QLatin1Char('/')) ||
-                                      (file.size() > 1 && file[1] == QLatin1Char(':'));
-                if (!absolute) {
-                    const QString base =
-                        playoutGeneral() ? playoutGeneral()->GetFolder(1) : QString();
-                    file = base +
-                           (file.startsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("/")) +
-                           file;
-                }
                 std::int32_t mode = 0;
                 float position = -1;
                 if (items.size() > 1) {

@@ -253,14 +253,12 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
 }
 
 // Macro lines of a remote client reach the cart pad: the carts it adds are the pad's, as the pad
-// file it saves shows.
+// file it saves in the play-out folder shows, and that file loads again under its name.
 TEST(ProgramEndToEnd, ARemoteClientsPadMacroLinesFillTheCartPad) {
     NetworkProgramUnderTest program(RunLoopbackAddress(14));
     ASSERT_TRUE(program.makeProfile(
         NetworkProgramUnderTest::shortDemo("Pad"),
         {{"Network/AllowTCPControl", "1"}, {"Network/AllowRemoteMacros", "1"}}));
-    // A pad file named by a remote line is written in the program's working folder.
-    program.process().setWorkingDirectory(program.root());
     program.start();
     SplitRemote remote;
     ASSERT_TRUE(remote.connectToSplitOne(program));
@@ -273,9 +271,19 @@ TEST(ProgramEndToEnd, ARemoteClientsPadMacroLinesFillTheCartPad) {
     EXPECT_EQ(remote.waitForLine("+"), "+Failed PAD ADD 12345678");
     remote.send("PAD SAVE fromremote.pad");
     EXPECT_EQ(remote.waitForLine("+"), "+Success");
-    QFile saved(program.root() + "/fromremote.pad");
+    QFile saved(program.root() + "/ProgramData/Brackwell/Playout/fromremote.pad");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "1003\n1010\n1011\n");
+
+    remote.send("PAD CLEAR");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    remote.send("PAD LOAD fromremote.pad");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    remote.send("PAD SAVE again.pad");
+    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    QFile again(program.root() + "/ProgramData/Brackwell/Playout/again.pad");
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), "1003\n1010\n1011\n");
     expectCleanShutDown(program);
 }
 
