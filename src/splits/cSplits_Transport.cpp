@@ -6,6 +6,7 @@
 #include "IDateTimeUtility.h"
 #include "IHardwareOutputs.h"
 #include "INetworkMaster.h"
+#include "IPlayers.h"
 #include "ISplitDisplay.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
@@ -219,6 +220,9 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
         split.SetReachedExtro(true);
         split.SetAudioCompleted(true);
     }
+    // The break goes on air before the windows are brought up to date.
+    if (m_engine.Players)
+        m_engine.Players->CommitStarts();
     SendCurrentInfoToQVT();
     WriteDebugLog(QStringLiteral("Updating Split Displays"));
     updateDisplays(true, true);

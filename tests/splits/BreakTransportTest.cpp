@@ -17,6 +17,17 @@ public:
     void UpdateLogDisplay(bool jumpToCurrentBreak) override { redrawn.append(jumpToCurrentBreak); }
 };
 
+// Runs a check of the model's state whenever it redraws the log.
+class CallbackDisplay : public ISplitDisplay {
+public:
+    explicit CallbackDisplay(std::function<void()> onRedraw) : m_onRedraw(std::move(onRedraw)) {}
+    void CheckForFutureLogFiles() override {}
+    void UpdateLogDisplay(bool) override { m_onRedraw(); }
+
+private:
+    std::function<void()> m_onRedraw;
+};
+
 // Every split's day: breaks at 09:30 (two adverts of 1 s), 10:00 and 10:30 (one of 0.5 s);
 // the next day a break at 08:00.
 class BreakTransport : public PlayoutFixture {
@@ -255,6 +266,24 @@ TEST_F(BreakTransport, CueInPlayersCuesTheSplitsHoldingTheBreak) {
     journal.entries.clear();
     EXPECT_FALSE(splits.BreakCueInPlayers(true, 0));
     EXPECT_TRUE(journal.entries.isEmpty());
+}
+
+// The play-out system cues the break, then plays it: each split's log player has begun, on the
+// same sample as the others, by the time the split windows are redrawn.
+TEST_F(BreakTransport, TheCuedBreakBeginsInEverySplitBeforeTheWindowsAreRedrawn) {
+    loadDays(2);
+    ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
+    const auto streamOf = [&](int n) { return engine->Engine()->Stream(split(n).LogPlayer()); };
+    ASSERT_TRUE(WaitUntil([&] { return streamOf(1)->IsReady() && streamOf(2)->IsReady(); }));
+    QList<bool> begunAtRedraw;
+    CallbackDisplay display([&] {
+        begunAtRedraw.append(streamOf(1)->StartedAtNs() != 0 && streamOf(2)->StartedAtNs() != 0);
+    });
+    setDisplay(1, &display);
+
+    ASSERT_TRUE(splits.BreakPlay(false, 0));
+    EXPECT_EQ(begunAtRedraw, QList<bool>{true});
+    EXPECT_EQ(streamOf(1)->StartedAtOutputFrame(), streamOf(2)->StartedAtOutputFrame());
 }
 
 // A play with a break time, as the network asks for it while another break plays: the

@@ -91,6 +91,7 @@ public:
     bool ShowErrors() const override { return false; }
     void SetShowErrors(bool) override {}
     bool KeyCommand(int, int) override { return false; }
+    void CommitStarts() override {}
     void Close() override {}
 
 private:

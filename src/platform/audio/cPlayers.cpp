@@ -122,6 +122,11 @@ void cPlayers::handleStreamEvent(const StreamEvent& event) {
         player->HandleStreamEvent(event);
 }
 
+void cPlayers::CommitStarts() {
+    if (m_engine)
+        m_engine->CommitStarts();
+}
+
 void cPlayers::Close() {
     if (m_engine)
         m_engine->Shutdown();

@@ -31,6 +31,7 @@ public:
     bool ShowErrors() const override { return m_showErrors; }
     void SetShowErrors(bool show) override { m_showErrors = show; }
     bool KeyCommand(int player, int command) override;
+    void CommitStarts() override;
     void Close() override;
 
     // Where a kept recording goes.

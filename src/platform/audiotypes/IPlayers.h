@@ -52,6 +52,11 @@ public:
     // higher one is free.
     int HighestEmptyPlayer(int firstPlayer = 1, int lastPlayer = 0) const;
 
+    // The players played since the current event handler began start now, all on the same
+    // sample, instead of once the handler returns: what the handler does next (redrawing
+    // windows, say) does not hold them up.
+    virtual void CommitStarts() = 0;
+
     // Stops everything; no events follow.
     virtual void Close() = 0;
 
