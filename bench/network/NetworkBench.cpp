@@ -433,14 +433,16 @@ int logGo() {
     }
     const Spread all = spreadOf(latencies);
     const Spread rounds = spreadOf(roundMedians);
+    const auto slowest = std::max_element(roundMedians.begin(), roundMedians.end());
     std::printf("LOG GO from the play-out system on the master to the first sample on each of %d "
                 "slave programs (debug level %s), %d rounds:\n",
                 kSlaves, qPrintable(g_debugLevel), g_logGoRounds);
     std::printf("  every slave: min %.2f ms, median %.2f ms, max %.2f ms (goal: median <= %.0f ms, "
                 "max <= %.0f ms)\n",
                 all.Min, all.Median, all.Max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
-    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms\n", rounds.Min,
-                rounds.Median, rounds.Max);
+    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms (round %d of %d)\n",
+                rounds.Min, rounds.Median, rounds.Max, int(slowest - roundMedians.begin()) + 1,
+                g_logGoRounds);
     return all.Median <= kLogGoMedianGoalMs && all.Max <= kLogGoMaxGoalMs ? 0 : 1;
 }
 

@@ -7,6 +7,10 @@
 namespace P = ControlLinkProtocol;
 
 FakePlayoutClient::FakePlayoutClient(QObject* parent) : QObject(parent) {
+    // As the control link's own client: each line leaves at once, not once the one before it
+    // has been acknowledged.
+    connect(&m_socket, &QTcpSocket::connected, this,
+            [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
         for (const auto& piece : m_framer.append(QString::fromLatin1(m_socket.readAll())))
             handle(piece.text);
