@@ -263,27 +263,26 @@ TEST(ProgramEndToEnd, ARemoteClientsPadMacroLinesFillTheCartPad) {
     SplitRemote remote;
     ASSERT_TRUE(remote.connectToSplitOne(program));
 
-    remote.send("PAD ADD 1003");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success") << remote.seen().join('|').toStdString();
-    remote.send("PAD ADDRANGE 1010,1011");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success");
+    const auto succeeds = [&](const QByteArray& line) {
+        remote.send(line);
+        return remote.waitForLine("+") == "+Success";
+    };
+    const auto padFile = [&](const QString& name) {
+        QFile file(program.root() + "/ProgramData/Brackwell/Playout/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+
+    EXPECT_TRUE(succeeds("PAD ADD 1003")) << remote.seen().join('|').toStdString();
+    EXPECT_TRUE(succeeds("PAD ADDRANGE 1010,1011"));
     remote.send("PAD ADD 12345678");
     EXPECT_EQ(remote.waitForLine("+"), "+Failed PAD ADD 12345678");
-    remote.send("PAD SAVE fromremote.pad");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success");
-    QFile saved(program.root() + "/ProgramData/Brackwell/Playout/fromremote.pad");
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), "1003\n1010\n1011\n");
+    EXPECT_TRUE(succeeds("PAD SAVE fromremote.pad"));
+    EXPECT_EQ(padFile("fromremote.pad"), "1003\n1010\n1011\n");
 
-    remote.send("PAD CLEAR");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success");
-    remote.send("PAD LOAD fromremote.pad");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success");
-    remote.send("PAD SAVE again.pad");
-    EXPECT_EQ(remote.waitForLine("+"), "+Success");
-    QFile again(program.root() + "/ProgramData/Brackwell/Playout/again.pad");
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), "1003\n1010\n1011\n");
+    EXPECT_TRUE(succeeds("PAD CLEAR"));
+    EXPECT_TRUE(succeeds("PAD LOAD fromremote.pad"));
+    EXPECT_TRUE(succeeds("PAD SAVE again.pad"));
+    EXPECT_EQ(padFile("again.pad"), "1003\n1010\n1011\n");
     expectCleanShutDown(program);
 }
 
