@@ -180,11 +180,6 @@ void runFor(int milliseconds) {
     loop.exec();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,15 +254,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("Input edge on the serial box to the first sample of the break, %d rounds, "
-                "poll every %d ms:\n  median %.1f ms, largest %.1f ms (goal: %d ms)\n",
-                kRounds, cHardwareManager::kPollIntervalMs, median(latencies),
-                *std::max_element(latencies.begin(), latencies.end()),
-                cHardwareManager::kPollIntervalMs + 10);
-    std::printf("  of which edge to the callback: median %.1f ms, largest %.1f ms; callback to "
-                "the first sample: median %.1f ms, largest %.1f ms\n",
-                median(detections), *std::max_element(detections.begin(), detections.end()),
-                median(starts), *std::max_element(starts.begin(), starts.end()));
+    const int goalMs = cHardwareManager::kPollIntervalMs + 10;
+    std::printf("Input edge on the serial box to the first sample of the break, poll every %d ms\n",
+                cHardwareManager::kPollIntervalMs);
+    const BenchSupport::Spread latency =
+        BenchSupport::printSpread("  edge to the first sample", latencies, "ms");
+    BenchSupport::printSpread("  of which edge to the callback", detections, "ms");
+    BenchSupport::printSpread("  of which callback to the first sample", starts, "ms");
 
     // Polling alone, with the engine stopped: the three cards, a flashing output, the box
     // answering every poll (its share of the CPU time is counted too).
@@ -285,5 +278,11 @@ int main(int argc, char** argv) {
                 1000.0 * cpu / std::max(1, box.requests - requestsBefore));
     gHardwareCallback = nullptr;
     manager.CloseCards();
-    return 0;
+    // An edge at the worst moment waits a whole poll.
+    const QByteArray goalText =
+        "edge to the first sample: median and max <= " + QByteArray::number(goalMs) + " ms";
+    return BenchSupport::goal(latency.Median <= goalMs && latency.Max <= goalMs,
+                              goalText.constData())
+               ? 0
+               : 2;
 }
