@@ -14,10 +14,7 @@
 #include "cPlayers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -48,31 +45,15 @@ constexpr double kCpuGoalMsPerSecond = 100.0;
 
 // Programme-like material: a few tones with some noise, so that the stretcher has work to do.
 bool writeItem(const QString& path, int seed) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    const auto frames = static_cast<sf_count_t>(kItemSeconds * kRate);
-    std::vector<float> block(2 * 4096);
-    for (sf_count_t done = 0; done < frames;) {
-        const sf_count_t step = std::min<sf_count_t>(4096, frames - done);
-        for (sf_count_t i = 0; i < step; ++i) {
-            const double t = double(done + i) / kRate;
-            const float tone = float(0.2 * std::sin(2 * M_PI * (220.0 + 40 * seed) * t) +
-                                     0.1 * std::sin(2 * M_PI * 1330.0 * t));
-            block[size_t(2 * i)] = tone + noise(random);
-            block[size_t(2 * i + 1)] = tone + noise(random);
-        }
-        sf_writef_float(file, block.data(), step);
-        done += step;
-    }
-    sf_close(file);
-    return true;
+    const auto sample = [&](qint64 frame, int) {
+        const double t = double(frame) / kRate;
+        const float tone = float(0.2 * std::sin(2 * M_PI * (220.0 + 40 * seed) * t) +
+                                 0.1 * std::sin(2 * M_PI * 1330.0 * t));
+        return tone + noise(random);
+    };
+    return !AudioTestFiles::WriteWav(path, kItemSeconds, kRate, 2, sample).isEmpty();
 }
 
 double processCpuSeconds() {

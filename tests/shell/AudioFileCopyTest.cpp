@@ -1,5 +1,6 @@
 #include "AudioFileFormat.h"
 #include "AudioManipulation_FN.h"
+#include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "FileSizeLimit.h"
 #include "cAudioDecoder.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using Sample = std::function<float(qint64 frame, int channel)>;
+using AudioTestFiles::Sample;
 
 QString folder() {
     const QString path = DataRoot::root() + QStringLiteral("/copy");
@@ -33,24 +34,8 @@ QString pathOf(const QString& name) {
 
 QString writeWav(const QString& name, double seconds, int rate, int channels, const Sample& sample,
                  const char* title = nullptr) {
-    const QString path = pathOf(name);
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return QString();
-    if (title)
-        sf_set_string(file, SF_STR_TITLE, title);
-    const qint64 frames = std::llround(seconds * rate);
-    std::vector<float> data(size_t(frames) * size_t(channels));
-    for (qint64 f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            data[size_t(f * channels + c)] = sample(f, c);
-    sf_writef_float(file, data.data(), frames);
-    sf_close(file);
-    return path;
+    return AudioTestFiles::WriteWav(pathOf(name), seconds, rate, channels, sample,
+                                    QString::fromUtf8(title));
 }
 
 Sample tone(double amplitude, int rate, double silentSeconds = 0.0) {

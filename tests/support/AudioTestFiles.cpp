@@ -14,7 +14,8 @@
 
 namespace AudioTestFiles {
 
-QString WriteWav(const QString& path, double seconds, int sampleRate, int channels) {
+QString WriteWav(const QString& path, double seconds, int sampleRate, int channels,
+                 const Sample& sample, const QString& title) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -23,22 +24,27 @@ QString WriteWav(const QString& path, double seconds, int sampleRate, int channe
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         return QString();
+    if (!title.isEmpty())
+        sf_set_string(file, SF_STR_TITLE, title.toUtf8().constData());
     const auto frames = static_cast<sf_count_t>(std::llround(seconds * sampleRate));
     std::vector<float> block(4096 * static_cast<size_t>(channels));
     for (sf_count_t done = 0; done < frames;) {
         const sf_count_t step = std::min<sf_count_t>(4096, frames - done);
         for (sf_count_t i = 0; i < step; ++i) {
-            const float sample =
-                0.1f *
-                float(std::sin(2.0 * std::numbers::pi * 440.0 * double(done + i) / sampleRate));
             for (int c = 0; c < channels; ++c)
-                block[size_t(i * channels + c)] = sample;
+                block[size_t(i * channels + c)] = sample(done + i, c);
         }
         sf_writef_float(file, block.data(), step);
         done += step;
     }
     sf_close(file);
     return path;
+}
+
+QString WriteWav(const QString& path, double seconds, int sampleRate, int channels) {
+    return WriteWav(path, seconds, sampleRate, channels, [sampleRate](qint64 frame, int) {
+        return 0.1f * float(std::sin(2.0 * std::numbers::pi * 440.0 * double(frame) / sampleRate));
+    });
 }
 
 void UseSilentOutput() {

@@ -4,11 +4,19 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Short audio files and carts for tests of the engine and of everything that plays carts.
 namespace AudioTestFiles {
 
+// The value of each sample of a generated file, from -1 to 1, by frame and channel.
+using Sample = std::function<float(qint64 frame, int channel)>;
+
+// A 16-bit WAV file of the samples, with a title tag when one is given; returns the path, empty
+// when it cannot be written.
+QString WriteWav(const QString& path, double seconds, int sampleRate, int channels,
+                 const Sample& sample, const QString& title = QString());
 // A WAV file of a quiet tone; returns the path.
 QString WriteWav(const QString& path, double seconds, int sampleRate = 48000, int channels = 2);
 
