@@ -223,11 +223,6 @@ void removeMatching(const QDir& folder, const QString& fileName) {
 
 } // namespace
 
-void FileReplacement::clearLeftovers(const QString& path) {
-    const QFileInfo file(path);
-    removeMatching(file.absoluteDir(), file.fileName());
-}
-
 void FileReplacement::clearLeftoversIn(const QString& folder) {
     removeMatching(QDir(folder), QStringLiteral("*"));
 }

@@ -37,10 +37,8 @@ public:
     // One file replaced by the content; the reason of a failure goes to error when given.
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
     static bool write(const QString& path, const NextBlock& next, QString* error = nullptr);
-    // Removes what replacements of the file that were stopped (a kill) left beside it. Only for
-    // a file that no other process replaces at the same time.
-    static void clearLeftovers(const QString& path);
-    // The same for every file of a folder.
+    // Removes what replacements of the folder's files that were stopped (a kill) left beside
+    // them. Only for files that no other process replaces at the same time.
     static void clearLeftoversIn(const QString& folder);
 
 private:

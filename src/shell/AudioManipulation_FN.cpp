@@ -1,5 +1,6 @@
 #include "AudioManipulation_FN.h"
 
+#include "AudioFileFormat.h"
 #include "FileReplacement.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
@@ -16,12 +17,10 @@ namespace {
 constexpr int kLogLevel = 5;
 // The encoder's answer when it has no such format.
 constexpr int kNotPossible = 512;
-constexpr int kTagPcm = 1;
-constexpr int kTagImaAdpcm = 17;
 
 // The format chunk of a WAVE file, as the encoder suggests it.
 struct WaveFormat {
-    quint16 Tag = kTagPcm;
+    quint16 Tag = AudioFileFormat::kTagPcm;
     quint16 Channels = 0;
     quint32 SampleRate = 0;
     quint32 AverageBytesPerSecond = 0;
@@ -32,9 +31,9 @@ struct WaveFormat {
 
 // The largest format of each tag the encoder has, in bytes; nothing for a tag it lacks.
 std::optional<int> largestFormatSize(int tag) {
-    if (tag == kTagPcm)
+    if (tag == AudioFileFormat::kTagPcm)
         return 16;
-    if (tag == kTagImaAdpcm)
+    if (tag == AudioFileFormat::kTagImaAdpcm)
         return 20;
     return std::nullopt;
 }
@@ -53,7 +52,7 @@ std::optional<WaveFormat> suggestedPcm(int sampleRate, int channels) {
 
 // IMA ADPCM codes 4 bits a sample in blocks of 256 bytes a channel, and more at higher rates.
 WaveFormat suggestedFor(int tag, const WaveFormat& pcm) {
-    if (tag == kTagPcm)
+    if (tag == AudioFileFormat::kTagPcm)
         return pcm;
     WaveFormat adpcm = pcm;
     adpcm.Tag = quint16(tag);

@@ -11,12 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
-
-constexpr std::array kSampleRates{8000, 11025, 22050, 32000, 33075, 44100, 48000, 96000};
 
 // Seconds compared to the millisecond, as the stored lengths are.
 qint64 milliseconds(double seconds) {
@@ -116,8 +113,8 @@ int cCopyAudioFileZPK::CreateDestinationFile(const QString& destFileName,
         return result(kNoDestinationFormat);
     if (format->FormatType <= 0)
         return result(kFormatTypeInvalid);
-    if (std::find(kSampleRates.cbegin(), kSampleRates.cend(), format->SampleRate) ==
-        kSampleRates.cend())
+    if (std::find(AudioFileFormat::kSampleRates.cbegin(), AudioFileFormat::kSampleRates.cend(),
+                  format->SampleRate) == AudioFileFormat::kSampleRates.cend())
         return result(kSampleRateInvalid);
     if (format->Channels != 1 && format->Channels != 2)
         return result(kChannelsInvalid);

@@ -78,6 +78,14 @@ int cGlobalHotKeys::ShiftBits(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
+std::optional<int> cGlobalHotKeys::Leftover(int qtKey, Qt::KeyboardModifiers modifiers,
+                                            const std::function<int(int, int)>& process) {
+    const int code = VirtualKey(qtKey, modifiers);
+    if (code == 0)
+        return std::nullopt;
+    return process ? process(code, ShiftBits(modifiers)) : code;
+}
+
 int cGlobalHotKeys::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The program's Ctrl shortcuts for the break transport, the cart groups and the log scrolling,
 // the same in every window. Keys are the virtual-key codes of the stored key tables (Esc 27,
@@ -44,6 +45,11 @@ public:
     // The virtual-key code of a Qt key (0 for a key without one) and the modifier bits.
     static int VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
     static int ShiftBits(Qt::KeyboardModifiers modifiers);
+    // What a window's key press leaves after the hot keys (process, when given, as
+    // ProcessGlobalHotKey): 0 when they used it, else its virtual-key code; nothing for a key
+    // without one.
+    static std::optional<int> Leftover(int qtKey, Qt::KeyboardModifiers modifiers,
+                                       const std::function<int(int, int)>& process);
 
 private:
     Targets m_targets;

@@ -88,8 +88,6 @@ void frmAudioBrowser::place() {
 }
 
 void frmAudioBrowser::Unload() {
-    if (m_ctlBrowser->Busy())
-        m_ctlBrowser->Stop();
     m_ctlBrowser->Finish();
     m_ctlBrowser->SetItemStore(nullptr);
     m_cancelled = false;
@@ -148,16 +146,13 @@ void frmAudioBrowser::ctlBrowser_PlayItemRequest(const QString& reference) {
 }
 
 bool frmAudioBrowser::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    int code = cGlobalHotKeys::VirtualKey(key, modifiers);
-    if (code == 0)
-        return false;
-    if (m_services.ProcessGlobalHotKey)
-        code = m_services.ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(modifiers));
-    if (code == kEsc) {
+    const std::optional<int> left =
+        cGlobalHotKeys::Leftover(key, modifiers, m_services.ProcessGlobalHotKey);
+    if (left == kEsc) {
         cancel();
         return true;
     }
-    return code == 0;
+    return left == 0;
 }
 
 void frmAudioBrowser::reject() {

@@ -57,8 +57,9 @@ int frmMain::ProcessGlobalHotKey(int keyCode, int shift) {
 }
 
 bool frmMain::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    const int code = cGlobalHotKeys::VirtualKey(key, modifiers);
-    return code != 0 && ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(modifiers)) == 0;
+    return cGlobalHotKeys::Leftover(key, modifiers, [this](int code, int shift) {
+               return ProcessGlobalHotKey(code, shift);
+           }) == 0;
 }
 
 void frmMain::wireControlSource(frmNetworkMaster& window) {

@@ -45,9 +45,7 @@ void frmPad::Load(IPlayoutAudio* store, IPlayers* players) {
 }
 
 bool frmPad::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    const int code = cGlobalHotKeys::VirtualKey(key, modifiers);
-    return code != 0 && m_services.ProcessGlobalHotKey &&
-           m_services.ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(modifiers)) == 0;
+    return cGlobalHotKeys::Leftover(key, modifiers, m_services.ProcessGlobalHotKey) == 0;
 }
 
 void frmPad::ctlPad_SelectCartRequest(const QString& cart) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 // The format of an audio file to write: its type, encoding, rate and channels. As a text it is
@@ -16,6 +17,8 @@ struct AudioFileFormat {
     static constexpr int kTagPcm = 1;
     static constexpr int kTagFloat = 3;
     static constexpr int kTagImaAdpcm = 17;
+    // The sample rates an audio file may be written at.
+    static constexpr std::array kSampleRates{8000, 11025, 22050, 32000, 33075, 44100, 48000, 96000};
 
     int FormatType = kWave;
     int FormatTag = kTagPcm; // WAVE files only

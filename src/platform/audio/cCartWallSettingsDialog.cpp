@@ -35,7 +35,6 @@ const QList<KindChoice>& kindChoices() {
 }
 
 constexpr int kDefaultRate = 44100;
-const QList<int> kSampleRates{8000, 11025, 22050, 32000, 33075, 44100, 48000, 96000};
 
 template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -68,7 +67,7 @@ cCartWallSettingsDialog::cCartWallSettingsDialog(IAudioFormat& outputFormat, qui
     auto* form = new QFormLayout(frame);
     for (const KindChoice& choice : kindChoices())
         m_kind->addItem(tr(choice.caption), QLatin1String(choice.text));
-    for (int rate : kSampleRates)
+    for (int rate : AudioFileFormat::kSampleRates)
         m_sampleRate->addItem(QStringLiteral("%1 Hz").arg(rate), rate);
     m_channels->addItem(tr("Mono"), 1);
     m_channels->addItem(tr("Stereo"), 2);

@@ -1,5 +1,6 @@
 #include "SupportFileGenerator.h"
 
+#include "Clock.h"
 #include "DataRoot.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
@@ -81,8 +82,7 @@ QByteArray SupportFileGenerator::summary() const {
                             QStringLiteral("E-mail: ") + m_contact.Email,
                             QStringLiteral("Telephone: ") + m_contact.Telephone,
                             QStringLiteral("Section: ") + CfgFileSection,
-                            QStringLiteral("Made: ") +
-                                QDateTime::currentDateTime().toString(Qt::ISODate),
+                            QStringLiteral("Made: ") + Clock::now().toString(Qt::ISODate),
                             QStringLiteral("Reason:"),
                             Reason};
     return (lines.join(LineSeparator) + LineSeparator).toUtf8();
@@ -127,10 +127,9 @@ int SupportFileGenerator::Create(bool) {
                            .toUtf8());
 
     QDir().mkpath(DataRoot::tempFolder());
-    const QString zip =
-        DataRoot::tempFolder() +
-        QStringLiteral("/Support File %1.zip")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
+    const QString zip = DataRoot::tempFolder() +
+                        QStringLiteral("/Support File %1.zip")
+                            .arg(Clock::now().toString(QStringLiteral("yyyy-MM-dd HHmmss")));
     const SupportFilePacker::Result result = packer.Pack(zip, [this, &packer](int percent) {
         emit CreateEntryProgress(packer.CurrentEntry(), packer.CurrentEntryPercent());
         bool cancel = false;

@@ -3,6 +3,7 @@
 #include "RegistryStore.h"
 #include "SupportContactDetails.h"
 #include "SupportFilePacker.h"
+#include "cWinINET.h"
 
 #include <QObject>
 #include <QString>
@@ -25,12 +26,12 @@ public:
     enum CreateResult { crBuilt = 0, crContactDetailsNeeded = 1, crFailed = 2, crCancelled = 3 };
     // 0 to 5 are the internet transfer's own results.
     enum UploadResult {
-        urSent = 0,
-        urNoInternet = 1,
-        urNoConnection = 2,
-        urCannotWrite = 3,
-        urCannotRead = 4,
-        urCancelled = 5,
+        urSent = cWinINET::irSuccess,
+        urNoInternet = cWinINET::irNoInternet,
+        urNoConnection = cWinINET::irNoConnection,
+        urCannotWrite = cWinINET::irCannotWrite,
+        urCannotRead = cWinINET::irCannotRead,
+        urCancelled = cWinINET::irCancelled,
         urNoAddress = 6,
         urInvalidEmail = 9,
     };
