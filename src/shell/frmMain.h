@@ -53,12 +53,13 @@ class uPanel3;
 // buttons and status captions, and the players strip at the bottom. It starts and stops the
 // program (Load, Unload), runs the 100 ms main tick and answers the transport buttons.
 //
-// Implemented by area: widgets and layout here, start-up and shut-down in frmMain_Startup.cpp,
-// captions in frmMain_Captions.cpp, transport and scrolling in frmMain_Transport.cpp, player
-// events in frmMain_PlayerEvents.cpp, the dialogs that menu entries open in frmMain_Menus.cpp,
-// the cart-group panels, tabs and range chooser in frmMain_CartGroups.cpp, the split windows'
-// break menu in frmMain_BreakMenu.cpp, the audio browser and the pad window in
-// frmMain_CartWindows.cpp.
+// Implemented by area: construction and renderers here, the strips' widgets in
+// frmMain_Widgets.cpp, their layout in frmMain_Layout.cpp, the menu bar in frmMain_MenuBar.cpp,
+// start-up and shut-down in frmMain_Startup.cpp, captions in frmMain_Captions.cpp, transport and
+// scrolling in frmMain_Transport.cpp, player events in frmMain_PlayerEvents.cpp, the dialogs
+// that menu entries open in frmMain_Menus.cpp, the cart-group panels, tabs and range chooser in
+// frmMain_CartGroups.cpp, the split windows' break menu in frmMain_BreakMenu.cpp, the audio
+// browser and the pad window in frmMain_CartWindows.cpp, the hot keys in frmMain_HotKeys.cpp.
 class frmMain : public QMainWindow,
                 public IHardware3Callback,
                 public ISplitWindowHost,

@@ -14,6 +14,7 @@
 #include "uPanel3.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -275,4 +276,17 @@ void frmMain::FlashCartGroupPanel(int panel) {
     m_cartGroupFlash[size_t(panel - 1)].start();
     // The group plays its next cart from now on, whose length may differ.
     showCartGroupLength(panel);
+}
+
+bool frmMain::CartGroupsShown() const {
+    return m_mnuDisplayCartGroups->isChecked();
+}
+
+void frmMain::SetCartGroupsShown(bool shown) {
+    m_mnuDisplayCartGroups->setChecked(shown);
+    m_picCartGroups->setVisible(shown);
+    // The window area takes the freed or lost room now, before the split windows are tiled in it.
+    centralWidget()->layout()->activate();
+    layoutLogControls();
+    TileSplitWindows();
 }

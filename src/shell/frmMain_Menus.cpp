@@ -1,7 +1,9 @@
 #include "frmMain.h"
 
+#include "ColourValue.h"
 #include "HelpMenu.h"
 #include "IAudioSettings.h"
+#include "IDateTimeUtility.h"
 #include "IGraphicsRenderer.h"
 #include "IPlayers.h"
 #include "IPlayoutAudio.h"
@@ -13,9 +15,11 @@
 #include "bwGeneral.h"
 #include "cHardware.h"
 #include "cProgramRoot.h"
+#include "cSplit.h"
 #include "cSplits.h"
 #include "cSplitsCartGroupLists.h"
 #include "frmAbout.h"
+#include "frmAdLogViewer.h"
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
 #include "frmHardwareSettings3.h"
@@ -140,4 +144,17 @@ void frmMain::mnuHardwareSettings_Click() {
         return gPlayoutGeneral ? gPlayoutGeneral->CommandNames() : QStringList();
     };
     frmHardwareSettings3::ShowModal(context, this);
+}
+
+void frmMain::ViewLogSplit(int splitNumber) {
+    cSplit* split = m_splits ? m_splits->Split(splitNumber) : nullptr;
+    if (!split)
+        return;
+    if (!m_adLogViewer)
+        m_adLogViewer =
+            new frmAdLogViewer(ColourValue::ToQColor(m_renderer->BackgroundColour()), this);
+    m_adLogViewer->DisplayLog(split, IDateTimeUtility::NowSD().Day + 1, 0.0f);
+    m_adLogViewer->show();
+    m_adLogViewer->raise();
+    m_adLogViewer->activateWindow();
 }
