@@ -7,9 +7,9 @@ set(TAVRIN_LIBRARY_LEVELS
   platform_audio=2
   platform_controls=2
   platform_web=2
-  platform_support=4
   common=3
   platform_links=4
+  supportfile=4
   settings=5
   splits=6
   network=7
