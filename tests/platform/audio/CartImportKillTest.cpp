@@ -2,6 +2,7 @@
 // catalogue must always name audio that exists, and the next start must leave no copy behind.
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
+#include "ProcessSignal.h"
 #include "cCartStore.h"
 
 #include <QDir>
@@ -32,7 +33,8 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
         // At least one import whole, then a kill somewhere inside a later one.
         ASSERT_TRUE(worker.waitForReadyRead(kWaitMs)) << worker.readAllStandardError().data();
         QThread::usleep(random.bounded(20000));
-        ::kill(pid_t(worker.processId()), SIGKILL);
+        ASSERT_TRUE(ProcessSignal::Send(worker, SIGKILL))
+            << ProcessSignal::EndedEarly(worker).toStdString();
         ASSERT_TRUE(worker.waitForFinished(kWaitMs));
 
         cCartStore store(folder); // the next start
