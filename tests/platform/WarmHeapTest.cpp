@@ -1,4 +1,5 @@
 #include "WarmHeap.h"
+#include "SanitizerBuild.h"
 
 #include <sys/resource.h>
 
@@ -44,7 +45,14 @@ struct FillCase {
 
 class WarmHeapFill : public testing::TestWithParam<FillCase> {
 protected:
-    static void SetUpTestSuite() { WarmHeap::Reserve(kReserve); }
+    static void SetUpTestSuite() {
+        if (!SanitizerBuild::kActive)
+            WarmHeap::Reserve(kReserve);
+    }
+    void SetUp() override {
+        if (SanitizerBuild::kActive)
+            GTEST_SKIP() << SanitizerBuild::kAllocator;
+    }
 };
 
 // Without the reserve each would take a fresh page every 4 KiB: a thousand or more faults.

@@ -7,6 +7,8 @@
 #include "IniFile.h"
 #include "LocalWebServer.h"
 #include "NetworkProgramUnderTest.h"
+#include "ProcessSignal.h"
+#include "SanitizerBuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-
-#include <unistd.h>
 
 namespace {
 
@@ -34,7 +34,8 @@ QStringList linesWith(const QString& text, const QString& part) {
 // SIGTERM ends the program in order, whatever is playing: status 0, no crash on the way out.
 void expectCleanShutDown(NetworkProgramUnderTest& program) {
     QProcess& process = program.process();
-    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(ProcessSignal::Send(process, SIGTERM))
+        << ProcessSignal::EndedEarly(process).toStdString();
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
@@ -201,6 +202,8 @@ TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
 // The WEB line of a stored command, which a remote client runs, opens the page in the quick web
 // browser, off screen; a missing document is made only in the program's documents folder.
 TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kWebEngine;
     LocalWebServer server;
     ASSERT_TRUE(server.start()) << "python3's web server did not start";
     NetworkProgramUnderTest program(RunLoopbackAddress(13));

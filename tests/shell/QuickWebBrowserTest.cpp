@@ -3,6 +3,7 @@
 // question on closing.
 #include "DataRoot.h"
 #include "LocalWebServer.h"
+#include "SanitizerBuild.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "WebViewDriver.h"
@@ -26,41 +27,44 @@ constexpr int kLoadMs = WebViewDriver::kLoadMs;
 class QuickWebBrowser : public testing::Test {
 protected:
     void SetUp() override {
+        if (SanitizerBuild::kActive)
+            GTEST_SKIP() << SanitizerBuild::kWebEngine;
         QDir().mkpath(documents());
-        window.show();
-        window.Load();
+        window = std::make_unique<frmQuickWebBrowser>();
+        window->show();
+        window->Load();
     }
 
     static QString documents() { return frmQuickWebBrowser::DocumentsFolder(); }
 
     bool navigate(const QString& url, const QString& caption = "Caption",
                   const QString& post = {}) {
-        QSignalSpy complete(&window, &frmQuickWebBrowser::NavigateComplete);
-        window.Navigate(caption, url, post);
+        QSignalSpy complete(window.get(), &frmQuickWebBrowser::NavigateComplete);
+        window->Navigate(caption, url, post);
         return complete.wait(kLoadMs);
     }
 
     QString shownText() {
-        return WebViewDriver::Read(*window.Browser(), uWebBrowser::Content::Text);
+        return WebViewDriver::Read(*window->Browser(), uWebBrowser::Content::Text);
     }
     void typeAtEnd(const QString& text) {
-        ASSERT_TRUE(WebViewDriver::TypeAtEnd(*window.Browser(), text));
+        ASSERT_TRUE(WebViewDriver::TypeAtEnd(*window->Browser(), text));
     }
 
     // An editable window on the document, changed by the user.
     void editDocument(const QString& path, const QString& text) {
-        window.SetEditable(true);
+        window->SetEditable(true);
         ASSERT_TRUE(navigate(path));
-        window.EditButton()->trigger();
-        ASSERT_TRUE(window.Browser()->EditMode());
+        window->EditButton()->trigger();
+        ASSERT_TRUE(window->Browser()->EditMode());
         typeAtEnd(text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.SaveButton()->isEnabled(); }, kLoadMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->SaveButton()->isEnabled(); }, kLoadMs))
             << "the change did not enable Save";
     }
 
     bool save() {
-        QSignalSpy saved(&window, &frmQuickWebBrowser::Saved);
-        window.SaveButton()->trigger();
+        QSignalSpy saved(window.get(), &frmQuickWebBrowser::Saved);
+        window->SaveButton()->trigger();
         if (saved.isEmpty() && !saved.wait(kLoadMs))
             return false;
         return saved.first().first().toBool();
@@ -68,31 +72,31 @@ protected:
 
     void pressKey(Qt::Key key) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window.isAncestorOf(focus) ? focus : &window, key);
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window.get(), key);
     }
 
-    frmQuickWebBrowser window;
+    std::unique_ptr<frmQuickWebBrowser> window; // none under a sanitizer
 };
 
 TEST_F(QuickWebBrowser, DoesNothingWhileNotLoaded) {
-    window.Unload();
+    window->Unload();
     const QString missing = documents() + "/new.htm";
-    window.Navigate("Caption", missing, QString());
-    EXPECT_TRUE(window.BarCaption().isEmpty());
+    window->Navigate("Caption", missing, QString());
+    EXPECT_TRUE(window->BarCaption().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_TRUE(window.isHidden());
+    EXPECT_TRUE(window->isHidden());
 }
 
 TEST_F(QuickWebBrowser, ShowsAPageOfTheLocalServerUnderItsCaption) {
     LocalWebServer server;
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(navigate(server.url("/news"), "Station news"));
-    EXPECT_EQ(window.windowTitle(), frmQuickWebBrowser::kCaption);
-    EXPECT_EQ(window.BarCaption(), "Station news");
+    EXPECT_EQ(window->windowTitle(), frmQuickWebBrowser::kCaption);
+    EXPECT_EQ(window->BarCaption(), "Station news");
     EXPECT_EQ(shownText(), "Page /news");
-    EXPECT_EQ(window.DocumentAddress(), server.url("/news"));
-    EXPECT_FALSE(window.EditButton()->isEnabled()) << "a page is no local document";
-    EXPECT_FALSE(window.ToolbarShown()) << "not editable";
+    EXPECT_EQ(window->DocumentAddress(), server.url("/news"));
+    EXPECT_FALSE(window->EditButton()->isEnabled()) << "a page is no local document";
+    EXPECT_FALSE(window->ToolbarShown()) << "not editable";
     EXPECT_EQ(server.waitForRequest("/news")->method, "GET");
 }
 
@@ -136,8 +140,8 @@ TEST_F(QuickWebBrowser, ShowsAnExistingLocalDocumentUnchanged) {
     ASSERT_TRUE(navigate(path));
     EXPECT_EQ(shownText(), "Rota");
     EXPECT_EQ(TestFiles::read(path), "<p>Rota</p>");
-    EXPECT_EQ(window.DocumentAddress(), path);
-    EXPECT_TRUE(window.EditButton()->isEnabled());
+    EXPECT_EQ(window->DocumentAddress(), path);
+    EXPECT_TRUE(window->EditButton()->isEnabled());
 }
 
 TEST_F(QuickWebBrowser, AMissingDocumentInTheDocumentsFolderIsCreatedEmpty) {
@@ -146,7 +150,7 @@ TEST_F(QuickWebBrowser, AMissingDocumentInTheDocumentsFolderIsCreatedEmpty) {
         ASSERT_TRUE(navigate(path)) << path.toStdString();
         EXPECT_EQ(TestFiles::read(path), frmQuickWebBrowser::kEmptyDocumentText.toLatin1());
         EXPECT_EQ(shownText(), frmQuickWebBrowser::kEmptyDocumentText);
-        EXPECT_EQ(window.DocumentAddress(), path);
+        EXPECT_EQ(window->DocumentAddress(), path);
     }
 }
 
@@ -192,12 +196,12 @@ TEST_F(QuickWebBrowser, EditableShowsTheToolbarAndEditingEnablesSave) {
     const QString path = documents() + "/rota.htm";
     TestFiles::write(path, "<p>Rota</p>");
     ASSERT_TRUE(navigate(path));
-    EXPECT_FALSE(window.ToolbarShown());
-    window.SetEditable(true);
-    EXPECT_TRUE(window.ToolbarShown());
-    EXPECT_FALSE(window.SaveButton()->isEnabled()) << "nothing changed yet";
-    window.SetEditable(false);
-    EXPECT_FALSE(window.ToolbarShown());
+    EXPECT_FALSE(window->ToolbarShown());
+    window->SetEditable(true);
+    EXPECT_TRUE(window->ToolbarShown());
+    EXPECT_FALSE(window->SaveButton()->isEnabled()) << "nothing changed yet";
+    window->SetEditable(false);
+    EXPECT_FALSE(window->ToolbarShown());
 }
 
 TEST_F(QuickWebBrowser, AnEditedHtmlDocumentIsSavedAsTheHtmlOfItsBody) {
@@ -207,7 +211,7 @@ TEST_F(QuickWebBrowser, AnEditedHtmlDocumentIsSavedAsTheHtmlOfItsBody) {
     editDocument(path, " and eleven");
     EXPECT_TRUE(save());
     EXPECT_EQ(TestFiles::read(path), "<p>Breaks at ten and eleven</p>");
-    EXPECT_FALSE(window.SaveButton()->isEnabled());
+    EXPECT_FALSE(window->SaveButton()->isEnabled());
 }
 
 TEST_F(QuickWebBrowser, AnEditedTextDocumentIsSavedAsItsText) {
@@ -235,7 +239,7 @@ TEST_F(QuickWebBrowser, ADocumentOfAnotherKindIsNotWrittenButSaveIsDone) {
     editDocument(path, "!");
     EXPECT_TRUE(save());
     EXPECT_EQ(TestFiles::read(path), content);
-    EXPECT_FALSE(window.SaveButton()->isEnabled());
+    EXPECT_FALSE(window->SaveButton()->isEnabled());
 }
 
 TEST_F(QuickWebBrowser, ASaveThatCannotWriteIsReportedAndSaveStaysOn) {
@@ -250,7 +254,7 @@ TEST_F(QuickWebBrowser, ASaveThatCannotWriteIsReportedAndSaveStaysOn) {
     EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
         "There was a problem saving the file to " + path))
         << TestEnvironment::shownMessages().last().text.toStdString();
-    EXPECT_TRUE(window.SaveButton()->isEnabled());
+    EXPECT_TRUE(window->SaveButton()->isEnabled());
 }
 
 struct CloseCase {
@@ -270,14 +274,14 @@ TEST_P(QuickWebBrowserClosing, AsksWhetherToSaveTheChanges) {
     editDocument(path, "!");
     TestEnvironment::answerMessagesWith(c.answer);
     const qsizetype shown = TestEnvironment::shownMessages().size();
-    window.close();
+    window->close();
     ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     const MessageBox::Request& question = TestEnvironment::shownMessages().last();
     EXPECT_EQ(question.text, "Do you want to save your changes?");
     EXPECT_EQ(question.buttons, MessageBox::Buttons::YesNoCancel);
     EXPECT_EQ(question.icon, MessageBox::Icon::Question);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isHidden() == c.closes; }, kLoadMs));
-    EXPECT_EQ(window.IsLoaded(), !c.closes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isHidden() == c.closes; }, kLoadMs));
+    EXPECT_EQ(window->IsLoaded(), !c.closes);
     EXPECT_EQ(TestFiles::read(path), c.saved ? "<p>Rota!</p>" : "<p>Rota</p>");
 }
 
@@ -295,12 +299,12 @@ TEST_F(QuickWebBrowser, YesToTheQuestionKeepsTheWindowWhenTheSaveFails) {
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + "/inside"));
     TestEnvironment::answerMessagesWith(MessageBox::Answer::Yes);
-    QSignalSpy saved(&window, &frmQuickWebBrowser::Saved);
-    window.close();
+    QSignalSpy saved(window.get(), &frmQuickWebBrowser::Saved);
+    window->close();
     ASSERT_TRUE(saved.wait(kLoadMs));
     EXPECT_FALSE(saved.first().first().toBool());
-    EXPECT_TRUE(window.isVisible()) << "the changes would be lost";
-    EXPECT_TRUE(window.SaveButton()->isEnabled());
+    EXPECT_TRUE(window->isVisible()) << "the changes would be lost";
+    EXPECT_TRUE(window->SaveButton()->isEnabled());
 }
 
 TEST_F(QuickWebBrowser, EscapeClosesWithoutAQuestionWhenNothingChanged) {
@@ -308,15 +312,15 @@ TEST_F(QuickWebBrowser, EscapeClosesWithoutAQuestionWhenNothingChanged) {
     TestFiles::write(path, "<p>Rota</p>");
     ASSERT_TRUE(navigate(path));
     pressKey(Qt::Key_Escape);
-    EXPECT_TRUE(window.isHidden());
-    EXPECT_FALSE(window.IsLoaded());
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_FALSE(window->IsLoaded());
     EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
 
     // Loaded again, it shows the next address afresh.
-    window.Load();
-    window.show();
+    window->Load();
+    window->show();
     ASSERT_TRUE(navigate(path, "Again"));
-    EXPECT_EQ(window.BarCaption(), "Again");
+    EXPECT_EQ(window->BarCaption(), "Again");
 }
 
 TEST_F(QuickWebBrowser, EscapeAsksWhenThereAreChanges) {
@@ -326,10 +330,12 @@ TEST_F(QuickWebBrowser, EscapeAsksWhenThereAreChanges) {
     TestEnvironment::answerMessagesWith(MessageBox::Answer::Cancel);
     pressKey(Qt::Key_Escape);
     ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(QuickWebBrowserHotKeys, AKeyTheSharedHotKeysUseNeverClosesTheWindow) {
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kWebEngine;
     QList<int> offered;
     frmQuickWebBrowser window(nullptr, [&](int key, Qt::KeyboardModifiers modifiers) {
         offered.append(key);

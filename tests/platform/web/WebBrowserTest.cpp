@@ -1,6 +1,7 @@
 // The web view off screen: pages of a local web server, posted form data, and a local document
 // edited in place and read back.
 #include "LocalWebServer.h"
+#include "SanitizerBuild.h"
 #include "WebViewDriver.h"
 #include "uWebBrowser.h"
 
@@ -18,22 +19,25 @@ constexpr int kLoadMs = WebViewDriver::kLoadMs;
 class WebBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (SanitizerBuild::kActive)
+            GTEST_SKIP() << SanitizerBuild::kWebEngine;
         ASSERT_TRUE(server.start()) << "python3's web server did not start";
-        browser.resize(480, 320);
-        browser.show();
+        browser = std::make_unique<uWebBrowser>();
+        browser->resize(480, 320);
+        browser->show();
     }
 
     bool navigate(const QUrl& address, const QByteArray& postData = {},
                   const QByteArray& headers = {}) {
-        QSignalSpy complete(&browser, &uWebBrowser::NavigateComplete);
-        browser.Navigate(address, postData, headers);
+        QSignalSpy complete(browser.get(), &uWebBrowser::NavigateComplete);
+        browser->Navigate(address, postData, headers);
         return complete.wait(kLoadMs);
     }
 
     QString read(uWebBrowser::Content what, QString* characterSet = nullptr) {
-        return WebViewDriver::Read(browser, what, characterSet);
+        return WebViewDriver::Read(*browser, what, characterSet);
     }
-    void typeAtEnd(const QString& text) { ASSERT_TRUE(WebViewDriver::TypeAtEnd(browser, text)); }
+    void typeAtEnd(const QString& text) { ASSERT_TRUE(WebViewDriver::TypeAtEnd(*browser, text)); }
 
     QString localDocument(const QByteArray& content, const QString& name = "doc.html") {
         const QString path = folder.filePath(name);
@@ -45,14 +49,14 @@ protected:
 
     LocalWebServer server;
     QTemporaryDir folder;
-    uWebBrowser browser;
+    std::unique_ptr<uWebBrowser> browser; // none under a sanitizer
 };
 
 TEST_F(WebBrowserTest, ShowsAPageOfTheLocalServer) {
     const QUrl address(server.url("/hello"));
-    QSignalSpy started(&browser, &uWebBrowser::NavigateStarted);
-    QSignalSpy complete(&browser, &uWebBrowser::NavigateComplete);
-    browser.Navigate(address, {}, "Content-Type: application/x-www-form-urlencoded\r\n");
+    QSignalSpy started(browser.get(), &uWebBrowser::NavigateStarted);
+    QSignalSpy complete(browser.get(), &uWebBrowser::NavigateComplete);
+    browser->Navigate(address, {}, "Content-Type: application/x-www-form-urlencoded\r\n");
     ASSERT_TRUE(complete.wait(kLoadMs));
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(complete.first().first().toUrl(), address);
@@ -77,15 +81,15 @@ TEST_F(WebBrowserTest, EditModeLetsTheUserChangeTheDocumentAndReadsItBack) {
     const QString path = localDocument("<html><head><meta charset=\"utf-8\"></head>"
                                        "<body><p>Breaks at ten</p></body></html>");
     ASSERT_TRUE(navigate(QUrl::fromLocalFile(path)));
-    QSignalSpy changed(&browser, &uWebBrowser::ContentChanged);
+    QSignalSpy changed(browser.get(), &uWebBrowser::ContentChanged);
 
     // Not in edit mode the document cannot be changed.
     typeAtEnd(" and eleven");
     EXPECT_EQ(read(uWebBrowser::Content::BodyHtml), "<p>Breaks at ten</p>");
     EXPECT_EQ(changed.count(), 0);
 
-    browser.SetEditMode(true);
-    EXPECT_TRUE(browser.EditMode());
+    browser->SetEditMode(true);
+    EXPECT_TRUE(browser->EditMode());
     typeAtEnd(" and eleven");
     EXPECT_TRUE(changed.count() > 0 || changed.wait(kLoadMs));
     QString characterSet;
@@ -96,23 +100,23 @@ TEST_F(WebBrowserTest, EditModeLetsTheUserChangeTheDocumentAndReadsItBack) {
 }
 
 TEST_F(WebBrowserTest, EditModeHoldsForTheNextDocumentAndResetEndsIt) {
-    browser.SetEditMode(true);
+    browser->SetEditMode(true);
     ASSERT_TRUE(navigate(QUrl::fromLocalFile(localDocument("<p>One</p>", "one.htm"))));
-    QSignalSpy changed(&browser, &uWebBrowser::ContentChanged);
+    QSignalSpy changed(browser.get(), &uWebBrowser::ContentChanged);
     typeAtEnd("!");
     EXPECT_TRUE(changed.count() > 0 || changed.wait(kLoadMs));
     EXPECT_EQ(read(uWebBrowser::Content::Text), "One!");
 
-    browser.Reset();
-    EXPECT_FALSE(browser.EditMode());
+    browser->Reset();
+    EXPECT_FALSE(browser->EditMode());
     ASSERT_TRUE(navigate(QUrl::fromLocalFile(localDocument("<p>Two</p>", "two.htm"))));
     typeAtEnd("!");
     EXPECT_EQ(read(uWebBrowser::Content::Text), "Two");
 }
 
 TEST_F(WebBrowserTest, ShowsATextOfItsOwnAsText) {
-    QSignalSpy complete(&browser, &uWebBrowser::NavigateComplete);
-    browser.ShowText("<b>There is nothing</b> & more");
+    QSignalSpy complete(browser.get(), &uWebBrowser::NavigateComplete);
+    browser->ShowText("<b>There is nothing</b> & more");
     ASSERT_TRUE(complete.wait(kLoadMs));
     EXPECT_EQ(read(uWebBrowser::Content::Text), "<b>There is nothing</b> & more");
 }
