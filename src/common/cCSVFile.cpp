@@ -275,7 +275,9 @@ QString cCSVFile::EncodeField(const QString& field, const QString& separator) {
     if (text.size() >= 2 && text.startsWith(kQuote) && text.endsWith(kQuote))
         text = text.mid(1, text.size() - 2); // a caller's own quotes are not doubled
     text.replace(kQuote, QStringLiteral("\"\""));
-    if ((!separator.isEmpty() && text.contains(separator)) || text.contains(kQuote))
+    // A record line beginning with "#" would read as a header line.
+    if ((!separator.isEmpty() && text.contains(separator)) || text.contains(kQuote) ||
+        text.startsWith(QLatin1Char('#')))
         text = kQuote + text + kQuote;
     return text;
 }
