@@ -15,8 +15,9 @@ Starts the controller NetQVTController3. Switches (case does not matter):
   /NOSETTINGS       hide the Settings menu (the settings button still opens the dialog)
   --help, /?        this text
 
-Without switches it starts on the demo profile (made under the data root on the first run,
-as ./run.sh does): station "North FM", the QVT server 127.0.0.1 port 6901, the RCS monitor
+Without switches it starts on its own demo profile "ControllerDemo" (made under the data root
+on the first run; the network program's demo profile "Demo" is another, so the two programs
+never share hardware or settings when both run): station "North FM", the QVT server 127.0.0.1 port 6901, the RCS monitor
 port 6940, and a control source (DemoFeeds/nowplaying.txt under the data root) that a small
 helper rewrites at the start of every minute until the controller ends. The controller's keys
 are written on the first run only; what is changed afterwards stays.
@@ -39,7 +40,7 @@ if [ "$#" -eq 0 ]; then
   build/apps/netqvtcontroller3/NetQVTControllerDemo --setup
   # The feeder ends with the process that started it, which the exec below makes the controller.
   build/apps/netqvtcontroller3/NetQVTControllerDemo --feed $$ &
-  set -- "/Profile=Demo"
+  set -- "/Profile=ControllerDemo"
 fi
 # The controller takes this script's place, so SIGTERM to the script reaches it.
 exec build/apps/netqvtcontroller3/NetQVTController3 "$@"

@@ -1,5 +1,4 @@
 #include "ControllerDemo.h"
-#include "DemoProfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--setup"))) {
         QString error;
-        if (!ControllerDemo::Setup(DemoProfile::kProfileName, &error)) {
+        if (!ControllerDemo::Setup(ControllerDemo::kProfileName, &error)) {
             QTextStream(stderr) << "The controller demo could not be set up: " << error << '\n';
             return 1;
         }

@@ -3,7 +3,6 @@
 #include "Screenshots.h"
 
 #include "ControllerDemo.h"
-#include "DemoProfile.h"
 #include "NetQVTController3_FN.h"
 #include "TwipsLayout.h"
 #include "cNetworkControl.h"
@@ -18,10 +17,10 @@ namespace {
 // The demo's controller settings, as start-up leaves them; no monitor port is opened.
 controller::cSettings* demoSettings() {
     using NetQVTController3_FN::gSettings;
-    if (!ControllerDemo::Setup(DemoProfile::kProfileName))
+    if (!ControllerDemo::Setup(ControllerDemo::kProfileName))
         return nullptr;
     gSettings = std::make_unique<controller::cSettings>();
-    if (!gSettings->ReadSettings(DemoProfile::kProfileName))
+    if (!gSettings->ReadSettings(ControllerDemo::kProfileName))
         return nullptr;
     gSettings->NetworkControl().SetMasterMode(nmSerial);
     gSettings->NetworkControl().SetSerialMonitorPort(0);

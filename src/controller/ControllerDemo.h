@@ -7,6 +7,9 @@
 // profile with a monitor port, and a control-source file whose items move on every minute.
 namespace ControllerDemo {
 
+// The controller's own demo profile: the network program's demo profile has hardware and
+// settings of its own, which the two programs must not both open.
+inline const QString kProfileName = QStringLiteral("ControllerDemo");
 inline const QString kSerialProfile = QStringLiteral("DemoRCS.ns3");
 constexpr int kMonitorPort = 6940;
 

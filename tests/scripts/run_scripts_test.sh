@@ -32,7 +32,7 @@ stub "$copy/build/demo/TavrinDemoProfile" "exit 0"
 stub "$copy/build/apps/netqvtcontroller3/NetQVTControllerDemo" \
   "echo \"demo \$*\" >>'$work/calls'; [ \"\$1\" = --feed ] && echo \$\$ >'$work/feeder.pid' && exec sleep 30; exit 0"
 stub "$copy/build/apps/netqvtcontroller3/NetQVTController3" \
-  "echo \$\$ >'$work/controller.pid'; trap 'echo stopped >>\"$work/controller.pid\"; exit 0' TERM
+  "echo \"controller \$*\" >>'$work/calls'; echo \$\$ >'$work/controller.pid'; trap 'echo stopped >>\"$work/controller.pid\"; exit 0' TERM
 while :; do sleep 0.1; done"
 (cd "$copy" && exec ./run-controller.sh) &
 script=$!
@@ -48,6 +48,9 @@ wait "$script"
 grep -q stopped "$work/controller.pid" || fail "SIGTERM to the script did not reach the controller"
 grep -q "demo --setup" "$work/calls" || fail "the demo set-up did not run"
 grep -q "demo --feed $script" "$work/calls" || fail "the feeder does not know whose end to follow"
+# Its own demo profile: on the network program's, both programs would open its hardware.
+grep -qx "controller /Profile=ControllerDemo" "$work/calls" ||
+  fail "the controller does not start on its own demo profile: $(grep controller "$work/calls")"
 # Nothing of the stand-ins outlives the test, whatever failed.
 for pid_file in feeder.pid controller.pid; do
   [ -s "$work/$pid_file" ] && kill "$(head -n1 "$work/$pid_file")" 2>/dev/null
