@@ -127,6 +127,8 @@ void frmSettings::loadSerialProfiles() {
 }
 
 QString frmSettings::ValidationMessage() const {
+    if (const auto unstorable = FindUnstorableText(this))
+        return unstorable->Message;
     if (m_txtStationName->text().trimmed().isEmpty())
         return QStringLiteral("You must enter a Station Name");
     if (m_txtQVTServer->text().trimmed().isEmpty() || m_comboQVTPort->currentIndex() < 0)
@@ -150,6 +152,8 @@ QString frmSettings::OkClicked() {
     const QString message = ValidationMessage();
     if (!message.isEmpty()) {
         MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        if (const auto unstorable = FindUnstorableText(this))
+            unstorable->Holder->setFocus();
         return message;
     }
     // Names are stored without the blanks around them: a master or server name with a

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#include "CodePage.h"
 #include "FileReplacement.h"
+#include "IniNames.h"
 #include "LogSink.h"
 
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <algorithm>
 
 namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // The first of a name counts.
 void insertFirst(QHash<QString, int>& hash, const QString& name, int line) {
@@ -30,11 +34,12 @@ QString unquoted(const QString& value) {
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {
+IniFile::IniFile(QString path, Encoding encoding) : m_path(std::move(path)), m_encoding(encoding) {
     clear();
 }
 
 void IniFile::clear() {
+    m_utf8 = m_encoding == Encoding::Utf8;
     m_sections.clear();
     m_sections.emplace_back(); // the lines before the first header
     m_sectionIndex.clear();
@@ -53,6 +58,11 @@ QString IniFile::folded(QStringView name) {
     return result;
 }
 
+// A name as a line holds it, unescaped and folded; most hold no escape.
+QString IniFile::foldedStored(QStringView stored) {
+    return stored.contains(QLatin1Char('%')) ? folded(IniNames::Unescaped(stored)) : folded(stored);
+}
+
 bool IniFile::load() {
     clear();
     m_refusedWrite = false;
@@ -62,8 +72,12 @@ bool IniFile::load() {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     // One byte a character, read and written alike: 8-bit names written by other programs
-    // and by this one survive every save unchanged.
-    const QString text = QString::fromLatin1(file.readAll());
+    // and by this one survive every save unchanged. A file marked as UTF-8 stays UTF-8.
+    const QByteArray bytes = file.readAll();
+    const bool marked = bytes.startsWith(kUtf8Mark);
+    m_utf8 = m_utf8 || marked;
+    const QString text =
+        marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : QString::fromLatin1(bytes);
     m_lineEnding = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
                        ? QStringLiteral("\r\n")
                        : QStringLiteral("\n");
@@ -84,7 +98,7 @@ bool IniFile::load() {
         }
         const int index = static_cast<int>(m_sections.size());
         Section& section = m_sections.emplace_back();
-        section.name = folded(name);
+        section.name = foldedStored(name);
         section.header = std::move(line);
         section.hasHeader = true;
         const auto last = lastOfName.find(section.name);
@@ -120,7 +134,7 @@ QByteArray IniFile::content() const {
             text += m_lineEnding;
         }
     }
-    return text.toLatin1();
+    return m_utf8 ? kUtf8Mark + text.toUtf8() : text.toLatin1();
 }
 
 bool IniFile::saveInto(FileReplacement& replacement) const {
@@ -172,7 +186,7 @@ const QHash<QString, int>& IniFile::keysOf(const Section& section) {
         QStringView key;
         for (int i = 0; i < section.lines.size(); ++i) {
             if (isKeyLine(section.lines.at(i), &key))
-                insertFirst(section.keys, folded(key), i);
+                insertFirst(section.keys, foldedStored(key), i);
         }
         section.keysBuilt = true;
     }
@@ -237,7 +251,7 @@ QStringList IniFile::sectionNames() const {
     QStringView name;
     for (const Section& section : m_sections) {
         if (section.hasHeader && !section.removed && isSectionHeader(section.header, &name))
-            names << name.toString();
+            names << IniNames::Unescaped(name);
     }
     return names;
 }
@@ -251,24 +265,29 @@ QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const 
     QStringView value;
     for (const QString& line : found->lines) {
         if (isKeyLine(line, &key, &value))
-            pairs.append({key.toString(), unquoted(value.toString())});
+            pairs.append({IniNames::Unescaped(key), unquoted(value.toString())});
     }
     return pairs;
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    // A line break would end the line early and start keys or sections of its own.
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+    // A line break would end the line early and start keys or sections of its own; a character
+    // the code page cannot hold would be changed. Names are escaped instead.
+    if (holdsLineBreak(value) || (!m_utf8 && !CodePage::CanHold(value))) {
         m_refusedWrite = true;
         return false;
     }
-    const QString newLine = key.trimmed() + QLatin1Char('=') + value;
+    const bool codePage = !m_utf8;
+    const QString newLine =
+        IniNames::Escaped(key, IniNames::Kind::Key, codePage) + QLatin1Char('=') + value;
     Section* found = findSection(section);
     if (!found) {
         // Appended at the end of the file.
         const int index = static_cast<int>(m_sections.size());
         Section& added = m_sections.emplace_back();
-        added.header = QLatin1Char('[') + section.trimmed() + QLatin1Char(']');
+        added.header = QLatin1Char('[') +
+                       IniNames::Escaped(section, IniNames::Kind::Section, codePage) +
+                       QLatin1Char(']');
         added.hasHeader = true;
         added.name = folded(QStringView(section).trimmed());
         added.lines << newLine;

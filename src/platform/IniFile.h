@@ -9,15 +9,20 @@
 #include <vector>
 
 // An INI file with the private-profile semantics that stored files rely on:
-// section and key names match regardless of case, the first match wins, values read
-// trimmed and without surrounding quotes, writes keep every other line in place.
+// section and key names match regardless of case and of blanks around them, the first match
+// wins, values read trimmed and without surrounding quotes, writes keep every other line in
+// place. Any section or key name reads back as written (see IniNames).
 // Load, change in memory, save once: save() replaces the file atomically.
-// Files are 8-bit, one byte a character; characters beyond that range are saved as "?".
+// A file is read and written in its code page (one byte a character: other programs read these
+// files), or in UTF-8 when it begins with the UTF-8 mark. The program's own stores are kept in
+// UTF-8, marked so: an unmarked one still reads in the code page it was written in.
 class FileReplacement;
 
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    enum class Encoding { CodePage, Utf8 };
+
+    explicit IniFile(QString path, Encoding encoding = Encoding::CodePage);
 
     bool load(); // a missing file loads as empty and counts as success
     // False when the file could not be replaced, or when a write was refused since loading
@@ -39,7 +44,8 @@ public:
     QStringList sectionNames() const;
     QList<QPair<QString, QString>> keyValues(const QString& section) const;
 
-    // Refused (false, nothing changed) when the section, key or value holds CR or LF.
+    // Refused (false, nothing changed) when the value holds CR or LF, or a character that the
+    // file's code page cannot hold.
     bool writeString(const QString& section, const QString& key, const QString& value);
     void deleteKey(const QString& section, const QString& key);
     void deleteSection(const QString& section);
@@ -73,8 +79,11 @@ private:
     static bool isKeyLine(QStringView line, QStringView* key = nullptr,
                           QStringView* value = nullptr);
     static QString folded(QStringView name);
+    static QString foldedStored(QStringView stored);
 
     QString m_path;
+    Encoding m_encoding;
+    bool m_utf8 = false;                // how this file is read and written
     std::vector<Section> m_sections;    // in file order; never empty
     QHash<QString, int> m_sectionIndex; // case-folded name to its first section still there
     QString m_lineEnding = QStringLiteral("\r\n");

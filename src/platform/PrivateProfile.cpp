@@ -5,8 +5,8 @@
 namespace PrivateProfile {
 namespace {
 
-template <typename Change> bool change(const QString& file, Change&& apply) {
-    IniFile ini(file);
+template <typename Change> bool change(const QString& file, Encoding encoding, Change&& apply) {
+    IniFile ini(file, encoding);
     if (!ini.load())
         return false;
     if (!apply(ini))
@@ -17,28 +17,29 @@ template <typename Change> bool change(const QString& file, Change&& apply) {
 } // namespace
 
 QString readString(const QString& section, const QString& key, const QString& defaultValue,
-                   const QString& file) {
-    IniFile ini(file);
+                   const QString& file, Encoding encoding) {
+    IniFile ini(file, encoding);
     if (!ini.load())
         return defaultValue;
     return ini.readString(section, key, defaultValue);
 }
 
-int readInt(const QString& section, const QString& key, int defaultValue, const QString& file) {
-    IniFile ini(file);
+int readInt(const QString& section, const QString& key, int defaultValue, const QString& file,
+            Encoding encoding) {
+    IniFile ini(file, encoding);
     if (!ini.load())
         return defaultValue;
     return ini.readInt(section, key, defaultValue);
 }
 
 bool writeString(const QString& section, const QString& key, const QString& value,
-                 const QString& file) {
-    IniFile ini(file);
+                 const QString& file, Encoding encoding) {
+    IniFile ini(file, encoding);
     return ini.load() && ini.writeString(section, key, value) && ini.save();
 }
 
-bool deleteKey(const QString& section, const QString& key, const QString& file) {
-    return change(file, [&](IniFile& ini) {
+bool deleteKey(const QString& section, const QString& key, const QString& file, Encoding encoding) {
+    return change(file, encoding, [&](IniFile& ini) {
         if (!ini.hasKey(section, key))
             return false;
         ini.deleteKey(section, key);
@@ -47,7 +48,7 @@ bool deleteKey(const QString& section, const QString& key, const QString& file) 
 }
 
 bool deleteSection(const QString& section, const QString& file) {
-    return change(file, [&](IniFile& ini) {
+    return change(file, Encoding::CodePage, [&](IniFile& ini) {
         if (!ini.hasSection(section))
             return false;
         ini.deleteSection(section);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QString>
 
 // One-call reads and writes of an INI file, as the callers of the original private-profile
@@ -7,13 +9,17 @@
 // code that writes many keys at once uses IniFile directly and saves once.
 namespace PrivateProfile {
 
+using Encoding = IniFile::Encoding;
+
 QString readString(const QString& section, const QString& key, const QString& defaultValue,
-                   const QString& file);
-int readInt(const QString& section, const QString& key, int defaultValue, const QString& file);
+                   const QString& file, Encoding encoding = Encoding::CodePage);
+int readInt(const QString& section, const QString& key, int defaultValue, const QString& file,
+            Encoding encoding = Encoding::CodePage);
 
 bool writeString(const QString& section, const QString& key, const QString& value,
-                 const QString& file);
-bool deleteKey(const QString& section, const QString& key, const QString& file);
+                 const QString& file, Encoding encoding = Encoding::CodePage);
+bool deleteKey(const QString& section, const QString& key, const QString& file,
+               Encoding encoding = Encoding::CodePage);
 bool deleteSection(const QString& section, const QString& file);
 
 } // namespace PrivateProfile

@@ -4,6 +4,12 @@
 #include "IniFile.h"
 #include "PrivateProfile.h"
 
+namespace {
+
+constexpr IniFile::Encoding kEncoding = IniFile::Encoding::Utf8;
+
+} // namespace
+
 RegistryStore::RegistryStore(Root root) : m_root(root) {}
 
 RegistryStore& RegistryStore::machine() {
@@ -22,6 +28,10 @@ QString RegistryStore::filePath() const {
     return DataRoot::registryFolder() + QLatin1Char('/') + name;
 }
 
+IniFile RegistryStore::document() const {
+    return IniFile(filePath(), kEncoding);
+}
+
 QString RegistryStore::normalisedKeyPath(const QString& keyPath) {
     QString path = keyPath.trimmed();
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -35,22 +45,24 @@ QString RegistryStore::normalisedKeyPath(const QString& keyPath) {
 QString RegistryStore::readString(const QString& keyPath, const QString& valueName,
                                   const QString& defaultValue) const {
     return PrivateProfile::readString(normalisedKeyPath(keyPath), valueName, defaultValue,
-                                      filePath());
+                                      filePath(), kEncoding);
 }
 
 int RegistryStore::readInt(const QString& keyPath, const QString& valueName,
                            int defaultValue) const {
-    return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue, filePath());
+    return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue, filePath(),
+                                   kEncoding);
 }
 
 bool RegistryStore::hasValue(const QString& keyPath, const QString& valueName) const {
-    IniFile ini(filePath());
+    IniFile ini = document();
     return ini.load() && ini.hasKey(normalisedKeyPath(keyPath), valueName);
 }
 
 bool RegistryStore::writeString(const QString& keyPath, const QString& valueName,
                                 const QString& value) {
-    return PrivateProfile::writeString(normalisedKeyPath(keyPath), valueName, value, filePath());
+    return PrivateProfile::writeString(normalisedKeyPath(keyPath), valueName, value, filePath(),
+                                       kEncoding);
 }
 
 bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, int value) {
@@ -58,11 +70,11 @@ bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, i
 }
 
 bool RegistryStore::deleteValue(const QString& keyPath, const QString& valueName) {
-    return PrivateProfile::deleteKey(normalisedKeyPath(keyPath), valueName, filePath());
+    return PrivateProfile::deleteKey(normalisedKeyPath(keyPath), valueName, filePath(), kEncoding);
 }
 
 bool RegistryStore::deleteKey(const QString& keyPath) {
-    IniFile ini(filePath());
+    IniFile ini = document();
     if (!ini.load())
         return false;
     const QString key = normalisedKeyPath(keyPath);

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+class IniFile;
+
 // The registry stand-in: two stores, machine-wide (HKEY_LOCAL_MACHINE) and per-user
-// (HKEY_CURRENT_USER), each an INI file under the data root whose sections are key paths.
+// (HKEY_CURRENT_USER), each an INI file under the data root whose sections are key paths. Like
+// the registry they hold any text: they are kept in UTF-8.
 class RegistryStore {
 public:
     enum class Root { LocalMachine, CurrentUser };
@@ -13,6 +16,8 @@ public:
     static RegistryStore& user();
 
     QString filePath() const;
+    // The store as one document, for many reads or writes with one load and one save.
+    IniFile document() const;
 
     QString readString(const QString& keyPath, const QString& valueName,
                        const QString& defaultValue = QString()) const;

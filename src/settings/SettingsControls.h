@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckedNumber.h"
+#include "CodePage.h"
 #include "ProfileIni.h"
 #include "TwipsLayout.h"
 
@@ -8,10 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // Small builders and readers shared by the settings dialogs' tabs.
 namespace SettingsControls {
@@ -70,6 +74,43 @@ inline void placeOverCell(QWidget* editor, const QTableView* grid, int row, int 
     editor->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
                         cellHeight ? cell.height() : editor->sizeHint().height());
     editor->raise();
+}
+
+// A typed text the settings files cannot store: the box or grid that holds it and the message
+// that names its characters.
+struct UnstorableText {
+    QWidget* Holder = nullptr;
+    QString Message;
+};
+
+// The first text box or grid cell under root whose text the settings files' code page cannot
+// hold (a cell is made its grid's current one); none when every one can be stored.
+inline std::optional<UnstorableText> FindUnstorableText(const QWidget* root) {
+    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
+        if (const QString message = CodePage::Refusal(box->text()); !message.isEmpty())
+            return UnstorableText{box, message};
+    }
+    for (QTableWidget* grid : root->findChildren<QTableWidget*>()) {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QTableWidgetItem* cell = grid->item(row, column);
+                const QString message = cell ? CodePage::Refusal(cell->text()) : QString();
+                if (!message.isEmpty()) {
+                    grid->setCurrentCell(row, column);
+                    return UnstorableText{grid, message};
+                }
+            }
+    }
+    return std::nullopt;
+}
+
+// The page of the tabs that holds the widget; -1 when none does.
+inline int TabHolding(const QTabWidget* tabs, const QWidget* widget) {
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->widget(tab)->isAncestorOf(widget))
+            return tab;
+    }
+    return -1;
 }
 
 // The boxes were designed for a narrower font than this system may have: a caption that does

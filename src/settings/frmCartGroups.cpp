@@ -1,6 +1,7 @@
 #include "frmCartGroups.h"
 
 #include "CheckedNumber.h"
+#include "CodePage.h"
 #include "ColourValue.h"
 #include "ICartGroupLists.h"
 #include "IDateTimeUtility.h"
@@ -561,7 +562,23 @@ bool frmCartGroups::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+// CartGroups.ini keeps its code page: a name it cannot hold is refused, not changed.
+bool frmCartGroups::namesStorable() const {
+    QStringList names(m_rangeNames.begin(), m_rangeNames.end());
+    for (const cCartGroup& group : m_workingGroups)
+        names << group.GroupName();
+    for (const QString& name : names) {
+        if (const QString message = CodePage::Refusal(name); !message.isEmpty()) {
+            MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool frmCartGroups::SaveCartGroups() {
+    if (!namesStorable())
+        return false;
     if (fileSnapshot() != m_filesAtOpening &&
         MessageBox::show(QStringLiteral("The cart groups were changed outside this window since "
                                         "it was opened.\n\nDo you want to replace those changes "

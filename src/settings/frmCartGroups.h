@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool namesStorable() const;
     struct SplitColumn {
         QLineEdit* addRef = nullptr;
         uHoverButton* add = nullptr;

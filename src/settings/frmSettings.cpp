@@ -114,8 +114,8 @@ frmSettings::~frmSettings() = default;
 
 bool frmSettings::ConfirmSettings() {
     // The first failing check is the only one reported.
-    if (!checkMaster() || !checkPlayers() || !checkDropBreak() || !checkSerial() ||
-        !checkLogFiles() || !checkPresets() || !checkReconciliation())
+    if (!checkStorableText() || !checkMaster() || !checkPlayers() || !checkDropBreak() ||
+        !checkSerial() || !checkLogFiles() || !checkPresets() || !checkReconciliation())
         return false;
 
     cSettings& settings = m_settings;
@@ -180,6 +180,16 @@ bool frmSettings::checkPlayers() {
                               "currently only have a maximum of ") +
                QString::number(players / 3) + QStringLiteral(" splits"),
            true);
+    return false;
+}
+
+// The profile's files keep their code page; a text it cannot hold is refused, not changed.
+bool frmSettings::checkStorableText() {
+    const auto unstorable = SettingsControls::FindUnstorableText(this);
+    if (!unstorable)
+        return true;
+    refuse(SettingsControls::TabHolding(m_tabs, unstorable->Holder), unstorable->Message, true,
+           unstorable->Holder);
     return false;
 }
 

@@ -89,6 +89,7 @@ private:
     bool checkSerial();
     bool checkLogFiles();
     bool checkPresets();
+    bool checkStorableText();
     bool checkReconciliation();
     void refuse(int tab, const QString& message, bool tabBefore, QWidget* focus = nullptr,
                 bool information = false);

@@ -342,6 +342,13 @@ bool frmSplitSettings::offerToCreate(const QString& which, const QString& folder
 bool frmSplitSettings::cmdOK_Click() {
     const QString source = m_txtSourceDirectory->text();
     const QString destination = m_txtDestinationDirectory->text();
+    // The split's file keeps its code page; a text it cannot hold is refused, not changed.
+    if (const auto unstorable = SettingsControls::FindUnstorableText(this)) {
+        const int tab = SettingsControls::TabHolding(m_tabs, unstorable->Holder);
+        refuse(tab >= 0 ? tab : m_tabs->currentIndex(), unstorable->Message, true);
+        unstorable->Holder->setFocus();
+        return false;
+    }
     if (m_txtSplitName->text().trimmed().isEmpty())
         return refuse(tabGeneral, QStringLiteral("You must give this split a name"), false);
     if (source.trimmed().isEmpty())

@@ -185,7 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                    t.preset(7, 1, "named");
                    t.preset(9, 3, "");
                },
-               "You cannot specify a Network Name for Network Master 7 (BCD) set to 'Tavrin'"}),
+               "You cannot specify a Network Name for Network Master 7 (BCD) set to 'Tavrin'"},
+        // Split1.ini and Settings.ini keep their code page: such text would come back changed.
+        OkCase{"StationBeyondTheCodePage",
+               [](auto&, frmSettings& d) { d.StationName()->setText("Radio Łódź"); },
+               "\"Radio Łódź\" holds characters that the settings files cannot store: Ł ź"},
+        OkCase{"SourcePathBeyondTheCodePage",
+               [](auto&, frmSettings& d) { d.SerialQVTSource()->setText("/feeds/Łódź.txt"); },
+               "\"/feeds/Łódź.txt\" holds characters that the settings files cannot store: Ł ź"},
+        OkCase{"PresetBeyondTheCodePage",
+               [](ControllerSettingsDialog& t, frmSettings&) { t.preset(4, 2, "Gdańsk"); },
+               "\"Gdańsk\" holds characters that the settings files cannot store: ń"}),
     [](const testing::TestParamInfo<OkCase>& info) { return info.param.name; });
 
 TEST_F(ControllerSettingsDialog,

@@ -1,7 +1,7 @@
 // Drives the INI reader and writer with generated files: sections, keys, comments, quotes,
-// 8-bit bytes, every kind of line end and random bytes, followed by reads, writes (some with
-// line breaks, which are refused), deletes, a save and a second load. A fixed seed keeps each
-// run the same.
+// 8-bit bytes, every kind of line end and random bytes, followed by reads, writes (values with
+// line breaks, which are refused, and names with them, which are escaped), deletes, a save and
+// a second load. A fixed seed keeps each run the same.
 #include "DataRoot.h"
 #include "IniFile.h"
 #include "TestFiles.h"
@@ -112,12 +112,14 @@ TEST(IniFileFuzz, ReaderAndWriterTakeAnyFile) {
         for (const QString& section : ini.sectionNames())
             (void)ini.keyValues(section);
 
-        // A value with a line break is refused and changes nothing.
+        // A value with a line break is refused and changes nothing; a section name with one
+        // is a name like any other.
         const QString broken = latin1(g.name()) + (g.below(2) ? "\r" : "\n") + "[Injected]";
         const QStringList before = ini.sectionNames();
         EXPECT_FALSE(ini.writeString(QStringLiteral("Store"), QStringLiteral("Folder"), broken));
-        EXPECT_FALSE(ini.writeString(broken, QStringLiteral("Folder"), QStringLiteral("x")));
         EXPECT_EQ(ini.sectionNames(), before);
+        EXPECT_TRUE(ini.writeString(broken, QStringLiteral("Folder"), QStringLiteral("x")));
+        EXPECT_EQ(ini.readString(broken, QStringLiteral("Folder")), QStringLiteral("x"));
 
         // A plain write reads back as written, also after a save and a second load.
         const QString section = QStringLiteral("S") + plain(g, 1 + g.below(6));

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "CodePage.h"
 #include "PrivateProfile.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -240,10 +241,126 @@ TEST_P(IniLineBreak, WriterRefusesItAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniLineBreak,
     testing::Values(LineBreakCase{"LineFeedInValue", "Cart", "File", "x\n[Store]\nFolder=/etc"},
-                    LineBreakCase{"CarriageReturnInValue", "Cart", "File", "x\r[Store]"},
-                    LineBreakCase{"LineBreakInKey", "Cart", "File\r\nFolder", "/etc"},
-                    LineBreakCase{"LineBreakInSection", "Cart]\n[Store", "Folder", "/etc"}),
+                    LineBreakCase{"CarriageReturnInValue", "Cart", "File", "x\r[Store]"}),
     [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    QString text;
+    const char* stored; // how a code-page file holds it as a section name
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class IniNameRoundTrip : public testing::TestWithParam<NameCase> {};
+
+// Whatever a section or key name holds, it reads back as written, also from the next load, in
+// a code-page file and in a UTF-8 store alike, and the lines around it stay as they were.
+TEST_P(IniNameRoundTrip, ReadsBackAsWrittenAsSectionAndAsKey) {
+    const NameCase& c = GetParam();
+    for (const auto encoding : {IniFile::Encoding::CodePage, IniFile::Encoding::Utf8}) {
+        SCOPED_TRACE(encoding == IniFile::Encoding::Utf8 ? "UTF-8" : "code page");
+        const QString path = writeFile("names.ini", "[Before]\r\nKey=before\r\n");
+        {
+            IniFile ini(path, encoding);
+            ASSERT_TRUE(ini.load());
+            ASSERT_TRUE(ini.writeString(c.text, "Key", "as section"));
+            ASSERT_TRUE(ini.writeString("Keys", c.text, "as key"));
+            ASSERT_TRUE(ini.writeString("Keys", "After", "after"));
+            ASSERT_TRUE(ini.save());
+        }
+        IniFile ini(path, encoding);
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.readString(c.text, "Key"), "as section");
+        EXPECT_EQ(ini.readString("Keys", c.text), "as key");
+        EXPECT_EQ(ini.sectionNames(), (QStringList{"Before", c.text, "Keys"}));
+        using Pairs = QList<QPair<QString, QString>>;
+        EXPECT_EQ(ini.keyValues("Keys"), (Pairs{{c.text, "as key"}, {"After", "after"}}));
+        EXPECT_EQ(ini.readString("Before", "Key"), "before");
+        if (encoding == IniFile::Encoding::CodePage) {
+            EXPECT_TRUE(TestFiles::read(path).contains("\r\n[" + QByteArray(c.stored) + "]\r\n"))
+                << TestFiles::read(path).constData();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniNameRoundTrip,
+    testing::Values(
+        NameCase{"Plain", "Studio A", "Studio A"},
+        NameCase{"ClosingBracket", "Profiles\\Studio [A]\\Card1", "Profiles\\Studio [A%5D\\Card1"},
+        NameCase{"OnlyBrackets", "[]", "[%5D"}, NameCase{"Equals", "a=b", "a=b"},
+        NameCase{"LeadingSemicolon", ";a", ";a"}, NameCase{"LeadingBracket", "[a", "[a"},
+        NameCase{"LineBreaks", "a\r\nb\nc\rd", "a%0D%0Ab%0Ac%0Dd"},
+        NameCase{"PercentAlone", "100% Radio", "100% Radio"},
+        NameCase{"PercentAtTheEnd", "50%", "50%"}, NameCase{"LooksEscaped", "a%5Db", "a%255Db"},
+        NameCase{"PercentBeforeAnEscape", "%]", "%%5D"},
+        NameCase{"EightBit", QString::fromLatin1("Caf\xE9"), "Caf\xE9"},
+        NameCase{"BeyondTheCodePage", QString::fromUtf8("Radio Łódź"),
+                 "Radio %C5%81\xF3"
+                 "d%C5%BA"},
+        NameCase{"BeyondTheBasicPlane", QString::fromUtf8("Mix 🎵"), "Mix %F0%9F%8E%B5"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST(IniFile, AKeyThatWouldReadAsAHeaderOrACommentIsEscaped) {
+    const QString path = writeFile("keys.ini", "");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    ASSERT_TRUE(ini.writeString("S", "[T]", "1"));
+    ASSERT_TRUE(ini.writeString("S", ";c", "2"));
+    ASSERT_TRUE(ini.writeString("S", "a=b", "3"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(TestFiles::read(path), "[S]\r\n%5BT]=1\r\n%3Bc=2\r\na%3Db=3\r\n");
+}
+
+// The program's own stores hold any text: in UTF-8, marked as such; one written before in the
+// code page still reads as it was written.
+TEST(IniFile, AUtf8StoreKeepsAnyTextAndReadsItsOlderCodePageFile) {
+    const QString path = writeFile("store.ini", "[Station]\r\nName=Caf\xE9\r\n");
+    {
+        IniFile ini(path, IniFile::Encoding::Utf8);
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.readString("Station", "Name"), QString::fromUtf8("Café"));
+        ASSERT_TRUE(ini.writeString("Station", "Feed", QString::fromUtf8("/srv/Łódź.txt")));
+        ASSERT_TRUE(ini.save());
+    }
+    EXPECT_EQ(TestFiles::read(path),
+              "\xEF\xBB\xBF[Station]\r\nName=Café\r\nFeed=/srv/Łódź.txt\r\n");
+    // Read as a plain INI file too: the mark says how.
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString("Station", "Feed"), QString::fromUtf8("/srv/Łódź.txt"));
+    EXPECT_EQ(ini.readString("Station", "Name"), QString::fromUtf8("Café"));
+    ASSERT_TRUE(ini.writeString("Station", "Other", QString::fromUtf8("Łódź")));
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(TestFiles::read(path).startsWith("\xEF\xBB\xBF[Station]\r\n"));
+}
+
+// A settings file that other programs read keeps its code page: text it cannot hold is
+// refused, never saved as something else.
+TEST(IniFile, ACodePageFileRefusesTextItCannotHold) {
+    const QByteArray before = "[General]\r\nStationName=North\r\n";
+    const QString path = writeFile("Split1.ini", before);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_FALSE(ini.writeString("General", "StationName", QString::fromUtf8("Radio Łódź")));
+    EXPECT_EQ(ini.readString("General", "StationName"), "North");
+    EXPECT_TRUE(ini.writeString("General", "Town", QString::fromUtf8("Kraków")));
+    EXPECT_FALSE(ini.save()) << "the refused write is reported";
+    EXPECT_EQ(TestFiles::read(path), "[General]\r\nStationName=North\r\nTown=Krak\xF3w\r\n");
+}
+
+TEST(CodePage, NamesEachCharacterItCannotHoldOnce) {
+    EXPECT_EQ(CodePage::Unstorable(QString::fromUtf8("Radio Łódź Łódź 🎵")),
+              QString::fromUtf8("Ł ź 🎵"));
+    EXPECT_TRUE(CodePage::Unstorable(QString::fromUtf8("Café ß")).isEmpty());
+    EXPECT_EQ(
+        CodePage::Refusal(QString::fromUtf8("Łódź")),
+        QString::fromUtf8("\"Łódź\" holds characters that the settings files cannot store: Ł ź"));
+    EXPECT_TRUE(CodePage::Refusal("North").isEmpty());
+}
 
 TEST(PrivateProfile, OneCallWritesCreateTheFileAndDeletesOfMissingKeysDoNot) {
     const QString path = TestEnvironment::dataRoot() + "/sub/profile.ini";

@@ -37,4 +37,18 @@ TEST(RegistryStore, MissingValuesGiveTheDefault) {
     EXPECT_FALSE(QFile::exists(RegistryStore::machine().filePath()));
 }
 
+// Like the registry it stands for, the store holds any text under any key: a profile named
+// "Studio [A]" and a Polish station name read back as written.
+TEST(RegistryStore, HoldsAnyTextUnderAnyKeyPath) {
+    RegistryStore& store = RegistryStore::machine();
+    const QString key = "SOFTWARE\\Brackwell\\Hardware\\Profiles\\Studio [A]\\Card1\\Line2";
+    const QString description = QString::fromUtf8("Łódź \"on air\" ✓");
+    ASSERT_TRUE(store.writeString(key, "Description", description));
+    ASSERT_TRUE(store.writeInt(key, "Action", 151));
+    EXPECT_EQ(store.readString(key, "Description"), description);
+    EXPECT_EQ(store.readInt(key, "Action", 0), 151);
+    EXPECT_TRUE(store.deleteKey("SOFTWARE\\Brackwell\\Hardware\\Profiles\\Studio [A]"));
+    EXPECT_FALSE(store.hasValue(key, "Action"));
+}
+
 } // namespace

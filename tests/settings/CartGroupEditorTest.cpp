@@ -268,6 +268,23 @@ TEST_F(CartGroupEditor, AFailedWriteIsReportedAndNoNoticeGoesUp) {
               "200"); // what could be written was
 }
 
+// CartGroups.ini keeps its code page: a name it cannot hold is refused, never saved changed.
+TEST_F(CartGroupEditor, ANameBeyondTheCodePageIsRefusedAndNothingIsWritten) {
+    open(1);
+    editor->SelectGroup(2);
+    control<QLineEdit>("txtGroupName")->setText(QString::fromUtf8("Łódź news"));
+    const QByteArray before = TestFiles::read(cartGroupsFile());
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    EXPECT_FALSE(editor->SaveCartGroups());
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().back().text,
+              QString::fromUtf8(
+                  "\"Łódź news\" holds characters that the settings files cannot store: Ł ź"));
+    EXPECT_EQ(TestFiles::read(cartGroupsFile()), before);
+    EXPECT_TRUE(master.sentUp.isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+}
+
 TEST_F(CartGroupEditor, FilesChangedElsewhereAreOnlyOverwrittenWhenTheUserAgrees) {
     open(1);
     editor->SelectGroup(2);

@@ -209,6 +209,16 @@ const CheckCase kCheckCases[] = {
          serialWithoutProfile(t);
      },
      kNoProfile, 1, 1},
+    // Settings.ini keeps its code page: such text would come back changed.
+    {"TextBeyondTheCodePage",
+     [](SettingsDialog& t) {
+         serialWithProfile(t);
+         t.box("txtSerialQVTSource")->setText(QString::fromUtf8("/feeds/Łódź.txt"));
+         emptyMasterName(t); // reported after the text
+     },
+     QString::fromUtf8(
+         "\"/feeds/Łódź.txt\" holds characters that the settings files cannot store: Ł ź"),
+     1, 1},
     {"SerialRemoteAddress",
      [](SettingsDialog& t) {
          serialWithProfile(t);

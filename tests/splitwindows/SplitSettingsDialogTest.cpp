@@ -141,6 +141,15 @@ TEST_F(SplitSettingsDialog, OkChecksInOrderAndTheFirstFailureKeepsTheDialogOpenO
         const char* message;
         MessageBox::Icon icon;
     } cases[] = {
+        // The split's file keeps its code page: such text would come back changed.
+        {"text beyond the code page",
+         [](frmSplitSettings& d) {
+             box(d, "txtDestinationDirectory")->setText(QString::fromUtf8("/srv/Łódź"));
+             box(d, "txtSplitName")->setText("  ");
+         },
+         frmSplitSettings::tabGeneral,
+         "\"/srv/Łódź\" holds characters that the settings files cannot store: Ł ź",
+         MessageBox::Icon::Exclamation},
         {"blank name",
          [](frmSplitSettings& d) {
              box(d, "txtSplitName")->setText("  ");
