@@ -99,8 +99,7 @@ void frmMain::startHardware() {
     m_hardwareManager->Load();
     m_bcdSelection.WatchPolls(&m_hardwareManager->Manager());
     gHardwareCallback = this;
-    Hardware3_FN::SetHardwareItem(hwaMiscOutput, 2 /* flash */, hwmHeartbeatPulse, 255, 255, 255,
-                                  false);
+    Hardware3_FN::StartHeartbeat();
 }
 
 void frmMain::Unload() {

@@ -1,6 +1,7 @@
 #include "Hardware3_FN.h"
 
 #include "Clock.h"
+#include "HWAction.h"
 #include "HardwareDrivers.h"
 #include "IDateTimeUtility.h"
 #include "IDioDriver.h"
@@ -34,7 +35,7 @@ void log(const QString& text) {
 // and one save rather than one per value.
 class RegistryDocument {
 public:
-    RegistryDocument() : m_ini(RegistryStore::machine().filePath()) { m_loaded = m_ini.load(); }
+    RegistryDocument() : m_ini(RegistryStore::machine().document()) { m_loaded = m_ini.load(); }
     bool loaded() const { return m_loaded; }
     bool save() const { return m_ini.save(); }
 
@@ -111,11 +112,39 @@ bool holdsOnlyDefaults(const HWCard& card, int index) {
     return true;
 }
 
+// A stored number outside what its field can be reads as the field's default, so that a damaged
+// or hand-edited registry can neither overflow a later sum nor open a device nobody chose.
+std::int32_t inRange(std::int32_t value, std::int32_t low, std::int32_t high,
+                     std::int32_t defaultValue, const QString& what) {
+    if (value >= low && value <= high)
+        return value;
+    log(QStringLiteral("%1 %2 is out of range: read as %3").arg(what).arg(value).arg(defaultValue));
+    return defaultValue;
+}
+
+// A serial box's COM port (0: none chosen), an I/O card's device number (any negative asks no
+// driver, and reads as -1), a joystick's number.
+std::int32_t checkedReference(const HWCard& card, int n) {
+    const QString what = QStringLiteral("HWCard %1: Reference").arg(n);
+    switch (card.Type) {
+    case hwCardSerial:
+        return inRange(card.Reference, 1, 16, 0, what);
+    case hwCardAdvantech:
+        return card.Reference < 0 ? -1 : inRange(card.Reference, 0, 255, 0, what);
+    case hwCardJoystick:
+        return inRange(card.Reference, 0, 15, 0, what);
+    default:
+        return inRange(card.Reference, 0, 255, 0, what);
+    }
+}
+
 void readLine(const RegistryDocument& registry, const QString& key, HWCard& card, int index) {
     HWLine& line = card.Line(index);
-    line.LineType = card.Type == hwCardAdvantech
-                        ? defaultLineType(card, index)
-                        : registry.readNumber(key, QStringLiteral("Type"), hwLineOutput);
+    line.LineType =
+        card.Type == hwCardAdvantech
+            ? defaultLineType(card, index)
+            : inRange(registry.readNumber(key, QStringLiteral("Type"), hwLineOutput), hwLineInput,
+                      hwLineOutput, hwLineOutput, key + QStringLiteral("\\Type"));
     line.Description = registry.readText(key, QStringLiteral("Description"));
     line.ActiveLow =
         registry.readNumber(key, QStringLiteral("ActiveLow"), defaultActiveLow(card) ? 1 : 0) != 0;
@@ -339,6 +368,7 @@ bool ReadHardwareSettings(const QString& regKey, bool silent) {
         const QString key = cardKey(regKey, n);
         card.Type = registry.readNumber(key, QStringLiteral("Type"), hwCardDisabled);
         card.Reference = registry.readNumber(key, QStringLiteral("Reference"), 0);
+        card.Reference = checkedReference(card, n);
         log(QStringLiteral("HWCard %1: %2,%3").arg(n).arg(card.Type).arg(card.Reference));
         GetNumberHardwareLines(card, silent);
         for (int m = 1; m <= HWCard::kMaxLines; ++m) {
@@ -507,6 +537,11 @@ void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1
             SetHardware(HardwareNo(n, m), state);
         }
     }
+}
+
+void StartHeartbeat() {
+    constexpr std::int32_t kAny = 255;
+    SetHardwareItem(hwaMiscOutput, hwFlash, hwmHeartbeatPulse, kAny, kAny, kAny, false);
 }
 
 } // namespace Hardware3_FN

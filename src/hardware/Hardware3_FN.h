@@ -102,5 +102,8 @@ bool SetHardware(int hardwareNo, std::int32_t state);
 // skipped when outputsOnly.
 void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1,
                      std::int32_t data2, std::int32_t data3, std::int32_t data4, bool outputsOnly);
+// Every "Heartbeat pulse" line flashes: at start-up, and again whenever the cards are reopened,
+// which switches every output off.
+void StartHeartbeat();
 
 } // namespace Hardware3_FN

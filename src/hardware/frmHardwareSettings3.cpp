@@ -204,6 +204,8 @@ bool frmHardwareSettings3::Apply() {
     Hardware3_FN::ReadHardwareSettings(key, false);
     if (m_context.Manager)
         m_context.Manager->LoadSettings(true);
+    // The reload switched every output off; the heartbeat flashes while the program runs.
+    Hardware3_FN::StartHeartbeat();
     if (!saved) {
         bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"), QString(),
                                     false);

@@ -393,6 +393,23 @@ TEST_F(HardwareSettingsDialogTest, ApplyAgainReopensTheCardsWithTheirOwnHandles)
     EXPECT_NE(Card(1).DriverHandle, 0);
 }
 
+TEST_F(HardwareSettingsDialogTest, TheHeartbeatFlashesAgainAfterApply) {
+    serialCard(1, 1);
+    line(1, 1).Action = hwaMiscOutput;
+    line(1, 1).ActionData[1] = hwmHeartbeatPulse;
+    line(1, 2).Action = hwaMiscOutput;
+    line(1, 2).ActionData[1] = hwmAudioRunning;
+    open();
+    StartHeartbeat();
+    ASSERT_TRUE(SetHardware(2, hwOn));
+    ASSERT_TRUE(line(1, 1).State && line(1, 1).Flash);
+
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_TRUE(line(1, 1).State) << "the reload switched the heartbeat off for good";
+    EXPECT_TRUE(line(1, 1).Flash);
+    EXPECT_FALSE(line(1, 2).State) << "only the heartbeat is switched on again";
+}
+
 TEST_F(HardwareSettingsDialogTest, EscapeHidesAnOpenEditorFirstThenCancels) {
     serialCard(1, 1);
     open();
@@ -470,4 +487,17 @@ TEST_F(HardwareSettingsDialogTest, AMouseDragOverTheGridOpensTheEditorOfTheClick
                       popup->visualRect(list->model()->index(index, 0)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isHidden(); }, 5000));
     EXPECT_EQ(dialog->EditCard(1).Line(2).Action, hwaGroupActive);
+}
+
+TEST_F(HardwareSettingsDialogTest, AStoredReferenceOutOfRangeOpensWithNoPortChosen) {
+    RegistryStore::machine().writeInt(cardKey(1), "Type", hwCardSerial);
+    RegistryStore::machine().writeString(cardKey(1), "Reference", "-2147483648");
+    ASSERT_TRUE(ReadHardwareSettings(kKey, true));
+    frmHardwareSettings3::Context context;
+    context.ProfileName = kProfile;
+    frmHardwareSettings3 window(context);
+    window.Load();
+    EXPECT_EQ(window.Tab(1).SelectedPort(), -1);
+    EXPECT_FALSE(window.Apply()) << "Apply asks for a port";
+    EXPECT_TRUE(messageTexts().contains("You must specify a Serial Port to connect to"));
 }

@@ -264,3 +264,53 @@ TEST_F(HardwareTableTest, AnIOCardDeclaringMoreThanTheTableHoldsIsCutToItAndSays
         }
     }
 }
+
+TEST_F(HardwareTableTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
+    struct Case {
+        std::int32_t type;
+        const char* reference;
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        {hwCardSerial, "-2147483648", 0}, {hwCardSerial, "17", 0},
+        {hwCardSerial, "16", 16},         {hwCardSerial, "99999999999", 0},
+        {hwCardAdvantech, "256", 0},      {hwCardAdvantech, "-2147483648", -1},
+        {hwCardAdvantech, "255", 255},    {hwCardJoystick, "-1", 0},
+        {hwCardJoystick, "2", 2},
+    };
+    const QString cardKey = kKey + QStringLiteral("\\Card1");
+    for (const Case& c : cases) {
+        RegistryStore::machine().writeInt(cardKey, "Type", c.type);
+        RegistryStore::machine().writeString(cardKey, "Reference", c.reference);
+        ASSERT_TRUE(ReadHardwareSettings(kKey, true));
+        EXPECT_EQ(card(1).Reference, c.read) << c.type << " " << c.reference;
+    }
+    // A serial line's direction is an input or an output.
+    RegistryStore::machine().writeInt(cardKey, "Type", hwCardSerial);
+    RegistryStore::machine().writeString(lineKey(1, 2), "Type", "-2147483648");
+    RegistryStore::machine().writeInt(lineKey(1, 3), "Type", hwLineInput);
+    ASSERT_TRUE(ReadHardwareSettings(kKey, true));
+    EXPECT_EQ(line(1, 2).LineType, hwLineOutput);
+    EXPECT_EQ(line(1, 3).LineType, hwLineInput);
+}
+
+// A profile name may hold what a key path of the store cannot carry as it stands, and a
+// description any text: the table reads back whole.
+TEST_F(HardwareTableTest, TheTableOfAnyProfileNameReadsBackWhole) {
+    const QString names[] = {"Studio [A]", "]", "Mix=1", "100% Live", "Łódź [1]"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ResetHardwareCards();
+        makeCard(2, hwCardSerial, 3);
+        line(2, 4).Description = QString::fromUtf8("Łódź studio");
+        line(2, 4).Action = 151;
+        const QString key = HardwareRegistryKey(name);
+        ASSERT_TRUE(WriteHardwareSettings(key));
+        ResetHardwareCards();
+        ASSERT_TRUE(ReadHardwareSettings(key, true));
+        EXPECT_EQ(card(2).Type, hwCardSerial);
+        EXPECT_EQ(card(2).Reference, 3);
+        EXPECT_EQ(line(2, 4).Description, QString::fromUtf8("Łódź studio"));
+        EXPECT_EQ(line(2, 4).Action, 151);
+    }
+}
