@@ -1,5 +1,7 @@
 #include "NetQVTController3_FN.h"
 
+#include "DataRoot.h"
+#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "LocalisationFN.h"
@@ -136,6 +138,9 @@ bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationK
     gProfileFolder = ProfileIni::ProfileFolder(gProfileName);
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
+    // What writes stopped by a kill left beside the profile's files and the registry's.
+    FileReplacement::clearOldLeftoversIn(gProfileFolder);
+    FileReplacement::clearOldLeftoversIn(DataRoot::registryFolder());
     gSettings = std::make_unique<controller::cSettings>();
     if (!gSettings->ReadSettings(gProfileName) && !gSettings->DisplaySettings()) {
         trace.Exit(QStringLiteral("Exit InitialiseNetQVTController : settings incomplete"));

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,7 +69,9 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     // A link stays a link: the file it names is the one replaced.
     const QFileInfo info(linkOrPath);
     const QString path = info.isSymLink() ? info.symLinkTarget() : linkOrPath;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const QString folder = QFileInfo(path).absolutePath();
+    clearOldLeftoversIn(folder);
+    if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
         return -1;
     }
@@ -212,17 +217,45 @@ bool FileReplacement::write(const QString& path, const NextBlock& next, QString*
 
 namespace {
 
-void removeMatching(const QDir& folder, const QString& fileName) {
-    for (const char* kind : {kNewKind, kOldKind}) {
-        const QString prefix = besidePrefix(fileName, kind);
-        for (const QString& name :
-             folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
-            QFile::remove(folder.filePath(name));
+// When this program started: what replacements left before it can be no one's that still runs.
+const QDateTime g_programStart = QDateTime::currentDateTimeUtc();
+
+// "<file>.new-<id>" or "<file>.old-<id>", the id as besideName() makes it.
+bool isLeftoverName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+\\.(%1|%2)-[0-9a-z]{1,7}$")
+            .arg(QLatin1String(kNewKind), QLatin1String(kOldKind)));
+    return pattern.match(name).hasMatch();
+}
+
+void removeLeftoversOlderThan(const QString& folder, const QDateTime& olderThan) {
+    const QDir dir(folder);
+    for (const QFileInfo& file :
+         dir.entryInfoList({QStringLiteral("*.new-*"), QStringLiteral("*.old-*")},
+                           QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (isLeftoverName(file.fileName()) &&
+            (!olderThan.isValid() || file.lastModified() < olderThan))
+            QFile::remove(file.filePath());
     }
 }
 
 } // namespace
 
 void FileReplacement::clearLeftoversIn(const QString& folder) {
-    removeMatching(QDir(folder), QStringLiteral("*"));
+    removeLeftoversOlderThan(folder, QDateTime());
+}
+
+void FileReplacement::clearOldLeftoversIn(const QString& folder) {
+    if (folder.isEmpty())
+        return;
+    static std::mutex guard;
+    static QSet<QString> cleared;
+    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    {
+        const std::lock_guard lock(guard);
+        if (cleared.contains(key))
+            return;
+        cleared.insert(key);
+    }
+    removeLeftoversOlderThan(key, g_programStart);
 }

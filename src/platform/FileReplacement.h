@@ -38,8 +38,13 @@ public:
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
     static bool write(const QString& path, const NextBlock& next, QString* error = nullptr);
     // Removes what replacements of the folder's files that were stopped (a kill) left beside
-    // them. Only for files that no other process replaces at the same time.
+    // them: only files of this writer's own name pattern. Only for files that no other process
+    // replaces at the same time.
     static void clearLeftoversIn(const QString& folder);
+    // The same for a folder other programs may write in too: only leftovers older than this
+    // program, and once a run. Every replacement does it for its file's folder; start-up does it
+    // for the folders it knows.
+    static void clearOldLeftoversIn(const QString& folder);
 
 private:
     struct Pending {

@@ -1,5 +1,7 @@
 #include "TavrinNet3_FN.h"
 
+#include "DataRoot.h"
+#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "LocalisationFN.h"
@@ -276,6 +278,9 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     gProfileFolder = profilesFolder() + QLatin1Char('/') + gProfileName;
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
+    // What writes stopped by a kill left beside the profile's files and the registry's.
+    FileReplacement::clearOldLeftoversIn(gProfileFolder);
+    FileReplacement::clearOldLeftoversIn(DataRoot::registryFolder());
 
     if (!createAudioSettings(statusLabel, allowNewProfile))
         return failStartup(trace, QStringLiteral("Audio Settings Profile could not be loaded"),
@@ -283,6 +288,7 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                                QStringLiteral("' could not be loaded"));
     if (!createPlayoutInterfaces(statusLabel, allowNewProfile, trace))
         return false;
+    FileReplacement::clearOldLeftoversIn(gPlayoutGeneral->GetFolder(1)); // the pad files
 
     label(statusLabel, QStringLiteral("Creating Command Processor"));
     log(QStringLiteral("Creating Command Processor"));

@@ -1,3 +1,4 @@
+#include "DataRoot.h"
 #include "DebugLogCapture.h"
 #include "IProfileLibrary.h"
 #include "ProgramStartup.h"
@@ -10,6 +11,8 @@
 #include "cDebugTrace.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -178,6 +181,30 @@ TEST_F(Startup, AForcedProfileIsTakenWithoutAsking) {
                                                        TavrinNet3_FN::kApplicationKey, "Forced"));
     EXPECT_EQ(gProfileName, "Forced");
     EXPECT_EQ(ScriptedLibrary::asked, 0);
+}
+
+// Saves stopped by a kill before this run left their new contents beside the profile's files
+// and the registry's: the start-up clears them, and keeps what is not a save's leftover.
+TEST_F(Startup, ClearsWhatStoppedSavesLeftBesideTheProfileAndTheRegistry) {
+    const QString profile =
+        DataRoot::commonApplicationData() + "/Brackwell/Tavrin Network v3/Profiles/Forced";
+    const QStringList left{profile + "/Settings.ini.new-4fz1k", profile + "/Split2.ini.old-a0",
+                           DataRoot::registryFolder() + "/HKEY_LOCAL_MACHINE.ini.new-9"};
+    const QString kept = profile + "/Notes.new-take.txt";
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
+    for (const QString& path : left + QStringList{kept}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a save");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                       TavrinNet3_FN::kApplicationKey, "Forced"));
+    for (const QString& path : left)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
 TEST_F(Startup, ANewAudioProfileGetsThreePlayersPerSplitOnce) {
