@@ -2,7 +2,7 @@
 #include "cSplit.h"
 
 #include "AdvertLog_FN.h"
-#include "DataRoot.h"
+#include "FileReplacement.h"
 #include "IAudioSettings.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
@@ -106,12 +106,14 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
     m_logDestinationDirectory =
         ini.readString(kLogFiles, QStringLiteral("DestinationDirectory"),
                        profileFolder() + QStringLiteral("/Split %1 LogFiles").arg(n));
-    if (!m_logDestinationDirectory.isEmpty()) {
-        const QString destination = DataRoot::toLocalPath(m_logDestinationDirectory);
+    if (const QString destination = LocalLogDestinationFolder(); !destination.isEmpty()) {
         IFileUtility::CreateFolder(destination);
-        // Copies of a log that a stop left halfway; none is being written while no copy runs.
-        if (!m_logCopyInProgress)
+        // Copies of a log, and edited logs, that a stop left halfway; none is being written
+        // while no copy runs.
+        if (!m_logCopyInProgress) {
             bwGeneral::RemoveTempFiles(destination);
+            FileReplacement::clearLeftoversIn(destination);
+        }
     }
     m_logFileExtension =
         ini.readString(kLogFiles, QStringLiteral("Extension"), QStringLiteral("log"));

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class IItemList;
 class IPlayer;
@@ -46,6 +47,10 @@ public:
     void SetLogSourceDirectory(const QString& folder) { m_logSourceDirectory = folder; }
     const QString& LogDestinationDirectory() const { return m_logDestinationDirectory; }
     void SetLogDestinationDirectory(const QString& folder) { m_logDestinationDirectory = folder; }
+    // The two folders as this computer reaches them (a Windows path mapped under the data root);
+    // empty while the setting is. Every use of a folder goes through these.
+    QString LocalLogSourceFolder() const;
+    QString LocalLogDestinationFolder() const;
     const QString& LogFileExtension() const { return m_logFileExtension; }
     void SetLogFileExtension(const QString& extension) { m_logFileExtension = extension; }
     const QString& LogFileDateFormat() const { return m_logFileDateFormat; }
@@ -192,7 +197,17 @@ public:
     // Rewrites the local copy with the items as the split's break at that time (replacing the
     // split's lines of that time, or placed in time order among them). False, with the log
     // unchanged, while the log player plays, a copy runs, no day is loaded or a write fails.
+    // Several splits are saved as one through cBreakSave.
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
+    // The split can take an edited break now: a day is loaded from a log and nothing holds it.
+    bool CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const;
+    // The local copy's text with the break at that time replaced by the items; nothing, with
+    // the reason in error, when the copy cannot be read.
+    std::optional<QByteArray> LogWithBreak(float breakTime, const LogItemsPtr& breakItems,
+                                           QString& error) const;
+    // Once an edited log has taken its place: the day read again and the break that was current
+    // before (or the next one after its time) cued again.
+    void ReloadEditedLog(const SDDateTime& remembered);
     // The log player plays (or pauses) or a log copy runs: the log cannot be rewritten now.
     bool IsLogBusy() const;
 

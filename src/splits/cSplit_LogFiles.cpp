@@ -71,12 +71,20 @@ QString formatLogDate(const QDate& date, const QString& pattern) {
     return text;
 }
 
-// A folder from the settings joined with a file name; no folder gives no file, so that an
-// unset folder never points at the top of the file system.
-QString inFolder(const QString& folder, const QString& fileName) {
-    if (folder.trimmed().isEmpty())
+// A folder as this computer reaches it joined with a file name; no folder gives no file, so
+// that an unset folder never points at the top of the file system.
+QString inFolder(const QString& localFolder, const QString& fileName) {
+    if (localFolder.isEmpty())
         return QString();
-    return QDir::cleanPath(DataRoot::toLocalPath(folder) + QLatin1Char('/') + fileName);
+    return QDir::cleanPath(localFolder + QLatin1Char('/') + fileName);
+}
+
+// Every folder setting of the split is reached through here: one written as a Windows path is
+// mapped under the data root.
+QString localFolder(const QString& setting) {
+    if (setting.trimmed().isEmpty())
+        return QString();
+    return QDir::cleanPath(DataRoot::toLocalPath(setting));
 }
 
 bool isBeingWritten(const QFileInfo& source) {
@@ -101,12 +109,20 @@ QString cSplit::GetLogFileName(std::int32_t logDate, bool reconciliation) const 
                          SDDateTime{logDate, 0.0f}.date());
 }
 
+QString cSplit::LocalLogSourceFolder() const {
+    return localFolder(m_logSourceDirectory);
+}
+
+QString cSplit::LocalLogDestinationFolder() const {
+    return localFolder(m_logDestinationDirectory);
+}
+
 QString cSplit::GetSourceLogFileName(std::int32_t logDate, bool reconciliation) const {
-    return inFolder(m_logSourceDirectory, GetLogFileName(logDate, reconciliation));
+    return inFolder(LocalLogSourceFolder(), GetLogFileName(logDate, reconciliation));
 }
 
 QString cSplit::GetDestLogFileName(std::int32_t logDate, bool reconciliation) const {
-    return inFolder(m_logDestinationDirectory, GetLogFileName(logDate, reconciliation));
+    return inFolder(LocalLogDestinationFolder(), GetLogFileName(logDate, reconciliation));
 }
 
 bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
@@ -120,7 +136,7 @@ bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
         QString destination;
     };
     QList<Pass> passes{
-        {inFolder(m_logSourceDirectory, IFileUtility::GetFileName(m_currentLogFileName)),
+        {inFolder(LocalLogSourceFolder(), IFileUtility::GetFileName(m_currentLogFileName)),
          m_currentLogFileName}};
     if (kept.Day > 0)
         passes.append(

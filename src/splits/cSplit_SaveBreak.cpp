@@ -6,13 +6,12 @@
 #include "MessageBox.h"
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
+#include "cBreakSave.h"
 
 #include <QFile>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 using namespace AdvertLog_FN;
 
@@ -21,9 +20,10 @@ namespace {
 const QString kTimeStretchCart = QStringLiteral("TSTRETCH");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-void tellRenameFailure(const QString& what, const QString& error) {
-    MessageBox::show(QStringLiteral("There was a problem renaming the ") + what +
-                         QStringLiteral(" whilst inserting an advert\nThe error was : ") + error,
+void tellRenameFailure(const QString& error) {
+    MessageBox::show(QStringLiteral("There was a problem renaming the new edited Log file whilst "
+                                    "inserting an advert\nThe error was : ") +
+                         error,
                      MessageBox::Buttons::Ok, MessageBox::Icon::Information);
 }
 
@@ -33,33 +33,21 @@ bool cSplit::IsLogBusy() const {
     return LogStatus() <= PlayerCodes::kStatusPaused || m_logCopyInProgress;
 }
 
-bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
-    if (breakTime <= -1.0f || !breakItems || !HasLogItems() || IsLogBusy() ||
-        m_currentLogFileName.isEmpty())
-        return false;
-    const SDDateTime remembered = m_currentBreakDate;
+bool cSplit::CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const {
+    return breakTime > -1.0f && breakItems && HasLogItems() && !IsLogBusy() &&
+           !m_currentLogFileName.isEmpty();
+}
 
+std::optional<QByteArray> cSplit::LogWithBreak(float breakTime, const LogItemsPtr& breakItems,
+                                               QString& error) const {
     QFile log(m_currentLogFileName);
     if (!log.open(QIODevice::ReadOnly)) {
-        bwGeneral::ReportError(QStringLiteral("opening the current Log File '") +
-                               m_currentLogFileName + QLatin1Char('\''));
-        return false;
+        error = log.errorString();
+        return std::nullopt;
     }
-    const QString tempName =
-        bwGeneral::GetTempFile(m_logDestinationDirectory, QStringLiteral("TMP"));
-    QFile temp(tempName);
-    if (tempName.isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        bwGeneral::ReportError(QStringLiteral("opening a temporary file '") + tempName +
-                               QLatin1Char('\''));
-        return false;
-    }
-
-    m_logCopyInProgress = true;
-    bool ok = true;
-    const auto writeLine = [&](const QString& line) {
-        const QByteArray bytes = line.toLatin1() + kLineEnd;
-        ok = ok && temp.write(bytes) == bytes.size();
-    };
+    QByteArray edited;
+    edited.reserve(log.size() + breakItems->Count() * 100);
+    const auto writeLine = [&](const QString& line) { edited += line.toLatin1() + kLineEnd; };
     const auto writeBreak = [&] {
         for (int i = 1; i <= breakItems->Count(); ++i) {
             const LogItemPtr item = breakItems->Item(i);
@@ -82,10 +70,10 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
 
     bool written = false;
     QString line;
-    while (ok && !log.atEnd()) {
+    while (!log.atEnd()) {
         if (!readNextLine(log, line)) {
-            ok = false;
-            break;
+            error = log.errorString();
+            return std::nullopt;
         }
         bool keep = true;
         if (isOwnLine(line) && !line.trimmed().isEmpty()) {
@@ -104,52 +92,42 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
         if (keep)
             writeLine(line);
     }
-    if (ok && !written)
+    if (!written)
         writeBreak();
-    log.close();
-    ok = ok && temp.flush();
-    temp.close();
-    if (!ok) {
-        // The log stays as it was; a half-written copy never takes its place.
-        QFile::remove(tempName);
-        m_logCopyInProgress = false;
-        bwGeneral::ReportError(QStringLiteral("writing the edited Log File '") + tempName +
-                               QLatin1Char('\''));
-        return false;
-    }
+    return edited;
+}
 
-    // The old log is kept aside until the edited one has taken its place; the rename replaces
-    // the log in one step, so the log's name never stands empty.
-    const QString backupName =
-        bwGeneral::GetTempFile(m_logDestinationDirectory, QStringLiteral("TMP"));
-    QFile::remove(backupName);
-    QFile current(m_currentLogFileName);
-    if (backupName.isEmpty() || !current.copy(backupName)) {
-        tellRenameFailure(QStringLiteral("old Log file"), current.errorString());
-        QFile::remove(tempName);
-        if (!backupName.isEmpty())
-            QFile::remove(backupName);
-        m_logCopyInProgress = false;
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(tempName.toStdString(), m_currentLogFileName.toStdString(), error);
-    if (error) {
-        // The log is untouched, so neither copy is wanted.
-        QFile::remove(tempName);
-        QFile::remove(backupName);
-        tellRenameFailure(QStringLiteral("new edited Log file"),
-                          QString::fromStdString(error.message()));
-        m_logCopyInProgress = false;
-        return false;
-    }
+void cSplit::ReloadEditedLog(const SDDateTime& remembered) {
     LoadLogFile();
-    QFile::remove(backupName);
-    m_logCopyInProgress = false;
-
     float time = remembered.Seconds;
     const std::int16_t index = GetFirstBreakIndexByTime(time);
     if (index > 0)
         BreakCueIndex(index, true, true);
-    return true;
+}
+
+bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
+    if (!CanSaveBreak(breakTime, breakItems))
+        return false;
+    cBreakSave save;
+    if (save.Add(*this, breakTime, breakItems) && save.Commit())
+        return true;
+    // The log and the breaks are as they were; the user hears why.
+    const cBreakSave::Failure& failure = save.Failed();
+    const QString quotedLog = QLatin1Char('\'') + m_currentLogFileName + QLatin1Char('\'');
+    switch (failure.At) {
+    case cBreakSave::Stage::Refused:
+        break;
+    case cBreakSave::Stage::Reading:
+        bwGeneral::ShowErrorMessage(QStringLiteral("opening the current Log File ") + quotedLog,
+                                    failure.Description);
+        break;
+    case cBreakSave::Stage::Writing:
+        bwGeneral::ShowErrorMessage(QStringLiteral("writing the edited Log File ") + quotedLog,
+                                    failure.Description);
+        break;
+    case cBreakSave::Stage::PuttingInPlace:
+        tellRenameFailure(failure.Description);
+        break;
+    }
+    return false;
 }

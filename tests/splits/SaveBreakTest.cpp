@@ -1,6 +1,9 @@
+#include "FileSizeLimit.h"
+#include "IFileUtility.h"
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
 #include "bwGeneral.h"
+#include "cBreakSave.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -106,29 +109,57 @@ TEST_F(SaveBreak, SavedBreakIsCuedAgainFromTheNewLog) {
     EXPECT_EQ(split().CurrentBreak()->Item(1)->CartReference(), "1400");
 }
 
-// The edited log is made in the destination folder; when that lies on another file system the
-// rename onto the log fails: the old log stays, and neither copy is left to hold space.
-TEST_F(SaveBreak, FailedRenameKeepsTheOldLogAndLeavesNoCopies) {
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/savebreak-XXXXXX"));
-    struct stat here {};
-    struct stat there {};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(log()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 ||
-        here.st_dev == there.st_dev)
-        GTEST_SKIP() << "no second file system to rename across";
+// The edited log is written beside the log; when it cannot take the log's place the old log
+// stays, the user hears why, and nothing is left beside it to hold space.
+TEST_F(SaveBreak, AnEditedLogThatCannotTakeItsPlaceKeepsTheOldLogAndLeavesNoCopies) {
     const QString logFile = log();
     const QStringList before = readLines(logFile);
-    split().SetLogDestinationDirectory(elsewhere.path());
-    const qsizetype messages = TestEnvironment::shownMessages().size();
-
-    EXPECT_FALSE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1400", 10}})));
+    cBreakSave save;
+    ASSERT_TRUE(save.Add(split(), at("10:00:00"), items({{"1400", 10}})));
+    EXPECT_TRUE(split().LogCopyInProgress()) << "nothing else rewrites the log meanwhile";
+    // Something takes the log's name away in the meantime: the edited log cannot go there.
+    ASSERT_TRUE(QFile::rename(logFile, logFile + ".moved"));
+    ASSERT_TRUE(QDir().mkpath(logFile + "/held"));
+    EXPECT_FALSE(save.Commit());
+    EXPECT_EQ(save.Failed().At, cBreakSave::Stage::PuttingInPlace);
+    EXPECT_EQ(save.Failed().Split, &split());
+    ASSERT_TRUE(QDir(logFile).removeRecursively());
+    ASSERT_TRUE(QFile::rename(logFile + ".moved", logFile));
     EXPECT_EQ(readLines(logFile), before);
-    ASSERT_EQ(TestEnvironment::shownMessages().size(), messages + 1);
-    EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
-        "There was a problem renaming the new edited Log file whilst inserting an advert\n"
-        "The error was : "));
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
-    EXPECT_FALSE(split().LogCopyInProgress());
+    EXPECT_EQ(QDir(split().LocalLogDestinationFolder()).entryList(QDir::Files),
+              QStringList{IFileUtility::GetFileName(logFile)});
+    EXPECT_EQ(split().GetBreak(2, 0, true)->Count(), 2) << "the breaks are as they were";
+}
+
+// A log that cannot be read, or a new log that the disk cannot take whole, is told to the user;
+// the split keeps its log and its breaks.
+TEST_F(SaveBreak, ALogThatCannotBeReadOrWrittenIsReportedAndStaysAsItWas) {
+    const struct {
+        const char* name;
+        bool removeLog;
+        const char* message;
+    } cases[] = {{"unreadable", true, "There was a problem opening the current Log File '"},
+                 {"disk full", false, "There was a problem writing the edited Log File '"}};
+    for (const auto& c : cases) {
+        SetUp();
+        const QByteArray before = TestFiles::read(log());
+        if (c.removeLog) {
+            ASSERT_TRUE(QFile::remove(log()));
+        }
+        const qsizetype messages = TestEnvironment::shownMessages().size();
+        {
+            const FileSizeLimit nearlyFull(c.removeLog ? 1 << 30 : 64);
+            EXPECT_FALSE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1400", 10}}))) << c.name;
+        }
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), messages + 1) << c.name;
+        EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(c.message))
+            << TestEnvironment::shownMessages().last().text.toStdString();
+        if (!c.removeLog) {
+            EXPECT_EQ(TestFiles::read(log()), before) << c.name;
+        }
+        EXPECT_FALSE(split().LogCopyInProgress()) << c.name;
+        EXPECT_EQ(split().GetBreak(2, 0, true)->Count(), 2) << c.name;
+    }
 }
 
 // A save or a log copy stopped halfway (a kill) leaves its temporary copies; the split removes
@@ -175,6 +206,140 @@ TEST_F(SplitsFixture, AnUnchangedBreakSavedBackReadsBackByteForByte) {
     ASSERT_EQ(reread->Count(), 3);
     EXPECT_EQ(reread->Item(1)->CartReference(), "00500");
     EXPECT_EQ(reread->Item(2)->CartReference(), "0042");
+}
+
+// A local folder written as a Windows path (as the split settings dialog accepts it) is the
+// folder under the data root that every other use of it reaches; a break saves there too.
+TEST_F(SplitsFixture, ABreakIsSavedIntoALogWhoseFolderIsWrittenAsAWindowsPath) {
+    configureSplit(1, "A", {{"LogFiles", "DestinationDirectory", "C:\\Tavrin\\North Logs"}});
+    ASSERT_TRUE(loadProfile(1));
+    cSplit& split = *splits.Split(1);
+    EXPECT_EQ(split.LocalLogDestinationFolder(), DataRoot::root() + "/Drives/C/Tavrin/North Logs");
+    const QString log = split.GetDestLogFileName(logDay(), false);
+    EXPECT_TRUE(log.startsWith(split.LocalLogDestinationFolder() + "/"));
+    writeLines(log, {line("10:00:00", "A", "1001", "Old", 30)});
+    ASSERT_TRUE(split.OpenLogFileByDate(logDay()));
+    LogItemsPtr items = ILogItems::Create();
+    LogItemPtr item = ILogItem::Create();
+    item->SetCartReference("1002");
+    item->SetTitle("Edited");
+    item->SetLength(20);
+    items->Add(item);
+    const qsizetype messages = TestEnvironment::shownMessages().size();
+
+    EXPECT_TRUE(split.SaveBreakIntoLog(10 * 3600.0f, items));
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), messages);
+    EXPECT_EQ(readLines(log), QStringList{line("10:00:00", "A", "1002", "Edited", 20)});
+}
+
+// Several splits saved as one: when one split's new log cannot be read, written or put in
+// place, no split's log or breaks change, and the split that held the save back is named.
+class SaveBreaksTogether : public SplitsFixture {
+protected:
+    void SetUp() override {
+        SplitsFixture::SetUp();
+        configureSplit(1, "A");
+        configureSplit(2, "B");
+        ASSERT_TRUE(loadProfile(2));
+        writeLines(log(1), {line("10:00:00", "A", "1001", "North", 30)});
+        // South's log is longer, so that a nearly full disk takes North's new log but not its.
+        QStringList south{line("10:00:00", "B", "2001", "South", 30)};
+        for (int i = 0; i < 40; ++i)
+            south.append(line("11:00:00", "B", "2002", "Later", 30));
+        writeLines(log(2), south);
+        for (int n = 1; n <= 2; ++n)
+            ASSERT_TRUE(splits.Split(n)->OpenLogFileByDate(logDay()));
+        before = {TestFiles::read(log(1)), TestFiles::read(log(2))};
+    }
+    QString log(int n) { return splits.Split(n)->GetDestLogFileName(logDay(), false); }
+    static LogItemsPtr edited(const char* cart) {
+        LogItemsPtr list = ILogItems::Create();
+        LogItemPtr item = ILogItem::Create();
+        item->SetCartReference(cart);
+        item->SetTitle("Edited");
+        item->SetLength(20);
+        list->Add(item);
+        return list;
+    }
+    bool saveBoth() {
+        cBreakSave save;
+        const bool saved = save.Add(*splits.Split(1), 36000, edited("1009")) &&
+                           save.Add(*splits.Split(2), 36000, edited("2009"));
+        failure = save.Failed();
+        if (!saved)
+            return false;
+        const bool committed = save.Commit();
+        failure = save.Failed();
+        return committed;
+    }
+    QStringList filesBeside(int n) {
+        return QDir(splits.Split(n)->LocalLogDestinationFolder()).entryList(QDir::Files);
+    }
+    QList<QByteArray> before;
+    cBreakSave::Failure failure;
+};
+
+TEST_F(SaveBreaksTogether, EverySplitTakesItsBreakAndReadsItsLogAgain) {
+    ASSERT_TRUE(saveBoth());
+    EXPECT_EQ(readLines(log(1)), QStringList{line("10:00:00", "A", "1009", "Edited", 20)});
+    EXPECT_EQ(readLines(log(2)).first(), line("10:00:00", "B", "2009", "Edited", 20));
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_FALSE(splits.Split(n)->LogCopyInProgress()) << n;
+        EXPECT_EQ(splits.Split(n)->CurrentBreak()->Item(1)->Title(), "Edited") << n;
+        EXPECT_EQ(filesBeside(n).size(), 1) << "nothing left beside the log";
+    }
+}
+
+class SaveBreaksTogetherFails : public SaveBreaksTogether,
+                                public testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveBreaksTogetherFails, NoSplitChangesAndTheOneThatFailedIsNamed) {
+    const std::string how = GetParam();
+    std::unique_ptr<FileSizeLimit> nearlyFull;
+    cBreakSave::Stage expected = cBreakSave::Stage::Writing;
+    if (how == "SouthLogGone") {
+        ASSERT_TRUE(QFile::remove(log(2)));
+        expected = cBreakSave::Stage::Reading;
+    } else if (how == "DiskFull") {
+        nearlyFull = std::make_unique<FileSizeLimit>(before[0].size() + 200);
+    } else if (how == "SouthPlaying") {
+        players.player(splits.Split(2)->LogPlayer()).status = PlayerCodes::kStatusPlaying;
+        expected = cBreakSave::Stage::Refused;
+    }
+    EXPECT_FALSE(saveBoth());
+    nearlyFull.reset();
+    EXPECT_EQ(failure.At, expected);
+    EXPECT_EQ(failure.Split, splits.Split(2));
+    EXPECT_EQ(TestFiles::read(log(1)), before[0]) << "North's log is as it was";
+    if (how != "SouthLogGone") {
+        EXPECT_EQ(TestFiles::read(log(2)), before[1]);
+    }
+    EXPECT_EQ(filesBeside(1), QStringList{IFileUtility::GetFileName(log(1))});
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_FALSE(splits.Split(n)->LogCopyInProgress()) << n;
+        EXPECT_NE(splits.Split(n)->GetBreak(1, 0, true)->Item(1)->Title(), "Edited") << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveBreaksTogetherFails,
+                         testing::Values("SouthLogGone", "DiskFull", "SouthPlaying"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// Put in place one after the other, a log that cannot take its place puts back those already
+// replaced.
+TEST_F(SaveBreaksTogether, ALogThatCannotTakeItsPlacePutsTheOthersBack) {
+    cBreakSave save;
+    ASSERT_TRUE(save.Add(*splits.Split(1), 36000, edited("1009")));
+    ASSERT_TRUE(save.Add(*splits.Split(2), 36000, edited("2009")));
+    ASSERT_TRUE(QFile::rename(log(2), log(2) + ".moved"));
+    ASSERT_TRUE(QDir().mkpath(log(2) + "/held"));
+    EXPECT_FALSE(save.Commit());
+    EXPECT_EQ(save.Failed().At, cBreakSave::Stage::PuttingInPlace);
+    EXPECT_EQ(save.Failed().Split, splits.Split(2));
+    EXPECT_EQ(TestFiles::read(log(1)), before[0]);
+    EXPECT_EQ(filesBeside(1), QStringList{IFileUtility::GetFileName(log(1))});
 }
 
 } // namespace

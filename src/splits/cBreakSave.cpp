@@ -1,0 +1,62 @@
+#include "cBreakSave.h"
+
+#include "cSplit.h"
+
+cBreakSave::~cBreakSave() {
+    release();
+}
+
+bool cBreakSave::fail(const cSplit* split, Stage at, const QString& description) {
+    if (!m_failed)
+        m_failure = {split, at, description};
+    m_failed = true;
+    return false;
+}
+
+bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
+    if (m_failed)
+        return false;
+    if (!split.CanSaveBreak(breakTime, items))
+        return fail(&split, Stage::Refused, QString());
+    m_entries.push_back({&split, split.GetCurrentBreakDate()});
+    split.SetLogCopyInProgress(true);
+    QString error;
+    const std::optional<QByteArray> edited = split.LogWithBreak(breakTime, items, error);
+    if (!edited)
+        return fail(&split, Stage::Reading, error);
+    if (!m_logs.add(split.CurrentLogFileName(), *edited))
+        return fail(&split, Stage::Writing, m_logs.errorString());
+    return true;
+}
+
+bool cBreakSave::Commit() {
+    if (m_failed)
+        return false;
+    if (!m_logs.commit()) {
+        const QString error = m_logs.errorString();
+        return fail(splitNamedIn(error), Stage::PuttingInPlace, error);
+    }
+    const std::vector<Entry> saved = std::move(m_entries);
+    m_entries.clear();
+    for (const Entry& entry : saved) {
+        entry.Split->SetLogCopyInProgress(false);
+        entry.Split->ReloadEditedLog(entry.Remembered);
+    }
+    return true;
+}
+
+// The replacement names the file that failed; the split whose log that is.
+const cSplit* cBreakSave::splitNamedIn(const QString& description) const {
+    for (const Entry& entry : m_entries) {
+        if (description.contains(QLatin1Char('\'') + entry.Split->CurrentLogFileName() +
+                                 QLatin1Char('\'')))
+            return entry.Split;
+    }
+    return nullptr;
+}
+
+void cBreakSave::release() {
+    for (const Entry& entry : m_entries)
+        entry.Split->SetLogCopyInProgress(false);
+    m_entries.clear();
+}
