@@ -53,6 +53,8 @@ struct DemoSettings {
         settings.SetCartGroupRangeName(1, QStringLiteral("Imaging"));
         for (int s = 1; s <= settings.NumberSplits(); ++s)
             lists.SetCartGroupSplit(s, 1, {"1001", "1004", QString::number(1006 + s)}, 0);
+        // A cart the store does not hold, as the editor marks it.
+        lists.SetCartGroupSplit(2, 1, {"1001", "1004", "1008", "99999"}, 0);
         lists.SetCartGroupSplit(1, 3, {"1010"}, 0);
     }
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
@@ -157,6 +158,9 @@ TAVRIN_SCREENSHOT("break-editor") {
         };
         frmEditBreak editor(*window.Splits(), services, &window);
         editor.LoadBreak({window.Splits()->GetCurrentBreakDate().Day, 10 * 3600.0f});
+        // A cart the store does not hold, as the editor marks it.
+        editor.CartBox(2)->setText(QStringLiteral("4444"));
+        editor.cmdAddHD_Click(2);
         editor.show();
         runEvents(200);
         return Screenshots::Save(editor, QStringLiteral("break-editor"));

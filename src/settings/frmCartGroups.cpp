@@ -9,6 +9,7 @@
 #include "IGeneralUtility.h"
 #include "IPlayoutAudio.h"
 #include "MessageBox.h"
+#include "MissingCartMark.h"
 #include "SettingsControls.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
@@ -162,6 +163,9 @@ void frmCartGroups::buildControls() {
         column.add = pictureButton(pane, QStringLiteral("cmdAddHD") + n, QStyle::SP_ArrowDown);
         column.items = new QListWidget(pane);
         column.items->setObjectName(QStringLiteral("listHDItems") + n);
+        // A missing cart's sign keeps to the height of a line.
+        const int lineHeight = column.items->fontMetrics().height();
+        column.items->setIconSize(QSize(lineHeight, lineHeight));
         column.remove =
             pictureButton(pane, QStringLiteral("cmdRemoveHD") + n, QStyle::SP_TrashIcon);
         column.up = pictureButton(pane, QStringLiteral("cmdMoveHDUp") + n, QStyle::SP_ArrowUp);
@@ -362,7 +366,7 @@ void frmCartGroups::showCartGroup() {
         column.items->setEnabled(true);
         // Only this group's carts are looked up, each time its pane is filled.
         for (const QString& cart : m_workingCarts[s - 1][m_currentGroup - 1])
-            column.items->addItem(entryText(cart, true));
+            addEntry(*column.items, cart, true);
         IFormUtility::EnableControl(column.addRef, true);
         refreshAddButton(s);
         refreshListButtons(s);
@@ -370,17 +374,20 @@ void frmCartGroups::showCartGroup() {
     m_updatingDisplay = false;
 }
 
-QString frmCartGroups::entryText(const QString& cart, bool withLength) const {
+void frmCartGroups::addEntry(QListWidget& list, const QString& cart, bool withLength) const {
     const IPlayoutAudio* audio = m_settings.GetDialogServices().PlayoutAudio;
     const HDItemPtr item = audio ? audio->GetItem(cart, 3) : nullptr;
-    if (!item || item->Reference().isEmpty())
-        return cart;
-    QString text = cart + QLatin1Char('-') + item->Title().trimmed();
-    if (withLength)
-        text += QStringLiteral(" (") +
-                IDateTimeUtility::SecondsToText(item->Length(), IDateTimeUtility::fmtDuration) +
-                QLatin1Char(')');
-    return text;
+    const bool known = item && !item->Reference().isEmpty();
+    QString text = cart;
+    if (known) {
+        text += QLatin1Char('-') + item->Title().trimmed();
+        if (withLength)
+            text += QStringLiteral(" (") +
+                    IDateTimeUtility::SecondsToText(item->Length(), IDateTimeUtility::fmtDuration) +
+                    QLatin1Char(')');
+    }
+    auto* entry = new QListWidgetItem(text, &list);
+    MissingCartMark::Mark(*entry, cart, !known);
 }
 
 void frmCartGroups::updateRangeNodeText(int range) {
@@ -472,7 +479,7 @@ void frmCartGroups::addCart(int split) {
     if (!editingCarts() || ProfileIni::LeadingNumber(cart) <= 0)
         return;
     m_workingCarts[split - 1][m_currentGroup - 1].append(cart);
-    column.items->addItem(entryText(cart, false));
+    addEntry(*column.items, cart, false);
     column.addRef->clear();
     column.addRef->setFocus();
     refreshListButtons(split);
@@ -504,10 +511,7 @@ void frmCartGroups::moveCartDown(int split) {
     const int selected = column.items->currentRow();
     if (!editingCarts() || selected < 0 || selected >= column.items->count() - 1)
         return;
-    m_workingCarts[split - 1][m_currentGroup - 1].swapItemsAt(selected, selected + 1);
-    const QString text = column.items->item(selected)->text();
-    column.items->item(selected)->setText(column.items->item(selected + 1)->text());
-    column.items->item(selected + 1)->setText(text);
+    swapEntries(split, selected);
     column.items->setCurrentRow(selected + 1);
     refreshListButtons(split);
 }
@@ -517,12 +521,16 @@ void frmCartGroups::moveCartUp(int split) {
     const int selected = column.items->currentRow();
     if (!editingCarts() || selected <= 0)
         return;
-    m_workingCarts[split - 1][m_currentGroup - 1].swapItemsAt(selected - 1, selected);
-    const QString text = column.items->item(selected)->text();
-    column.items->item(selected)->setText(column.items->item(selected - 1)->text());
-    column.items->item(selected - 1)->setText(text);
+    swapEntries(split, selected - 1);
     column.items->setCurrentRow(selected - 1);
     refreshListButtons(split);
+}
+
+// The entry at first and the one after it change places, their marks with them.
+void frmCartGroups::swapEntries(int split, int first) {
+    QListWidget& list = *m_columns[split - 1].items;
+    m_workingCarts[split - 1][m_currentGroup - 1].swapItemsAt(first, first + 1);
+    list.insertItem(first, list.takeItem(first + 1));
 }
 
 bool frmCartGroups::eventFilter(QObject* watched, QEvent* event) {

@@ -79,7 +79,10 @@ private:
     void showCartGroup();
     void updateRangeNodeText(int range);
     void updateGroupNodeText(int group);
-    QString entryText(const QString& cart, bool withLength) const;
+    // The cart's entry at the end of the list: with its title (and length) when the cart store
+    // holds it, marked as missing when it does not.
+    void addEntry(QListWidget& list, const QString& cart, bool withLength) const;
+    void swapEntries(int split, int first);
 
     void groupNameChanged(const QString& text);
     void rangeNameChanged(const QString& text);

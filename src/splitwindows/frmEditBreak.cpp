@@ -7,8 +7,10 @@
 #include "IGeneralUtility.h"
 #include "IPlayoutAudio.h"
 #include "MessageBox.h"
+#include "MissingCartMark.h"
 #include "SettingsControls.h"
 #include "TwipsLayout.h"
+#include "cBreakSave.h"
 #include "cEditBoxBehaviour.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -39,15 +41,19 @@ namespace {
 constexpr std::array<int, frmEditBreak::kColumns> kBoxLefts{120, 3660, 7200, 10800};
 constexpr std::array<int, frmEditBreak::kColumns> kBrowseLefts{2220, 5760, 9300, 12900};
 constexpr std::array<int, frmEditBreak::kColumns> kButtonLefts{2640, 6180, 9780, 13320};
+// The row of the split names above the columns.
+constexpr int kNameHeight = 300;
+constexpr int kColumnTop = 120 + kNameHeight;
+constexpr int kButtonStep = 480;
 constexpr int kButtonWidth = 915;
 constexpr int kButtonHeight = 375;
 constexpr int kBoxWidth = 2055;
 constexpr int kListWidth = 2475;
-constexpr int kListTop = 540;
+constexpr int kListTop = 540 + kNameHeight;
 constexpr int kListHeight = 4155;
-constexpr int kBreaksHeight = 4815;
+constexpr int kBreaksHeight = 4815 + kNameHeight;
 constexpr int kOKWidth = 1275;
-constexpr int kOKTop = 6600;
+constexpr int kOKTop = 6600 + kNameHeight;
 constexpr int kCartLength = 5;
 
 // The list's columns: key, header, width in twips.
@@ -57,6 +63,11 @@ constexpr int kDescriptionWidth = 1350;
 constexpr int kLengthWidth = 500;
 
 const QString kTimeStretch = QStringLiteral("TSTRETCH");
+// Minutes and seconds; a length of 100 minutes or more takes a third digit of minutes.
+const QString kLengthMask = QStringLiteral("99:99;_");
+const QString kLongLengthMask = QStringLiteral("999:99;_");
+// The longest length a log line holds.
+constexpr float kLongestStretchSeconds = 9999.0f;
 const QChar kPrompt = QLatin1Char('_');
 
 // What every advert item carries (engine codes 2 and 4, further values 50 and 50).
@@ -123,6 +134,7 @@ frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
     m_lblBreakLengthDesc->setEnabled(stretching);
     chkBreakLength_Click();
     layOut();
+    nameColumns();
 }
 
 frmEditBreak::~frmEditBreak() = default;
@@ -141,7 +153,7 @@ void frmEditBreak::buildInfoPanel() {
     Place(m_chkBreakLength, 240, 720, 2200);
     connect(m_chkBreakLength, &QCheckBox::toggled, this, &frmEditBreak::chkBreakLength_Click);
     m_mskBreakLength = SettingsControls::textBox(page, "mskBreakLength", 2520, 690, 735);
-    m_mskBreakLength->setInputMask(QStringLiteral("99:99;_"));
+    m_mskBreakLength->setInputMask(kLengthMask);
     m_boxes->Watch(m_mskBreakLength);
     m_lblBreakLengthDesc =
         label(page, "lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
@@ -153,7 +165,12 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.CartBox = new QLineEdit(page);
     c.CartBox->setObjectName(indexed("txtAddHDRef", n));
     c.CartBox->setMaxLength(kCartLength);
-    Place(c.CartBox, kBoxLefts[i], 120, kBoxWidth, kButtonHeight);
+    c.Name = named(new QLabel(page), indexed("lblSplitName", n).toLatin1().constData());
+    Place(c.Name, kBoxLefts[i], 120, kListWidth, kNameHeight - 60);
+    QFont bold = c.Name->font();
+    bold.setBold(true);
+    c.Name->setFont(bold);
+    Place(c.CartBox, kBoxLefts[i], kColumnTop, kBoxWidth, kButtonHeight);
     // A full stop is dropped, then the number filter decides; in the box Enter adds the cart.
     m_boxes->Watch(
         c.CartBox,
@@ -167,13 +184,16 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.Browse->SetPicture(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
     c.Browse->setAutoDefault(false);
     c.Browse->setEnabled(bool(m_services.BrowseForCart));
-    Place(c.Browse, kBrowseLefts[i], 120, kButtonHeight, kButtonHeight);
+    Place(c.Browse, kBrowseLefts[i], kColumnTop, kButtonHeight, kButtonHeight);
     connect(c.Browse, &QPushButton::clicked, this, [this, n] { cmdBrowse_Click(n); });
 
     c.List = new QTreeWidget(page);
     c.List->setObjectName(indexed("lvwSplit", n));
     c.List->setRootIsDecorated(false);
     c.List->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A missing cart's sign keeps to the height of a line.
+    const int lineHeight = c.List->fontMetrics().height();
+    c.List->setIconSize(QSize(lineHeight, lineHeight));
     c.List->setHeaderLabels(
         {QStringLiteral("Cart"), QStringLiteral("Description"), QString(), QStringLiteral("Len")});
     c.List->headerItem()->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
@@ -183,10 +203,12 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.List->setColumnWidth(colLength, Pixels(kLengthWidth));
     connect(c.List, &QTreeWidget::itemSelectionChanged, this, [this, n] { lvwSplit_Click(n); });
 
-    c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"), 120);
-    c.Remove = columnButton(page, "cmdRemoveHD", n, QStringLiteral("Remove"), 600);
-    c.Up = columnButton(page, "cmdMoveHDUp", n, QStringLiteral("Up"), 1080);
-    c.Down = columnButton(page, "cmdMoveHDDown", n, QStringLiteral("Down"), 1560);
+    c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"), kColumnTop);
+    c.Remove =
+        columnButton(page, "cmdRemoveHD", n, QStringLiteral("Remove"), kColumnTop + kButtonStep);
+    c.Up = columnButton(page, "cmdMoveHDUp", n, QStringLiteral("Up"), kColumnTop + 2 * kButtonStep);
+    c.Down = columnButton(page, "cmdMoveHDDown", n, QStringLiteral("Down"),
+                          kColumnTop + 3 * kButtonStep);
     for (uHoverButton* button : {c.Add, c.Remove, c.Up, c.Down})
         button->setEnabled(false);
     connect(c.Add, &QPushButton::clicked, this, [this, n] { cmdAddHD_Click(n); });
@@ -200,8 +222,8 @@ void frmEditBreak::layOut() {
     const int splits = numberSplits();
     for (int n = splits + 1; n <= kColumns; ++n) {
         const Column& c = column(n);
-        for (QWidget* control : std::initializer_list<QWidget*>{c.CartBox, c.List, c.Browse, c.Add,
-                                                                c.Remove, c.Up, c.Down})
+        for (QWidget* control : std::initializer_list<QWidget*>{c.Name, c.CartBox, c.List, c.Browse,
+                                                                c.Add, c.Remove, c.Up, c.Down})
             control->hide();
     }
     const int widest = std::max(2, splits);
@@ -220,16 +242,20 @@ void frmEditBreak::layOut() {
     if (splits == 1) {
         Column& only = column(1);
         const int browseLeft = kBrowseLefts[1];
-        Place(only.Browse, browseLeft, 120, kButtonHeight, kButtonHeight);
-        for (auto [button, top] : {std::pair{only.Add, 120}, std::pair{only.Remove, 600},
-                                   std::pair{only.Up, 1080}, std::pair{only.Down, 1560}})
+        Place(only.Browse, browseLeft, kColumnTop, kButtonHeight, kButtonHeight);
+        int top = kColumnTop;
+        for (uHoverButton* button : {only.Add, only.Remove, only.Up, only.Down}) {
             Place(button, kButtonLefts[1], top, kButtonWidth, kButtonHeight);
-        Place(only.CartBox, kBoxLefts[0], 120, browseLeft - 60 - kBoxLefts[0], kButtonHeight);
+            top += kButtonStep;
+        }
+        Place(only.CartBox, kBoxLefts[0], kColumnTop, browseLeft - 60 - kBoxLefts[0],
+              kButtonHeight);
         const int listWidth = browseLeft + kButtonHeight - kBoxLefts[0];
         only.List->setGeometry(Pixels(kBoxLefts[0]), Pixels(kListTop), Pixels(listWidth),
                                listHeight);
         only.List->setColumnWidth(colDescription,
                                   Pixels(listWidth - 90 - 225 - kCartWidth - kLengthWidth));
+        Place(only.Name, kBoxLefts[0], 120, listWidth, kNameHeight - 60);
     }
     const int innerWidth = 120 + panelWidth + 120;
     setFixedSize(Pixels(innerWidth), Pixels(kOKTop + kButtonHeight + 180));
@@ -250,6 +276,15 @@ void frmEditBreak::colour() {
     }
 }
 
+// Each column is headed by the name of its split.
+void frmEditBreak::nameColumns() {
+    for (int n = 1; n <= numberSplits(); ++n) {
+        const cSplit* split = m_splits.Split(n);
+        column(n).Name->setText(split ? split->SplitName() : QString());
+        column(n).Name->setToolTip(QStringLiteral("Split %1").arg(n));
+    }
+}
+
 int frmEditBreak::numberSplits() const {
     return std::clamp<int>(m_splits.Settings().NumberSplits(), 0, kColumns);
 }
@@ -267,6 +302,7 @@ void frmEditBreak::LoadBreak(const SDDateTime& sdBreakDate) {
         english.toString(sdBreakDate.date(), QStringLiteral("dddd, d MMMM yyyy")));
     m_lblBreakTime->setText(time);
     m_chkBreakLength->setChecked(false);
+    m_mskBreakLength->setInputMask(kLengthMask);
     m_mskBreakLength->clear();
     chkBreakLength_Click();
     for (int n = 1; n <= numberSplits(); ++n)
@@ -288,21 +324,28 @@ void frmEditBreak::loadSplit(int n) {
         c.HadBreak = true;
         // The first split that has the break proposes its length.
         if (m_mskBreakLength->displayText().contains(kPrompt))
-            m_mskBreakLength->setText(IDateTimeUtility::SecondsToText(items->TotalLength(true),
-                                                                      IDateTimeUtility::fmtMinSec));
+            showBreakLength(items->TotalLength(true));
         for (int i = 1; i <= items->Count(); ++i) {
             const LogItemPtr item = items->Item(i);
             if (item->CartReference() == kTimeStretch) {
                 m_chkBreakLength->setChecked(true);
                 chkBreakLength_Click();
-                m_mskBreakLength->setText(IDateTimeUtility::SecondsToText(
-                    item->TimeStretchLength(), IDateTimeUtility::fmtMinSec));
+                showBreakLength(item->TimeStretchLength());
                 continue;
             }
             appendRow(n, item);
         }
     }
     lvwSplit_Click(n);
+}
+
+// Minutes and seconds, with a third digit of minutes where the length needs one, so that what
+// is shown is what OK saves.
+void frmEditBreak::showBreakLength(float seconds) {
+    const QString text = IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtMinSec);
+    m_mskBreakLength->setInputMask(text.indexOf(QLatin1Char(':')) > 2 ? kLongLengthMask
+                                                                      : kLengthMask);
+    m_mskBreakLength->setText(text);
 }
 
 void frmEditBreak::appendRow(int n, const LogItemPtr& item) {
@@ -313,6 +356,14 @@ void frmEditBreak::appendRow(int n, const LogItemPtr& item) {
                  IDateTimeUtility::SecondsToText(item->AudioLength(), IDateTimeUtility::fmtDuration)
                      .trimmed()});
     row->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
+    markRow(n, c.List->topLevelItemCount());
+}
+
+// A cart that the store did not find stays in the break as typed, marked as missing.
+void frmEditBreak::markRow(int n, int row) {
+    const LogItemPtr item = column(n).Items->Item(row);
+    MissingCartMark::Mark(*column(n).List->topLevelItem(row - 1), item->CartReference(),
+                          !item->HDItem());
 }
 
 // Column buttons ---------------------------------------------------------------------------
@@ -390,6 +441,8 @@ void frmEditBreak::swapRows(int n, int from, int to) {
         a->setText(k, b->text(k));
         b->setText(k, text);
     }
+    markRow(n, from);
+    markRow(n, to);
     selectRow(n, to);
     lvwSplit_Click(n);
 }
@@ -444,48 +497,41 @@ LogItemsPtr frmEditBreak::itemsToSave(int n, float stretchSeconds) const {
     return items;
 }
 
-// A split whose log plays, is being copied or was never loaded holds every save back, so the
-// splits are changed together or not at all; a save that then fails is named and nothing is
-// told to the master.
+QString frmEditBreak::whyNotSaved(const cBreakSave::Failure& failure) {
+    const cSplit* split = failure.Split;
+    const QString name =
+        split ? QStringLiteral("Split %1 (%2)").arg(split->SplitNumber()).arg(split->SplitName())
+              : QStringLiteral("a split");
+    if (failure.At != cBreakSave::Stage::Refused)
+        return QStringLiteral("The break could not be saved into the log of ") + name +
+               QStringLiteral(": ") + failure.Description +
+               QStringLiteral("\nNo split was changed.");
+    if (split && split->IsLogBusy())
+        return QStringLiteral("The break cannot be saved while the log of ") + name +
+               QStringLiteral(" is playing or a new log is being copied");
+    return QStringLiteral("The break cannot be saved: ") + name +
+           QStringLiteral(" has no log loaded");
+}
+
+// The splits are saved as one: a split whose log plays, is being copied or was never loaded,
+// or whose new log cannot be written or put in place, holds every save back and is named; no
+// split changes and the master is told nothing.
 bool frmEditBreak::saveSplits(float stretchSeconds) {
-    QList<int> toSave;
+    cBreakSave save;
     for (int n = 1; n <= numberSplits(); ++n) {
+        cSplit* split = m_splits.Split(n);
         // A split that neither had the break nor gets a cart has nothing to write: a stretch
-        // alone makes no break (and a split without a log could never take one).
-        if (m_splits.Split(n) && (column(n).HadBreak || column(n).Items->Count() > 0))
-            toSave.append(n);
+        // alone makes no break (and a split without a log could never take one). A split that
+        // gets the break for the first time takes it from its saved log.
+        if (!split || !(column(n).HadBreak || column(n).Items->Count() > 0))
+            continue;
+        if (!save.Add(*split, m_editBreakDate.Seconds, itemsToSave(n, stretchSeconds)))
+            break;
     }
-    const auto named = [this](int n) {
-        return QStringLiteral("Split %1 (%2)").arg(n).arg(m_splits.Split(n)->SplitName());
-    };
-    for (int n : toSave) {
-        const cSplit& split = *m_splits.Split(n);
-        QString refusal;
-        if (split.IsLogBusy())
-            refusal = QStringLiteral("The break cannot be saved while the log of ") + named(n) +
-                      QStringLiteral(" is playing or a new log is being copied");
-        else if (!split.HasLogItems() || split.CurrentLogFileName().isEmpty())
-            refusal = QStringLiteral("The break cannot be saved: ") + named(n) +
-                      QStringLiteral(" has no log loaded");
-        if (!refusal.isEmpty()) {
-            MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-            return false;
-        }
-    }
-    QStringList failed;
-    for (int n : toSave) {
-        cSplit& split = *m_splits.Split(n);
-        const LogItemsPtr items = itemsToSave(n, stretchSeconds);
-        if (items->Count() > 0 && split.GetBreakIndexByTime(items->Item(1)->ScheduledTime()) == 0)
-            split.AddBreak(items);
-        if (!split.SaveBreakIntoLog(m_editBreakDate.Seconds, items))
-            failed.append(named(n));
-    }
-    if (failed.isEmpty())
+    if (save.Commit())
         return true;
-    MessageBox::show(QStringLiteral("The break could not be saved into the log of ") +
-                         failed.join(QStringLiteral(", ")),
-                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    MessageBox::show(whyNotSaved(save.Failed()), MessageBox::Buttons::Ok,
+                     MessageBox::Icon::Exclamation);
     return false;
 }
 
@@ -498,6 +544,14 @@ bool frmEditBreak::cmdOK_Click() {
             MessageBox::show(
                 QStringLiteral("You must enter a valid length to Time Stretch the Break to"),
                 MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            return false;
+        }
+        if (stretchSeconds > kLongestStretchSeconds) {
+            MessageBox::show(QStringLiteral("The longest length a Break can be Time Stretched to "
+                                            "is ") +
+                                 IDateTimeUtility::SecondsToText(kLongestStretchSeconds,
+                                                                 IDateTimeUtility::fmtMinSec),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ILogItems.h"
 #include "SDDateTime.h"
+#include "cBreakSave.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,7 +25,9 @@ class uHoverButton;
 // splits' item lists side by side. The operator adds carts by number or through the audio
 // browser, removes and reorders them, and sets or clears a length the whole break is stretched
 // to. Nothing reaches the splits before OK, which saves every split's break into its local log
-// copy and tells the network master; Cancel discards everything. Made afresh for each break.
+// copy, all splits or none, and tells the network master; Cancel discards everything. Made
+// afresh for each break. Each column is headed by its split's name; a cart that the cart store
+// does not hold is kept as typed and marked as missing.
 // Every control carries its name as its object name, those of a column with its split number
 // in brackets ("lvwSplit(2)").
 class frmEditBreak : public QDialog {
@@ -68,6 +71,7 @@ public:
 
 private:
     struct Column {
+        QLabel* Name = nullptr;
         QLineEdit* CartBox = nullptr;
         uHoverButton* Browse = nullptr;
         QTreeWidget* List = nullptr;
@@ -87,6 +91,9 @@ private:
     Column& column(int n) { return m_columns[size_t(n - 1)]; }
     const Column& column(int n) const { return m_columns[size_t(n - 1)]; }
     int numberSplits() const;
+    void nameColumns();
+    void showBreakLength(float seconds);
+    void markRow(int n, int row);
 
     void loadSplit(int n);
     void appendRow(int n, const LogItemPtr& item);
@@ -99,6 +106,8 @@ private:
     // The items to write for split n: its list and, when stretching, a fresh instruction.
     LogItemsPtr itemsToSave(int n, float stretchSeconds) const;
     bool saveSplits(float stretchSeconds);
+    // The message of a save that did not happen, naming the split that held it back.
+    static QString whyNotSaved(const cBreakSave::Failure& failure);
 
     cSplits& m_splits;
     Services m_services;

@@ -1,4 +1,5 @@
 #include "INetworkMaster.h"
+#include "MissingCartMark.h"
 #include "PrivateProfile.h"
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
@@ -205,6 +206,26 @@ TEST_F(CartGroupEditor, AStoredCartShowsItsTitleAndLength) {
     openEditor();
     EXPECT_EQ(list(1)->item(0)->text(), "00123-Jingle (1:15)");
     EXPECT_EQ(list(1)->item(1)->text(), "555");
+}
+
+// A cart the store does not hold stays in the list as typed, marked as missing wherever it
+// moves; a cart the store holds is not marked.
+TEST_F(CartGroupEditor, ACartTheStoreDoesNotHoldIsMarkedAsMissing) {
+    load(1);
+    state(1, 1)->SetHDReferences({"00123", "99999"});
+    openEditor();
+    EXPECT_FALSE(MissingCartMark::IsMarked(*list(1)->item(0)));
+    EXPECT_TRUE(MissingCartMark::IsMarked(*list(1)->item(1)));
+    EXPECT_EQ(list(1)->item(1)->toolTip(), "Cart 99999 is not in the cart store");
+    list(1)->setCurrentRow(1);
+    button("cmdMoveHDUp", 1)->click();
+    EXPECT_EQ(list(1)->item(0)->text(), "99999");
+    EXPECT_TRUE(MissingCartMark::IsMarked(*list(1)->item(0))) << "the mark moves with it";
+    EXPECT_FALSE(MissingCartMark::IsMarked(*list(1)->item(1)));
+    typeCart(1, "88888");
+    ASSERT_EQ(list(1)->count(), 3);
+    EXPECT_TRUE(MissingCartMark::IsMarked(*list(1)->item(2)));
+    EXPECT_EQ(editor->WorkingCarts(1, 1), (QStringList{"99999", "00123", "88888"}));
 }
 
 TEST_F(CartGroupEditor, OkHandsEverythingOverWritesEveryFileAndTellsTheMasterOnce) {

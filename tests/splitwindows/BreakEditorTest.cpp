@@ -1,9 +1,12 @@
 // The break editor on real widgets over the split model: a break taken from every split by its
 // exact time, edited column by column, and written back into each split's log on OK.
+#include "FileSizeLimit.h"
+#include "MissingCartMark.h"
 #include "NetworkFixture.h"
 #include "RemoteClient.h"
 #include "SplitWindowFixture.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cSplitCommandServer.h"
 #include "frmEditBreak.h"
 
@@ -13,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <ostream>
 
 namespace {
 
@@ -309,6 +314,41 @@ TEST_F(BreakEditor, AFailedSaveIsNamedAndTheMasterHearsNoEdit) {
     EXPECT_TRUE(master.up.isEmpty());
 }
 
+// The splits are saved as one: when split 2's new log does not fit on the disk, split 1 keeps
+// its log too, the editor names split 2 and why, and stays open to save both once there is room.
+TEST_F(BreakEditor, ASaveThatFailsOnOneSplitLeavesEverySplitAsItWas) {
+    QStringList south{line("10:00:00", "B", "1030", "South ad", 30)};
+    for (int i = 0; i < 40; ++i)
+        south.append(line("11:00:00", "B", "1030", "Late", 30));
+    loadSplits({{line("10:00:00", "A", "1030", "North ad", 30)}, south});
+    const auto logOf = [this](int n) { return split(n).GetDestLogFileName(logDay(), false); };
+    const QByteArray northBefore = TestFiles::read(logOf(1));
+    const QByteArray southBefore = TestFiles::read(logOf(2));
+    const auto editor = openEditor();
+    for (int n = 1; n <= 2; ++n) {
+        editor->CartBox(n)->setText("2001");
+        editor->cmdAddHD_Click(n);
+    }
+    {
+        const FileSizeLimit nearlyFull(northBefore.size() + 300);
+        EXPECT_FALSE(editor->cmdOK_Click());
+    }
+    const QString message = TestEnvironment::shownMessages().last().text;
+    EXPECT_TRUE(message.startsWith("The break could not be saved into the log of Split 2 (Split "
+                                   "2): Cannot write"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("No split was changed.")) << message.toStdString();
+    EXPECT_EQ(TestFiles::read(logOf(1)), northBefore);
+    EXPECT_EQ(TestFiles::read(logOf(2)), southBefore);
+    EXPECT_EQ(split(1).GetBreak(1, 0, true)->Count(), 1) << "split 1's breaks are as they were";
+    EXPECT_TRUE(master.up.isEmpty());
+
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_TRUE(localLog(1).contains(line("10:00:00", "A", "2001", "New ad", 20)));
+    EXPECT_TRUE(localLog(2).contains(line("10:00:00", "B", "2001", "New ad", 20)));
+    EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
+}
+
 TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindow) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)},
                 {line("10:00:00", "B", "1030", "", 30)},
@@ -335,6 +375,86 @@ TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindo
     const QWidget* cancel = child<QWidget>(*four, "cmdCancel");
     EXPECT_LT(cancel->geometry().right(), four->width());
     EXPECT_LT(child<QWidget>(*four, "cmdOK")->geometry().right(), cancel->x());
+}
+
+// A cart the store does not hold is kept as typed (the log takes it with a length of 0), and
+// its row says it is missing, also after it moves; a cart the store holds is not marked.
+TEST_F(BreakEditor, ACartTheStoreDoesNotHoldIsKeptAndMarkedAsMissing) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    editor->CartBox(2)->setText("99999");
+    editor->cmdAddHD_Click(2);
+    QTreeWidget* list = editor->SplitList(2);
+    ASSERT_EQ(column(*editor, 2), (QStringList{"1030", "99999"}));
+    EXPECT_FALSE(MissingCartMark::IsMarked(*list->topLevelItem(0)));
+    EXPECT_TRUE(MissingCartMark::IsMarked(*list->topLevelItem(1)));
+    EXPECT_EQ(list->topLevelItem(1)->toolTip(1), "Cart 99999 is not in the cart store");
+    EXPECT_FALSE(list->topLevelItem(1)->icon(1).isNull());
+
+    select(*editor, 2, 2);
+    editor->cmdMoveHDUp_Click(2);
+    EXPECT_TRUE(MissingCartMark::IsMarked(*list->topLevelItem(0))) << "the mark moves with it";
+    EXPECT_FALSE(MissingCartMark::IsMarked(*list->topLevelItem(1)));
+    EXPECT_TRUE(MissingCartMark::IsMarked(*editor->SplitList(1)->topLevelItem(0)))
+        << "a loaded cart the store does not hold (01030) is marked too";
+
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(2).first(), line("10:00:00", "B", "99999", "", 0));
+}
+
+// Each column is headed by its split's name; unused columns show none.
+TEST_F(BreakEditor, EachColumnIsHeadedByItsSplitsName) {
+    loadThreeSplits();
+    split(1).SetSplitName("North");
+    split(2).SetSplitName("South");
+    const auto editor = openEditor();
+    for (const auto& [n, name] : {std::pair{1, "North"}, {2, "South"}, {3, "Split 3"}}) {
+        const QLabel* heading = child<QLabel>(*editor, QStringLiteral("lblSplitName(%1)").arg(n));
+        EXPECT_EQ(heading->text(), name);
+        EXPECT_FALSE(heading->isHidden());
+        EXPECT_EQ(heading->x(), editor->SplitList(n)->x());
+        EXPECT_LT(heading->geometry().bottom(), editor->CartBox(n)->y());
+    }
+    EXPECT_TRUE(child<QLabel>(*editor, "lblSplitName(4)")->isHidden());
+}
+
+struct StretchCase {
+    float seconds;
+    const char* shown;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* out) {
+    *out << c.shown;
+}
+
+class BreakEditorStretch : public BreakEditor, public testing::WithParamInterface<StretchCase> {};
+
+// Whatever length a log's stretch instruction holds (a log line holds up to 9999 s) is shown as
+// minutes and seconds and saved back as it was.
+TEST_P(BreakEditorStretch, TheLengthIsShownAndSavedAsTheLogHoldsIt) {
+    const StretchCase& c = GetParam();
+    loadSplits({{line("10:00:00", "A", "1030", "Ad", 30),
+                 line("10:00:00", "A", "TSTRETCH", "", c.seconds)}});
+    const auto editor = openEditor();
+    EXPECT_EQ(editor->BreakLengthBox()->text(), c.shown);
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(1).last(), line("10:00:00", "A", "TSTRETCH", "", c.seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BreakEditorStretch,
+                         testing::Values(StretchCase{90, "01:30"}, StretchCase{5999, "99:59"},
+                                         StretchCase{6000, "100:00"}, StretchCase{9999, "166:39"}));
+
+TEST_F(BreakEditor, AStretchLongerThanALogLineHoldsIsRefused) {
+    loadSplits(
+        {{line("10:00:00", "A", "1030", "Ad", 30), line("10:00:00", "A", "TSTRETCH", "", 9999)}});
+    const QStringList before = localLog(1);
+    const auto editor = openEditor();
+    editor->BreakLengthBox()->setText("166:40");
+    EXPECT_FALSE(editor->cmdOK_Click());
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "The longest length a Break can be Time Stretched to is 166:39");
+    EXPECT_EQ(localLog(1), before);
 }
 
 // The cart box takes five characters of a number and no full stop; with the focus in it Enter
