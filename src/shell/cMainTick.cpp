@@ -30,6 +30,7 @@ void cMainTick::Reset() {
     m_lastResyncDay = now.Day;
     m_lastCartGroupCheckMs = m_nowMs;
     m_lastResyncSlot = -1;
+    m_nextResyncTryMs = kNotYet;
 }
 
 SDDateTime cMainTick::localNow() {
@@ -158,10 +159,16 @@ bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTi
                                   : std::int64_t(today) * kHoursPerDay + hour;
     if (!due || slot == m_lastResyncSlot)
         return true;
-    m_lastResyncSlot = slot;
-
-    if (today != current.Day && !m_target->OpenLogFileByDate(today))
+    // A day whose log is not there yet leaves the timing as it was and is tried again a little
+    // later, so that a log arriving after midnight is still cued that day.
+    if (m_nextResyncTryMs != kNotYet && m_nowMs < m_nextResyncTryMs)
         return false;
+    if (today != current.Day && !m_target->OpenLogFileByDate(today)) {
+        m_nextResyncTryMs = m_nowMs + kResyncRetrySeconds * 1000;
+        return false;
+    }
+    m_nextResyncTryMs = kNotYet;
+    m_lastResyncSlot = slot;
     const float first = m_target->GetFirstBreakTimeByTime(now.Seconds);
     m_target->BreakCueSD(SDDateTime{today, first}, true, true);
     m_lastResyncDay = today;
@@ -227,8 +234,10 @@ bool cMainTick::SplitsTarget::BreakCueInPlayers() {
 bool cMainTick::SplitsTarget::BreakPlay() {
     return m_splits.BreakPlay(true, 0);
 }
+// The day counts as opened when a split read a break of it from its log: until its log is there
+// the tick tries again.
 bool cMainTick::SplitsTarget::OpenLogFileByDate(std::int32_t day) {
-    return m_splits.OpenLogFileByDate(day);
+    return m_splits.OpenLogFileByDate(day) && m_splits.GetCurrentBreakDate().Day == day;
 }
 bool cMainTick::SplitsTarget::CheckForUpdatedLogFile() {
     return m_splits.CheckForUpdatedLogFile(true);

@@ -44,6 +44,7 @@ public:
     virtual bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool notifyNetwork) = 0;
     virtual bool BreakCueInPlayers() = 0;
     virtual bool BreakPlay() = 0;
+    // False while the day has no log to open yet.
     virtual bool OpenLogFileByDate(std::int32_t day) = 0;
     virtual bool CheckForUpdatedLogFile() = 0;
     virtual void CheckForFutureLogFiles() = 0;
@@ -57,6 +58,8 @@ public:
     static constexpr int kIntervalMs = 100;
     static constexpr double kCartGroupCheckSeconds = 120.0;
     static constexpr double kAutoCueLeadSeconds = 5.0;
+    // How soon a re-sync whose day could not be opened is tried again.
+    static constexpr qint64 kResyncRetrySeconds = 10;
 
     cMainTick() = default;
     explicit cMainTick(IMainTickTarget& target) : m_target(&target) {}
@@ -111,6 +114,8 @@ private:
     // The slot (day, or day and hour) of the last re-sync tried, so a re-sync that finds nothing
     // is not tried again on every tick.
     std::int64_t m_lastResyncSlot = -1;
+    // No re-sync before this moment: its day could not be opened just now.
+    qint64 m_nextResyncTryMs = kNotYet;
 };
 
 class cMainTick::SplitsTarget : public IMainTickTarget {

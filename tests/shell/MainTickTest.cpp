@@ -1,6 +1,8 @@
 #include "Clock.h"
 #include "PlayerCodes.h"
 #include "QtPrinters.h"
+#include "SplitsFixture.h"
+#include "TestFiles.h"
 #include "cMainTick.h"
 
 #include <QStringList>
@@ -223,20 +225,37 @@ TEST_F(MainTick, DailyResyncOpensTheNewDayOnTheFirstTickAfterMidnight) {
     EXPECT_EQ(target.tickAt(tick, "00:10:00", 1), QStringList());
 }
 
-TEST_F(MainTick, AResyncThatFindsNothingIsTriedOncePerSlot) {
+// A day that cannot be opened (its log is not there yet) leaves the timing as it was: the
+// re-sync is tried again ten seconds later, and again, until the day opens.
+TEST_F(MainTick, AResyncWhoseDayCannotBeOpenedIsTriedAgainUntilItOpens) {
+    target.settings.LogResyncMode = 1;
+    target.settings.LogReSyncInterval = 300.0f;
+    target.current = at("23:00:00");
+    target.firstBreak = 6 * 3600;
+    target.openSucceeds = false;
+    EXPECT_EQ(target.tickAt(tick, "00:00:00", 1), QStringList({"open 1"}));
+    EXPECT_EQ(target.tickAt(tick, "00:00:09", 1), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "00:00:10", 1), QStringList({"open 1"}));
+    target.openSucceeds = true;
+    EXPECT_EQ(target.tickAt(tick, "00:00:15", 1), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "00:00:20", 1),
+              QStringList({"open 1", "cue 13 06:00:00 exact notify"}));
+    target.current = at("06:00:00", 1);
+    EXPECT_EQ(target.tickAt(tick, "00:10:00", 1), QStringList());
+    EXPECT_EQ(target.tickAt(tick, "23:59:59", 1), QStringList()) << "once a day";
+}
+
+TEST_F(MainTick, AnHourlyResyncWithoutADayToOpenIsTriedEveryTenSeconds) {
     target.settings.LogResyncMode = 2;
     target.settings.LogReSyncInterval = 300.0f;
     target.current = SDDateTime{0, -1.0f}; // no split has a current break
     target.openSucceeds = false;
     EXPECT_EQ(target.tickAt(tick, "14:00:00"), QStringList({"open 0"}));
     EXPECT_EQ(target.tickAt(tick, "14:00:01"), QStringList());
-    EXPECT_EQ(target.tickAt(tick, "14:59:00"), QStringList());
-    EXPECT_EQ(target.tickAt(tick, "15:00:00"), QStringList({"open 0"}));
-
-    target.settings.LogResyncMode = 1;
-    EXPECT_EQ(target.tickAt(tick, "16:00:00"), QStringList({"open 0"}));
-    EXPECT_EQ(target.tickAt(tick, "17:00:00"), QStringList());
-    EXPECT_EQ(target.tickAt(tick, "00:00:00", 1), QStringList({"open 1"}));
+    EXPECT_EQ(target.tickAt(tick, "14:00:10"), QStringList({"open 0"}));
+    tick.Reset();
+    EXPECT_EQ(target.tickAt(tick, "14:00:11"), QStringList({"open 0"}))
+        << "loading the profile starts afresh";
 }
 
 TEST_F(MainTick, ControlSourceIsReadAtMostOnceASecondWhateverTheOtherSettings) {
@@ -300,6 +319,37 @@ TEST_F(MainTickInSummerTime, HoursAndLatenessAreTheZonesLocalTime) {
               QStringList({"log [Code:ADT1] Automatically dumped 2025-07-15T14:10:00 break "
                            "because not told to play within time allowed",
                            "cue 15 14:15:00 at-or-after"}));
+}
+
+// On real splits and files: the day's log arrives a while after midnight, and a later tick
+// opens it and cues its first break, instead of the day going by without a re-sync.
+class MainTickOnSplits : public SplitsFixture {};
+
+TEST_F(MainTickOnSplits, ALogArrivingAfterMidnightIsCuedByALaterTick) {
+    configureSplit(1, "A");
+    ASSERT_TRUE(loadProfile(1));
+    ASSERT_TRUE(QDir().mkpath(sourceFolder()));
+    cSplit& split = *splits.Split(1);
+    writeLines(split.GetDestLogFileName(logDay(), false),
+               {line("23:00:00", "A", "1001", "Late ad", 30)});
+    Clock::setManual(QDateTime(QDate(2010, 11, 15), QTime(22, 0)));
+    ASSERT_TRUE(splits.OpenLogFileByDate(logDay()));
+    ASSERT_EQ(splits.GetCurrentBreakDate(), (SDDateTime{logDay(), 23 * 3600.0f}));
+    splits.Settings().SetLogResyncMode(1);
+    splits.Settings().SetLogReSyncInterval(300.0f);
+    cMainTick::SplitsTarget target(splits);
+    cMainTick tick(target);
+    tick.Reset();
+
+    Clock::setManual(QDateTime(QDate(2010, 11, 16), QTime(0, 0, 5)));
+    tick.Tick(); // no log for the new day yet
+    const QString arrived = split.GetSourceLogFileName(logDay() + 1, false);
+    writeLines(arrived, {line("06:00:00", "A", "1002", "Breakfast ad", 30)});
+    TestFiles::setModified(arrived, Clock::now().addSecs(-60));
+    Clock::setManual(QDateTime(QDate(2010, 11, 16), QTime(0, 0, 20)));
+    tick.Tick();
+    EXPECT_EQ(splits.GetCurrentBreakDate(), (SDDateTime{logDay() + 1, 6 * 3600.0f}));
+    EXPECT_EQ(split.CurrentBreak()->Count(), 1);
 }
 
 } // namespace
