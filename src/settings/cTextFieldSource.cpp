@@ -62,6 +62,16 @@ QString cTextFieldSource::Cleaned(qsizetype from, qsizetype to, const QStringLis
     Prepared& ready = prepared(blanked);
     const qsizetype start = ready.at[size_t(from)];
     const qsizetype end = ready.at[size_t(to)];
+    if (!blanked.isEmpty()) {
+        // Texts are blanked in the field as it was cut: one that crosses the field's edge is no
+        // text of the field. The source blanked as a whole serves only where it left the field
+        // as blanking the field alone does.
+        QString field = m_source.mid(from, to - from);
+        for (const QString& item : blanked)
+            field.replace(item, QStringLiteral(" "), Qt::CaseInsensitive);
+        if (QStringView(ready.text).mid(start, end - start) != field)
+            return field.contains(QLatin1String("</")) ? cHtmlText::PlainText(field) : field;
+    }
     // A "</" that starts at least two characters before the end lies wholly inside.
     const bool html =
         end - start >= 2 && ready.closings[size_t(end) - 1] > ready.closings[size_t(start)];

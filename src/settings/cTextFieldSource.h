@@ -21,8 +21,8 @@ public:
     cTextFieldSource& operator=(const cTextFieldSource&) = delete;
 
     const QString& Source() const { return m_source; }
-    // The stretch from..to of the source with every text of blanked (escapes expanded) replaced
-    // by one blank, as plain text when that holds "</".
+    // The stretch from..to of the source with every text of blanked (escapes expanded) that
+    // lies in it replaced by one blank, as plain text when that holds "</".
     QString Cleaned(qsizetype from, qsizetype to, const QStringList& blanked);
     // Finished field values by whatever key their reader gives them.
     QHash<QString, QString>& Values() { return m_values; }

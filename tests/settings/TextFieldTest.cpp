@@ -164,6 +164,49 @@ TEST_F(TextFieldFile, TextsBlankedBeforeTheHtmlStepAndFieldsStartingInsideThem) 
     EXPECT_EQ(title.GetField(source, ""), "Big Song &More\nx");
 }
 
+struct BlankedCase {
+    const char* name;
+    const char* start;
+    const char* length;
+    const char* prefix;
+    const char* blanked;
+    const char* source;
+    const char* expected;
+};
+
+void PrintTo(const BlankedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BlankedInTheField : public TextFieldFile, public testing::WithParamInterface<BlankedCase> {};
+
+// The field is cut first and blanked after: a listed text that crosses the field's edge is
+// not blanked, on the stretch and on a source converted once alike.
+TEST_P(BlankedInTheField, OnlyTextsWhollyInsideTheFieldAreBlanked) {
+    const BlankedCase& c = GetParam();
+    PrivateProfile::writeString("Item", "Title.Start", c.start, file);
+    PrivateProfile::writeString("Item", "Title.Length", c.length, file);
+    PrivateProfile::writeString("Item", "Title.Prefix", c.prefix, file);
+    PrivateProfile::writeString("Item", "Title.ReplaceWithSpaces", c.blanked, file);
+    cTextField field;
+    field.ReadFromConfigFile(file, "Item", "Title");
+    EXPECT_EQ(field.GetField(QString::fromUtf8(c.source), "<default>"), c.expected);
+    cTextFieldSource source(QString::fromUtf8(c.source));
+    EXPECT_EQ(field.GetField(source, "<default>"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlankedInTheField,
+    testing::Values(BlankedCase{"AcrossTheEnd", "3", "3", "", "CD", "xxABCDyy", "ABC"},
+                    BlankedCase{"AcrossTheStart", "4", "3", "", "AB", "xxABCDyy", "BCD"},
+                    BlankedCase{"Inside", "3", "4", "", "BC", "xxABCDyy", "A D"},
+                    BlankedCase{"RepeatedLetters", "2", "3", "", "aa", "aaaaa", " a"},
+                    BlankedCase{"OneBlankMakingTheNext", "1", "4", "", "B,{20}C", "ABCD", "A D"},
+                    BlankedCase{"AcrossThePrefixIntoHtml", "", "", "T:", ":A", "<b>T:AB</b>CD",
+                                "ABCD"},
+                    BlankedCase{"InsideHtml", "", "", "T:", "_", "<p>T:A_B</p><p>C</p>", "A B\nC"}),
+    [](const testing::TestParamInfo<BlankedCase>& info) { return info.param.name; });
+
 TEST_F(TextFieldFile, ReadingKeepsMembersForMissingOrNonPositiveValuesAndCutsLongTexts) {
     IniFile ini(file);
     ini.writeString("S", "F.Start", "-1");
