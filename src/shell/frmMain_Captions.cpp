@@ -117,15 +117,26 @@ QString frmMain::MasterStatusCaption() const {
 void frmMain::UpdateLoggingCaption() {
     if (!m_splits)
         return;
-    // A record that could not be written is not "OK" until one is written again.
+    // A record that could not be written is not "OK" until one is written again, nor while
+    // error log lines wait in memory for room on the disk.
     const QString problem = m_splits->RecordProblem();
+    const qsizetype waiting = m_splits->WaitingErrorLogLines();
     const bool logging = m_splits->Settings().GenerateLogFiles();
-    setStatusPanelText(QStringLiteral("logging"), !logging ? QStringLiteral("Logging OFF!")
-                                                  : problem.isEmpty()
-                                                      ? QStringLiteral("Logging OK")
-                                                      : QStringLiteral("Logging FAILED"));
+    QString caption = QStringLiteral("Logging OK");
+    if (!logging)
+        caption = QStringLiteral("Logging OFF!");
+    else if (waiting > 0)
+        caption = QStringLiteral("Logging FAILED (%1 waiting)").arg(waiting);
+    else if (!problem.isEmpty())
+        caption = QStringLiteral("Logging FAILED");
+    setStatusPanelText(QStringLiteral("logging"), caption);
+    QString tip = problem;
+    if (waiting > 0)
+        tip +=
+            (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
+            QStringLiteral("%1 error log lines wait in memory for room on the disk").arg(waiting);
     if (auto* panel = m_statusMain->findChild<QLabel*>(QStringLiteral("logging")))
-        panel->setToolTip(problem);
+        panel->setToolTip(tip);
 }
 
 void frmMain::setStatusPanelText(const QString& key, const QString& text) {

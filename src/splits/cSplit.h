@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ErrorLogBacklog.h"
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
 #include "KeptLogCopy.h"
@@ -131,7 +132,9 @@ public:
 
     // Reconcile file and error log
     bool AppendToReconcile(const PlayLogEntryPtr& playLog);
+    // Lines the disk refused wait in memory and go in first once it takes them again.
     void WriteToErrorLog(const QString& errorDesc);
+    qsizetype WaitingErrorLogLines() const { return m_errorLogBacklog.Waiting(); }
 
     // The day's breaks
     bool OpenLogFileByDate(std::int32_t logDate);
@@ -272,6 +275,9 @@ private:
     QString splitIniFile() const;
     bool ReadCartGroups();
     void debugLine(const QString& text) const;
+    QString errorLogFileName() const;
+    // Writes the error log's waiting lines and tells the collection how many still wait.
+    void writeWaitingErrorLogLines();
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
@@ -353,6 +359,7 @@ private:
     bool m_audioCompleted = false;
     bool m_logCopyInProgress = false;
     KeptLogCopy m_keptCopy;
+    ErrorLogBacklog m_errorLogBacklog;
     bool m_setBreakInProgress = false;
 
     QString m_profileName;

@@ -376,6 +376,8 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
     const QString fileName = GetReconcileFileName(IDateTimeUtility::NowSD().Day);
     if (fileName.isEmpty())
         return false;
+    // The error log's lines that the disk refused before go in first, in their order.
+    writeWaitingErrorLogLines();
     const QString record = AdvertLog_FN::MakeAdLogLineFromSeconds(
         playLog->StartDateTime().Seconds, m_logTXChainCode, item->Reference(), playLog->Title(),
         playLog->ScheduleReference(), playLog->SecondsPlayed());
@@ -391,15 +393,34 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
     return true;
 }
 
-void cSplit::WriteToErrorLog(const QString& errorDesc) {
-    debugLine(QStringLiteral("AppendToErrorLog:") + errorDesc);
+QString cSplit::errorLogFileName() const {
     const QString reconcile = GetReconcileFileName(IDateTimeUtility::NowSD().Day);
     if (reconcile.isEmpty())
-        return;
+        return QString();
     const QString name = IFileUtility::GetFileName(reconcile);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString errorLog = IFileUtility::GetFolderPart(reconcile) + QLatin1Char('/') +
-                             (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ERR");
-    if (!appendLine(errorLog, errorDesc))
-        debugLine(QStringLiteral("AppendToErrorLog: cannot write ") + errorLog);
+    return IFileUtility::GetFolderPart(reconcile) + QLatin1Char('/') +
+           (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ERR");
+}
+
+void cSplit::WriteToErrorLog(const QString& errorDesc) {
+    debugLine(QStringLiteral("AppendToErrorLog:") + errorDesc);
+    const QString errorLog = errorLogFileName();
+    if (errorLog.isEmpty())
+        return;
+    const qsizetype lost = m_errorLogBacklog.Lost();
+    if (!m_errorLogBacklog.Append(errorLog, errorDesc))
+        debugLine(m_errorLogBacklog.Lost() > lost
+                      ? QStringLiteral("AppendToErrorLog: too many lines wait for ") + errorLog +
+                            QStringLiteral("; this one is lost")
+                      : QStringLiteral("AppendToErrorLog: cannot write ") + errorLog +
+                            QStringLiteral(", the line waits"));
+    m_owner.SetWaitingErrorLogLines(m_splitNumber, m_errorLogBacklog.Waiting());
+}
+
+void cSplit::writeWaitingErrorLogLines() {
+    if (m_errorLogBacklog.Waiting() == 0)
+        return;
+    m_errorLogBacklog.WriteWaiting();
+    m_owner.SetWaitingErrorLogLines(m_splitNumber, m_errorLogBacklog.Waiting());
 }

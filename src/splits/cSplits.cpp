@@ -7,6 +7,7 @@
 #include "cSplit.h"
 
 #include <algorithm>
+#include <numeric>
 
 cSplits* gSplits = nullptr;
 
@@ -156,6 +157,21 @@ void cSplits::SetRecordProblem(std::int16_t splitNumber, const QString& problem)
         return;
     kept = problem;
     emit RecordProblemChanged();
+}
+
+void cSplits::SetWaitingErrorLogLines(std::int16_t splitNumber, qsizetype waiting) {
+    if (splitNumber < 1 || splitNumber > kMaxSplits)
+        return;
+    qsizetype& kept = m_waitingErrorLogLines[static_cast<size_t>(splitNumber - 1)];
+    if (kept == waiting)
+        return;
+    kept = waiting;
+    emit RecordProblemChanged();
+}
+
+qsizetype cSplits::WaitingErrorLogLines() const {
+    return std::accumulate(m_waitingErrorLogLines.begin(), m_waitingErrorLogLines.end(),
+                           qsizetype{0});
 }
 
 QString cSplits::RecordProblem() const {

@@ -233,8 +233,12 @@ public:
     // problem of the first split that has one; empty when none has.
     void SetRecordProblem(std::int16_t splitNumber, const QString& problem);
     QString RecordProblem() const;
+    // How many lines of a split's error log wait in memory for the disk; all splits together.
+    void SetWaitingErrorLogLines(std::int16_t splitNumber, qsizetype waiting);
+    qsizetype WaitingErrorLogLines() const;
 
 signals:
+    // A record problem or the number of waiting error log lines changed.
     void RecordProblemChanged();
 
 private:
@@ -251,6 +255,7 @@ private:
     };
     int m_logChecks = 0;
     std::array<QString, kMaxSplits> m_recordProblems;
+    std::array<qsizetype, kMaxSplits> m_waitingErrorLogLines{};
     QList<LogSourceCopy> m_sharedLogSources;
 
     // The time of the break that the search finds in each split that has one.

@@ -76,6 +76,19 @@ TEST_F(MainWindow, TheLoggingPanelSaysSoWhileARecordCannotBeWritten) {
     EXPECT_TRUE(panel->toolTip().isEmpty());
 }
 
+TEST_F(MainWindow, TheLoggingPanelCountsTheErrorLogLinesThatWaitForTheDisk) {
+    splits().SetWaitingErrorLogLines(1, 2);
+    splits().SetWaitingErrorLogLines(2, 1);
+    EXPECT_EQ(window->StatusPanelText("logging"), "Logging FAILED (3 waiting)");
+    auto* panel = window->findChild<QLabel*>("logging");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->toolTip().contains("3 error log lines wait"))
+        << panel->toolTip().toStdString();
+    splits().SetWaitingErrorLogLines(1, 0);
+    splits().SetWaitingErrorLogLines(2, 0);
+    EXPECT_EQ(window->StatusPanelText("logging"), "Logging OK");
+}
+
 TEST_F(MainWindow, SplitWindowsStandSideBySideAcrossTheClientArea) {
     const QRect first = window->SplitSubWindow(1)->geometry();
     const QRect second = window->SplitSubWindow(2)->geometry();

@@ -1,5 +1,7 @@
+#include "ErrorLogBacklog.h"
 #include "FileSizeLimit.h"
 #include "SplitsFixture.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 
 #include <QSignalSpy>
@@ -103,6 +105,61 @@ TEST_F(ReconcileLog, ARecordThatDoesNotFitIsCutOffAgainAndReported) {
     EXPECT_EQ(records.last(), "10:00:05|AB  |    1002|Next                          |   5|");
     EXPECT_TRUE(splits.RecordProblem().isEmpty());
     EXPECT_EQ(changed.size(), 2);
+}
+
+// With the error log on the same full disk, the refused records wait in memory, the status
+// counts them, and once the disk takes them again they go into the error log in their order,
+// before the next record goes into the reconcile file.
+TEST_F(ReconcileLog, RecordsTheErrorLogCannotTakeEitherWaitAndGoInOnceThereIsRoom) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(split().AppendToReconcile(play("1000", "Earlier", QTime(9, 0, i), 5, "")));
+    const QByteArray before = TestFiles::read(reconcileInSource());
+    const QString errorLog = sourceFolder() + "/AD101115.ERR";
+    QSignalSpy changed(&splits, &cSplits::RecordProblemChanged);
+    {
+        const FileSizeLimit full(40); // neither the reconcile file nor an error log line fits
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_FALSE(split().AppendToReconcile(
+                play(QByteArray::number(2000 + i).constData(), "Refused", QTime(10, 0, i), 5, "")));
+        EXPECT_EQ(splits.WaitingErrorLogLines(), 3);
+        EXPECT_EQ(split().WaitingErrorLogLines(), 3);
+    }
+    EXPECT_EQ(TestFiles::read(reconcileInSource()), before);
+    EXPECT_TRUE(TestFiles::read(errorLog).isEmpty()) << "nothing cut off in the error log";
+    EXPECT_GE(changed.size(), 3);
+
+    ASSERT_TRUE(split().AppendToReconcile(play("3000", "Room again", QTime(10, 1), 5, "")));
+    const QStringList errors = readLines(errorLog);
+    ASSERT_EQ(errors.size(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(errors[i - 1].endsWith(
+            line(QStringLiteral("10:00:0%1").arg(i).toLatin1().constData(), "AB",
+                 QByteArray::number(2000 + i).constData(), "Refused", 5)))
+            << errors[i - 1].toStdString();
+    EXPECT_EQ(readLines(reconcileInSource()).last(),
+              line("10:01:00", "AB", "3000", "Room again", 5));
+    EXPECT_EQ(splits.WaitingErrorLogLines(), 0);
+    EXPECT_TRUE(splits.RecordProblem().isEmpty());
+}
+
+// Memory holds a bounded number of waiting lines: the oldest are kept, later ones are lost.
+TEST(ErrorLogBacklog, KeepsTheOldestLinesWhenTooManyWait) {
+    const QString errorLog = TestEnvironment::dataRoot() + "/AD101115.ERR";
+    ErrorLogBacklog backlog;
+    {
+        const FileSizeLimit full(0);
+        for (qsizetype i = 0; i < ErrorLogBacklog::kMaxLines + 5; ++i)
+            EXPECT_FALSE(backlog.Append(errorLog, QString::number(i)));
+    }
+    EXPECT_EQ(backlog.Waiting(), ErrorLogBacklog::kMaxLines);
+    EXPECT_EQ(backlog.Lost(), 5);
+    EXPECT_TRUE(backlog.WriteWaiting());
+    const QStringList lines = SplitsFixture::readLines(errorLog);
+    ASSERT_EQ(lines.size(), ErrorLogBacklog::kMaxLines);
+    EXPECT_EQ(lines.first(), "0");
+    EXPECT_EQ(lines.last(), QString::number(ErrorLogBacklog::kMaxLines - 1));
+    EXPECT_TRUE(backlog.Append(errorLog, "next"));
+    EXPECT_EQ(SplitsFixture::readLines(errorLog).last(), "next");
 }
 
 TEST_F(ReconcileLog, ErrorLogLinesStandBesideTheReconcileFile) {
