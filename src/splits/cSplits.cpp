@@ -149,24 +149,25 @@ SDDateTime cSplits::GetCurrentBreakDate() const {
     return kept;
 }
 
-void cSplits::SetRecordProblem(std::int16_t splitNumber, const QString& problem) {
+// A split's entry of a per-split array; a change is told to the logging panel.
+template <typename T>
+void cSplits::setSplitLoggingState(std::array<T, kMaxSplits>& states, std::int16_t splitNumber,
+                                   const T& state) {
     if (splitNumber < 1 || splitNumber > kMaxSplits)
         return;
-    QString& kept = m_recordProblems[static_cast<size_t>(splitNumber - 1)];
-    if (kept == problem)
+    T& kept = states[static_cast<size_t>(splitNumber - 1)];
+    if (kept == state)
         return;
-    kept = problem;
+    kept = state;
     emit RecordProblemChanged();
 }
 
+void cSplits::SetRecordProblem(std::int16_t splitNumber, const QString& problem) {
+    setSplitLoggingState(m_recordProblems, splitNumber, problem);
+}
+
 void cSplits::SetWaitingErrorLogLines(std::int16_t splitNumber, qsizetype waiting) {
-    if (splitNumber < 1 || splitNumber > kMaxSplits)
-        return;
-    qsizetype& kept = m_waitingErrorLogLines[static_cast<size_t>(splitNumber - 1)];
-    if (kept == waiting)
-        return;
-    kept = waiting;
-    emit RecordProblemChanged();
+    setSplitLoggingState(m_waitingErrorLogLines, splitNumber, waiting);
 }
 
 qsizetype cSplits::WaitingErrorLogLines() const {

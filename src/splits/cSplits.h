@@ -254,6 +254,10 @@ private:
         cSplits& m_owner;
     };
     int m_logChecks = 0;
+    template <typename T>
+    void setSplitLoggingState(std::array<T, kMaxSplits>& states, std::int16_t splitNumber,
+                              const T& state);
+
     std::array<QString, kMaxSplits> m_recordProblems;
     std::array<qsizetype, kMaxSplits> m_waitingErrorLogLines{};
     QList<LogSourceCopy> m_sharedLogSources;

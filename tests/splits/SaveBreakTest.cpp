@@ -208,6 +208,17 @@ TEST_F(SplitsFixture, AnUnchangedBreakSavedBackReadsBackByteForByte) {
     EXPECT_EQ(reread->Item(2)->CartReference(), "0042");
 }
 
+// A break of one cart of 20 seconds titled "Edited".
+LogItemsPtr editedBreak(const char* cart) {
+    LogItemsPtr list = ILogItems::Create();
+    LogItemPtr item = ILogItem::Create();
+    item->SetCartReference(cart);
+    item->SetTitle("Edited");
+    item->SetLength(20);
+    list->Add(item);
+    return list;
+}
+
 // A local folder written as a Windows path (as the split settings dialog accepts it) is the
 // folder under the data root that every other use of it reaches; a break saves there too.
 TEST_F(SplitsFixture, ABreakIsSavedIntoALogWhoseFolderIsWrittenAsAWindowsPath) {
@@ -219,15 +230,9 @@ TEST_F(SplitsFixture, ABreakIsSavedIntoALogWhoseFolderIsWrittenAsAWindowsPath) {
     EXPECT_TRUE(log.startsWith(split.LocalLogDestinationFolder() + "/"));
     writeLines(log, {line("10:00:00", "A", "1001", "Old", 30)});
     ASSERT_TRUE(split.OpenLogFileByDate(logDay()));
-    LogItemsPtr items = ILogItems::Create();
-    LogItemPtr item = ILogItem::Create();
-    item->SetCartReference("1002");
-    item->SetTitle("Edited");
-    item->SetLength(20);
-    items->Add(item);
     const qsizetype messages = TestEnvironment::shownMessages().size();
 
-    EXPECT_TRUE(split.SaveBreakIntoLog(10 * 3600.0f, items));
+    EXPECT_TRUE(split.SaveBreakIntoLog(10 * 3600.0f, editedBreak("1002")));
     EXPECT_EQ(TestEnvironment::shownMessages().size(), messages);
     EXPECT_EQ(readLines(log), QStringList{line("10:00:00", "A", "1002", "Edited", 20)});
 }
@@ -252,19 +257,10 @@ protected:
         before = {TestFiles::read(log(1)), TestFiles::read(log(2))};
     }
     QString log(int n) { return splits.Split(n)->GetDestLogFileName(logDay(), false); }
-    static LogItemsPtr edited(const char* cart) {
-        LogItemsPtr list = ILogItems::Create();
-        LogItemPtr item = ILogItem::Create();
-        item->SetCartReference(cart);
-        item->SetTitle("Edited");
-        item->SetLength(20);
-        list->Add(item);
-        return list;
-    }
     bool saveBoth() {
         cBreakSave save;
-        const bool saved = save.Add(*splits.Split(1), 36000, edited("1009")) &&
-                           save.Add(*splits.Split(2), 36000, edited("2009"));
+        const bool saved = save.Add(*splits.Split(1), 36000, editedBreak("1009")) &&
+                           save.Add(*splits.Split(2), 36000, editedBreak("2009"));
         failure = save.Failed();
         if (!saved)
             return false;
@@ -331,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveBreaksTogetherFails,
 // replaced.
 TEST_F(SaveBreaksTogether, ALogThatCannotTakeItsPlacePutsTheOthersBack) {
     cBreakSave save;
-    ASSERT_TRUE(save.Add(*splits.Split(1), 36000, edited("1009")));
-    ASSERT_TRUE(save.Add(*splits.Split(2), 36000, edited("2009")));
+    ASSERT_TRUE(save.Add(*splits.Split(1), 36000, editedBreak("1009")));
+    ASSERT_TRUE(save.Add(*splits.Split(2), 36000, editedBreak("2009")));
     ASSERT_TRUE(QFile::rename(log(2), log(2) + ".moved"));
     ASSERT_TRUE(QDir().mkpath(log(2) + "/held"));
     EXPECT_FALSE(save.Commit());
