@@ -105,6 +105,10 @@ void frmDatePicker::buildControls() {
         if (m_displayFields == dfDate)
             hide(); // a double click accepts when only the date is asked for
     });
+    // The calendar has the focus when the dialog opens and would keep Enter to itself: Enter is
+    // OK there as everywhere else.
+    m_calendarKeys = dtMonth->focusProxy() ? dtMonth->focusProxy() : dtMonth;
+    m_calendarKeys->installEventFilter(this);
 
     picTime = new QWidget(pnlInner);
     picTime->setGeometry(px(4260), px(120), px(4155), px(3375));
@@ -375,6 +379,13 @@ void frmDatePicker::closeEvent(QCloseEvent* event) {
 }
 
 bool frmDatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_calendarKeys && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cmdOK_Click();
+            return true;
+        }
+    }
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return QDialog::eventFilter(watched, event);

@@ -77,6 +77,7 @@ private:
     void stepMinute(int step);
     void clampBox(QLineEdit* box, int highest);
 
+    QWidget* m_calendarKeys = nullptr; // the part of the calendar that takes its keys
     int m_displayFields = dfDate;
     bool m_dateMark = false;
     bool m_hourMark = false;

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -143,6 +144,15 @@ void frmNetworkMaster::closeEvent(QCloseEvent* event) {
     // The window lives as long as the program; closing only hides it.
     event->ignore();
     hide();
+}
+
+// Esc closes it as it closes any status window.
+void frmNetworkMaster::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmNetworkMaster::captionChanged() {

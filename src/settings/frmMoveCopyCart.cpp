@@ -200,7 +200,7 @@ bool frmMoveCopyCart::keyPressed(QObject* receiver, const QKeyEvent& key) {
     const QWidget* focus = focusWidget();
     if (receiver != (focus ? focus : static_cast<QObject*>(this)))
         return false; // looked at once, where it arrives
-    if (m_host.ProcessGlobalHotKey && m_host.ProcessGlobalHotKey(key.key(), key.modifiers()))
+    if (m_host.ProcessGlobalHotKey && m_host.ProcessGlobalHotKey(key))
         return true;
     const QString text = key.text();
     if (text.size() != 1 || text.at(0).unicode() < 32)

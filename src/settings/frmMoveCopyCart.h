@@ -39,7 +39,7 @@ public:
         // True when a move of the cart needs one more confirmation, with the reason.
         std::function<bool(const QString& cart, QString& message)> CheckCartCopyHook;
         // The program's shared hot keys; true when the key was used.
-        std::function<bool(int key, Qt::KeyboardModifiers modifiers)> ProcessGlobalHotKey;
+        std::function<bool(const QKeyEvent& key)> ProcessGlobalHotKey;
         std::optional<UserPreferences> User;
     };
 

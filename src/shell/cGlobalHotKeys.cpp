@@ -1,10 +1,41 @@
 #include "cGlobalHotKeys.h"
 
+#include "PhysicalKey.h"
+
+#include <QKeyEvent>
+
 namespace {
 
 template <typename F, typename... Args> void call(const F& f, Args... args) {
     if (f)
         f(args...);
+}
+
+// The virtual-key code of a key that Qt names, 0 for one without a code.
+int qtKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return (keypad ? 96 : 48) + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 65 + (qtKey - Qt::Key_A);
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Home:
+        return 36;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -78,49 +109,18 @@ int cGlobalHotKeys::ShiftBits(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
-std::optional<int> cGlobalHotKeys::Leftover(int qtKey, Qt::KeyboardModifiers modifiers,
+std::optional<int> cGlobalHotKeys::Leftover(const QKeyEvent& key,
                                             const std::function<int(int, int)>& process) {
-    const int code = VirtualKey(qtKey, modifiers);
+    const int code = VirtualKey(key);
     if (code == 0)
         return std::nullopt;
-    return process ? process(code, ShiftBits(modifiers)) : code;
+    return process ? process(code, ShiftBits(key.modifiers())) : code;
 }
 
-int cGlobalHotKeys::VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
-    const bool keypad = modifiers & Qt::KeypadModifier;
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return (keypad ? 96 : 48) + (qtKey - Qt::Key_0);
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return 65 + (qtKey - Qt::Key_A);
-    // Shift turns the digits into their symbols on the main keyboard (US layout).
-    static constexpr struct {
-        int qt;
-        int vk;
-    } kShiftedDigits[] = {{Qt::Key_Exclam, 49},     {Qt::Key_At, 50},
-                          {Qt::Key_NumberSign, 51}, {Qt::Key_Dollar, 52},
-                          {Qt::Key_Percent, 53},    {Qt::Key_AsciiCircum, 54},
-                          {Qt::Key_Ampersand, 55},  {Qt::Key_Asterisk, 56},
-                          {Qt::Key_ParenLeft, 57},  {Qt::Key_ParenRight, 48}};
-    for (const auto& entry : kShiftedDigits) {
-        if (qtKey == entry.qt && !keypad)
-            return entry.vk;
-    }
-    switch (qtKey) {
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Pause:
+int cGlobalHotKeys::VirtualKey(const QKeyEvent& key) {
+    if (const int digit = PhysicalKey::MainKeyboardDigit(key.nativeScanCode()); digit >= 0)
+        return 48 + digit;
+    if (PhysicalKey::IsBreak(key.nativeVirtualKey()))
         return 19;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Home:
-        return 36;
-    default:
-        return 0;
-    }
+    return qtKeyCode(key.key(), key.modifiers());
 }

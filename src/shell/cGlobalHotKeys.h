@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 // The program's Ctrl shortcuts for the break transport, the cart groups and the log scrolling,
 // the same in every window. Keys are the virtual-key codes of the stored key tables (Esc 27,
-// Space 32, digits 48 to 57, numeric keypad 96 to 105, ...); VirtualKey maps a Qt key to them.
+// Space 32, digits 48 to 57, numeric keypad 96 to 105, ...); VirtualKey maps a key press to them.
 class cGlobalHotKeys {
 public:
     static constexpr int kShift = 1;
@@ -42,13 +44,15 @@ public:
     // 0 when the key triggered an action other than scrolling, else keyCode unchanged.
     int ProcessGlobalHotKey(int keyCode, int shift) const;
 
-    // The virtual-key code of a Qt key (0 for a key without one) and the modifier bits.
-    static int VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The virtual-key code of a key press, 0 for a key without one. The digit keys of the main
+    // keyboard are known by the key itself, so Ctrl+Shift+2 is the 2 key on every layout; Pause
+    // is known under Ctrl too, where the desktop names it Break.
+    static int VirtualKey(const QKeyEvent& key);
     static int ShiftBits(Qt::KeyboardModifiers modifiers);
     // What a window's key press leaves after the hot keys (process, when given, as
     // ProcessGlobalHotKey): 0 when they used it, else its virtual-key code; nothing for a key
     // without one.
-    static std::optional<int> Leftover(int qtKey, Qt::KeyboardModifiers modifiers,
+    static std::optional<int> Leftover(const QKeyEvent& key,
                                        const std::function<int(int, int)>& process);
 
 private:

@@ -23,6 +23,5 @@ bool cHotKeyPreview::eventFilter(QObject* watched, QEvent* event) {
     const bool arriving = focus ? receiver == focus : receiver->isWindow();
     if (!arriving || !m_window.isAncestorOf(receiver))
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    return m_handler(key->key(), key->modifiers());
+    return m_handler(*static_cast<QKeyEvent*>(event));
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // Shows every key pressed in one window, its MDI children included, to the shared hot keys
@@ -15,8 +16,8 @@ class QWidget;
 class cHotKeyPreview : public QObject {
     Q_OBJECT
 public:
-    // The hot keys: a Qt key and its modifiers; true when the key was used up.
-    using Handler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+    // The hot keys: true when the key was used up.
+    using Handler = std::function<bool(const QKeyEvent& key)>;
 
     cHotKeyPreview(QWidget& window, Handler handler);
     ~cHotKeyPreview() override;

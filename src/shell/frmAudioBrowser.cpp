@@ -60,10 +60,8 @@ frmAudioBrowser::frmAudioBrowser(Services services, QWidget* parent)
             &frmAudioBrowser::ctlBrowser_ItemsToPad);
     connect(m_ctlBrowser, &uAudioBrowser::PlayItemRequest, this,
             &frmAudioBrowser::ctlBrowser_PlayItemRequest);
-    m_hotKeyPreview =
-        std::make_unique<cHotKeyPreview>(*this, [this](int key, Qt::KeyboardModifiers modifiers) {
-            return PreviewKey(key, modifiers);
-        });
+    m_hotKeyPreview = std::make_unique<cHotKeyPreview>(
+        *this, [this](const QKeyEvent& key) { return PreviewKey(key); });
 }
 
 frmAudioBrowser::~frmAudioBrowser() {
@@ -145,9 +143,8 @@ void frmAudioBrowser::ctlBrowser_PlayItemRequest(const QString& reference) {
         players->PlayItemRequest(item, 0, 0);
 }
 
-bool frmAudioBrowser::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    const std::optional<int> left =
-        cGlobalHotKeys::Leftover(key, modifiers, m_services.ProcessGlobalHotKey);
+bool frmAudioBrowser::PreviewKey(const QKeyEvent& key) {
+    const std::optional<int> left = cGlobalHotKeys::Leftover(key, m_services.ProcessGlobalHotKey);
     if (left == kEsc) {
         cancel();
         return true;

@@ -74,7 +74,7 @@ public:
     void ctlBrowser_ItemsToPad(const ItemListPtr& items);
     void ctlBrowser_PlayItemRequest(const QString& reference);
     // A key arriving in the window; true when it was used up (Esc cancels).
-    bool PreviewKey(int key, Qt::KeyboardModifiers modifiers);
+    bool PreviewKey(const QKeyEvent& key);
     // Esc reaching the dialog itself cancels as Esc in the browser does.
     void reject() override;
 

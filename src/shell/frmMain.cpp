@@ -31,10 +31,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     createRenderers();
     buildWidgets();
     buildMenus();
-    m_hotKeyPreview =
-        std::make_unique<cHotKeyPreview>(*this, [this](int key, Qt::KeyboardModifiers modifiers) {
-            return PreviewKey(key, modifiers);
-        });
+    m_hotKeyPreview = std::make_unique<cHotKeyPreview>(
+        *this, [this](const QKeyEvent& key) { return PreviewKey(key); });
 }
 
 frmMain::~frmMain() {

@@ -26,6 +26,7 @@ class INetworkMaster;
 class ISplitDisplay;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -250,7 +251,7 @@ public:
     int ProcessGlobalHotKey(int keyCode, int shift);
     // A key pressed anywhere in the window, before the control with the focus sees it; true
     // when a hot key used it up.
-    bool PreviewKey(int key, Qt::KeyboardModifiers modifiers);
+    bool PreviewKey(const QKeyEvent& key);
     // The macros' WEB action: the quick web browser, on top and owned by this window, showing
     // the page or document under the caption.
     bool ShowWebPage(const QString& caption, const QString& url);

@@ -56,10 +56,9 @@ int frmMain::ProcessGlobalHotKey(int keyCode, int shift) {
     return HotKeys().ProcessGlobalHotKey(keyCode, shift);
 }
 
-bool frmMain::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    return cGlobalHotKeys::Leftover(key, modifiers, [this](int code, int shift) {
-               return ProcessGlobalHotKey(code, shift);
-           }) == 0;
+bool frmMain::PreviewKey(const QKeyEvent& key) {
+    return cGlobalHotKeys::Leftover(
+               key, [this](int code, int shift) { return ProcessGlobalHotKey(code, shift); }) == 0;
 }
 
 void frmMain::wireControlSource(frmNetworkMaster& window) {
@@ -88,8 +87,8 @@ void frmMain::wireMacros() {
 
 bool frmMain::ShowWebPage(const QString& caption, const QString& url) {
     if (!m_webBrowser) {
-        m_webBrowser = new frmQuickWebBrowser(
-            this, [this](int key, Qt::KeyboardModifiers keys) { return PreviewKey(key, keys); });
+        m_webBrowser =
+            new frmQuickWebBrowser(this, [this](const QKeyEvent& key) { return PreviewKey(key); });
     }
     if (!m_webBrowser->IsLoaded())
         m_webBrowser->Load();

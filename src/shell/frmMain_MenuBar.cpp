@@ -48,7 +48,7 @@ void frmMain::buildMenus() {
     connect(m_mnuSettings->addAction(tr("&Audio Settings")), &QAction::triggered, this,
             &frmMain::mnuAudioSettings_Click);
     m_mnuSettings->addSeparator();
-    connect(m_mnuSettings->addAction(tr("Solvane &Settings (Global)")), &QAction::triggered, this,
+    connect(m_mnuSettings->addAction(tr("Solvane Settings (&Global)")), &QAction::triggered, this,
             &frmMain::mnuGlobalSolvaneSettings_Click);
     connect(m_mnuSettings->addAction(tr("&Cart Groups")), &QAction::triggered, this,
             &frmMain::mnuCartGroupSettings_Click);

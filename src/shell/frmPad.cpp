@@ -29,10 +29,8 @@ frmPad::frmPad(cCartPad& pad, Services services, QWidget* parent)
     setMinimumSize(TwipsLayout::Pixels(kMinWidth), TwipsLayout::Pixels(kMinHeight));
     setMaximumSize(TwipsLayout::Pixels(kMaxWidth), TwipsLayout::Pixels(kMaxHeight));
     connect(m_ctlPad, &uPad::SelectCartRequest, this, &frmPad::ctlPad_SelectCartRequest);
-    m_hotKeyPreview =
-        std::make_unique<cHotKeyPreview>(*this, [this](int key, Qt::KeyboardModifiers modifiers) {
-            return PreviewKey(key, modifiers);
-        });
+    m_hotKeyPreview = std::make_unique<cHotKeyPreview>(
+        *this, [this](const QKeyEvent& key) { return PreviewKey(key); });
 }
 
 frmPad::~frmPad() = default;
@@ -44,8 +42,8 @@ void frmPad::Load(IPlayoutAudio* store, IPlayers* players) {
     m_ctlPad->ShowWindowWhileRunning();
 }
 
-bool frmPad::PreviewKey(int key, Qt::KeyboardModifiers modifiers) {
-    return cGlobalHotKeys::Leftover(key, modifiers, m_services.ProcessGlobalHotKey) == 0;
+bool frmPad::PreviewKey(const QKeyEvent& key) {
+    return cGlobalHotKeys::Leftover(key, m_services.ProcessGlobalHotKey) == 0;
 }
 
 void frmPad::ctlPad_SelectCartRequest(const QString& cart) {

@@ -44,7 +44,7 @@ public:
     // user may edit it.
     void ctlPad_SelectCartRequest(const QString& cart);
     // A key arriving in the window; true when a hot key used it up.
-    bool PreviewKey(int key, Qt::KeyboardModifiers modifiers);
+    bool PreviewKey(const QKeyEvent& key);
 
 private:
     void browserHidden();

@@ -92,10 +92,8 @@ frmQuickWebBrowser::frmQuickWebBrowser(QWidget* owner, HotKeys hotKeys)
         if (m_editable)
             m_save->setEnabled(true);
     });
-    m_hotKeyPreview =
-        std::make_unique<cHotKeyPreview>(*this, [this](int key, Qt::KeyboardModifiers modifiers) {
-            return previewKey(key, modifiers);
-        });
+    m_hotKeyPreview = std::make_unique<cHotKeyPreview>(
+        *this, [this](const QKeyEvent& key) { return previewKey(key); });
     m_toolButtons->setVisible(false);
 }
 
@@ -285,10 +283,10 @@ void frmQuickWebBrowser::closeEvent(QCloseEvent* event) {
     Unload();
 }
 
-bool frmQuickWebBrowser::previewKey(int key, Qt::KeyboardModifiers modifiers) {
-    if (m_hotKeys && m_hotKeys(key, modifiers))
+bool frmQuickWebBrowser::previewKey(const QKeyEvent& key) {
+    if (m_hotKeys && m_hotKeys(key))
         return true;
-    if (key != Qt::Key_Escape)
+    if (key.key() != Qt::Key_Escape)
         return false;
     close();
     return true;

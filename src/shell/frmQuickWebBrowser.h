@@ -23,7 +23,7 @@ public:
     static const QString kEmptyDocumentText;
 
     // The shared hot keys: a Qt key and its modifiers; true when a hot key used the key up.
-    using HotKeys = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+    using HotKeys = std::function<bool(const QKeyEvent& key)>;
 
     explicit frmQuickWebBrowser(QWidget* owner = nullptr, HotKeys hotKeys = {});
     ~frmQuickWebBrowser() override;
@@ -66,7 +66,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool previewKey(int key, Qt::KeyboardModifiers modifiers);
+    bool previewKey(const QKeyEvent& key);
     void prepareLocalDocument(const QString& path);
     void writeDocument(const QString& path, bool read, const QString& content,
                        const QString& characterSet);

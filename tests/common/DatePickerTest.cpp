@@ -235,4 +235,21 @@ TEST(DatePickerSelect, OKGivesTheChosenDayAndTime) {
     EXPECT_FLOAT_EQ(answer.Seconds, 18 * 3600 + 5 * 60);
 }
 
+// The dialog opens with the focus in the calendar; Enter there is OK, as the default button.
+TEST(DatePickerSelect, EnterAsItOpensGivesTheStartDayAndTime) {
+    bool focusInCalendar = false;
+    ModalDriver<frmDatePicker> driver([&](frmDatePicker* p) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        QWidget* focus = QApplication::focusWidget();
+        focusInCalendar = focus && (focus == p->dtMonth || p->dtMonth->isAncestorOf(focus));
+        QTest::keyClick(focus ? focus : p, Qt::Key_Return);
+        if (p->isVisible())
+            p->reject();
+    });
+    const SDDateTime answer = frmDatePicker::SelectDate(at(kDay, 5, 5), 7);
+    EXPECT_TRUE(focusInCalendar);
+    EXPECT_EQ(answer.date(), kDay);
+    EXPECT_FLOAT_EQ(answer.Seconds, 5 * 3600 + 5 * 60);
+}
+
 } // namespace

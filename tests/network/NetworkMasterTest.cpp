@@ -7,6 +7,7 @@
 #include "bwGeneral.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -405,6 +406,15 @@ TEST(NetworkMasterLinks, NoNetworkOpensNothing) {
     EXPECT_TRUE(node.master.LoadSettings());
     IGeneralUtility::SetStartupOptions(before);
     EXPECT_FALSE(node.master.RemoteLink().Listening());
+}
+
+TEST(NetworkMasterWindow, EscFromItsLogClosesIt) {
+    Node node(kOwnGUID);
+    node.master.show();
+    auto* log = node.master.findChild<QPlainTextEdit*>();
+    ASSERT_NE(log, nullptr);
+    QTest::keyClick(log, Qt::Key_Escape);
+    EXPECT_TRUE(node.master.isHidden());
 }
 
 TEST(NetworkMasterLinks, OwnNameAsMasterOpensNoLinkAndShowsNothing) {

@@ -84,9 +84,9 @@ protected:
             message = hookMessage;
             return !hookMessage.isEmpty();
         };
-        h.ProcessGlobalHotKey = [this](int key, Qt::KeyboardModifiers modifiers) {
-            hotKeys.push_back(key);
-            return modifiers.testFlag(Qt::ControlModifier);
+        h.ProcessGlobalHotKey = [this](const QKeyEvent& key) {
+            hotKeys.push_back(key.key());
+            return key.modifiers().testFlag(Qt::ControlModifier);
         };
         return h;
     }

@@ -1,5 +1,6 @@
 #include "cGlobalHotKeys.h"
 
+#include <QKeyEvent>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -34,12 +35,20 @@ protected:
     cGlobalHotKeys keys;
 };
 
+// A key press as a window receives it: Qt's key and modifiers, and what the desktop tells of
+// the key itself (its code and key sym; 0 where the press carries none, as offscreen).
 struct KeyCase {
     int qtKey;
     Qt::KeyboardModifiers modifiers;
     bool consumed;
     const char* action; // empty: nothing happens
+    quint32 scanCode = 0;
+    quint32 keySym = 0;
 };
+
+QKeyEvent press(const KeyCase& c) {
+    return QKeyEvent(QEvent::KeyPress, c.qtKey, c.modifiers, c.scanCode, c.keySym, 0);
+}
 
 class HotKeyTable : public HotKeys, public testing::WithParamInterface<KeyCase> {};
 
@@ -47,15 +56,26 @@ constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kCtrlPad = Qt::ControlModifier | Qt::KeypadModifier;
+// The desktop's codes of the main keyboard's 1, 2 and 0 keys, the Pause key and the # key
+// beside a British Enter; the Break key sym that Pause gives under Ctrl.
+constexpr quint32 kKey1 = 10;
+constexpr quint32 kKey2 = 11;
+constexpr quint32 kKey0 = 19;
+constexpr quint32 kPauseKey = 127;
+constexpr quint32 kBritishHashKey = 51;
+constexpr quint32 kBreakSym = 0xff6b;
 
 } // namespace
 
-TEST_P(HotKeyTable, QtKeyReachesItsAction) {
+TEST_P(HotKeyTable, KeyPressReachesItsAction) {
     const KeyCase& c = GetParam();
-    const int code = cGlobalHotKeys::VirtualKey(c.qtKey, c.modifiers);
-    ASSERT_NE(code, 0);
-    const int result = keys.ProcessGlobalHotKey(code, cGlobalHotKeys::ShiftBits(c.modifiers));
-    EXPECT_EQ(result, c.consumed ? 0 : code);
+    const QKeyEvent key = press(c);
+    const std::optional<int> left = cGlobalHotKeys::Leftover(
+        key, [this](int code, int shift) { return keys.ProcessGlobalHotKey(code, shift); });
+    // A used key leaves 0; any other leaves its code, or nothing for a key without one.
+    const int code = cGlobalHotKeys::VirtualKey(key);
+    EXPECT_EQ(left, c.consumed ? std::optional<int>(0)
+                               : (code ? std::optional<int>(code) : std::nullopt));
     EXPECT_EQ(journal, *c.action ? QStringList{c.action} : QStringList{});
 }
 
@@ -68,10 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{Qt::Key_Backspace, kCtrlAlt, true, "previous"},
         KeyCase{Qt::Key_Pause, kCtrl, true, "dump"},
         KeyCase{Qt::Key_Pause, kCtrlAlt, true, "dump groups"},
+        // Under Ctrl the desktop names the Pause key Break, which Qt leaves without a key.
+        KeyCase{0, kCtrl, true, "dump", kPauseKey, kBreakSym},
+        KeyCase{0, kCtrlAlt, true, "dump groups", kPauseKey, kBreakSym},
         KeyCase{Qt::Key_3, kCtrl, true, "panel 3"},
-        // Shift turns the 3 into "#" on the keyboard; it is still the 3 key.
-        KeyCase{Qt::Key_NumberSign, kCtrlShift, true, "panel 13"},
         KeyCase{Qt::Key_3, kCtrlShift, true, "panel 13"},
+        // Ctrl+Shift+2 as a US, a British and a French keyboard deliver it: the 2 key.
+        KeyCase{Qt::Key_At, kCtrlShift, true, "panel 12", kKey2, '@'},
+        KeyCase{Qt::Key_QuoteDbl, kCtrlShift, true, "panel 12", kKey2, '"'},
+        KeyCase{Qt::Key_2, kCtrlShift, true, "panel 12", kKey2, '2'},
+        // An AZERTY keyboard's digit keys print symbols unshifted.
+        KeyCase{Qt::Key_Eacute, kCtrl, true, "panel 2", kKey2, 0xe9},
+        KeyCase{Qt::Key_Ampersand, kCtrl, true, "panel 1", kKey1, '&'},
+        KeyCase{Qt::Key_Agrave, kCtrl, true, "group 10", kKey0, 0xe0},
+        KeyCase{Qt::Key_Agrave, kCtrlAlt, true, "toggle ranges", kKey0, 0xe0},
+        // A symbol on a key of its own is no digit, whatever it shares with a US digit key.
+        KeyCase{Qt::Key_NumberSign, kCtrl, false, "", kBritishHashKey, '#'},
         KeyCase{Qt::Key_3, kCtrlAlt, true, "range 40"},
         KeyCase{Qt::Key_9, kCtrlAlt, true, "range 160"},
         KeyCase{Qt::Key_0, kCtrlAlt, true, "toggle ranges"},
@@ -90,7 +122,7 @@ TEST_F(HotKeys, WithoutPlayersEveryKeyPassesThrough) {
     EXPECT_TRUE(journal.isEmpty());
 }
 
-TEST_F(HotKeys, KeysWithoutACodeAreNotMapped) {
-    EXPECT_EQ(cGlobalHotKeys::VirtualKey(Qt::Key_F5, Qt::ControlModifier), 0);
-    EXPECT_EQ(cGlobalHotKeys::VirtualKey(Qt::Key_Exclam, Qt::KeypadModifier), 0);
+TEST_F(HotKeys, KeysWithoutACodeAreLeftAlone) {
+    EXPECT_FALSE(cGlobalHotKeys::Leftover(press({Qt::Key_F5, kCtrl, false, ""}), {}));
+    EXPECT_FALSE(cGlobalHotKeys::Leftover(press({Qt::Key_Exclam, kCtrlShift, false, ""}), {}));
 }

@@ -88,6 +88,46 @@ protected:
     QString settingsFile() const { return ProfileIni::SettingsFile(DemoProfile::kProfileName); }
 };
 
+// The letter after a single "&", upper case; empty without one.
+QString accessKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return caption.mid(i + 1, 1).toUpper();
+        ++i; // "&&" is an ampersand
+    }
+    return {};
+}
+
+// Every menu and submenu, the bar's entries as one of them.
+void collectMenus(const QList<QAction*>& entries, const QString& name,
+                  QList<QPair<QString, QList<QAction*>>>& menus) {
+    menus.append({name, entries});
+    for (QAction* entry : entries) {
+        if (entry->menu())
+            collectMenus(entry->menu()->actions(), entry->text(), menus);
+    }
+}
+
+TEST_F(MainWindowMenus, EveryEntryOfAMenuHasAnAccessKeyOfItsOwn) {
+    QList<QPair<QString, QList<QAction*>>> menus;
+    collectMenus(window->menuBar()->actions(), "menu bar", menus);
+    ASSERT_NE(entry("&Split Settings"), nullptr);
+    for (const auto& [name, entries] : menus) {
+        QMap<QString, QString> taken;
+        for (QAction* item : entries) {
+            const QString key = accessKey(item->text());
+            if (key.isEmpty())
+                continue;
+            EXPECT_FALSE(taken.contains(key))
+                << name.toStdString() << ": " << item->text().toStdString() << " and "
+                << taken.value(key).toStdString() << " share Alt+" << key.toStdString();
+            taken.insert(key, item->text());
+        }
+    }
+}
+
 TEST_F(MainWindowMenus, TheSettingsDialogIsModalToTheWindowAndOkReloadsTheProfile) {
     const QByteArray before = contents(settingsFile());
     ModalDriver<frmSettings> cancel([&](frmSettings* dialog) {
@@ -613,7 +653,7 @@ protected:
             else
                 dialog->reject();
         });
-        trigger("Solvane &Settings (Global)");
+        trigger("Solvane Settings (&Global)");
         return driver.seen;
     }
 };
@@ -650,7 +690,7 @@ TEST_F(MainWindowSolvaneSettings, AFormatThatCannotBeWrittenIsRefused) {
         EXPECT_TRUE(dialog->isVisible());
         dialog->reject();
     });
-    trigger("Solvane &Settings (Global)");
+    trigger("Solvane Settings (&Global)");
     ASSERT_TRUE(driver.seen);
     ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     EXPECT_EQ(TestEnvironment::shownMessages().last().text,

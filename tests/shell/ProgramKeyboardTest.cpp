@@ -31,9 +31,12 @@ public:
             },
             20000);
     }
-    qsizetype count(const QString& line) {
+    // Lines equal to that, or starting so when asked.
+    qsizetype count(const QString& line, bool starting = false) {
         read();
-        return m_lines.count(line);
+        return std::count_if(m_lines.cbegin(), m_lines.cend(), [&](const QString& got) {
+            return starting ? got.startsWith(line) : got == line;
+        });
     }
     const QStringList& lines() const { return m_lines; }
 
@@ -92,6 +95,69 @@ TEST_F(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
     ASSERT_TRUE(display.Key("ctrl+alt+Escape"));
     ASSERT_TRUE(slave.waitFor("KILL")) << slave.lines().join('|').toStdString();
     EXPECT_EQ(slave.count("CG PLAY 1"), 1) << slave.lines().join('|').toStdString();
+}
+
+// Ctrl+Pause dumps the break that plays; a freshly opened date picker jumps on Enter.
+TEST_F(ProgramKeyboard, CtrlPauseDumpsAPlayingBreakAndEnterInTheDatePickerJumps) {
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Pause", FirstBreakOfThisRun().addSecs(3600)),
+        {{"Network/AllowSlaveConnections", "1"}}));
+    program.start();
+    const QString window = focusedMainWindow();
+    ASSERT_FALSE(window.isEmpty());
+    Slave slave;
+    ASSERT_TRUE(slave.connectTo(program.address()));
+
+    ASSERT_TRUE(display.Key("ctrl+space"));
+    ASSERT_TRUE(slave.waitFor("LOG GO")) << slave.lines().join('|').toStdString();
+    // Held with Ctrl, the Pause key is the desktop's Break.
+    ASSERT_TRUE(display.Key("ctrl+Pause"));
+    ASSERT_TRUE(slave.waitFor("LOG DUMP")) << slave.lines().join('|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return program.debugLog().contains("Start BreakDump:NotifyNetwork:Yes"); }, 10000));
+
+    // File > Jump To Date/Time opens on the current break; Enter takes it.
+    const qsizetype cues = slave.count("LOG CUE", true);
+    ASSERT_TRUE(display.Key("alt+f"));
+    ASSERT_TRUE(display.Key("j"));
+    const QString picker = display.WaitForWindowStartingWith("Select Date", 20000);
+    ASSERT_FALSE(picker.isEmpty());
+    ASSERT_TRUE(display.Key("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("LOG CUE", true) > cues; }, 20000))
+        << slave.lines().join('|').toStdString();
+    EXPECT_TRUE(display.WaitForWindowStartingWith("Select Date", 0).isEmpty());
+}
+
+// The digit keys are the keys themselves on every layout: Ctrl+Shift+2 clicks panel 12 on a
+// US, a British and a French keyboard, and Ctrl with the French 2 key (é) clicks panel 2.
+TEST_F(ProgramKeyboard, CtrlShiftTwoPlaysGroupTwelveOnEveryLayout) {
+    const QByteArray carts = "[CartGroup2]\r\nHDReference1=1001\r\n"
+                             "[CartGroup12]\r\nHDReference1=1002\r\n";
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("Layouts", FirstBreakOfThisRun().addSecs(3600)),
+        {{"Network/AllowSlaveConnections", "1"}},
+        {{"SplitCartGroups1.ini", carts}, {"SplitCartGroups2.ini", carts}}));
+    program.start();
+    ASSERT_FALSE(focusedMainWindow().isEmpty());
+    Slave slave;
+    ASSERT_TRUE(slave.connectTo(program.address()));
+
+    int played = 0;
+    for (const char* layout : {"us", "gb", "fr"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(display.SetKeyboardLayout(layout));
+        ASSERT_TRUE(display.Key("ctrl+shift+2"));
+        ++played;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("CG PLAY 12") == played; }, 20000))
+            << slave.lines().join('|').toStdString();
+        // Ctrl+Alt+Pause dumps every group, so the next play starts afresh.
+        ASSERT_TRUE(display.Key("ctrl+alt+Pause"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("CG DUMPALL") == played; }, 20000))
+            << slave.lines().join('|').toStdString();
+    }
+    ASSERT_TRUE(display.Key("ctrl+eacute"));
+    EXPECT_TRUE(slave.waitFor("CG PLAY 2")) << slave.lines().join('|').toStdString();
+    EXPECT_EQ(slave.count("CG PLAY 12"), played) << slave.lines().join('|').toStdString();
 }
 
 } // namespace

@@ -337,9 +337,9 @@ TEST(QuickWebBrowserHotKeys, AKeyTheSharedHotKeysUseNeverClosesTheWindow) {
     if (SanitizerBuild::kActive)
         GTEST_SKIP() << SanitizerBuild::kWebEngine;
     QList<int> offered;
-    frmQuickWebBrowser window(nullptr, [&](int key, Qt::KeyboardModifiers modifiers) {
-        offered.append(key);
-        return modifiers == (Qt::ControlModifier | Qt::AltModifier);
+    frmQuickWebBrowser window(nullptr, [&](const QKeyEvent& key) {
+        offered.append(key.key());
+        return key.modifiers() == (Qt::ControlModifier | Qt::AltModifier);
     });
     window.show();
     window.Load();

@@ -44,11 +44,16 @@ bool VirtualDisplay::IsRunning() const {
 }
 
 bool VirtualDisplay::xdotool(const QStringList& arguments, QString* output, int timeoutMs) const {
+    return run(QStringLiteral("xdotool"), arguments, output, timeoutMs);
+}
+
+bool VirtualDisplay::run(const QString& program, const QStringList& arguments, QString* output,
+                         int timeoutMs) const {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_name);
     tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.start(program, arguments);
     if (!tool.waitForFinished(timeoutMs)) {
         tool.kill();
         tool.waitForFinished(1000);
@@ -94,6 +99,10 @@ bool VirtualDisplay::Key(const QString& keys) const {
     return xdotool({QStringLiteral("key"), keys});
 }
 
+bool VirtualDisplay::SetKeyboardLayout(const QString& layout) const {
+    return run(QStringLiteral("setxkbmap"), {layout}, nullptr, 10000);
+}
+
 bool VirtualDisplay::Type(const QString& text) const {
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
@@ -102,12 +111,8 @@ QImage VirtualDisplay::Picture(const QString& window) const {
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/window-XXXXXX.png"));
     if (!file.open())
         return {};
-    QProcess import;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_name);
-    import.setProcessEnvironment(environment);
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()});
-    if (!import.waitForFinished(20000) || import.exitCode() != 0)
+    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), window, file.fileName()},
+             nullptr, 20000))
         return {};
     return QImage(file.fileName());
 }

@@ -31,6 +31,9 @@ public:
     bool Key(const QString& keys) const;
     // Text typed character by character into the window with the focus.
     bool Type(const QString& text) const;
+    // Sets the keyboard layout as setxkbmap names it ("us", "gb", "fr"); the keys that follow
+    // are typed on it.
+    bool SetKeyboardLayout(const QString& layout) const;
     // What the window shows now.
     QImage Picture(const QString& window) const;
 
@@ -38,6 +41,9 @@ private:
     QString waitForName(const QString& pattern, int timeoutMs) const;
     bool xdotool(const QStringList& arguments, QString* output = nullptr,
                  int timeoutMs = 10000) const;
+    // Runs a program of the X tools against this display.
+    bool run(const QString& program, const QStringList& arguments, QString* output,
+             int timeoutMs) const;
 
     QProcess m_server;
     QString m_name;
