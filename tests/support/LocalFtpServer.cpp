@@ -33,7 +33,9 @@ bool LocalFtpServer::start(const QString& root, const QString& user, const QStri
     if (!user.isEmpty())
         arguments << user << password;
     m_server.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!m_server.waitForStarted(10000) || !m_server.waitForReadyRead(10000))
+    // Python's start-up alone can take seconds on a loaded machine.
+    constexpr int kStartMs = 30000;
+    if (!m_server.waitForStarted(kStartMs) || !m_server.waitForReadyRead(kStartMs))
         return false;
     const int port = m_server.readLine().trimmed().toInt();
     if (port <= 0)

@@ -42,10 +42,14 @@ LocalWebServer::~LocalWebServer() {
     m_process.waitForFinished(5000);
 }
 
+// Python's start-up alone can take seconds on a loaded machine.
+constexpr int kStartMs = 30000;
+
 bool LocalWebServer::start() {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kServer)});
-    if (!m_process.waitForStarted(10000))
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromUtf8(kServer)});
+    if (!m_process.waitForStarted(kStartMs))
         return false;
     return QTest::qWaitFor(
                [&] {
@@ -59,7 +63,7 @@ bool LocalWebServer::start() {
                    m_port = words.value(0) == "PORT" ? words.value(1).toUShort() : 0;
                    return true;
                },
-               10000) &&
+               kStartMs) &&
            m_port != 0;
 }
 
