@@ -123,10 +123,9 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
             FileWrite::writeAll(fd, *block, &error);
         }
     }
-    if (error == 0 && unreadable.isEmpty() && ::fsync(fd) != 0 && errno != EINVAL)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    const int closeError = FileWrite::syncAndClose(fd);
+    if (error == 0)
+        error = closeError;
     if (!unreadable.isEmpty())
         return fail(QStringLiteral("Cannot write '%1': %2").arg(path, unreadable));
     if (error != 0)

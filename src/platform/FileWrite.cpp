@@ -28,6 +28,14 @@ qsizetype writeAll(int fd, const QByteArray& data, int* error) {
     return done;
 }
 
+int syncAndClose(int fd) {
+    // A file that cannot be synced (a pipe, some file systems) is no failure of its own.
+    int error = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 QString errorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }

@@ -10,6 +10,8 @@ namespace FileWrite {
 // The bytes written to the open file: all of them, or as many as went in before an error, whose
 // number then goes to error when given.
 qsizetype writeAll(int fd, const QByteArray& data, int* error = nullptr);
+// Flushes the open file to the disk and closes it: 0, or the number of the first error.
+int syncAndClose(int fd);
 // The system's text for an error number.
 QString errorText(int error);
 

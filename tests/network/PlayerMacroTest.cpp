@@ -1,6 +1,8 @@
 #include "MacroFixture.h"
 
+#include "FileSizeLimit.h"
 #include "PlayerCodes.h"
+#include "TestFiles.h"
 #include "cCSVFile.h"
 
 #include <QFile>
@@ -190,6 +192,27 @@ TEST_F(PlayerMacros, ImportAQuotedNameWithACommaAndDeleteTheSource) {
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_EQ(run("SOLVANE IMPORTFILE /no/file.wav,501"), 0);
     EXPECT_TRUE(logged("Failed - invalid file - '/no/file.wav'"));
+}
+
+// A stored import that the disk cannot take whole fails, and the cart keeps the audio and record
+// it had, though the new audio has the old one's name; the source stays where it was.
+TEST_F(PlayerMacros, AnImportTheDiskCannotTakeLeavesTheCartAsItWas) {
+    const QString first =
+        AudioTestFiles::WriteWav(TestEnvironment::dataRoot() + "/first.wav", 0.02);
+    ASSERT_EQ(run("SOLVANE IMPORTFILE \"" + first + "\",500"), -1);
+    const QString audio = carts.Store().CartFileName("500");
+    const QByteArray before = TestFiles::read(audio);
+    ASSERT_TRUE(carts.GrowCatalogue(48 * 1024));
+    const QString second =
+        AudioTestFiles::WriteWav(TestEnvironment::dataRoot() + "/second.wav", 0.03);
+    {
+        const FileSizeLimit full(32 * 1024); // room for the audio, not for the catalogue
+        EXPECT_EQ(run("CART IMPORTFILE \"" + second + "\",500,DELETE"), 0);
+    }
+    EXPECT_EQ(carts.Store().CartFileName("500"), audio);
+    EXPECT_EQ(TestFiles::read(audio), before);
+    EXPECT_NEAR(carts.Store().GetItem("500")->AudioLength(), 0.02, 0.001);
+    EXPECT_TRUE(QFile::exists(second));
 }
 
 // A cart goes out as a package and comes back into another cart with its title and audio; a

@@ -82,3 +82,16 @@ bool TemporaryCartStore::AddMissingCart(const QString& reference, const QString&
     record.Title = title.isEmpty() ? QStringLiteral("Missing ") + reference : title;
     return m_store->AddCart(record);
 }
+
+bool TemporaryCartStore::GrowCatalogue(qint64 bytes) {
+    QFile catalogue(m_store->CataloguePath());
+    if (!catalogue.open(QIODevice::Append))
+        return false;
+    for (int cart = 50000; catalogue.size() < bytes; ++cart) {
+        const QByteArray record =
+            "[" + QByteArray::number(cart) + "]\r\nTitle=Other cart\r\nFile=other.wav\r\n";
+        if (catalogue.write(record) != record.size())
+            return false;
+    }
+    return catalogue.flush();
+}

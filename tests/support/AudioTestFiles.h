@@ -37,6 +37,9 @@ public:
                  int channels = 2);
     // Registers a cart whose file does not exist.
     bool AddMissingCart(const QString& reference, const QString& title = QString());
+    // Adds records of other carts (from 50000 on) until the catalogue holds at least that many
+    // bytes: a nearly full disk then takes a short cart's audio, but not the catalogue.
+    bool GrowCatalogue(qint64 bytes);
     QString Folder() const { return m_folder; }
 
 private:

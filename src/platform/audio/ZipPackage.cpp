@@ -1,61 +1,56 @@
 #include "ZipPackage.h"
 
 #include "FileReplacement.h"
+#include "FileWrite.h"
 #include "LogSink.h"
+#include "ZipWriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
-#include <memory>
+#include <QBuffer>
+#include <QFile>
 
 namespace ZipPackage {
 namespace {
 
-struct ArchiveFree {
-    void operator()(archive* package) const { archive_write_free(package); }
-};
-struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
-};
-
-la_ssize_t appendTo(archive*, void* bytes, const void* data, size_t size) {
-    static_cast<QByteArray*>(bytes)->append(static_cast<const char*>(data), qsizetype(size));
-    return la_ssize_t(size);
-}
-
-bool addEntry(archive* package, const QString& name, const QByteArray& content) {
-    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), content.size());
-    return archive_write_header(package, entry.get()) == ARCHIVE_OK &&
-           archive_write_data(package, content.constData(), size_t(content.size())) ==
-               la_ssize_t(content.size());
+bool addEntry(ZipWriter& zip, const Entry& entry, QString& error) {
+    QFile file(entry.File);
+    QBuffer bytes;
+    bytes.setData(entry.Content);
+    QIODevice& content = entry.File.isEmpty() ? static_cast<QIODevice&>(bytes) : file;
+    if (!content.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read '%1': %2").arg(entry.File, file.errorString());
+        return false;
+    }
+    if (zip.AddEntry(entry.Name, content, content.size()))
+        return true;
+    error = zip.ErrorString();
+    return false;
 }
 
 } // namespace
 
 bool Write(const QString& path, const Entries& entries) {
-    QByteArray bytes;
-    const std::unique_ptr<archive, ArchiveFree> package(archive_write_new());
-    bool made = package && archive_write_set_format_zip(package.get()) == ARCHIVE_OK &&
-                archive_write_zip_set_compression_deflate(package.get()) == ARCHIVE_OK &&
-                archive_write_set_bytes_in_last_block(package.get(), 1) == ARCHIVE_OK &&
-                archive_write_open(package.get(), &bytes, nullptr, appendTo, nullptr) == ARCHIVE_OK;
-    for (const auto& [name, content] : entries)
-        made = made && addEntry(package.get(), name, content);
-    made = made && archive_write_close(package.get()) == ARCHIVE_OK;
-    if (!made) {
-        const char* why = package ? archive_error_string(package.get()) : nullptr;
-        LogSink::Write(QStringLiteral("Cannot make the package '%1': %2")
-                           .arg(path, why ? QString::fromUtf8(why) : QStringLiteral("no memory")));
-        return false;
+    FileReplacement replacement;
+    const int fd = replacement.addOpen(path);
+    QString error = replacement.errorString();
+    int writeError = 0;
+    ZipWriter zip([fd, &writeError](const char* data, qint64 size) {
+        return FileWrite::writeAll(fd, QByteArray::fromRawData(data, size), &writeError) == size;
+    });
+    bool made = fd >= 0 && zip.Open();
+    for (const Entry& entry : entries)
+        made = made && addEntry(zip, entry, error);
+    made = made && zip.Close();
+    if (fd >= 0) {
+        const int closeError = FileWrite::syncAndClose(fd);
+        writeError = writeError != 0 ? writeError : closeError;
     }
-    QString error;
-    if (FileReplacement::write(path, bytes, &error))
+    if (made && writeError == 0 && replacement.commit())
         return true;
-    LogSink::Write(error);
+    if (writeError != 0)
+        error = FileWrite::errorText(writeError);
+    else if (error.isEmpty())
+        error = zip.ErrorString().isEmpty() ? replacement.errorString() : zip.ErrorString();
+    LogSink::Write(QStringLiteral("Cannot make the package '%1': %2").arg(path, error));
     return false;
 }
 

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -32,27 +31,6 @@ bool isNumber(const QString& text) {
         return false;
     return std::all_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
-// The new file is copied beside the old one and renamed over it, so that the old audio stays
-// whole until the new one is complete.
-bool replaceFile(const QString& source, const QString& destination) {
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
-        return true;
-    const QString temporary = destination + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary)) {
-        QFile::remove(temporary);
-        LogSink::Write(QStringLiteral("Cannot copy '%1' to '%2'").arg(source, destination));
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(destination).constData()) != 0) {
-        QFile::remove(temporary);
-        LogSink::Write(QStringLiteral("Cannot replace '%1'").arg(destination));
-        return false;
-    }
-    return true;
 }
 
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
@@ -330,6 +308,8 @@ bool cCartStore::transfer(const QString& source, const QString& destination, boo
     return copyInto(*record, to, move);
 }
 
+// The audio and the catalogue that names it take their places together: a failure (a full
+// disk) leaves the cart's audio, its record and the catalogue as they were.
 bool cCartStore::importAudio(const QString& reference, const QString& file, CartRecord record) {
     AudioFileInfo info;
     if (!IsValidCart(reference) || !cAudioDecoder::ReadInfo(file, info)) {
@@ -339,22 +319,19 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     const QString name = reference + QLatin1Char('.') + QFileInfo(file).suffix().toLower();
     const QString newFile = fullPath(name);
     const QString oldFile = fullPath(record.File);
-    if (!replaceFile(file, newFile))
-        return false;
     record.Reference = reference;
     record.File = name;
-    // The catalogue names the new audio before the old goes, so that a stop at any moment
-    // leaves the cart with a file that exists.
-    const bool sameFile = oldFile == newFile;
-    if (!m_catalogue->Store(record)) {
-        if (!sameFile)
-            QFile::remove(newFile);
-        LogSink::Write(QStringLiteral("ImportFile: the catalogue could not name '%1'; cart %2 "
-                                      "keeps its audio")
-                           .arg(name, reference));
+    const bool importsItself =
+        QFileInfo(file).canonicalFilePath() == QFileInfo(newFile).canonicalFilePath();
+    FileReplacement replacement;
+    if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
+        !m_catalogue->StoreInto(replacement, record) || !replacement.commit()) {
+        LogSink::Write(QStringLiteral("ImportFile: '%1' did not go to cart %2, which keeps its "
+                                      "audio and record: %3")
+                           .arg(file, reference, replacement.errorString()));
         return false;
     }
-    if (isStoreFile(oldFile) && !sameFile)
+    if (isStoreFile(oldFile) && oldFile != newFile)
         QFile::remove(oldFile);
     return true;
 }
@@ -369,20 +346,31 @@ bool cCartStore::ImportFile(const QString& reference, const QString& file) {
 
 bool cCartStore::ExportFile(const QString& reference, const QString& file) const {
     const auto record = m_catalogue->Record(reference.trimmed());
-    return record && QFileInfo::exists(fullPath(record->File)) &&
-           replaceFile(fullPath(record->File), file);
+    // The file goes into a folder that is there: an export makes none.
+    if (!record || !QFileInfo::exists(fullPath(record->File)) ||
+        !QFileInfo(QFileInfo(file).absolutePath()).isDir())
+        return false;
+    QString error;
+    if (FileReplacement::write(file, blocksOf(fullPath(record->File)), &error))
+        return true;
+    LogSink::Write(
+        QStringLiteral("ExportFile: cart %1 was not exported: %2").arg(reference, error));
+    return false;
 }
 
+// The audio goes into the package in blocks, as an import reads it: a cart of any length costs
+// no more memory than a block.
 bool cCartStore::ExportPackage(const QString& reference, const QString& file) const {
     const auto record = m_catalogue->Record(reference.trimmed());
     if (!record)
         return false;
-    QFile audio(fullPath(record->File));
-    if (!audio.open(QIODevice::ReadOnly))
+    const QString audio = fullPath(record->File);
+    if (!QFileInfo(audio).isFile())
         return false;
-    const QString audioName = kPackageAudio + QFileInfo(audio.fileName()).suffix().toLower();
-    return ZipPackage::Write(file, {{kPackageRecord, cCartCatalogue::ToText(*record).toUtf8()},
-                                    {audioName, audio.readAll()}});
+    const QString audioName = kPackageAudio + QFileInfo(audio).suffix().toLower();
+    return ZipPackage::Write(file,
+                             {{kPackageRecord, cCartCatalogue::ToText(*record).toUtf8(), QString()},
+                              {audioName, QByteArray(), audio}});
 }
 
 bool cCartStore::ImportPackage(const QString& reference, const QString& file) {

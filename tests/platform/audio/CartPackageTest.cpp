@@ -3,6 +3,7 @@
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "FileSizeLimit.h"
+#include "PeakMemory.h"
 #include "TestFiles.h"
 #include "ZipCraft.h"
 #include "ZipPackageReader.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -134,26 +137,58 @@ TEST_F(CartPackageTest, FailedReplaceKeepsTheCartsAudio) {
 
 // The catalogue names the new audio before the old one goes: when the catalogue cannot be
 // written (a full disk, or a stop at that moment), the cart keeps the audio it names.
+// The audio and the catalogue that names it go in together: when the catalogue cannot be
+// written (a full disk), the cart keeps its audio and record, whether the new audio has another
+// name or the old one's, so that what goes on air still matches its title, intro and extro.
 TEST_F(CartPackageTest, ACatalogueThatCannotBeWrittenKeepsTheCartsOldAudio) {
-    QByteArray others;
-    for (int cart = 5000; cart < 7000; ++cart)
-        others += "[" + QByteArray::number(cart) + "]\r\nTitle=Other cart\r\nFile=x.wav\r\n";
-    TestFiles::write(m_carts.Store().CataloguePath(), others);
-    ASSERT_TRUE(m_carts.Store().ImportFile(
-        "0009", AudioTestFiles::WriteWav(DataRoot::root() + "/old.aiff", 0.02)));
-    const QString oldAudio = m_carts.Store().CartFileName("0009");
-    ASSERT_EQ(QFileInfo(oldAudio).fileName(), "0009.aiff");
-    const QByteArray original = TestFiles::read(oldAudio);
-    const QString newer = AudioTestFiles::WriteWav(DataRoot::root() + "/new.wav", 0.03);
-    ASSERT_LT(QFileInfo(newer).size(), 16 * 1024);
-    ASSERT_GT(others.size(), 32 * 1024);
-    {
-        const FileSizeLimit full(32 * 1024); // room for the audio, not for the catalogue
-        EXPECT_FALSE(m_carts.Store().ImportFile("0009", newer));
+    for (const char* oldName : {"old.aiff", "old.wav"}) {
+        SCOPED_TRACE(oldName);
+        m_carts.Store().DeleteCart("0009");
+        ASSERT_TRUE(m_carts.Store().ImportFile(
+            "0009", AudioTestFiles::WriteWav(DataRoot::root() + "/" + oldName, 0.02)));
+        ASSERT_TRUE(m_carts.GrowCatalogue(48 * 1024));
+        const QString oldAudio = m_carts.Store().CartFileName("0009");
+        const QByteArray original = TestFiles::read(oldAudio);
+        const QString catalogue = catalogueText();
+        const QString newer = AudioTestFiles::WriteWav(DataRoot::root() + "/new.wav", 0.03);
+        ASSERT_LT(QFileInfo(newer).size(), 16 * 1024);
+        {
+            const FileSizeLimit full(32 * 1024); // room for the audio, not for the catalogue
+            EXPECT_FALSE(m_carts.Store().ImportFile("0009", newer));
+        }
+        EXPECT_EQ(m_carts.Store().CartFileName("0009"), oldAudio);
+        EXPECT_EQ(TestFiles::read(oldAudio), original);
+        EXPECT_EQ(catalogueText(), catalogue);
+        EXPECT_NEAR(m_carts.Store().GetItem("0009")->AudioLength(), 0.02, 0.001);
+        EXPECT_EQ(
+            QDir(m_carts.Store().AudioFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QFileInfo(oldAudio).fileName(), "Carts.ini"}));
     }
-    EXPECT_EQ(m_carts.Store().CartFileName("0009"), oldAudio);
-    EXPECT_EQ(TestFiles::read(oldAudio), original);
-    EXPECT_FALSE(QFile::exists(m_carts.Store().AudioFolder() + "/0009.wav"));
+}
+
+// An export holds a block of the cart's audio at a time, never the audio or the package whole.
+TEST_F(CartPackageTest, AnExportHoldsNoMoreThanABlockOfTheAudio) {
+    // Samples that do not deflate, so that the package is as large as the audio.
+    quint32 state = 1;
+    const auto noise = [&state](qint64, int) {
+        state = state * 1664525u + 1013904223u;
+        return float(qint32(state)) / 2147483648.0f;
+    };
+    const QString audio =
+        AudioTestFiles::WriteWav(DataRoot::root() + "/long.wav", 120.0, 44100, 2, noise);
+    ASSERT_TRUE(m_carts.Store().ImportFile("0011", audio));
+    QFile::remove(audio);
+    const qint64 audioBytes = QFileInfo(m_carts.Store().CartFileName("0011")).size();
+    ASSERT_GT(audioBytes, 20'000'000);
+    const std::optional<qint64> added = PeakMemory::AddedBy([&] {
+        EXPECT_TRUE(m_carts.Store().ExportPackage("0011", DataRoot::root() + "/long.zip"));
+    });
+    ASSERT_TRUE(added) << "the peak resident memory cannot be read here";
+    EXPECT_LT(*added, audioBytes / 4);
+    ZipPackageReader reader(DataRoot::root() + "/long.zip");
+    ASSERT_TRUE(reader.Open());
+    ASSERT_EQ(reader.Entries().size(), 2);
+    EXPECT_EQ(reader.Entries()[1].Size, audioBytes);
 }
 
 TEST_F(CartPackageTest, AFailedPackageImportLeavesNoCopyBehind) {

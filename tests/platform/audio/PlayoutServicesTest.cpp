@@ -244,8 +244,8 @@ TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
     for (const ZipPackageReader::Entry& entry : reader.Entries()) {
         const auto content = reader.Content(entry.Name, 1 << 20);
         ASSERT_TRUE(content) << entry.Name.toStdString();
-        entries.append(
-            {entry.Name.startsWith("audio.") ? "audio./../../escaped" : entry.Name, *content});
+        entries.append({entry.Name.startsWith("audio.") ? "audio./../../escaped" : entry.Name,
+                        *content, QString()});
     }
     const QString crafted = m_root + "/crafted.zip";
     ASSERT_TRUE(ZipPackage::Write(crafted, entries));

@@ -116,19 +116,41 @@ TEST(ZipPackageReader, AnEntryUnpackedOntoAFullDiskLeavesTheOldFile) {
     EXPECT_EQ(TestFiles::read(target), audio);
 }
 
-// What the writer makes, the reader reads back; names keep their letters.
+// What the writer makes, the reader reads back, from bytes or from a file; names keep their
+// letters.
 TEST(ZipPackageReader, ReadsWhatTheWriterWrote) {
-    const ZipPackage::Entries entries{
-        {"cart.txt", "Title=Caf%C3%A9"}, {"audio.wav", noise(200000)}, {"Grüße.txt", QByteArray()}};
+    const QByteArray audio = noise(200000);
+    const QString audioFile = DataRoot::root() + "/noise.wav";
+    TestFiles::write(audioFile, audio);
+    const ZipPackage::Entries entries{{"cart.txt", "Title=Caf%C3%A9", QString()},
+                                      {"audio.wav", QByteArray(), audioFile},
+                                      {"Grüße.txt", QByteArray(), QString()}};
+    const QList<QByteArray> contents{"Title=Caf%C3%A9", audio, QByteArray()};
     const QString path = DataRoot::root() + "/written.zip";
     ASSERT_TRUE(ZipPackage::Write(path, entries));
     ZipPackageReader reader(path);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Entries().size(), entries.size());
     for (int i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(reader.Entries()[i].Name, entries[i].first);
-        EXPECT_EQ(reader.Content(entries[i].first, 1 << 20), entries[i].second);
+        EXPECT_EQ(reader.Entries()[i].Name, entries[i].Name);
+        EXPECT_EQ(reader.Content(entries[i].Name, 1 << 20), contents[i]);
     }
+}
+
+// A package that the disk cannot take whole leaves the earlier one as it was, and nothing
+// beside it.
+TEST(ZipPackageReader, APackageTheDiskCannotTakeLeavesTheEarlierOne) {
+    const QString audioFile = DataRoot::root() + "/noise.wav";
+    TestFiles::write(audioFile, noise(400000));
+    const QString path = DataRoot::root() + "/out/written.zip";
+    TestFiles::write(path, "an earlier package");
+    {
+        const FileSizeLimit nearlyFull(100000);
+        EXPECT_FALSE(ZipPackage::Write(path, {{"audio.wav", QByteArray(), audioFile}}));
+    }
+    EXPECT_EQ(TestFiles::read(path), "an earlier package");
+    EXPECT_EQ(QDir(DataRoot::root() + "/out").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"written.zip"});
 }
 
 } // namespace
