@@ -24,6 +24,17 @@ qint64 framesOf(double seconds, int rate) {
     return std::llround(seconds * rate);
 }
 
+// No audio file has a rate or a channel count outside these: a header that gives one is
+// damaged, and its frames taken at face value could make hours of audio out of seconds.
+constexpr int kLowestSourceRate = 1000;
+constexpr int kHighestSourceRate = 384000;
+constexpr int kMostSourceChannels = 32;
+
+bool isAudioFormat(const AudioFileInfo& info) {
+    return info.SampleRate >= kLowestSourceRate && info.SampleRate <= kHighestSourceRate &&
+           info.Channels >= 1 && info.Channels <= kMostSourceChannels;
+}
+
 } // namespace
 
 struct cCopyAudioFileZPK::Source {
@@ -158,7 +169,7 @@ std::unique_ptr<cCopyAudioFileZPK::Source> cCopyAudioFileZPK::openSource(const Q
         return nullptr;
     }
     auto source = std::make_unique<Source>();
-    if (!source->Decoder.Open(file))
+    if (!source->Decoder.Open(file) || !isAudioFormat(source->Decoder.Info()))
         return nullptr;
     code = kNoProblem;
     return source;

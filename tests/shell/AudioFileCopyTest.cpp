@@ -3,6 +3,7 @@
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 #include "cAudioDecoder.h"
 #include "cCopyAudioFileZPK.h"
 
@@ -340,6 +341,76 @@ TEST_F(AudioFileCopyTest, AFullDiskLeavesNoDestinationAndSaysSo) {
     EXPECT_EQ(copier.FinishDestAudioFile(), -10);
     EXPECT_FALSE(QFile::exists(pathOf("added.wav")));
     EXPECT_EQ(filesIn(), (QStringList{"full.wav", "ten.wav"}));
+}
+
+// A disk that fills at any point of a copy, in every format, gives -10 and leaves the earlier
+// file as it was: encoders that buffer their output must not pass a file cut short, nor a
+// header that claims what the file does not hold.
+TEST_F(AudioFileCopyTest, ADiskThatFillsInAnyFormatLeavesTheEarlierFile) {
+    const QString destination = pathOf("filled.out");
+    for (const char* text :
+         {"PCM 44100 16 2", "FLOAT 44100 32 2", "ADPCM 22050 4 1", "FLAC 44100 16 2",
+          "OGG 44100 16 2 50", "MP3 44100 16 2 80", "OPUS 48000 16 2"}) {
+        SCOPED_TRACE(text);
+        std::optional<AudioFileFormat> format = AudioFileFormat::FromText(text);
+        ASSERT_EQ(copy(destination, 0.0f, 3.0f, format), 0);
+        const qint64 whole = QFileInfo(destination).size();
+        TestFiles::write(destination, "the earlier file");
+        for (const double share : {0.0, 0.05, 0.3, 0.6, 0.9, 0.99}) {
+            SCOPED_TRACE(share);
+            {
+                const FileSizeLimit nearlyFull(qint64(double(whole) * share));
+                EXPECT_EQ(copy(destination, 0.0f, 3.0f, format), -10);
+            }
+            EXPECT_EQ(TestFiles::read(destination), "the earlier file");
+            EXPECT_EQ(filesIn(), (QStringList{"filled.out", "ten.wav"}));
+        }
+    }
+}
+
+// A header that gives a rate or a channel count that no audio file has is a damaged source,
+// refused as one before anything is copied: a 1 Hz header would make hours of audio of a
+// second. The rates and counts at the edges are copied.
+TEST_F(AudioFileCopyTest, RefusesSourcesInFormatsNoAudioFileHas) {
+    const struct {
+        const char* name;
+        quint32 rate;
+        quint16 channels;
+        int code;
+    } cases[] = {
+        {"1 Hz", 1, 2, -1},
+        {"999 Hz", 999, 2, -1},
+        {"1,000 Hz", 1000, 2, 0},
+        {"384,000 Hz", 384000, 2, 0},
+        {"384,001 Hz", 384001, 2, -1},
+        {"32 channels", 44100, 32, 0},
+        {"33 channels", 44100, 33, -1},
+    };
+    const QByteArray made = TestFiles::read(writeWav("made.wav", 0.5, 44100, 2, tone(0.1, 44100)));
+    ASSERT_EQ(made.mid(12, 4), "fmt ");
+    const auto put = [](QByteArray& bytes, int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray header = made;
+        put(header, 22, c.channels, 2);
+        put(header, 24, c.rate, 4);
+        put(header, 28, c.rate * c.channels * 2, 4);
+        put(header, 32, c.channels * 2u, 2);
+        const QString source = pathOf("claimed.wav");
+        TestFiles::write(source, header);
+        std::optional<AudioFileFormat> format = AudioFileFormat::FromText("PCM 44100 16 2");
+        cCopyAudioFileZPK fresh;
+        EXPECT_EQ(fresh.CopyAudioFile(source, pathOf("x.wav"), format, -1.0f, 1.0f, false), c.code);
+        if (c.code == 0) {
+            EXPECT_NEAR(readAudio(pathOf("x.wav")).peak(), 0.1f, 0.03f);
+        } else {
+            EXPECT_FALSE(QFile::exists(pathOf("x.wav")));
+        }
+        QFile::remove(pathOf("x.wav"));
+    }
 }
 
 TEST_F(AudioFileCopyTest, ADestinationThatCannotBeWrittenGivesItsCode) {

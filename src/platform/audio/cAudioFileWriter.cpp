@@ -1,6 +1,7 @@
 #include "cAudioFileWriter.h"
 
 #include "FileReplacement.h"
+#include "FileWrite.h"
 
 #include <QFile>
 
@@ -8,9 +9,60 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The file being written, and the first error that a write to it met: encoders that buffer
+// their output answer for the frames they took, not for the bytes that reached the disk.
+struct AudioFileOutput {
+    int fd = -1;
+    int error = 0;
+};
+
+namespace {
+
+// IMA ADPCM pads the audio to whole blocks, of at most this many frames.
+constexpr qint64 kLongestBlockFrames = 4089;
+
+AudioFileOutput& outputOf(void* user) {
+    return *static_cast<AudioFileOutput*>(user);
+}
+
+sf_count_t outputLength(void* user) {
+    struct stat info {};
+    return ::fstat(outputOf(user).fd, &info) == 0 ? sf_count_t(info.st_size) : -1;
+}
+
+sf_count_t outputSeek(sf_count_t offset, int whence, void* user) {
+    return ::lseek(outputOf(user).fd, offset, whence);
+}
+
+sf_count_t outputRead(void* data, sf_count_t count, void* user) {
+    const ssize_t got = ::read(outputOf(user).fd, data, size_t(count));
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t outputWrite(const void* data, sf_count_t count, void* user) {
+    AudioFileOutput& output = outputOf(user);
+    int error = 0;
+    const qsizetype written = FileWrite::writeAll(
+        output.fd, QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(count)),
+        &error);
+    if (written != count && output.error == 0)
+        output.error = error != 0 ? error : EIO;
+    return written;
+}
+
+sf_count_t outputTell(void* user) {
+    return ::lseek(outputOf(user).fd, 0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO outputCalls() {
+    return {outputLength, outputSeek, outputRead, outputWrite, outputTell};
+}
+
+} // namespace
 
 cAudioFileWriter::cAudioFileWriter() = default;
 
@@ -25,6 +77,13 @@ bool cAudioFileWriter::fail(const QString& error) {
     return false;
 }
 
+bool cAudioFileWriter::outputFailed() {
+    if (m_output->error == 0)
+        return false;
+    fail(QStringLiteral("cannot write: ") + FileWrite::errorText(m_output->error));
+    return true;
+}
+
 bool cAudioFileWriter::Create(const QString& path, const AudioFileFormat& format) {
     Abandon();
     m_error.clear();
@@ -36,14 +95,14 @@ bool cAudioFileWriter::Create(const QString& path, const AudioFileFormat& format
     if (!format.IsWritable())
         return fail(QStringLiteral("the format '%1' cannot be written").arg(format.ToText()));
     m_replacement = std::make_unique<FileReplacement>();
-    m_fd = m_replacement->addOpen(path);
-    if (m_fd < 0)
+    m_output = std::make_unique<AudioFileOutput>();
+    m_output->fd = m_replacement->addOpen(path);
+    if (m_output->fd < 0)
         return fail(m_replacement->errorString());
-    m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
-    // Block-coded audio is padded to whole blocks; other headers count every frame.
-    m_exactLength = format.FormatType == AudioFileFormat::kFlac ||
-                    (format.FormatType == AudioFileFormat::kWave &&
-                     format.FormatTag != AudioFileFormat::kTagImaAdpcm);
+    SF_VIRTUAL_IO calls = outputCalls();
+    m_file = sf_open_virtual(&calls, SFM_WRITE, &info, m_output.get());
+    m_paddedToBlocks = format.FormatType == AudioFileFormat::kWave &&
+                       format.FormatTag == AudioFileFormat::kTagImaAdpcm;
     if (!m_file)
         return fail(QString::fromUtf8(sf_strerror(nullptr)));
     // Samples past full scale (a gain) are cut off rather than wrapped round.
@@ -52,7 +111,7 @@ bool cAudioFileWriter::Create(const QString& path, const AudioFileFormat& format
         double level = 1.0 - std::min(format.Compression, 100) / 100.0;
         sf_command(m_file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof(level));
     }
-    return true;
+    return !outputFailed();
 }
 
 bool cAudioFileWriter::Write(const float* frames, qint64 count) {
@@ -64,7 +123,7 @@ bool cAudioFileWriter::Write(const float* frames, qint64 count) {
     m_frames += written;
     if (written != count)
         return fail(QStringLiteral("cannot write: ") + QString::fromUtf8(sf_strerror(m_file)));
-    return true;
+    return !outputFailed();
 }
 
 void cAudioFileWriter::CopyTagsFrom(const QString& sourcePath) {
@@ -84,45 +143,55 @@ void cAudioFileWriter::CopyTagsFrom(const QString& sourcePath) {
 bool cAudioFileWriter::Finish() {
     if (!m_file)
         return false;
-    // The header is filled in as the file closes; a disk that is full by then fails it.
+    // The encoder's last blocks and the header go out as the file closes; a disk that is full
+    // by then fails it.
     sf_write_sync(m_file);
     const int closed = sf_close(m_file);
     m_file = nullptr;
-    int error = closed == 0 ? 0 : EIO;
-    if (error == 0 && ::fsync(m_fd) != 0 && errno != EINVAL)
-        error = errno;
-    if (error == 0 && m_exactLength && !holdsWrittenFrames())
-        error = EIO;
-    if (::close(m_fd) != 0 && error == 0)
-        error = errno;
-    m_fd = -1;
-    if (error != 0)
+    if (outputFailed())
+        return false;
+    if (closed != 0)
         return fail(QStringLiteral("cannot complete the file: ") +
-                    QString::fromLocal8Bit(std::strerror(error)));
+                    QString::fromUtf8(sf_error_number(closed)));
+    if (const qint64 inFile = framesReadBack(); !holdsWrittenFrames(inFile))
+        return fail(QStringLiteral("the finished file holds %1 frames of the %2 written")
+                        .arg(inFile)
+                        .arg(m_frames));
+    const int error = FileWrite::syncAndClose(m_output->fd);
+    m_output->fd = -1;
+    if (error != 0)
+        return fail(QStringLiteral("cannot complete the file: ") + FileWrite::errorText(error));
     if (!m_replacement->commit())
         return fail(m_replacement->errorString());
     m_replacement.reset();
     return true;
 }
 
-// The header, filled in last, must tell of every frame that went in.
-bool cAudioFileWriter::holdsWrittenFrames() const {
-    if (::lseek(m_fd, 0, SEEK_SET) != 0)
-        return false;
+// The length the finished file's header gives, as every reader of it will see it; -1 when it
+// cannot be read as audio.
+qint64 cAudioFileWriter::framesReadBack() const {
+    if (::lseek(m_output->fd, 0, SEEK_SET) != 0)
+        return -1;
     SF_INFO info{};
-    SNDFILE* check = sf_open_fd(m_fd, SFM_READ, &info, SF_FALSE);
+    SNDFILE* check = sf_open_fd(m_output->fd, SFM_READ, &info, SF_FALSE);
     if (!check)
-        return false;
+        return -1;
     sf_close(check);
-    return info.frames == m_frames;
+    return info.frames;
+}
+
+bool cAudioFileWriter::holdsWrittenFrames(qint64 framesInFile) const {
+    if (m_paddedToBlocks)
+        return framesInFile >= m_frames && framesInFile < m_frames + kLongestBlockFrames;
+    return framesInFile == m_frames;
 }
 
 void cAudioFileWriter::Abandon() {
     if (m_file)
         sf_close(m_file);
     m_file = nullptr;
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_output && m_output->fd >= 0)
+        ::close(m_output->fd);
+    m_output.reset();
     m_replacement.reset(); // removes what was written beside the path
 }

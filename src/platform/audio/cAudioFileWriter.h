@@ -7,11 +7,14 @@
 #include <memory>
 
 class FileReplacement;
+struct AudioFileOutput;
 struct sf_private_tag;
 
 // Writes a new audio file beside where it goes and puts it in place only when it is complete:
 // a write that fails (a full disk), an abandoned file or a stop halfway leave no part of it,
-// and whatever stood at the path before stays as it was until then.
+// and whatever stood at the path before stays as it was until then. Every byte an encoder
+// hands over is checked as it is written, and the finished file's length is read back against
+// the frames written before it takes its place.
 class cAudioFileWriter {
 public:
     cAudioFileWriter();
@@ -34,12 +37,14 @@ public:
 
 private:
     bool fail(const QString& error);
-    bool holdsWrittenFrames() const;
+    bool outputFailed();
+    qint64 framesReadBack() const;
+    bool holdsWrittenFrames(qint64 framesInFile) const;
 
     std::unique_ptr<FileReplacement> m_replacement;
+    std::unique_ptr<AudioFileOutput> m_output;
     sf_private_tag* m_file = nullptr;
-    int m_fd = -1;
     qint64 m_frames = 0;
-    bool m_exactLength = false;
+    bool m_paddedToBlocks = false;
     QString m_error;
 };

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr double kUnity = 1e-6;
+// The highest rate the stretcher takes (it throws above it).
+constexpr int kHighestStretchRate = 192000;
 
 } // namespace
 
@@ -28,11 +30,14 @@ void cTimeStretcher::Setup(int inputRate, int inputChannels, int outputRate, dou
         m_soundTouch.reset();
         return;
     }
+    m_runLength = (inputRate + kHighestStretchRate - 1) / kHighestStretchRate;
+    m_runFrames = 0;
+    m_runSum[0] = m_runSum[1] = 0.0f;
     m_soundTouch = std::make_unique<soundtouch::SoundTouch>();
-    m_soundTouch->setSampleRate(static_cast<uint>(inputRate));
+    m_soundTouch->setSampleRate(static_cast<uint>(inputRate / m_runLength));
     m_soundTouch->setChannels(2);
     // Rate converts to the output rate; tempo stretches the length by the ratio.
-    m_soundTouch->setRate(double(inputRate) / outputRate);
+    m_soundTouch->setRate(double(inputRate) / m_runLength / outputRate);
     m_soundTouch->setTempo(1.0 / ratio);
 }
 
@@ -47,8 +52,27 @@ void cTimeStretcher::Process(const float* input, qint64 frames, std::vector<floa
         appendLimited(m_stereo.data(), frames, out);
         return;
     }
-    m_soundTouch->putSamples(m_stereo.data(), static_cast<uint>(frames));
+    m_soundTouch->putSamples(m_stereo.data(), static_cast<uint>(bringDown(frames)));
     receive(out);
+}
+
+// Each run of frames becomes their average, in place; the frames that remain.
+qint64 cTimeStretcher::bringDown(qint64 frames) {
+    if (m_runLength == 1)
+        return frames;
+    qint64 kept = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        m_runSum[0] += m_stereo[size_t(i) * 2];
+        m_runSum[1] += m_stereo[size_t(i) * 2 + 1];
+        if (++m_runFrames < m_runLength)
+            continue;
+        m_stereo[size_t(kept) * 2] = m_runSum[0] / float(m_runLength);
+        m_stereo[size_t(kept) * 2 + 1] = m_runSum[1] / float(m_runLength);
+        ++kept;
+        m_runFrames = 0;
+        m_runSum[0] = m_runSum[1] = 0.0f;
+    }
+    return kept;
 }
 
 void cTimeStretcher::Finish(std::vector<float>& out) {

@@ -31,10 +31,16 @@ public:
 private:
     void appendLimited(const float* stereo, qint64 frames, std::vector<float>& out);
     void receive(std::vector<float>& out);
+    qint64 bringDown(qint64 frames);
 
     std::unique_ptr<soundtouch::SoundTouch> m_soundTouch;
     bool m_passThrough = true;
     int m_inputChannels = 2;
+    // Audio at rates above what the stretcher takes is averaged over runs of this many frames
+    // first; a run that a block cuts off goes on in the next.
+    int m_runLength = 1;
+    int m_runFrames = 0;
+    float m_runSum[2] = {0.0f, 0.0f};
     qint64 m_expected = 0;
     qint64 m_produced = 0;
     std::vector<float> m_stereo;

@@ -168,6 +168,22 @@ TEST_F(PlayerEngineTest, UnusableRatioPlaysUnstretched) {
     }
 }
 
+// Items of rates above what the stretcher itself takes play to their end, stretched or not.
+TEST_F(PlayerEngineTest, ItemsOfTheHighestRatesPlayToTheirEnd) {
+    ASSERT_TRUE(m_carts.AddCart("0020", 1.0, QString(), 0.0, 0.0, 384000));
+    for (const float ratio : {1.0f, 0.9f}) {
+        IPlayer& player = *Players().Player(1);
+        player.SetTimeStretchRatio(ratio);
+        HDItemPtr item = Item("0020");
+        item->SetTimeStretchRatio(0.0f);
+        ASSERT_TRUE(player.Play(item, true)) << ratio;
+        EXPECT_NEAR(player.SecondsRemaining(), ratio, 0.001) << ratio;
+        RunClock(1000);
+        ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; })) << ratio;
+        EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), ratio, 0.001) << ratio;
+    }
+}
+
 TEST_F(PlayerEngineTest, CloseItemRaisesEmptyBeforeItReturns) {
     ASSERT_TRUE(m_carts.AddCart("0001", 2.0));
     ASSERT_TRUE(m_carts.AddCart("0002", 2.0));
