@@ -1,37 +1,46 @@
 #include "SupportFilePacker.h"
 
+#include "FileWrite.h"
+#include "ZipWriter.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <cerrno>
 
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 kBlockSize = 64 * 1024;
-
-struct ArchiveFree {
-    void operator()(archive* package) const { archive_write_free(package); }
-};
-struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
-};
-
-// libarchive hands its output here; a short write stops the packing.
-la_ssize_t writeTo(archive*, void* file, const void* data, size_t size) {
-    const qint64 written =
-        static_cast<QSaveFile*>(file)->write(static_cast<const char*>(data), qint64(size));
-    return written == qint64(size) ? la_ssize_t(size) : -1;
+// Only a regular file is read, and never through a link: the opening of a named pipe would
+// wait for a writer for good, a device may never end, and a link may lead anywhere.
+bool openRegularFile(QFile& file, const QString& path, QString& error) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    const int why = errno;
+    if (fd >= 0 && !file.isOpen())
+        ::close(fd);
+    error = QStringLiteral("Cannot read '%1': %2")
+                .arg(path, (fd >= 0 || why == ELOOP) && !regular
+                               ? QStringLiteral("it is not a regular file")
+                               : FileWrite::errorText(why));
+    return false;
 }
 
 } // namespace
 
-void SupportFilePacker::AddFile(const QString& path) {
-    m_items.append({uniqueName(QFileInfo(path).fileName()), path, {}});
+void SupportFilePacker::AddFile(const QString& path, const QString& entryName) {
+    m_items.append(
+        {uniqueName(entryName.isEmpty() ? QFileInfo(path).fileName() : entryName), path, {}});
 }
 
 void SupportFilePacker::AddText(const QString& entryName, const QByteArray& content) {
@@ -49,6 +58,11 @@ QString SupportFilePacker::uniqueName(const QString& name) {
     return unique;
 }
 
+SupportFilePacker::Result SupportFilePacker::failed(const QString& error) {
+    m_error = error;
+    return Result::Failed;
+}
+
 SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
                                                   const Progress& progress) {
     m_error.clear();
@@ -56,80 +70,67 @@ SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
     for (const Item& item : m_items)
         total += item.path.isEmpty() ? item.content.size() : QFileInfo(item.path).size();
     qint64 done = 0;
-    const auto cancelled = [&] {
+    bool cancelled = false;
+    const auto carryOn = [&] {
         const int percent = total > 0 ? int(done * 100 / total) : 100;
-        return progress && progress(percent);
+        cancelled = progress && progress(percent);
+        return !cancelled;
     };
 
     QDir().mkpath(QFileInfo(zipPath).absolutePath());
+    // Declared before the zip, so that the zip is released first whatever ends the packing:
+    // the unfinished file then goes without being committed.
     QSaveFile file(zipPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString());
-        return Result::Failed;
-    }
-    const std::unique_ptr<archive, ArchiveFree> package(archive_write_new());
-    const auto fail = [&](const QString& why) {
-        m_error = why;
-        file.cancelWriting();
-        return Result::Failed;
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString()));
+    ZipWriter zip(
+        [&file](const char* data, qint64 size) { return file.write(data, size) == size; });
+    const auto zipFailed = [&] {
+        return failed(QStringLiteral("Cannot write '%1': %2")
+                          .arg(zipPath, file.error() != QFileDevice::NoError ? file.errorString()
+                                                                             : zip.ErrorString()));
     };
-    const auto libraryError = [&] {
-        const char* why = archive_error_string(package.get());
-        return fail(QStringLiteral("Cannot write '%1': %2")
-                        .arg(zipPath, why ? QString::fromUtf8(why) : file.errorString()));
-    };
-    if (archive_write_set_format_zip(package.get()) != ARCHIVE_OK ||
-        archive_write_zip_set_compression_deflate(package.get()) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(package.get(), 1) != ARCHIVE_OK ||
-        archive_write_open(package.get(), &file, nullptr, writeTo, nullptr) != ARCHIVE_OK)
-        return libraryError();
+    if (!zip.Open())
+        return zipFailed();
 
     for (const Item& item : m_items) {
-        if (cancelled()) {
-            file.cancelWriting();
+        if (!carryOn())
             return Result::Cancelled;
+        QFile source;
+        QBuffer text;
+        text.setData(item.content);
+        QIODevice* content = &text;
+        if (!item.path.isEmpty()) {
+            QString error;
+            if (!openRegularFile(source, item.path, error))
+                return failed(error);
+            content = &source;
+        } else {
+            text.open(QIODevice::ReadOnly);
         }
-        QFile source(item.path);
-        if (!item.path.isEmpty() && !source.open(QIODevice::ReadOnly))
-            return fail(
-                QStringLiteral("Cannot read '%1': %2").arg(item.path, source.errorString()));
-        const qint64 size = item.path.isEmpty() ? item.content.size() : source.size();
+        const qint64 size = content->size();
+        const qint64 modified =
+            item.path.isEmpty()
+                ? -1
+                : source.fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch();
         m_currentEntry = item.entryName;
         m_currentEntryPercent = 0;
-        const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-        archive_entry_set_pathname_utf8(entry.get(), item.entryName.toUtf8().constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), size);
-        if (!item.path.isEmpty())
-            archive_entry_set_mtime(entry.get(),
-                                    QFileInfo(item.path).lastModified().toSecsSinceEpoch(), 0);
-        if (archive_write_header(package.get(), entry.get()) != ARCHIVE_OK)
-            return libraryError();
-        for (qint64 written = 0; written < size;) {
-            const QByteArray block = item.path.isEmpty()
-                                         ? item.content.mid(written, kBlockSize)
-                                         : source.read(std::min(kBlockSize, size - written));
-            // A file that shrank while it was packed would leave the entry short of its size.
-            if (block.isEmpty())
-                return fail(QStringLiteral("Cannot read '%1': it changed while it was packed")
-                                .arg(item.path));
-            if (archive_write_data(package.get(), block.constData(), size_t(block.size())) !=
-                la_ssize_t(block.size()))
-                return libraryError();
-            written += block.size();
-            done += block.size();
-            m_currentEntryPercent = int(written * 100 / size);
-            if (cancelled()) {
-                file.cancelWriting();
-                return Result::Cancelled;
-            }
-        }
+        const qint64 doneBefore = done;
+        const bool added =
+            zip.AddEntry(item.entryName, *content, size, modified, [&](qint64 written) {
+                done = doneBefore + written;
+                m_currentEntryPercent = int(written * 100 / size);
+                return carryOn();
+            });
+        if (cancelled)
+            return Result::Cancelled;
+        if (!added)
+            return zipFailed();
     }
-    if (archive_write_close(package.get()) != ARCHIVE_OK)
-        return libraryError();
+    if (!zip.Close())
+        return zipFailed();
     if (!file.commit())
-        return fail(QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString()));
+        return failed(QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString()));
     if (progress)
         progress(100);
     return Result::Packed;

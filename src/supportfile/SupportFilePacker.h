@@ -19,8 +19,10 @@ public:
     // Percent packed (0 to 100); returns true to cancel.
     using Progress = std::function<bool(int percent)>;
 
-    // A file from disk, stored under its name without folders (numbered when a name repeats).
-    void AddFile(const QString& path);
+    // A file from disk, stored under the entry name given, else under its own name without
+    // folders (numbered when a name repeats). Only a regular file is packed: anything else
+    // (a link, a folder, a device, a named pipe) fails the packing.
+    void AddFile(const QString& path, const QString& entryName = QString());
     // A text made by the program (the registry branch, the list of what was left out).
     void AddText(const QString& entryName, const QByteArray& content);
     const QStringList& EntryNames() const { return m_entryNames; }
@@ -38,6 +40,7 @@ private:
         QByteArray content; // else this
     };
     QString uniqueName(const QString& name);
+    Result failed(const QString& error);
 
     QList<Item> m_items;
     QStringList m_entryNames;

@@ -14,7 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +43,50 @@ QByteArray filler(qint64 size) {
 QStringList filesBeside(const QString& path) {
     return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
 }
+
+// Bytes the heap has handed out and not had back, mapped blocks included.
+qint64 HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+// Opens a named pipe for writing when a reader has waited on it for two seconds, which lets
+// that reader go on.
+class PipeRelease {
+public:
+    explicit PipeRelease(const QString& fifo)
+        : m_thread([this, path = QFile::encodeName(fifo)] {
+              std::unique_lock lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::seconds(2), [this] { return m_finished; }))
+                  return;
+              m_needed = true;
+              const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~PipeRelease() { finish(); }
+    bool wasNeeded() {
+        finish();
+        return m_needed;
+    }
+
+private:
+    void finish() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_needed = false;
+    std::thread m_thread;
+};
 
 TEST(SupportFilePacker, PacksEveryFileAndTextInOrderWhole) {
     const QByteArray large = filler(3 * 1024 * 1024 + 17); // many blocks
@@ -115,6 +168,58 @@ TEST(SupportFilePacker, AStoppedPackingLeavesNoPartialZip) {
             EXPECT_FALSE(packer.ErrorString().isEmpty()) << c.what;
         }
     }
+}
+
+// Only regular files are packed: the opening of a named pipe would wait for a writer for good,
+// a device may never end, and a link may lead anywhere. Each fails the packing at once and
+// leaves the earlier zip.
+TEST(SupportFilePacker, RefusesWhatIsNoRegularFile) {
+    TestFiles::write(pathOf("real.log"), "a log\r\n");
+    const QString fifo = pathOf("AD261213.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = pathOf("linked.log");
+    ASSERT_TRUE(QFile::link(pathOf("real.log"), link));
+    QDir().mkpath(pathOf("folder.log"));
+    const QString zip = TestEnvironment::dataRoot() + QStringLiteral("/out/Support.zip");
+    for (const QString& path : {fifo, link, pathOf("folder.log"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        TestFiles::write(zip, "an earlier support file");
+        SupportFilePacker packer;
+        packer.AddFile(pathOf("real.log"));
+        packer.AddFile(path);
+        // A packing that waits on the pipe is let go after a while, so that it fails the test
+        // rather than hanging it.
+        PipeRelease release(fifo);
+        EXPECT_EQ(packer.Pack(zip, {}), SupportFilePacker::Result::Failed);
+        EXPECT_FALSE(release.wasNeeded());
+        EXPECT_TRUE(packer.ErrorString().contains(path)) << packer.ErrorString().toStdString();
+        EXPECT_EQ(TestFiles::read(zip), "an earlier support file");
+        EXPECT_EQ(filesBeside(zip), QStringList{"Support.zip"});
+    }
+}
+
+// Packings stopped half-way, again and again, give back all they took: the archive ends its
+// compressors before the unfinished zip is dropped.
+TEST(SupportFilePacker, StoppedPackingsGiveBackTheirMemory) {
+    TestFiles::write(pathOf("big.log"), filler(1024 * 1024));
+    const QString zip = TestEnvironment::dataRoot() + QStringLiteral("/out/Support.zip");
+    const auto stoppedPacking = [&](int round) {
+        SupportFilePacker packer;
+        packer.AddFile(pathOf("big.log"));
+        packer.AddFile(pathOf("big.log"));
+        if (round % 2 == 0) {
+            packer.Pack(zip, [](int percent) { return percent >= 30; });
+        } else {
+            const FileSizeLimit nearlyFull(600 * 1024);
+            packer.Pack(zip, {});
+        }
+    };
+    stoppedPacking(0); // what the first packing sets up for good is not counted
+    stoppedPacking(1);
+    const qint64 before = HeapInUse();
+    for (int round = 0; round < 20; ++round)
+        stoppedPacking(round);
+    EXPECT_LT(HeapInUse() - before, 1024 * 1024);
 }
 
 } // namespace
