@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-// The resident memory that a piece of work adds at its peak, in bytes, from the kernel's own
+// The resident memory that some work adds at its peak, in bytes, from the kernel's own
 // high-water mark of the process (started again from the present before the work); nothing
 // where the kernel does not offer it.
 namespace PeakMemory {
