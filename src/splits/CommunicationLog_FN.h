@@ -5,7 +5,8 @@
 
 // The communication log: one plain text file per computer and day in the play-out data folder,
 // holding the network traffic and a few play-out events, one line per entry. Only ever
-// appended to; lines reach the file within a second (BufferedLogFile).
+// appended to; lines reach the file within milliseconds, also while the main thread is busy
+// (BufferedLogFile).
 namespace CommunicationLog_FN {
 
 // "<data folder>/Tavrin Network/<yyyy-mm-dd>-<computer name>.log"

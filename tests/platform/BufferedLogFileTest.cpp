@@ -1,16 +1,17 @@
 #include "BufferedLogFile.h"
-#include "Clock.h"
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -50,34 +51,40 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-TEST(BufferedLogFile, LinesReachTheFileOnFlushAndBeforeThatStayInMemory) {
+TEST(BufferedLogFile, LinesAreInTheFileWhenFlushReturns) {
     BufferedLogFile log;
     const QString path = pathOf("a.log");
     ASSERT_TRUE(log.Append(path, "one\r\n"));
     ASSERT_TRUE(log.Append(path, "two\r\n"));
-    EXPECT_EQ(contents(path), "");
     EXPECT_TRUE(log.Flush());
     EXPECT_EQ(contents(path), "one\r\ntwo\r\n");
 }
 
-TEST(BufferedLogFile, TheEventLoopWritesTheLinesOutWithoutBeingAsked) {
+// This thread never returns to its event loop here, as a user-interface thread that hangs: the
+// writer puts the lines into the file all the same.
+TEST(BufferedLogFile, TheLinesReachTheFileWhileTheLoggingThreadNeverReturnsToItsEventLoop) {
     BufferedLogFile log;
     const QString path = pathOf("a.log");
     ASSERT_TRUE(log.Append(path, "waiting\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return contents(path) == "waiting\r\n"; }, 5000));
+    ASSERT_TRUE(log.Append(path, "and its neighbour\r\n"));
+    QDeadlineTimer deadline(5000);
+    while (contents(path) != "waiting\r\nand its neighbour\r\n" && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(contents(path), "waiting\r\nand its neighbour\r\n");
 }
 
-TEST(BufferedLogFile, ABusyThreadWritesOutOnceTheOldestLineIsASecondOld) {
-    Clock::setManual(QDateTime(QDate(2026, 3, 14), QTime(9, 0)));
+// Lines logged while the writer writes out earlier ones stand in the file once each, in order.
+TEST(BufferedLogFile, LinesLoggedWhileTheWriterWritesStayWholeAndInOrder) {
     BufferedLogFile log;
     const QString path = pathOf("a.log");
-    ASSERT_TRUE(log.Append(path, "first\r\n"));
-    Clock::advance(BufferedLogFile::kFlushIntervalMs - 1);
-    ASSERT_TRUE(log.Append(path, "second\r\n"));
-    EXPECT_EQ(contents(path), "");
-    Clock::advance(1);
-    ASSERT_TRUE(log.Append(path, "third\r\n"));
-    EXPECT_EQ(contents(path), "first\r\nsecond\r\nthird\r\n");
+    QByteArray expected;
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\r\n";
+        expected += line;
+        ASSERT_TRUE(log.Append(path, line));
+    }
+    EXPECT_TRUE(log.Flush());
+    EXPECT_TRUE(contents(path) == expected);
 }
 
 TEST(BufferedLogFile, ANewPathWritesTheOldFileOutFirst) {
