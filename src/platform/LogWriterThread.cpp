@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 LogWriterThread& LogWriterThread::Instance() {
-    static LogWriterThread* const writer = new LogWriterThread;
-    return *writer;
+    static LogWriterThread writer;
+    return writer;
 }
 
-LogWriterThread::LogWriterThread() {
-    std::thread([this] { run(); }).detach();
+LogWriterThread::LogWriterThread() : m_thread([this] { run(); }) {}
+
+LogWriterThread::~LogWriterThread() {
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_woken.notify_all();
+    m_thread.join();
+    WriteAll();
 }
 
 void LogWriterThread::Add(const std::shared_ptr<LogFileWriter>& file) {
@@ -33,7 +40,7 @@ void LogWriterThread::Wake() {
         const std::lock_guard lock(m_lock);
         m_wake = true;
     }
-    m_woken.notify_one();
+    m_woken.notify_all();
 }
 
 void LogWriterThread::WriteAll() {
@@ -54,11 +61,11 @@ std::vector<std::shared_ptr<LogFileWriter>> LogWriterThread::files() {
 void LogWriterThread::run() {
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_woken.wait(lock, [this] { return m_wake; });
-        lock.unlock();
-        // Bytes that come close together go out in one write.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
-        lock.lock();
+        m_woken.wait(lock, [this] { return m_wake || m_stopping; });
+        // Bytes that come close together go out in one write; a stop cuts the gathering short.
+        m_woken.wait_for(lock, std::chrono::milliseconds(kGatherMs), [this] { return m_stopping; });
+        if (m_stopping)
+            return; // the destructor writes out what waits
         // Cleared before the files are read: bytes handed over from here on wake it again.
         m_wake = false;
         lock.unlock();

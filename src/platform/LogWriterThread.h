@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class LogFileWriter;
@@ -15,9 +16,11 @@ class LogWriterThread {
 public:
     static constexpr int kGatherMs = 10;
 
-    // Started with the first log file and never stopped: whatever logs while the process ends
-    // still finds it. The files write themselves out when they are let go.
+    // Made by the first log file before that file is whole, so that it ends after every log file
+    // kept until the process ends.
     static LogWriterThread& Instance();
+    // Stops the thread, waits for it and writes out what still waits.
+    ~LogWriterThread();
     LogWriterThread(const LogWriterThread&) = delete;
     LogWriterThread& operator=(const LogWriterThread&) = delete;
 
@@ -36,5 +39,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_woken;
     bool m_wake = false;
+    bool m_stopping = false;
     std::vector<std::weak_ptr<LogFileWriter>> m_files;
+    std::thread m_thread; // last: started once everything it reads is made
 };
