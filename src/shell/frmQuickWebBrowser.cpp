@@ -195,13 +195,20 @@ void frmQuickWebBrowser::prepareLocalDocument(const QString& path) {
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(kEmptyDocumentText.toLatin1()) < 0) {
-        log(QStringLiteral("could not create ") + path + QStringLiteral(": ") + file.errorString());
+    const QByteArray text = kEmptyDocumentText.toLatin1();
+    const bool created = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    // The write may go only into the buffer: a full disk shows at the flush.
+    const bool written = created && file.write(text) == text.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    if (!written) {
+        // A document cut short would be taken as made the next time: it goes.
+        if (created)
+            QFile::remove(path);
+        log(QStringLiteral("could not create ") + path + QStringLiteral(": ") + why);
         m_browser->ShowText(kEmptyDocumentText);
         return;
     }
-    file.close();
     log(QStringLiteral("created the empty document ") + path);
     m_browser->Navigate(QUrl::fromLocalFile(path), QByteArray(), QByteArray());
 }

@@ -2,6 +2,7 @@
 // documents (made only in the documents folder when missing), editing, saving and the save
 // question on closing.
 #include "DataRoot.h"
+#include "FileSizeLimit.h"
 #include "LocalWebServer.h"
 #include "SanitizerBuild.h"
 #include "TestEnvironment.h"
@@ -152,6 +153,23 @@ TEST_F(QuickWebBrowser, AMissingDocumentInTheDocumentsFolderIsCreatedEmpty) {
         EXPECT_EQ(shownText(), frmQuickWebBrowser::kEmptyDocumentText);
         EXPECT_EQ(window->DocumentAddress(), path);
     }
+}
+
+// On a full disk the document is neither left empty nor cut short, so that the next showing
+// makes it again.
+TEST_F(QuickWebBrowser, AMissingDocumentThatCannotBeWrittenIsNotLeftBehind) {
+    const QString path = documents() + "/full.htm";
+    QSignalSpy complete(window.get(), &frmQuickWebBrowser::NavigateComplete);
+    {
+        FileSizeLimit nearlyFull(4);
+        window->Navigate("Caption", path, {});
+    }
+    ASSERT_TRUE(complete.count() > 0 || complete.wait(kLoadMs));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(shownText(), frmQuickWebBrowser::kEmptyDocumentText);
+
+    ASSERT_TRUE(navigate(path));
+    EXPECT_EQ(TestFiles::read(path), frmQuickWebBrowser::kEmptyDocumentText.toLatin1());
 }
 
 struct OutsideCase {
