@@ -351,6 +351,7 @@ int cWinINET::UploadFile(const QString& fName, const QString& destination, const
         names.written = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
     }
 
+    lastResponse.clear();
     if (IFileUtility::FileLength(fName) < 1)
         return finish(irCannotRead);
     QFile source(fName);
@@ -378,17 +379,24 @@ int cWinINET::UploadFile(const QString& fName, const QString& destination, const
     const CURLcode code = curl_easy_perform(curl.get());
     source.close();
 
+    // The server's reply that refused a step stays the last response, not the clean-up's.
+    const auto cleanUp = [&](const QStringList& commands) {
+        const QString refusal = lastResponse;
+        runCommands(curl.get(), names, user, secret, commands);
+        lastResponse = refusal;
+    };
+    const auto removeWritten = [&] { cleanUp({QStringLiteral("DELE ") + names.written}); };
     if (code != CURLE_OK && !state.cancelled && !state.readFailed) {
         bwGeneral::WriteDebugLog(QStringLiteral("Upload failed: ") +
                                  QString::fromUtf8(curl_easy_strerror(code)));
         if (isConnectFailure(code))
             return finish(irNoConnection);
-        runCommands(curl.get(), names, user, secret, {QStringLiteral("DELE ") + names.written});
+        removeWritten();
         return finish(irCannotWrite);
     }
     if (state.cancelled || state.readFailed) {
         // A partial file must not stand on the server as if it were whole.
-        runCommands(curl.get(), names, user, secret, {QStringLiteral("DELE ") + names.written});
+        removeWritten();
         return finish(state.cancelled ? irCancelled : irCannotRead);
     }
     if (!uploadToTempFile)
@@ -399,16 +407,15 @@ int cWinINET::UploadFile(const QString& fName, const QString& destination, const
     if (hadFinal && runCommands(curl.get(), names, user, secret,
                                 {QStringLiteral("RNFR ") + names.path,
                                  QStringLiteral("RNTO ") + old}) != CURLE_OK) {
-        runCommands(curl.get(), names, user, secret, {QStringLiteral("DELE ") + names.written});
+        removeWritten();
         return finish(irCannotWrite);
     }
     if (runCommands(curl.get(), names, user, secret,
                     {QStringLiteral("RNFR ") + names.written,
                      QStringLiteral("RNTO ") + names.path}) != CURLE_OK) {
-        runCommands(curl.get(), names, user, secret, {QStringLiteral("DELE ") + names.written});
+        removeWritten();
         if (hadFinal)
-            runCommands(curl.get(), names, user, secret,
-                        {QStringLiteral("RNFR ") + old, QStringLiteral("RNTO ") + names.path});
+            cleanUp({QStringLiteral("RNFR ") + old, QStringLiteral("RNTO ") + names.path});
         return finish(irCannotWrite);
     }
     if (hadFinal)

@@ -29,7 +29,8 @@ public:
     // Saves the URL (http, https or ftp) to the local file. A transfer that fails part-way or
     // an HTTP status of 400 or more is a failure, and no partial file is left behind.
     int DownloadFile(const QString& source, const QString& fName, bool periodicDoEvents = false);
-    // The server's last response of the last transfer on this thread.
+    // The server's last response of the last transfer on this thread; after a failed upload,
+    // the reply that refused it.
     static QString GetLastInternetResponse();
     // Round trip in milliseconds of one echo, or -1 (no answer in 2 s, unknown host, or the
     // system allows no unprivileged echo socket).

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "ProgramVersion.h"
 #include "RegistryStore.h"
+#include "SupportAddress.h"
 #include "uHoverButton.h"
 
 #include <QApplication>
@@ -92,7 +93,6 @@ QLabel* link(QWidget* parent, const QString& text, int left, int top) {
 } // namespace
 
 const QString frmAbout::kSupportWeb = QStringLiteral("https://support.brackwell.example/");
-const QString frmAbout::kSupportEmail = QStringLiteral("support@brackwell.example");
 const QString frmAbout::kDisclaimer = QStringLiteral(
     "Warning: this computer program is protected by copyright law and international treaties. "
     "Unauthorised reproduction or distribution of this program, or any portion of it, may "
@@ -141,7 +141,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     QLabel* webDesc = label(this, QStringLiteral("Support Website:"), 660, 5700);
     QLabel* mailDesc = label(this, QStringLiteral("Support e-mail:"), 660, 5940);
     lblSupportWeb = link(this, kSupportWeb, 1980, 5700);
-    lblSupportEmail = link(this, kSupportEmail, 1980, 5940);
+    lblSupportEmail = link(this, SupportAddress::Email(), 1980, 5940);
     // Links start after the longer description in the font this system has.
     const int linkLeft =
         std::max(px(1980), std::max(webDesc->geometry().right(), mailDesc->geometry().right()) + 6);

@@ -22,7 +22,6 @@ public:
     QString LogoFilename;
 
     static const QString kSupportWeb;
-    static const QString kSupportEmail;
     static const QString kDisclaimer;
 
     // Starts the system-information tool named in the registry, or says it is unavailable.

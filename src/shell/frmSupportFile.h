@@ -113,7 +113,11 @@ private:
     bool checkInputs();
     void startBuild();
     void configureGenerator();
-    QStringList inputFiles() const;
+    struct InputFile {
+        QString path;
+        QString entryName; // empty: the file's own name
+    };
+    QList<InputFile> inputFiles() const;
     bool exportCarts();
     int createWithContactDetails();
     void deleteCartFiles();

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "ProgramVersion.h"
 #include "SDDateTime.h"
+#include "SupportAddress.h"
 #include "WaitCursor.h"
 #include "bwGeneral.h"
 #include "cSplit.h"
@@ -101,6 +102,14 @@ void frmSupportFile::connectGenerator() {
                     QStringLiteral("uploading the Support File - ") + description, 0, false);
                 HideProgressPanel();
             });
+    connect(&m_generator, &SupportFileGenerator::UploadSizeWarning, this,
+            [](int code, bool& cancel) {
+                if (code == SupportFileGenerator::kLargeFileWarning &&
+                    !askedYes(QStringLiteral("Caution - this Support File is quite large and may "
+                                             "take some time to send.\n\nAre you sure you want "
+                                             "to continue?")))
+                    cancel = true;
+            });
     connect(&m_generator, &SupportFileGenerator::SaveComplete, this, [](const QString& path) {
         inform(QStringLiteral("Your Support File has been successfully saved to ") + path);
     });
@@ -122,8 +131,8 @@ void frmSupportFile::cmdMakeFile_Click() {
         return;
     startBuild();
     configureGenerator();
-    for (const QString& file : inputFiles())
-        m_generator.AddFile(file);
+    for (const auto& [path, entryName] : inputFiles())
+        m_generator.AddFile(path, entryName);
     if (exportCarts()) {
         if (createWithContactDetails() == SupportFileGenerator::crBuilt)
             SendOrSaveSupportFile();
@@ -152,7 +161,7 @@ bool frmSupportFile::checkInputs() {
         !askedYes(QStringLiteral("You should enter a Support ID from Brackwell Technical Support "
                                  "before you create this Support File.\nIf you do not have one, "
                                  "you should email ") +
-                      SupportFileGenerator::SupportEmail() +
+                      SupportAddress::Email() +
                       QStringLiteral(" and you will recieve a code by automated reply.\n\nDo you "
                                      "want to continue?"),
                   MessageBox::Answer::No)) {
@@ -199,21 +208,28 @@ void frmSupportFile::configureGenerator() {
                                QStringLiteral("SOFTWARE\\Brackwell"));
 }
 
-QStringList frmSupportFile::inputFiles() const {
-    QStringList files;
-    if (chkAdLogFiles->isChecked() && m_splits)
-        files += m_splits->GetLogFiles(dayOf(dtpAdLogsStartDate), dayOf(dtpAdLogsEndDate),
-                                       kEveryLogKind);
+QList<frmSupportFile::InputFile> frmSupportFile::inputFiles() const {
+    QList<InputFile> files;
+    const auto addAll = [&files](const QStringList& paths) {
+        for (const QString& path : paths)
+            files.append({path, QString()});
+    };
+    // The advert logs go by their split and kind: the splits' files often share their names.
+    if (chkAdLogFiles->isChecked() && m_splits) {
+        for (const auto& [path, entryName] : m_splits->GetNamedLogFiles(
+                 dayOf(dtpAdLogsStartDate), dayOf(dtpAdLogsEndDate), kEveryLogKind))
+            files.append({path, entryName});
+    }
     IPlayoutLogging* logging = m_playout ? m_playout->Logging() : nullptr;
     if (chkPlayLogFiles->isChecked() && logging)
-        files += logging->PlayLogFiles(dayOf(dtpPlayLogsStartDate), dayOf(dtpPlayLogsEndDate));
+        addAll(logging->PlayLogFiles(dayOf(dtpPlayLogsStartDate), dayOf(dtpPlayLogsEndDate)));
     const QString tavrinIni = DataRoot::windowsFolder() + QStringLiteral("/TAVRIN.INI");
     if (IFileUtility::FileLength(tavrinIni) > 0)
-        files.append(tavrinIni);
+        addAll({tavrinIni});
     if (m_playout && !m_playout->BaseFolder(IPlayoutGeneral::kFolderBase).isEmpty()) {
-        files += m_playout->SupportFileList(IPlayoutGeneral::kSupportSettingsFiles);
+        addAll(m_playout->SupportFileList(IPlayoutGeneral::kSupportSettingsFiles));
         if (chkSolvane->isChecked())
-            files += m_playout->SupportFileList(IPlayoutGeneral::kSupportItemStoreFiles);
+            addAll(m_playout->SupportFileList(IPlayoutGeneral::kSupportItemStoreFiles));
     }
     return files;
 }
@@ -291,6 +307,15 @@ void frmSupportFile::SendOrSaveSupportFile() {
                 warn(QStringLiteral("You must enter a valid email address to send the support "
                                     "file to Brackwell"));
                 again = showContactDialog();
+                break;
+            case SupportFileGenerator::urEmailBlocked:
+                warnUploadRefused(QStringLiteral("You can not upload a support file because your "
+                                                 "email address has been blocked."));
+                again = showContactDialog();
+                break;
+            case SupportFileGenerator::urSupportIdBlocked:
+                warnUploadRefused(QStringLiteral("You can not upload a support file because your "
+                                                 "BRKUID has been blocked."));
                 break;
             default:
                 break;

@@ -204,6 +204,14 @@ public:
     // whole days) of the kinds in the mask: day by day, split by split, each split's source
     // log, local copy and reconcile file in that order. Empty before a profile is loaded.
     QStringList GetLogFiles(double startDate, double endDate, std::int32_t adLogFileType) const;
+    // A log file of GetLogFiles and the name that tells support its split and kind, as
+    // "Split 1 North - Local Log - AD101115.log": the splits' files often share their names.
+    struct NamedLogFile {
+        QString path;
+        QString entryName;
+    };
+    QList<NamedLogFile> GetNamedLogFiles(double startDate, double endDate,
+                                         std::int32_t adLogFileType) const;
     // Of the splits' loaded breaks at that time, the one with the most items (the first
     // split's on a tie); the split's own list, to be read only. Nothing when none has one.
     LogItemsPtr GetLargestBreak(float breakTime) const;

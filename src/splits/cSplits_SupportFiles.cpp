@@ -5,13 +5,45 @@
 #include "IFileUtility.h"
 #include "cSplit.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <optional>
 
+namespace {
+
+QString kindName(cSplits::AdLogFileKind kind) {
+    switch (kind) {
+    case cSplits::kSourceLogFile:
+        return QStringLiteral("Source Log");
+    case cSplits::kLocalLogCopy:
+        return QStringLiteral("Local Log");
+    case cSplits::kReconcileFile:
+        return QStringLiteral("Reconcile File");
+    }
+    return {};
+}
+
+// The number always, and the name when the split has one of its own.
+QString splitLabel(int number, const QString& splitName) {
+    const QString numbered = QStringLiteral("Split ") + QString::number(number);
+    const QString name = splitName.trimmed();
+    return name.isEmpty() || name == numbered ? numbered : numbered + QLatin1Char(' ') + name;
+}
+
+} // namespace
+
 QStringList cSplits::GetLogFiles(double startDate, double endDate,
                                  std::int32_t adLogFileType) const {
-    QStringList found;
+    QStringList paths;
+    for (const NamedLogFile& file : GetNamedLogFiles(startDate, endDate, adLogFileType))
+        paths.append(file.path);
+    return paths;
+}
+
+QList<cSplits::NamedLogFile> cSplits::GetNamedLogFiles(double startDate, double endDate,
+                                                       std::int32_t adLogFileType) const {
+    QList<NamedLogFile> found;
     const std::optional<std::int32_t> firstDay = CheckedNumber::Whole<std::int32_t>(startDate);
     const std::optional<std::int32_t> lastDay = CheckedNumber::Whole<std::int32_t>(endDate);
     if (!firstDay || !lastDay)
@@ -30,7 +62,10 @@ QStringList cSplits::GetLogFiles(double startDate, double endDate,
             for (const auto& [kind, fileName] : kinds) {
                 // A length of 0 or more: the file exists, empty or not.
                 if ((adLogFileType & kind) != 0 && IFileUtility::FileLength(fileName) >= 0)
-                    found.append(fileName);
+                    found.append({fileName, splitLabel(i, split->SplitName()) +
+                                                QStringLiteral(" - ") + kindName(kind) +
+                                                QStringLiteral(" - ") +
+                                                QFileInfo(fileName).fileName()});
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "DataRoot.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
+#include "SupportAddress.h"
 #include "SupportFileSecrets.h"
 #include "cWinINET.h"
 
@@ -39,14 +40,15 @@ QString entryNameOf(const QString& text) {
 } // namespace
 
 SupportFileGenerator::SupportFileGenerator(QObject* parent)
-    : QObject(parent), m_contact(SupportContactDetails::Stored()) {
-    ChooseSavePath = [](const QString& suggested) {
-        // Offered in the user's documents rather than wherever the program was started.
-        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        return QFileDialog::getSaveFileName(
-            QApplication::activeWindow(), QStringLiteral("Save Support File"),
-            documents.filePath(suggested), QStringLiteral("Zip files (*.zip)"));
-    };
+    : QObject(parent), m_contact(SupportContactDetails::Stored()) {}
+
+QString SupportFileGenerator::AskSavePath(const QString& suggested) {
+    // A folder that is not there would open the dialog wherever the program was started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QDir folder(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    return QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QStringLiteral("Save Support File"),
+        folder.filePath(suggested), QStringLiteral("Zip files (*.zip)"));
 }
 
 SupportFileGenerator::~SupportFileGenerator() {
@@ -66,8 +68,8 @@ void SupportFileGenerator::BeginFileList() {
     m_files.clear();
 }
 
-void SupportFileGenerator::AddFile(const QString& path) {
-    m_files.append(path);
+void SupportFileGenerator::AddFile(const QString& path, const QString& entryName) {
+    m_files.append({path, entryNameOf(entryName)});
 }
 
 void SupportFileGenerator::AddRegistryKey(RegistryStore::Root root, const QString& subKey) {
@@ -88,12 +90,6 @@ QByteArray SupportFileGenerator::summary() const {
     return (lines.join(LineSeparator) + LineSeparator).toUtf8();
 }
 
-QString SupportFileGenerator::SupportEmail() {
-    return RegistryStore::machine().readString(QString::fromLatin1(kSupportKey),
-                                               QString::fromLatin1(kEmailValue),
-                                               QString::fromLatin1(kDefaultSupportEmail));
-}
-
 int SupportFileGenerator::Create(bool) {
     if (!m_contact.IsComplete())
         return crContactDetailsNeeded;
@@ -102,18 +98,18 @@ int SupportFileGenerator::Create(bool) {
     m_leftOut.clear();
     SupportFilePacker packer;
     packer.AddText(QStringLiteral("Support.txt"), summary());
-    for (const QString& path : std::as_const(m_files)) {
+    for (const auto& [path, entryName] : std::as_const(m_files)) {
         if (!isSettingsFile(path)) {
-            packer.AddFile(path);
+            packer.AddFile(path, entryName);
             continue;
         }
         const qsizetype before = m_leftOut.size();
         const std::optional<QByteArray> content =
             SupportFileSecrets::SettingsFileWithoutSecrets(path, m_leftOut);
         if (content && m_leftOut.size() > before)
-            packer.AddText(QFileInfo(path).fileName(), *content);
+            packer.AddText(entryName.isEmpty() ? QFileInfo(path).fileName() : entryName, *content);
         else
-            packer.AddFile(path); // as it stands, or unreadable: the packing then says why
+            packer.AddFile(path, entryName); // as it stands, or unreadable: the packing says why
     }
     for (const RegistryBranch& branch : std::as_const(m_branches))
         packer.AddText(QStringLiteral("Registry %1 %2.txt")
@@ -176,16 +172,19 @@ void SupportFileGenerator::SaveFile() {
 }
 
 int SupportFileGenerator::Upload(const QString& contact, QString& siteName) {
-    const QString address =
-        RegistryStore::machine()
-            .readString(QString::fromLatin1(kSupportKey), QString::fromLatin1(kAddressValue))
-            .trimmed();
+    const QString address = SupportAddress::UploadAddress();
     if (address.isEmpty())
         return urNoAddress;
     if (!SupportContactDetails::IsValidEmail(contact))
         return urInvalidEmail;
     if (m_builtFile.isEmpty())
         return urCannotRead;
+    if (QFileInfo(m_builtFile).size() > SupportAddress::UploadWarningSize()) {
+        bool cancel = false;
+        emit UploadSizeWarning(kLargeFileWarning, cancel);
+        if (cancel)
+            return urCancelled;
+    }
     emit UploadStarted();
     cWinINET transfer;
     connect(&transfer, &cWinINET::UploadProgress, this,
@@ -196,18 +195,30 @@ int SupportFileGenerator::Upload(const QString& contact, QString& siteName) {
         destination.remove(0, 6);
     while (destination.endsWith(QLatin1Char('/')))
         destination.chop(1);
-    // The site's name in front tells the files of several stations apart.
+    // The support ID and the site's name in front tell support's cases and stations apart.
+    const QString id = entryNameOf(SupportID).trimmed();
     const QString site = entryNameOf(siteName).trimmed();
-    destination += QLatin1Char('/') + (site.isEmpty() ? QString() : site + QStringLiteral(" - ")) +
+    destination += QLatin1Char('/') + (id.isEmpty() ? QString() : id + QLatin1Char(' ')) +
+                   (site.isEmpty() ? QString() : site + QStringLiteral(" - ")) +
                    QFileInfo(m_builtFile).fileName();
     // The support service takes anonymous uploads: no password is kept for it.
-    const int result = transfer.UploadFile(m_builtFile, destination, QStringLiteral("anonymous"),
-                                           QString(), true, true);
+    const int result = refusalOf(transfer.UploadFile(
+        m_builtFile, destination, QStringLiteral("anonymous"), contact.trimmed(), true, true));
     if (result == urSent)
         emit UploadComplete();
-    else if (result != urCancelled)
+    else if (result != urCancelled && result != urEmailBlocked && result != urSupportIdBlocked)
         emit UploadError(result, UploadResultText(result));
     return result;
+}
+
+int SupportFileGenerator::refusalOf(int transferResult) const {
+    const QString reply = cWinINET::GetLastInternetResponse();
+    if (transferResult == urNoConnection && reply.startsWith(QLatin1String("530")))
+        return urEmailBlocked;
+    if (transferResult == urCannotWrite && !SupportID.trimmed().isEmpty() &&
+        reply.startsWith(QLatin1String("553")))
+        return urSupportIdBlocked;
+    return transferResult;
 }
 
 void SupportFileGenerator::EndBuild() {
@@ -219,6 +230,10 @@ QString SupportFileGenerator::UploadResultText(int result) {
         return QStringLiteral("No address is set to upload the Support File to");
     if (result == urInvalidEmail)
         return QStringLiteral("The sender's e-mail address is not valid");
+    if (result == urEmailBlocked)
+        return QStringLiteral("The support service refused the sender's e-mail address");
+    if (result == urSupportIdBlocked)
+        return QStringLiteral("The support service refused the support ID");
     return cWinINET::GetUploadResultDescription(result);
 }
 

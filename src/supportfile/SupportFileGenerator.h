@@ -18,11 +18,6 @@
 class SupportFileGenerator : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kSupportKey = "SOFTWARE\\Brackwell\\Support";
-    static constexpr const char* kAddressValue = "UploadAddress";
-    static constexpr const char* kEmailValue = "SupportEmail";
-    static constexpr const char* kDefaultSupportEmail = "support@brackwell.com";
-
     enum CreateResult { crBuilt = 0, crContactDetailsNeeded = 1, crFailed = 2, crCancelled = 3 };
     // 0 to 5 are the internet transfer's own results.
     enum UploadResult {
@@ -34,7 +29,11 @@ public:
         urCancelled = cWinINET::irCancelled,
         urNoAddress = 6,
         urInvalidEmail = 9,
+        urEmailBlocked = 13,     // the support service refused the sender's e-mail address
+        urSupportIdBlocked = 14, // it refused the support ID
     };
+    // The code of UploadSizeWarning for a file above the machine registry's size limit.
+    static constexpr int kLargeFileWarning = static_cast<int>(0x80040001u);
 
     explicit SupportFileGenerator(QObject* parent = nullptr);
     ~SupportFileGenerator() override;
@@ -48,12 +47,11 @@ public:
     // The sender, read from the user's registry store when the generator is made.
     SupportContactDetails& ContactDetails() { return m_contact; }
     QString ContactEmail() const { return m_contact.Email; }
-    // Where the support ID is asked for: the machine registry's setting, with a default.
-    static QString SupportEmail();
 
     void BeginBuild();
     void BeginFileList();
-    void AddFile(const QString& path);
+    // A file under its own name, or under the entry name given (folder signs become blanks).
+    void AddFile(const QString& path, const QString& entryName = QString());
     void AddRegistryKey(RegistryStore::Root root, const QString& subKey);
     // Packs the file, reporting through the create events; 1 (nothing built) until the sender's
     // name and e-mail address are known.
@@ -61,6 +59,10 @@ public:
     // Where a built file is kept: asks for the place (an empty answer saves nothing) and copies
     // it there, reporting through the save events.
     void SaveFile();
+    // Sends the built file to the support service, logged in anonymously with the sender's
+    // e-mail address as the password (as anonymous FTP has it), under a name that starts with
+    // the support ID: the service refuses a sender by refusing that login (13), a support ID by
+    // refusing that name (14).
     int Upload(const QString& contact, QString& siteName);
     void EndBuild();
 
@@ -69,8 +71,10 @@ public:
     const QString& BuiltFile() const { return m_builtFile; }
     const QStringList& LeftOut() const { return m_leftOut; }
 
-    // Asks for the place to save the file, given a suggested name; a file dialog by default.
-    std::function<QString(const QString& suggested)> ChooseSavePath;
+    // Asks for the place to save the file, given a suggested name; AskSavePath by default.
+    std::function<QString(const QString& suggested)> ChooseSavePath = &AskSavePath;
+    // The save dialog, opened in the user's documents folder, or at home where there is none.
+    static QString AskSavePath(const QString& suggested);
 
 signals:
     void CreateStarted();
@@ -83,18 +87,25 @@ signals:
     void UploadProgress(int percent, bool& cancel);
     void UploadComplete();
     void UploadError(int code, const QString& description);
+    // Before a large file is sent; a handler sets cancel to send nothing (the upload answers 5).
+    void UploadSizeWarning(int code, bool& cancel);
     void SaveComplete(const QString& path);
     void SaveError(const QString& path, const QString& description);
 
 private:
     QByteArray summary() const;
     void removeBuiltFile();
+    int refusalOf(int transferResult) const;
 
     struct RegistryBranch {
         RegistryStore::Root root;
         QString key;
     };
-    QStringList m_files;
+    struct InputFile {
+        QString path;
+        QString entryName;
+    };
+    QList<InputFile> m_files;
     QList<RegistryBranch> m_branches;
     QStringList m_leftOut;
     QString m_builtFile;

@@ -3,6 +3,7 @@
 #include "ProgramVersion.h"
 #include "QtPrinters.h"
 #include "RegistryStore.h"
+#include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "frmAbout.h"
@@ -178,7 +179,7 @@ TEST(About, APictureBesideTheProgramReplacesTheLogo) {
 
 TEST(About, TheSupportMailNamesTheProductAndVersion) {
     frmAbout about;
-    EXPECT_EQ(about.SupportMailUrl(), "mailto:" + frmAbout::kSupportEmail +
+    EXPECT_EQ(about.SupportMailUrl(), "mailto:" + SupportAddress::Email() +
                                           "?subject=" + ProgramVersion::Current().ProductName +
                                           " " + about.lblVersion->text());
 }

@@ -8,9 +8,11 @@
 #include "ModalDriver.h"
 #include "RegistryStore.h"
 #include "SplitsFixture.h"
+#include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "ZipEntries.h"
 #include "cPlayoutLogging.h"
+#include "frmAbout.h"
 #include "frmGoodInputBox.h"
 #include "frmSupportContactDetails.h"
 #include "frmSupportFile.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,6 +103,8 @@ protected:
     MessageBox::Answer answer(const QString& text) {
         if (text.contains("automatically upload"))
             return upload ? MessageBox::Answer::Yes : MessageBox::Answer::No;
+        if (text.startsWith("Caution - this Support File is quite large"))
+            return sendLarge ? MessageBox::Answer::Yes : MessageBox::Answer::No;
         return text.contains("Do you want to continue?") ? MessageBox::Answer::Yes
                                                          : MessageBox::Answer::Ok;
     }
@@ -158,6 +163,7 @@ protected:
     std::unique_ptr<frmSupportFile> window;
     QStringList messages;
     bool upload = false;
+    bool sendLarge = false;
     QString savePath = DataRoot::root() + "/saved/Support.zip";
 };
 
@@ -188,16 +194,16 @@ TEST_F(SupportFileWindow, HoldsTheLogsOfTheChosenDaysThePlayLogsSettingsAndCarts
 
     const QStringList logs = splits.GetLogFiles(day, day + 2, 0xFFFF);
     ASSERT_EQ(logs.size(), 8); // two splits on three days, a source log and a reconcile file
-    // Split 2's source log and local copy of the second day share a name: the second is numbered.
+    // Each log goes by its split and kind: split 2's source log and local copy share a name.
     const QStringList expected{"Support.txt",
-                               "AD101115_A.log",
-                               "AD101115_B.log",
-                               "AD101116_A.log",
-                               "AD101116_B.log",
-                               "AD101116_B (2).log",
-                               "AD101117_A.log",
-                               "AD101117_A.rec",
-                               "AD101117_B.log",
+                               "Split 1 North - Local Log - AD101115_A.log",
+                               "Split 2 - Local Log - AD101115_B.log",
+                               "Split 1 North - Local Log - AD101116_A.log",
+                               "Split 2 - Source Log - AD101116_B.log",
+                               "Split 2 - Local Log - AD101116_B.log",
+                               "Split 1 North - Local Log - AD101117_A.log",
+                               "Split 1 North - Reconcile File - AD101117_A.rec",
+                               "Split 2 - Local Log - AD101117_B.log",
                                "PlayLog20101115.txt",
                                "PlayLog20101116.txt",
                                "PlayLog20101117.txt",
@@ -233,6 +239,8 @@ TEST_F(SupportFileWindow, LeavesOutWhatIsNotChosenOrNotThere) {
     playout.supportFiles[IPlayoutGeneral::kSupportItemStoreFiles] = {DataRoot::root() +
                                                                      "/playout/Carts.ini"};
     chooseDays(day, day);
+    const QString localLog =
+        "Split 1 North - Local Log - " + fileName(splits.Split(1)->GetDestLogFileName(day, false));
 
     const struct {
         const char* what;
@@ -241,8 +249,7 @@ TEST_F(SupportFileWindow, LeavesOutWhatIsNotChosenOrNotThere) {
     } cases[] = {
         {"everything",
          [](frmSupportFile&, SupportPlayout&) {},
-         {fileName(splits.Split(1)->GetDestLogFileName(day, false)),
-          fileName(logging.FileOfDay(day)), "Carts.ini"}},
+         {localLog, fileName(logging.FileOfDay(day)), "Carts.ini"}},
         {"no logs",
          [](frmSupportFile& w, SupportPlayout&) {
              w.chkAdLogFiles->click();
@@ -251,12 +258,10 @@ TEST_F(SupportFileWindow, LeavesOutWhatIsNotChosenOrNotThere) {
          {"Carts.ini"}},
         {"no item store information",
          [](frmSupportFile& w, SupportPlayout&) { w.chkSolvane->click(); },
-         {fileName(splits.Split(1)->GetDestLogFileName(day, false)),
-          fileName(logging.FileOfDay(day))}},
+         {localLog, fileName(logging.FileOfDay(day))}},
         {"no play-out folder",
          [](frmSupportFile&, SupportPlayout& p) { p.base.clear(); },
-         {fileName(splits.Split(1)->GetDestLogFileName(day, false)),
-          fileName(logging.FileOfDay(day))}},
+         {localLog, fileName(logging.FileOfDay(day))}},
     };
     for (const auto& c : cases) {
         makeWindow();
@@ -298,7 +303,7 @@ TEST_F(SupportFileWindow, NothingIsMadeWithoutAReasonCartsOrAnAnsweredSupportID)
              });
          },
          "You should enter a Support ID from Brackwell Technical Support before you create this "
-         "Support File.\nIf you do not have one, you should email support@brackwell.com"},
+         "Support File.\nIf you do not have one, you should email support@brackwell.example"},
     };
     for (const auto& c : cases) {
         makeWindow();
@@ -433,8 +438,7 @@ TEST_F(SupportFileWindow, ClosingIsRefusedWhileTheFileIsMade) {
 }
 
 TEST_F(SupportFileWindow, UploadOutcomesAndWhenTheFileIsSavedInstead) {
-    const QString key = SupportFileGenerator::kSupportKey;
-    const QString value = SupportFileGenerator::kAddressValue;
+    const QString key = SupportAddress::kKey;
     quint16 closedPort = 0;
     {
         QTcpServer probe;
@@ -442,10 +446,23 @@ TEST_F(SupportFileWindow, UploadOutcomesAndWhenTheFileIsSavedInstead) {
         closedPort = probe.serverPort();
     }
     const QString ftpRoot = DataRoot::root() + "/ftp";
+    const QString refusingRoot = DataRoot::root() + "/refusing";
     QDir().mkpath(ftpRoot + "/incoming");
+    QDir().mkpath(refusingRoot + "/incoming");
     LocalFtpServer server;
     if (!server.start(ftpRoot))
         GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
+    // A service that has blocked a sender and a support ID.
+    LocalFtpServer refusing;
+    refusing.refusePassword("blocked@station.example");
+    refusing.refuseNamesHolding("BRK666");
+    ASSERT_TRUE(refusing.start(refusingRoot));
+    const QString service = "ftp://" + server.host() + "/incoming";
+    const QString refusingService = "ftp://" + refusing.host() + "/incoming";
+    const QString saveInstead = "\n\nFor more information, please contact Brackwell Technical "
+                                "Support\n\nYou will now be able to save the file to your local "
+                                "system";
+    const QString sent = "Your Support File has been successfully sent to Brackwell";
 
     const struct {
         const char* what;
@@ -453,38 +470,127 @@ TEST_F(SupportFileWindow, UploadOutcomesAndWhenTheFileIsSavedInstead) {
         QString email;
         QString message;
         bool saved;
+        QString supportId = "4711";
+        QString warningSize = QString(); // bytes; empty: the default
+        bool sendLarge = false;
+        QString newEmail = QString(); // given in the contact dialog; empty: it is cancelled
     } cases[] = {
         {"no address", "", "ann@station.example",
          "You can not upload a support file because the information could not be read to "
-         "determine where to upload the Support File to.\n\nFor more information, please "
-         "contact Brackwell Technical Support\n\nYou will now be able to save the file to your "
-         "local system",
+         "determine where to upload the Support File to." +
+             saveInstead,
          true},
         {"nobody listening", "127.0.0.1:" + QString::number(closedPort), "ann@station.example",
          "There was a problem uploading the Support File - ", true},
-        {"no valid e-mail address, details not given", "ftp://" + server.host() + "/incoming",
-         "ann", "You must enter a valid email address to send the support file to Brackwell", true},
-        {"sent", "ftp://" + server.host() + "/incoming", "ann@station.example",
-         "Your Support File has been successfully sent to Brackwell", false},
+        {"no valid e-mail address, details not given", service, "ann",
+         "You must enter a valid email address to send the support file to Brackwell", true},
+        {"sent", service, "ann@station.example", sent, false},
+        {"e-mail address blocked, details not given", refusingService, "blocked@station.example",
+         "You can not upload a support file because your email address has been blocked." +
+             saveInstead,
+         true},
+        {"e-mail address blocked, another given", refusingService, "blocked@station.example", sent,
+         false, "4711", QString(), false, "ann@station.example"},
+        {"support ID blocked", refusingService, "ann@station.example",
+         "You can not upload a support file because your BRKUID has been blocked." + saveInstead,
+         true, "666"},
+        {"large, not sent", service, "ann@station.example",
+         "Caution - this Support File is quite large and may take some time to send.\n\nAre you "
+         "sure you want to continue?",
+         false, "4711", "100"},
+        {"large, sent", service, "ann@station.example", sent, false, "4711", "100", true},
     };
     upload = true;
     for (const auto& c : cases) {
-        RegistryStore::machine().writeString(key, value, c.address);
+        RegistryStore::machine().writeString(key, SupportAddress::kUploadValue, c.address);
+        if (c.warningSize.isEmpty())
+            RegistryStore::machine().deleteValue(key, SupportAddress::kUploadWarningSizeValue);
+        else
+            RegistryStore::machine().writeString(key, SupportAddress::kUploadWarningSizeValue,
+                                                 c.warningSize);
+        sendLarge = c.sendLarge;
         makeWindow();
+        window->txtSupportID->setText(c.supportId);
         window->Generator().ContactDetails().Email = c.email;
         messages.clear();
         QFile::remove(savePath);
-        ModalDriver<frmSupportContactDetails> cancel(
-            [](frmSupportContactDetails* d) { d->reject(); });
+        ModalDriver<frmSupportContactDetails> details([&c](frmSupportContactDetails* d) {
+            if (c.newEmail.isEmpty())
+                return d->reject();
+            d->txtEmail->setText(c.newEmail);
+            d->accept();
+        });
         window->cmdMakeFile_Click();
         EXPECT_FALSE(messagesContaining(c.message).isEmpty())
             << c.what << ": " << messages.join(" | ").toStdString();
         EXPECT_EQ(QFile::exists(savePath), c.saved) << c.what;
+        EXPECT_EQ(messagesContaining(sent).size(), c.message == sent ? 1 : 0) << c.what;
         expectIdle();
     }
-    const QStringList sent = QDir(ftpRoot + "/incoming").entryList(QDir::Files);
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].startsWith("North - ")) << sent[0].toStdString();
+    // Each file sent goes by its support ID and site (one name on each service, as the clock
+    // stands still); nothing of a refused one stays behind.
+    const QStringList arrived = QDir(ftpRoot + "/incoming").entryList(QDir::Files) +
+                                QDir(refusingRoot + "/incoming").entryList(QDir::Files);
+    ASSERT_EQ(arrived.size(), 2) << arrived.join(", ").toStdString();
+    for (const QString& name : arrived)
+        EXPECT_TRUE(name.startsWith("[BRK4711] North - ")) << name.toStdString();
+}
+
+// The About box and the support-ID question name one address: the machine registry's, or one
+// default for both.
+TEST_F(SupportFileWindow, TheAboutBoxAndTheSupportIdQuestionNameOneAddress) {
+    for (const QString& set : {QString(), QString("help@station-support.example")}) {
+        if (set.isEmpty())
+            RegistryStore::machine().deleteValue(SupportAddress::kKey, SupportAddress::kEmailValue);
+        else
+            RegistryStore::machine().writeString(SupportAddress::kKey, SupportAddress::kEmailValue,
+                                                 set);
+        const QString address = set.isEmpty() ? SupportAddress::kDefaultEmail : set;
+        frmAbout about;
+        EXPECT_EQ(about.lblSupportEmail->text(), address);
+        EXPECT_TRUE(about.SupportMailUrl().startsWith("mailto:" + address + "?"));
+        makeWindow();
+        window->txtSupportID->clear();
+        messages.clear();
+        window->cmdMakeFile_Click();
+        EXPECT_EQ(messagesContaining("you should email " + address + " and you will").size(), 1)
+            << messages.join(" | ").toStdString();
+    }
+}
+
+// The save dialog opens in the user's documents folder, or at home when there is none: never
+// wherever the program was started.
+TEST_F(SupportFileWindow, TheSaveDialogStartsInTheUsersDocuments) {
+    const QString home = DataRoot::root() + "/home";
+    QDir().mkpath(home + "/.config");
+    const QByteArray oldHome = qgetenv("HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    for (const bool documents : {true, false}) {
+        if (documents)
+            QDir().mkpath(home + "/Documents");
+        else
+            QDir(home + "/Documents").removeRecursively();
+        QString shownIn;
+        QStringList offered;
+        ModalDriver<QFileDialog> look([&](QFileDialog* dialog) {
+            shownIn = dialog->directory().absolutePath();
+            offered = dialog->selectedFiles();
+            dialog->reject();
+        });
+        EXPECT_TRUE(SupportFileGenerator::AskSavePath("Support File.zip").isEmpty());
+        EXPECT_TRUE(look.seen);
+        const QString expected = documents ? home + "/Documents" : home;
+        EXPECT_EQ(shownIn, expected);
+        EXPECT_EQ(offered, QStringList{expected + "/Support File.zip"});
+    }
+    qputenv("HOME", oldHome);
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(SupportFileWindow, TheSenderIsAskedForBeforeTheFirstFile) {

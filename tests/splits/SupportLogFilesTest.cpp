@@ -25,6 +25,29 @@ protected:
     QString reconcile(int n, std::int32_t day) { return split(n).GetReconcileFileName(day); }
 };
 
+// Support tells the splits and kinds apart by the names alone, whatever the files are called.
+TEST_F(SupportLogFiles, NamesEachFileByItsSplitAndKind) {
+    const std::int32_t day = logDay();
+    splits.Settings().SetLogFilesRecInDestDirectory(1);
+    split(1).SetSplitName("North");
+    split(2).SetSplitName("Split 2"); // the name a split has until it is given one
+    for (const QString& path : {source(1, day), local(1, day), reconcile(1, day), local(2, day)})
+        touch(path);
+    const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
+
+    QStringList paths;
+    QStringList names;
+    for (const auto& [path, entryName] : splits.GetNamedLogFiles(day, day, 0xFFFF)) {
+        paths.append(path);
+        names.append(entryName);
+    }
+    EXPECT_EQ(paths, splits.GetLogFiles(day, day, 0xFFFF));
+    EXPECT_EQ(names, (QStringList{"Split 1 North - Source Log - " + name(source(1, day)),
+                                  "Split 1 North - Local Log - " + name(local(1, day)),
+                                  "Split 1 North - Reconcile File - " + name(reconcile(1, day)),
+                                  "Split 2 - Local Log - " + name(local(2, day))}));
+}
+
 TEST_F(SupportLogFiles, ListsExistingFilesDayBySplitByKindInOrder) {
     const std::int32_t day = logDay();
     splits.Settings().SetLogFilesRecInDestDirectory(1);

@@ -5,6 +5,7 @@
 #include "DataRoot.h"
 #include "LocalFtpServer.h"
 #include "RegistryStore.h"
+#include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "ZipEntries.h"
@@ -91,6 +92,21 @@ TEST_F(SupportFile, HoldsTheFilesInOrderAndNoSecret) {
     EXPECT_TRUE(entries[6].second.contains("LogonPassword"));
 }
 
+// A file given with the name it goes by is packed under it, folder signs made blanks.
+TEST_F(SupportFile, AFileGoesByTheNameItIsGiven) {
+    build();
+    generator.AddFile(pathOf("logs/AD101115.log"), "Split 1 North/South - Local Log - AD.log");
+    generator.AddFile(pathOf("Settings.ini"), "Split 2 - Settings.ini");
+    ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
+    const ZipEntryList entries = ZipEntries(generator.BuiltFile());
+    const QStringList names = ZipEntryNames(entries);
+    ASSERT_TRUE(names.contains("Split 1 North South - Local Log - AD.log"))
+        << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("Split 2 - Settings.ini"));
+    EXPECT_EQ(entries[names.indexOf("Split 1 North South - Local Log - AD.log")].second,
+              TestFiles::read(pathOf("logs/AD101115.log")));
+}
+
 TEST_F(SupportFile, SavedWhereTheUserSaysAndTheBuildIsGoneAtItsEnd) {
     build();
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
@@ -143,8 +159,8 @@ TEST_F(SupportFile, NothingIsBuiltUntilTheSenderIsKnown) {
 TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     build();
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
-    const QString key = SupportFileGenerator::kSupportKey;
-    const QString value = SupportFileGenerator::kAddressValue;
+    const QString key = SupportAddress::kKey;
+    const QString value = SupportAddress::kUploadValue;
     QString site = "Studio";
 
     EXPECT_EQ(generator.Upload("op@example.org", site), SupportFileGenerator::urNoAddress);
@@ -177,9 +193,86 @@ TEST_F(SupportFile, UploadGivesTheCodeOfEachOutcome) {
     EXPECT_EQ(completed, 1);
     const QStringList sent = QDir(root + "/incoming").entryList(QDir::Files);
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].startsWith("Studio - ")) << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].startsWith("[BRK42] Studio - ")) << sent[0].toStdString();
     EXPECT_EQ(TestFiles::read(root + "/incoming/" + sent[0]),
               TestFiles::read(generator.BuiltFile()));
+}
+
+// A file above the machine registry's size limit is sent only when the user agrees; a sender
+// or support ID that the service refuses gives its own answer, and no upload error besides.
+TEST_F(SupportFile, LargeFilesAskFirstAndRefusedSendersAndIdsHaveTheirAnswers) {
+    build();
+    ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
+    const qint64 size = QFileInfo(generator.BuiltFile()).size();
+    const QString root = pathOf("ftp-root");
+    QDir().mkpath(root + "/incoming");
+    LocalFtpServer server;
+    server.refusePassword("blocked@example.org");
+    server.refuseNamesHolding("BRK666");
+    if (!server.start(root))
+        GTEST_SKIP() << "no local FTP server (the Debian package python3-pyftpdlib)";
+    RegistryStore::machine().writeString(SupportAddress::kKey, SupportAddress::kUploadValue,
+                                         "ftp://" + server.host() + "/incoming/");
+    QList<int> warnings;
+    bool cancelLarge = false;
+    QObject::connect(&generator, &SupportFileGenerator::UploadSizeWarning,
+                     [&](int code, bool& cancel) {
+                         warnings.append(code);
+                         cancel = cancelLarge;
+                     });
+    QList<int> errors;
+    QObject::connect(&generator, &SupportFileGenerator::UploadError,
+                     [&](int code, const QString&) { errors.append(code); });
+
+    const struct {
+        const char* what;
+        QString limit; // bytes; empty: the default
+        bool cancel;
+        QString email;
+        QString supportId;
+        int result;
+        bool warned;
+    } cases[] = {
+        {"small", "", false, "op@example.org", "[BRK42]", SupportFileGenerator::urSent, false},
+        {"at the limit", QString::number(size), false, "op@example.org", "[BRK42]",
+         SupportFileGenerator::urSent, false},
+        {"large, sent", QString::number(size - 1), false, "op@example.org", "[BRK42]",
+         SupportFileGenerator::urSent, true},
+        {"large, cancelled", "0", true, "op@example.org", "[BRK42]",
+         SupportFileGenerator::urCancelled, true},
+        {"unreadable limit", "lots", false, "op@example.org", "[BRK42]",
+         SupportFileGenerator::urSent, false},
+        {"sender refused", "", false, "blocked@example.org", "[BRK42]",
+         SupportFileGenerator::urEmailBlocked, false},
+        {"support ID refused", "", false, "op@example.org", "[BRK666]",
+         SupportFileGenerator::urSupportIdBlocked, false},
+        {"no support ID", "", false, "op@example.org", "", SupportFileGenerator::urSent, false},
+    };
+    for (const auto& c : cases) {
+        if (c.limit.isEmpty())
+            RegistryStore::machine().deleteValue(SupportAddress::kKey,
+                                                 SupportAddress::kUploadWarningSizeValue);
+        else
+            RegistryStore::machine().writeString(SupportAddress::kKey,
+                                                 SupportAddress::kUploadWarningSizeValue, c.limit);
+        cancelLarge = c.cancel;
+        generator.SupportID = c.supportId;
+        warnings.clear();
+        errors.clear();
+        QString site = "Studio";
+        EXPECT_EQ(generator.Upload(c.email, site), c.result) << c.what;
+        EXPECT_EQ(warnings,
+                  c.warned ? QList<int>{SupportFileGenerator::kLargeFileWarning} : QList<int>{})
+            << c.what;
+        EXPECT_TRUE(errors.isEmpty()) << c.what;
+    }
+    EXPECT_EQ(SupportFileGenerator::kLargeFileWarning, int(0x80040001u));
+    // Sent under the support ID and site (the same name each time); nothing under a refused
+    // name, and no temporary file of it.
+    const QString built = QFileInfo(generator.BuiltFile()).fileName();
+    QStringList sent = QDir(root + "/incoming").entryList(QDir::Files);
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"Studio - " + built, "[BRK42] Studio - " + built}));
 }
 
 } // namespace
