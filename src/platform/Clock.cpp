@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <chrono>
+
 namespace {
 
 QElapsedTimer& systemMonotonic() {
@@ -36,6 +38,16 @@ qint64 Clock::nowMSecsSinceEpoch() {
 qint64 Clock::monotonicMs() {
     const Clock& clock = instance();
     return clock.m_manual ? clock.m_manualMonotonicMs : systemMonotonic().elapsed();
+}
+
+qint64 Clock::steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QDateTime Clock::atSteady(qint64 stampNs) {
+    return now().addMSecs(-((steadyNs() - stampNs) / 1'000'000));
 }
 
 void Clock::setManual(const QDateTime& start) {

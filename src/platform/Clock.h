@@ -15,6 +15,11 @@ public:
     // The wall time as milliseconds since 1970 UTC: no time-zone look-up, for what runs often.
     static qint64 nowMSecsSinceEpoch();
     static qint64 monotonicMs(); // milliseconds since an arbitrary start
+    // The system's monotonic clock in nanoseconds, never manual: what the audio threads stamp
+    // the moments their frames play with. Any thread.
+    static qint64 steadyNs();
+    // The wall time of such a stamp: as long before now() as the stamp is before steadyNs().
+    static QDateTime atSteady(qint64 steadyNs);
 
     // Manual mode: time stands still until advance() or setNow().
     static void setManual(const QDateTime& start);

@@ -110,8 +110,7 @@ cAudioEngine::Output& cAudioEngine::outputFor(int device) {
     auto& output = m_outputs[device];
     if (!output) {
         output = std::make_unique<Output>();
-        output->Mixer =
-            std::make_unique<cStreamMixer>(kSampleRate, [pump = m_pump] { pump->Schedule(); });
+        output->Mixer = std::make_unique<cStreamMixer>([pump = m_pump] { pump->Schedule(); });
         if (m_silent)
             output->Silent = std::make_unique<cSilentOutput>(*output->Mixer, kSampleRate,
                                                              [this] { CommitStarts(); });
@@ -257,12 +256,25 @@ void cAudioEngine::CommitStarts() {
     }
 }
 
+// What a sound device has queued of a playing player no longer holds: it is mixed again from
+// what plays next, so that the change is heard at once.
+void cAudioEngine::remix(int player) {
+    Output& output = outputFor(m_deviceOfPlayer[player]);
+    if (!output.Sink)
+        return;
+    output.Mixer->MarkChanged();
+    output.Sink->Wake();
+}
+
 void cAudioEngine::Pause(int player) {
     const auto it = m_streams.find(player);
     if (it == m_streams.end())
         return;
     std::erase(m_pendingStarts, player);
+    const bool playing = it->second->IsPlaying();
     it->second->Pause();
+    if (playing)
+        remix(player);
 }
 
 void cAudioEngine::Stop(int player) {
@@ -270,20 +282,30 @@ void cAudioEngine::Stop(int player) {
     if (it == m_streams.end())
         return;
     std::erase(m_pendingStarts, player);
+    const bool playing = it->second->IsPlaying();
     it->second->Stop();
     if (m_pump)
         m_pump->Stop(player);
+    if (playing)
+        remix(player);
 }
 
 void cAudioEngine::SetGain(int player, float gain) {
-    if (const auto it = m_streams.find(player); it != m_streams.end())
-        it->second->SetGain(gain);
+    const auto it = m_streams.find(player);
+    if (it == m_streams.end())
+        return;
+    it->second->SetGain(gain);
+    if (it->second->IsPlaying())
+        remix(player);
 }
 
 void cAudioEngine::SetFade(int player, double startSeconds, double lengthSeconds) {
-    if (const auto it = m_streams.find(player); it != m_streams.end())
-        it->second->SetFade(qint64(startSeconds * kSampleRate),
-                            qint64(lengthSeconds * kSampleRate));
+    const auto it = m_streams.find(player);
+    if (it == m_streams.end())
+        return;
+    it->second->SetFade(qint64(startSeconds * kSampleRate), qint64(lengthSeconds * kSampleRate));
+    if (it->second->IsPlaying())
+        remix(player);
 }
 
 double cAudioEngine::Position(int player) const {

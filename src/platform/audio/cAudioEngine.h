@@ -67,6 +67,7 @@ private:
     Output& outputFor(int device);
     void wake(Output& output);
     void wakeSink(const Output& output);
+    void remix(int player);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
     void openSinks();
     void streamsReady();

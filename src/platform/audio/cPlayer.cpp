@@ -216,7 +216,8 @@ void cPlayer::start(bool freshStart) {
         m_listEntry.reset();
         m_entry = newEntry(m_listMode ? std::shared_ptr<IHDItem>(cHDItem::ListItem())
                                       : m_entries.front().Item,
-                           m_totalLength);
+                           m_totalLength, Clock::now());
+        m_entryPlayed = false;
         if (m_listMode)
             m_listEntry = m_entry;
     }
@@ -306,32 +307,37 @@ void cPlayer::endPlay() {
     m_started = false;
 }
 
-std::shared_ptr<cPlayLogEntry> cPlayer::newEntry(const HDItemPtr& item, double duration) const {
+std::shared_ptr<cPlayLogEntry> cPlayer::newEntry(const HDItemPtr& item, double duration,
+                                                 const QDateTime& start) const {
     auto entry = std::make_shared<cPlayLogEntry>();
     entry->SetHDItem(item);
     entry->SetTitle(item->Title());
-    entry->SetStartDateTime(SDDateTime::fromDateTime(Clock::now()));
+    entry->SetStartDateTime(SDDateTime::fromDateTime(start));
     entry->SetDuration(float(duration));
     entry->SetPlayer(m_number);
     return entry;
 }
 
+// The entries start when the item's first frame played, however late this thread hears of it.
 void cPlayer::startItem(const StreamEvent& event) {
     const size_t at = static_cast<size_t>(event.Index - 1);
     if (at >= m_entries.size())
         return;
     const ItemListEntry& entry = m_entries[at];
+    const QDateTime playedAt =
+        event.PlayedAtNs != 0 ? Clock::atSteady(event.PlayedAtNs) : Clock::now();
     m_listIndex = event.Index;
     m_itemStart = event.Position;
     m_phase = entry.Item->IntroEnd() > 0.0f ? kPhaseIntro : kPhaseBody;
+    if (m_entry && !m_entryPlayed)
+        m_entry->SetStartDateTime(SDDateTime::fromDateTime(playedAt));
+    m_entryPlayed = true;
     if (m_listMode) {
         m_itemInProgress = true;
-        m_itemEntry = newEntry(entry.Item, m_lengths[at]);
+        m_itemEntry = newEntry(entry.Item, m_lengths[at], playedAt);
         m_itemEntry->SetScheduleReference(entry.SchedulerReference);
         m_itemEntry->SetLogReference(double(entry.FilePosition));
         raise(kEventListItemStarted, float(event.Index), m_runItemActions ? 1.0f : 0.0f);
-    } else if (m_entry) {
-        m_entry->SetStartDateTime(SDDateTime::fromDateTime(Clock::now()));
     }
     if (entry.Item->IntroEnd() > 0.0f)
         raise(kEventIntroStarted, float(event.Index));

@@ -96,7 +96,8 @@ private:
     void startItem(const StreamEvent& event);
     void reportError(const StreamEvent& event);
     float effectiveRatio(const IHDItem& item) const;
-    std::shared_ptr<cPlayLogEntry> newEntry(const HDItemPtr& item, double duration) const;
+    std::shared_ptr<cPlayLogEntry> newEntry(const HDItemPtr& item, double duration,
+                                            const QDateTime& start) const;
     void raise(int code, float value1 = 0.0f, float value2 = 0.0f, const QString& text = {});
     void raiseFor(const QString& reference, int code, float value1 = 0.0f, float value2 = 0.0f,
                   const QString& text = {});
@@ -128,6 +129,7 @@ private:
     bool m_itemInProgress = false;
 
     std::shared_ptr<cPlayLogEntry> m_entry;     // the play in progress (item, or whole list)
+    bool m_entryPlayed = false;                 // its start is when its first frame played
     std::shared_ptr<cPlayLogEntry> m_itemEntry; // the list item in progress
     PlayLogEntryPtr m_lastEntry;
     PlayLogEntryPtr m_listEntry;

@@ -1,9 +1,9 @@
 #include "cPlayerStream.h"
 
+#include "Clock.h"
 #include "PlayerCodes.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -11,12 +11,6 @@ constexpr int kChannels = 2;
 constexpr double kRingSeconds = 1.0;
 constexpr double kReadySeconds = 0.1;
 constexpr double kTimeReportSeconds = 0.1;
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -28,6 +22,7 @@ cPlayerStream::cPlayerStream(int player, int sampleRate, StreamEventSink sink)
 
 void cPlayerStream::clearLocked() {
     m_readFrame = 0;
+    m_playedFrame = 0;
     m_writtenFrames = 0;
     m_producerDone = false;
     m_startRequested = false;
@@ -35,6 +30,7 @@ void cPlayerStream::clearLocked() {
     m_nextReport = qint64(kTimeReportSeconds * m_sampleRate);
     m_fadeStart = -1;
     m_fadeFrames = 0;
+    m_timeline.Clear();
     m_consumedFrames = 0;
     m_startedAtNs = 0;
     m_startedAtOutputFrame = -1;
@@ -74,7 +70,7 @@ void cPlayerStream::SetGain(float gain) {
 
 void cPlayerStream::SetFade(qint64 startFrame, qint64 frames) {
     QMutexLocker lock(&m_mutex);
-    m_fadeStart = std::max(startFrame, m_readFrame);
+    m_fadeStart = std::max(startFrame, m_playedFrame);
     m_fadeFrames = std::max<qint64>(frames, 1);
 }
 
@@ -87,7 +83,7 @@ qint64 cPlayerStream::FreeFrames(quint64 session) const {
     QMutexLocker lock(&m_mutex);
     if (session != m_session)
         return 0;
-    return m_ringFrames - (m_writtenFrames - m_readFrame);
+    return m_ringFrames - (m_writtenFrames - m_playedFrame);
 }
 
 qint64 cPlayerStream::WrittenFrames(quint64 session) const {
@@ -99,7 +95,7 @@ void cPlayerStream::Write(quint64 session, const float* stereo, qint64 frames) {
     QMutexLocker lock(&m_mutex);
     if (session != m_session)
         return;
-    frames = std::min(frames, m_ringFrames - (m_writtenFrames - m_readFrame));
+    frames = std::min(frames, m_ringFrames - (m_writtenFrames - m_playedFrame));
     for (qint64 done = 0; done < frames;) {
         const qint64 at = (m_writtenFrames + done) % m_ringFrames;
         const qint64 piece = std::min(frames - done, m_ringFrames - at);
@@ -144,7 +140,7 @@ bool cPlayerStream::IsReady() const {
 bool cPlayerStream::NeedsFill() const {
     QMutexLocker lock(&m_mutex);
     return !m_producerDone && m_state != State::Idle && m_state != State::Ended &&
-           m_writtenFrames - m_readFrame < m_ringFrames / 2;
+           m_writtenFrames - m_playedFrame < m_ringFrames / 2;
 }
 
 qint64 cPlayerStream::Deliverable() const {
@@ -154,19 +150,21 @@ qint64 cPlayerStream::Deliverable() const {
     return m_producerDone ? -1 : m_writtenFrames - m_readFrame;
 }
 
-bool cPlayerStream::Start(qint64 outputFrame, qint64 deviceDelayFrames) {
+bool cPlayerStream::Start(qint64 outputFrame) {
     QMutexLocker lock(&m_mutex);
     if (!m_startRequested || (m_state != State::Loading && m_state != State::Paused))
         return m_state == State::Playing;
     m_startRequested = false;
     m_state = State::Playing;
     if (m_startedAtOutputFrame < 0) {
-        const qint64 now = steadyNs();
-        m_startedAtNs = now;
+        m_startedAtNs = Clock::steadyNs();
         m_startedAtOutputFrame = outputFrame;
-        m_startedAtDeviceNs = now + deviceDelayFrames * 1000000000LL / m_sampleRate;
     }
     return true;
+}
+
+qint64 cPlayerStream::fadeEndLocked() const {
+    return m_fadeStart < 0 ? -1 : m_fadeStart + m_fadeFrames;
 }
 
 float cPlayerStream::fadeAtLocked(qint64 frame) const {
@@ -187,66 +185,115 @@ void cPlayerStream::copyOutLocked(qint64 frames, float* mix) {
     }
 }
 
-void cPlayerStream::endLocked(int code, int value) {
+qint64 cPlayerStream::Consume(qint64 outputFrame, qint64 frames, float* mix) {
+    QMutexLocker lock(&m_mutex);
+    if (m_state != State::Playing)
+        return 0;
+    // Past the end of a fade there is nothing more to give.
+    const qint64 end =
+        m_fadeStart < 0 ? m_writtenFrames : std::min(m_writtenFrames, fadeEndLocked());
+    const qint64 taken = std::clamp<qint64>(end - m_readFrame, 0, frames);
+    copyOutLocked(taken, mix);
+    m_timeline.Add(outputFrame, m_readFrame, taken);
+    m_readFrame += taken;
+    return taken;
+}
+
+// Everything there is to give has been mixed: what falls at the frame after it falls where the
+// last frame mixed ends.
+bool cPlayerStream::mixedAllLocked() const {
+    return (m_producerDone && m_readFrame >= m_writtenFrames) ||
+           (m_fadeStart >= 0 && m_readFrame >= fadeEndLocked());
+}
+
+qint64 cPlayerStream::dueOutputFrameLocked(qint64 frame) const {
+    if (frame < m_readFrame || (frame == m_readFrame && mixedAllLocked()))
+        return m_timeline.OutputFrameOf(frame);
+    return -1;
+}
+
+void cPlayerStream::endLocked(int code, int value, qint64 frame, qint64 playedAtNs) {
     StreamEvent ended;
     ended.Player = m_player;
     ended.Session = m_session;
     ended.Code = code;
-    ended.Position = seconds(m_readFrame);
+    ended.Position = seconds(frame);
     ended.Value = value;
+    ended.PlayedAtNs = playedAtNs;
     m_events.clear();
     m_state = State::Ended;
+    m_consumedFrames = frame;
     m_sink(ended);
 }
 
-void cPlayerStream::raiseDueLocked() {
-    while (m_state == State::Playing && !m_events.empty() &&
-           m_events.begin()->first <= m_readFrame) {
-        StreamEvent event = m_events.begin()->second;
-        m_events.erase(m_events.begin());
-        event.Position = seconds(m_readFrame);
-        if (event.Code == PlayerCodes::kEventEmpty) {
-            endLocked(event.Code, 0);
-            return;
-        }
-        m_sink(event);
-    }
-    if (m_state == State::Playing && m_fadeStart >= 0 && m_readFrame >= m_fadeStart + m_fadeFrames)
-        endLocked(PlayerCodes::kEventEmpty, 1);
+void cPlayerStream::reportTimeLocked(qint64 played) {
+    if (m_state != State::Playing || played < m_nextReport)
+        return;
+    const qint64 step = qint64(kTimeReportSeconds * m_sampleRate);
+    m_nextReport = (played / step + 1) * step;
+    StreamEvent report;
+    report.Player = m_player;
+    report.Session = m_session;
+    report.Code = PlayerCodes::kEventTimeReport;
+    report.Position = seconds(played);
+    m_sink(report);
 }
 
-qint64 cPlayerStream::Consume(qint64 frames, float* mix) {
+void cPlayerStream::Hear(qint64 outputFrame, const OutputClock& clock) {
     QMutexLocker lock(&m_mutex);
-    qint64 done = 0;
-    raiseDueLocked();
-    while (done < frames && m_state == State::Playing) {
-        const qint64 available = m_writtenFrames - m_readFrame;
-        if (available <= 0)
+    if (m_state != State::Playing && m_state != State::Paused)
+        return;
+    if (m_startedAtDeviceNs == 0 && m_startedAtOutputFrame >= 0 &&
+        m_startedAtOutputFrame <= outputFrame)
+        m_startedAtDeviceNs = clock.NsOf(m_startedAtOutputFrame);
+    while (true) {
+        const qint64 fadeEnd = fadeEndLocked();
+        const bool eventFirst =
+            !m_events.empty() && (fadeEnd < 0 || m_events.begin()->first <= fadeEnd);
+        const qint64 frame = eventFirst ? m_events.begin()->first : fadeEnd;
+        const qint64 at = frame < 0 ? -1 : dueOutputFrameLocked(frame);
+        if (at < 0 || at > outputFrame)
             break;
-        // Stop at the next event, time report or fade end, so that each falls on its frame.
-        qint64 step = std::min(frames - done, available);
-        if (!m_events.empty())
-            step = std::min(step, m_events.begin()->first - m_readFrame);
-        step = std::min(step, m_nextReport - m_readFrame);
-        if (m_fadeStart >= 0)
-            step = std::min(step, std::max<qint64>(m_fadeStart + m_fadeFrames - m_readFrame, 1));
-        step = std::max<qint64>(step, 1);
-        copyOutLocked(step, mix ? mix + done * kChannels : nullptr);
-        m_readFrame += step;
-        done += step;
-        // Stored before the events go out: a listener reads the position as soon as it hears.
-        m_consumedFrames = m_readFrame;
-        raiseDueLocked();
-        if (m_state == State::Playing && m_readFrame >= m_nextReport) {
-            m_nextReport += qint64(kTimeReportSeconds * m_sampleRate);
-            StreamEvent report;
-            report.Player = m_player;
-            report.Session = m_session;
-            report.Code = PlayerCodes::kEventTimeReport;
-            report.Position = seconds(m_readFrame);
-            m_sink(report);
+        // Stored before the event goes out: a listener reads the position as soon as it hears.
+        m_consumedFrames = frame;
+        if (!eventFirst || m_events.begin()->second.Code == PlayerCodes::kEventEmpty) {
+            endLocked(PlayerCodes::kEventEmpty, eventFirst ? 0 : 1, frame, clock.NsOf(at));
+            return;
         }
+        StreamEvent event = m_events.begin()->second;
+        m_events.erase(m_events.begin());
+        event.Position = seconds(frame);
+        event.PlayedAtNs = clock.NsOf(at);
+        m_sink(event);
     }
-    m_consumedFrames = m_readFrame;
-    return done;
+    const qint64 played = m_timeline.PlayedBefore(outputFrame);
+    if (played > m_playedFrame)
+        m_playedFrame = played;
+    m_consumedFrames = m_playedFrame;
+    reportTimeLocked(m_playedFrame);
+    m_timeline.DropBefore(outputFrame);
+}
+
+void cPlayerStream::RewindTo(qint64 outputFrame) {
+    QMutexLocker lock(&m_mutex);
+    if (m_state != State::Playing && m_state != State::Paused)
+        return;
+    const qint64 resume = m_timeline.CutAt(outputFrame);
+    if (resume < 0)
+        return;
+    m_readFrame = resume;
+    // A start that was mixed behind the queue now starts where the output mixes again.
+    if (m_startedAtOutputFrame >= outputFrame)
+        m_startedAtOutputFrame = m_state == State::Playing ? outputFrame : -1;
+}
+
+qint64 cPlayerStream::NextDueOutputFrame() const {
+    QMutexLocker lock(&m_mutex);
+    if (m_state != State::Playing && m_state != State::Paused)
+        return -1;
+    const qint64 fadeEnd = fadeEndLocked();
+    qint64 frame = m_events.empty() ? fadeEnd : m_events.begin()->first;
+    if (fadeEnd >= 0)
+        frame = std::min(frame, fadeEnd);
+    return frame < 0 ? -1 : dueOutputFrameLocked(frame);
 }

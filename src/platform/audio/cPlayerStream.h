@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cStreamTimeline.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -17,14 +19,28 @@ struct StreamEvent {
     double Position = 0.0; // seconds of the stream played when the event fell due
     int Value = 0;         // error code of an error event
     QString Text;
+    qint64 PlayedAtNs = 0; // when its frame played, on Clock::steadyNs; 0 when not known
 };
 
 using StreamEventSink = std::function<void(const StreamEvent&)>;
+
+// When the frames of an output play: frame Frame at Ns on Clock::steadyNs, Rate frames a second.
+struct OutputClock {
+    qint64 Frame = 0;
+    qint64 Ns = 0;
+    int Rate = 1;
+    qint64 NsOf(qint64 frame) const { return Ns + (frame - Frame) * 1'000'000'000LL / Rate; }
+};
 
 // The audio on its way from one player's producer to its output: a ring of stereo frames,
 // the events that fall due at given frames, and the play state. The producer writes on the
 // engine thread, the output reads on its own thread and the player steers it from the main
 // thread; one mutex keeps them apart, held only for copies.
+//
+// An output mixes ahead of what plays (a sound device keeps some audio queued), so the stream
+// keeps two places: how far it has been mixed, and how far it has played. Events fall due, and
+// the position moves, as the frames play. What was mixed but has not played yet stays in the
+// ring, so that the output can mix it again from an earlier frame when the mix changes.
 class cPlayerStream {
 public:
     enum class State { Idle, Loading, Playing, Paused, Ended };
@@ -39,13 +55,16 @@ public:
     void Stop();
     void Pause();
     void SetGain(float gain);
-    // A fade to silence over frames from startFrame (never before now); the stream ends with it.
+    // A fade to silence over frames from startFrame (never before what has played); the stream
+    // ends with it.
     void SetFade(qint64 startFrame, qint64 frames);
+    // The frames played so far.
     qint64 ConsumedFrames() const { return m_consumedFrames.load(); }
-    // When and at which output frame the first frame of the play went out (for measurements).
+    // When (Clock::steadyNs) and at which output frame the first frame of the play was mixed
+    // (for measurements).
     qint64 StartedAtNs() const { return m_startedAtNs.load(); }
     qint64 StartedAtOutputFrame() const { return m_startedAtOutputFrame.load(); }
-    // When the first frame reaches the device: as StartedAtNs plus the audio queued ahead of it.
+    // When the first frame played on the device, once it has.
     qint64 StartedAtDeviceNs() const { return m_startedAtDeviceNs.load(); }
 
     // Producer side; each call is ignored once the session has moved on.
@@ -65,16 +84,28 @@ public:
     // Frames it can give now; -1 when it can give any number (it ends within them).
     qint64 Deliverable() const;
     void RequestStart(); // the start (or resume) waits for the output's next batch
-    // True when it now plays; deviceDelayFrames is the audio the device plays before it.
-    bool Start(qint64 outputFrame, qint64 deviceDelayFrames = 0);
-    // Takes up to frames frames, adds them (with gain and fade) into mix when given, raises
-    // the events that fall due; returns the frames taken.
-    qint64 Consume(qint64 frames, float* mix);
+    // True when it now plays, from outputFrame on.
+    bool Start(qint64 outputFrame);
+    // Mixes up to frames frames (with gain and fade) into mix when given, from outputFrame on;
+    // returns the frames taken. Nothing falls due here: that waits until they play.
+    qint64 Consume(qint64 outputFrame, qint64 frames, float* mix);
+    // The output plays outputFrame now (clock says when each frame plays): raises the events
+    // that have fallen due and moves the position on.
+    void Hear(qint64 outputFrame, const OutputClock& clock);
+    // The output mixes again from outputFrame on, which has not played yet: the stream goes
+    // back to the frame it was to play there.
+    void RewindTo(qint64 outputFrame);
+    // The output frame of the next event that falls due within what was mixed, time reports
+    // aside; -1 when there is none.
+    qint64 NextDueOutputFrame() const;
 
 private:
     void clearLocked();
-    void raiseDueLocked();
-    void endLocked(int code, int value);
+    bool mixedAllLocked() const;
+    qint64 dueOutputFrameLocked(qint64 frame) const;
+    qint64 fadeEndLocked() const;
+    void endLocked(int code, int value, qint64 frame, qint64 playedAtNs);
+    void reportTimeLocked(qint64 played);
     void copyOutLocked(qint64 frames, float* mix);
     float fadeAtLocked(qint64 frame) const;
     double seconds(qint64 frames) const { return double(frames) / m_sampleRate; }
@@ -88,7 +119,8 @@ private:
     State m_state = State::Idle;
     std::vector<float> m_ring;
     qint64 m_ringFrames;
-    qint64 m_readFrame = 0; // total frames taken since the reset
+    qint64 m_readFrame = 0;   // total frames mixed since the reset
+    qint64 m_playedFrame = 0; // of which played; the ring keeps everything from here on
     qint64 m_writtenFrames = 0;
     bool m_producerDone = false;
     bool m_startRequested = false;
@@ -97,6 +129,7 @@ private:
     float m_gain = 1.0f;
     qint64 m_fadeStart = -1;
     qint64 m_fadeFrames = 0;
+    cStreamTimeline m_timeline;
     std::atomic<qint64> m_consumedFrames{0};
     std::atomic<qint64> m_startedAtNs{0};
     std::atomic<qint64> m_startedAtOutputFrame{-1};

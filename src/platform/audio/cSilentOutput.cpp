@@ -42,10 +42,13 @@ void cSilentOutput::tick() {
     m_lastMs = now;
     m_dueFrames += elapsed / 1000;
     m_remainder = elapsed % 1000;
+    // The frame the clock has reached plays now; those still due played that much earlier.
+    const OutputClock clock{m_mixer.OutputFrame() + m_dueFrames, Clock::steadyNs(), m_sampleRate};
     // At least once, also when no time has passed: what falls due at the current frame (the
     // end of a play whose last audio just came in) must not wait for the clock to move.
     do {
         const qint64 advanced = m_mixer.Advance(std::min(m_dueFrames, kStepFrames));
+        m_mixer.Hear(m_mixer.OutputFrame(), clock);
         if (advanced == 0)
             break; // waiting for audio: the time is made up once it is there
         m_dueFrames -= advanced;

@@ -1,10 +1,10 @@
 #include "cSinkOutput.h"
 
+#include "Clock.h"
 #include "cSoundServerClient.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
@@ -14,15 +14,25 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
-// A running stream is asked for audio every kRequestUs; it is looked at this often. A look that
-// finds no request since the last starts it again, a second such look means the device has
-// stopped taking audio. Generous: a device that has just opened may take a second or two to
-// settle.
-constexpr pa_usec_t kStallUs = 2000000;
+// A running stream is asked for audio every kRequestUs. When no request has come for this long
+// it is started again; when none comes for as long again, the device has stopped taking audio.
+// Generous: a device that has just opened may take a second or two to settle.
+constexpr qint64 kStallUs = 2000000;
+// A change of the mix is written this far ahead of what plays, besides the time the server
+// took to say what plays: the write must get there before the device has played past it.
+constexpr qint64 kRemixMarginUs = 2000;
+constexpr qint64 kLongestRemixMarginUs = 20000;
+// The device's clock may drift from ours: when its frames play is asked again now and then.
+constexpr qint64 kRequestsPerTiming = 200;
+constexpr qint64 kTimingRetryUs = 2000;
 
 void drop(pa_operation* operation) {
     if (operation)
         pa_operation_unref(operation);
+}
+
+qint64 nowUs() {
+    return Clock::steadyNs() / 1000;
 }
 
 } // namespace
@@ -53,6 +63,7 @@ void cSinkOutput::Open() {
     }
     pa_stream_set_state_callback(m_stream, &cSinkOutput::stateChanged, this);
     pa_stream_set_write_callback(m_stream, &cSinkOutput::writable, this);
+    pa_stream_set_underflow_callback(m_stream, &cSinkOutput::underflowed, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &format));
@@ -104,21 +115,27 @@ void cSinkOutput::woken() {
         return;
     }
     m_wakeWaiting = false;
-    if (m_running)
-        feed();
-    else
+    if (!m_running)
         start();
+    else if (m_mixer.NeedsRemix())
+        askTiming();
+    else
+        feed(false);
 }
 
 // The stream was corked and emptied when it went idle, and the device may have suspended since:
-// uncorking resumes it, and the first audio goes out with no other waiting ahead of it.
+// uncorking resumes it, and the first audio goes out with no other waiting ahead of it. When it
+// plays is known once the server has said.
 void cSinkOutput::start() {
     m_running = true;
     m_restarted = false;
     m_idleFrames = 0;
-    feed();
-    if (m_running && uncork())
+    m_clockKnown = false;
+    feed(true);
+    if (m_running && uncork()) {
         armWatch(true);
+        askTiming();
+    }
 }
 
 bool cSinkOutput::uncork() {
@@ -144,73 +161,203 @@ void cSinkOutput::writable(pa_stream*, size_t, void* self) {
     // While corked the request waits for the next start.
     if (!sink.m_running || sink.m_done)
         return;
-    ++sink.m_requests;
-    sink.feed();
+    sink.m_restarted = false;
+    sink.armWatch(true);
+    if (++sink.m_requestsSinceTiming >= kRequestsPerTiming || sink.m_clockStale ||
+        sink.m_mixer.NeedsRemix())
+        sink.askTiming();
+    // Until the server has said when the stream plays, what goes out first plays first.
+    sink.feed(!sink.m_clockKnown);
 }
 
-void cSinkOutput::feed() {
-    size_t writable = pa_stream_writable_size(m_stream);
+void cSinkOutput::underflowed(pa_stream*, void* self) {
+    static_cast<cSinkOutput*>(self)->m_clockStale = true;
+}
+
+void cSinkOutput::feed(bool startBatches) {
+    const size_t writable = pa_stream_writable_size(m_stream);
     if (writable == size_t(-1)) {
         failWithServerError(QStringLiteral("the device stopped taking audio"));
         return;
     }
-    while (writable >= kFrameBytes) {
-        void* data = nullptr;
-        size_t bytes = writable - writable % kFrameBytes;
-        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data) {
-            failWithServerError(QStringLiteral("the device stopped taking audio"));
-            return;
-        }
-        const qint64 frames = qint64(bytes / kFrameBytes);
-        if (frames == 0) {
-            pa_stream_cancel_write(m_stream);
-            break;
-        }
-        const qint64 queued = std::max<qint64>(0, m_targetFrames - qint64(writable / kFrameBytes));
-        const bool working = m_mixer.HasWork();
-        m_mixer.Mix(static_cast<float*>(data), frames, queued);
-        if (pa_stream_write(m_stream, data, size_t(frames) * kFrameBytes, nullptr, 0,
-                            PA_SEEK_RELATIVE) < 0) {
-            failWithServerError(QStringLiteral("the device stopped taking audio"));
-            return;
-        }
-        m_idleFrames = working ? 0 : m_idleFrames + frames;
-        writable -= size_t(frames) * kFrameBytes;
-    }
+    if (!writeMix(qint64(writable / kFrameBytes), 0, PA_SEEK_RELATIVE, startBatches))
+        return;
     // Once the end of the last play has gone out behind the queue's worth of silence, twice.
     if (!m_mixer.HasWork() && m_idleFrames >= 2 * m_targetFrames)
         goIdle();
+    else
+        hear();
+}
+
+// Mixes frames frames and writes them from offset (seekMode as pa_stream_write takes it).
+bool cSinkOutput::writeMix(qint64 frames, qint64 offset, int seekMode, bool startBatches) {
+    auto seek = pa_seek_mode_t(seekMode);
+    while (frames > 0) {
+        void* data = nullptr;
+        size_t bytes = size_t(frames) * kFrameBytes;
+        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data) {
+            failWithServerError(QStringLiteral("the device stopped taking audio"));
+            return false;
+        }
+        const qint64 piece = std::min(frames, qint64(bytes / kFrameBytes));
+        if (piece == 0) {
+            pa_stream_cancel_write(m_stream);
+            break;
+        }
+        const bool working = m_mixer.HasWork();
+        m_mixer.Mix(static_cast<float*>(data), piece, startBatches);
+        if (pa_stream_write(m_stream, data, size_t(piece) * kFrameBytes, nullptr, offset, seek) <
+            0) {
+            failWithServerError(QStringLiteral("the device stopped taking audio"));
+            return false;
+        }
+        offset = 0;
+        seek = PA_SEEK_RELATIVE;
+        m_idleFrames = working ? 0 : m_idleFrames + piece;
+        frames -= piece;
+    }
+    return true;
+}
+
+void cSinkOutput::askTiming() {
+    if (m_timingAsked)
+        return; // its answer finds every change made before it arrives
+    pa_operation* asked = pa_stream_update_timing_info(m_stream, &cSinkOutput::timed, this);
+    if (!asked) {
+        failWithServerError(QStringLiteral("the device stopped taking audio"));
+        return;
+    }
+    drop(asked);
+    m_timingAsked = true;
+    m_timingAskedAtNs = Clock::steadyNs();
+    m_requestsSinceTiming = 0;
+    m_clockStale = false;
+}
+
+void cSinkOutput::timed(pa_stream*, int success, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    sink.m_timingAsked = false;
+    if (success && sink.m_running && !sink.m_done)
+        sink.timingArrived();
+}
+
+void cSinkOutput::timingArrived() {
+    SinkTiming::Snapshot timing;
+    if (!readTiming(timing)) {
+        askTiming(); // a flush or a write overtook the question
+        return;
+    }
+    if (m_mixer.NeedsRemix()) {
+        const qint64 askedUs = (Clock::steadyNs() - m_timingAskedAtNs) / 1000;
+        remix(timing, std::min(kRemixMarginUs + askedUs, kLongestRemixMarginUs));
+    } else {
+        setClock(timing);
+        hear();
+    }
+    // A device that is still resuming cannot say when it will play: it is asked again shortly.
+    if (!m_clockKnown && m_running)
+        armTimer(m_retryTimer, nowUs() + kTimingRetryUs, &cSinkOutput::retryTiming);
+}
+
+void cSinkOutput::retryTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (sink.m_running && !sink.m_done && !sink.m_clockKnown)
+        sink.askTiming();
+}
+
+bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
+    const pa_timing_info* info = pa_stream_get_timing_info(m_stream);
+    if (!info || info->read_index_corrupt || info->write_index_corrupt)
+        return false;
+    timing.ReadIndex = info->read_index;
+    timing.WriteIndex = info->write_index;
+    timing.DeviceUs = qint64(info->sink_usec);
+    timing.ConfiguredDeviceUs = qint64(info->configured_sink_usec);
+    timing.AgeUs = qint64(pa_timeval_age(&info->timestamp));
+    timing.Playing = info->playing != 0;
+    return true;
+}
+
+// What is queued from the frame that plays next on is mixed again, with the change in it: the
+// server has the device take it again where it has already taken it.
+void cSinkOutput::remix(const SinkTiming::Snapshot& timing, qint64 marginUs) {
+    const auto rewrite = SinkTiming::RewriteFrom(timing, marginUs, kFrameBytes, m_sampleRate);
+    const qint64 from = m_mixer.OutputFrame() - rewrite.Frames;
+    m_mixer.RewindTo(from);
+    if (timing.Playing) {
+        m_clock = {from, Clock::steadyNs() + rewrite.PlaysInUs * 1000, m_sampleRate};
+        m_clockKnown = true;
+    }
+    m_idleFrames = std::max<qint64>(0, m_idleFrames - rewrite.Frames);
+    if (writeMix(rewrite.Frames, rewrite.Index, PA_SEEK_ABSOLUTE, true))
+        feed(rewrite.Frames == 0);
+}
+
+void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
+    if (!timing.Playing)
+        return;
+    const auto playing = SinkTiming::RewriteFrom(timing, 0, kFrameBytes, m_sampleRate);
+    m_clock = {m_mixer.OutputFrame() - playing.Frames, Clock::steadyNs() + playing.PlaysInUs * 1000,
+               m_sampleRate};
+    m_clockKnown = true;
+}
+
+// The frames that have played so far: their events fall due.
+void cSinkOutput::hear() {
+    if (!m_clockKnown)
+        return;
+    const qint64 playing =
+        m_clock.Frame + (Clock::steadyNs() - m_clock.Ns) * m_sampleRate / 1'000'000'000;
+    m_mixer.Hear(std::min(playing, m_mixer.OutputFrame()), m_clock);
+    armEventTimer();
+}
+
+void cSinkOutput::armEventTimer() {
+    const qint64 next = m_mixer.NextDueOutputFrame();
+    // Just after the frame has begun, so that it counts as played.
+    armTimer(m_eventTimer, next < 0 ? -1 : (m_clock.NsOf(next) + 999) / 1000 + 1,
+             &cSinkOutput::eventDue);
+}
+
+void cSinkOutput::eventDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (sink.m_running && !sink.m_done)
+        sink.hear();
 }
 
 // Corked and emptied of the silence it holds, so that the device may suspend and the next start
 // begins at once.
 void cSinkOutput::goIdle() {
     m_running = false;
+    m_clockKnown = false;
     armWatch(false);
+    armTimer(m_eventTimer, -1, &cSinkOutput::eventDue);
+    armTimer(m_retryTimer, -1, &cSinkOutput::retryTiming);
     drop(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     drop(pa_stream_flush(m_stream, nullptr, nullptr));
 }
 
+// While it runs, every request for audio puts the look off again.
 void cSinkOutput::armWatch(bool on) {
-    m_requestsLooked = m_requests;
-    const pa_usec_t due = on ? pa_rtclock_now() + kStallUs : PA_USEC_INVALID;
-    if (!m_watch) {
-        if (on)
-            m_watch = pa_context_rttime_new(m_client.Context(), due, &cSinkOutput::stalled, this);
+    armTimer(m_watch, on ? nowUs() + kStallUs : -1, &cSinkOutput::stalled);
+}
+
+void cSinkOutput::armTimer(pa_time_event*& timer, qint64 dueUs,
+                           void (*fired)(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                         void*)) {
+    const pa_usec_t due = dueUs < 0 ? PA_USEC_INVALID : pa_usec_t(dueUs);
+    if (!timer) {
+        if (dueUs >= 0)
+            timer = pa_context_rttime_new(m_client.Context(), due, fired, this);
         return;
     }
-    pa_context_rttime_restart(m_client.Context(), m_watch, due);
+    pa_context_rttime_restart(m_client.Context(), timer, due);
 }
 
 void cSinkOutput::stalled(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
     if (!sink.m_running || sink.m_done)
         return;
-    if (sink.m_requests != sink.m_requestsLooked) {
-        sink.m_restarted = false;
-        sink.armWatch(true);
-        return;
-    }
     if (sink.m_restarted) {
         sink.fail(QStringLiteral("the device took no audio for %1 s").arg(2 * kStallUs / 1000000));
         return;
@@ -236,14 +383,17 @@ void cSinkOutput::fail(const QString& reason) {
 void cSinkOutput::release() {
     m_running = false;
     m_ready = false;
-    if (m_watch) {
-        m_client.Api()->time_free(m_watch);
-        m_watch = nullptr;
+    for (pa_time_event** timer : {&m_watch, &m_eventTimer, &m_retryTimer}) {
+        if (*timer) {
+            m_client.Api()->time_free(*timer);
+            *timer = nullptr;
+        }
     }
     if (!m_stream)
         return;
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
     pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
     m_stream = nullptr;

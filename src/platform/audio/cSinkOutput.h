@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SinkTiming.h"
 #include "cStreamMixer.h"
 
 #include <QByteArray>
@@ -16,8 +17,10 @@ struct pa_time_event;
 // An output to one sound device: a stream of the sound server that the server's own requests
 // for audio feed with the mix, on the client's thread. While nothing plays the stream is corked
 // and emptied, so the device may suspend and a start has no audio waiting ahead of it; a start
-// uncorks it and writes at once. A device that stops taking audio fails rather than hold its
-// players for ever.
+// uncorks it and writes at once. While it plays, the queue keeps the device safe from running
+// dry; a change of the mix is written over the queue from the frame the device is about to
+// play, so that it is heard at once. Events fall due as their frames play. A device that stops
+// taking audio fails rather than hold its players for ever.
 class cSinkOutput {
 public:
     // What the server keeps queued in all, and how much it asks for at a time (our wake-ups).
@@ -35,7 +38,7 @@ public:
     cSinkOutput(const cSinkOutput&) = delete;
     cSinkOutput& operator=(const cSinkOutput&) = delete;
 
-    // Any thread: something is to play, or its audio has come in.
+    // Any thread: something is to play, the mix changed, or audio has come in.
     void Wake();
 
     // Client thread: the server is ready, opens the stream corked; the server failed; the
@@ -47,15 +50,31 @@ public:
 private:
     static void stateChanged(pa_stream* stream, void* self);
     static void writable(pa_stream* stream, size_t bytes, void* self);
+    static void underflowed(pa_stream* stream, void* self);
     static void uncorked(pa_stream* stream, int success, void* self);
+    static void timed(pa_stream* stream, int success, void* self);
     static void stalled(struct pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void eventDue(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                         void* self);
+    static void retryTiming(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                            void* self);
 
     void woken();
     void start();
     bool uncork();
-    void feed();
+    void feed(bool startBatches);
+    bool writeMix(qint64 frames, qint64 offset, int seekMode, bool startBatches);
+    void askTiming();
+    void timingArrived();
+    bool readTiming(SinkTiming::Snapshot& timing) const;
+    void remix(const SinkTiming::Snapshot& timing, qint64 marginUs);
+    void setClock(const SinkTiming::Snapshot& timing);
+    void hear();
+    void armEventTimer();
     void goIdle();
     void armWatch(bool on);
+    void armTimer(pa_time_event*& timer, qint64 dueUs,
+                  void (*fired)(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*));
     void fail(const QString& reason);
     void failWithServerError(const QString& what);
     void release();
@@ -69,14 +88,20 @@ private:
 
     // Client thread only.
     pa_stream* m_stream = nullptr;
-    pa_time_event* m_watch = nullptr; // fires when a running stream stops asking for audio
-    bool m_ready = false;             // the stream is connected
-    bool m_running = false;           // uncorked and fed
-    bool m_wakeWaiting = false;       // woken before the stream was ready
-    bool m_restarted = false;         // uncorked again after a stall
-    quint64 m_requests = 0;           // requests for audio served
-    quint64 m_requestsLooked = 0;
+    pa_time_event* m_watch = nullptr;      // fires when a running stream stops asking for audio
+    pa_time_event* m_eventTimer = nullptr; // fires when the next event's frame plays
+    pa_time_event* m_retryTimer = nullptr; // asks the timing again of a device still resuming
+    bool m_ready = false;                  // the stream is connected
+    bool m_running = false;                // uncorked and fed
+    bool m_wakeWaiting = false;            // woken before the stream was ready
+    bool m_restarted = false;              // uncorked again after a stall
+    bool m_timingAsked = false;            // a timing request is on its way
+    bool m_clockKnown = false;             // the server has said when the mix's frames play
+    bool m_clockStale = false;             // the device ran dry: when frames play moved
+    qint64 m_timingAskedAtNs = 0;
+    qint64 m_requestsSinceTiming = 0;
     bool m_done = false; // failed or closed: it takes no more work
     qint64 m_idleFrames = 0;
     qint64 m_targetFrames = 0;
+    OutputClock m_clock; // when the mix's frames play
 };

@@ -1,21 +1,34 @@
 #include "cStreamMixer.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr double kStartWaitSeconds = 0.3;
+constexpr qint64 kStartWaitNs = 300'000'000;
 constexpr qint64 kForever = std::numeric_limits<qint64>::max();
 
 } // namespace
 
-cStreamMixer::cStreamMixer(int sampleRate, std::function<void()> onConsumed)
-    : m_sampleRate(sampleRate), m_onConsumed(std::move(onConsumed)) {}
+cStreamMixer::cStreamMixer(std::function<void()> onConsumed)
+    : m_onConsumed(std::move(onConsumed)) {}
 
 void cStreamMixer::AddStartBatch(std::vector<StreamPtr> streams) {
     QMutexLocker lock(&m_mutex);
-    m_batches.push_back({std::move(streams), 0});
+    for (const StreamPtr& stream : streams) {
+        if (std::find(m_known.cbegin(), m_known.cend(), stream) == m_known.cend())
+            m_known.push_back(stream);
+    }
+    m_batches.push_back({std::move(streams), Clock::steadyNs()});
+}
+
+bool cStreamMixer::NeedsRemix() const {
+    if (m_changed)
+        return true;
+    QMutexLocker lock(&m_mutex);
+    return !m_batches.empty() && batchReadyLocked(m_batches.front(), kStartWaitNs);
 }
 
 bool cStreamMixer::HasWork() const {
@@ -37,26 +50,32 @@ std::vector<cStreamMixer::StreamPtr> cStreamMixer::playingLocked() {
     return m_active;
 }
 
+std::vector<cStreamMixer::StreamPtr> cStreamMixer::knownStreams() const {
+    QMutexLocker lock(&m_mutex);
+    return m_known;
+}
+
 void cStreamMixer::consumed(const std::vector<StreamPtr>& playing) {
     if (std::any_of(playing.cbegin(), playing.cend(),
                     [](const StreamPtr& stream) { return stream->NeedsFill(); }))
         m_onConsumed();
 }
 
-bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited,
-                                      qint64 deviceDelayFrames) {
+bool cStreamMixer::batchReadyLocked(const Batch& batch, qint64 maxWaitNs) const {
+    const bool ready =
+        std::all_of(batch.Streams.cbegin(), batch.Streams.cend(), [](const StreamPtr& stream) {
+            return !stream->IsWaitingToStart() || stream->IsReady();
+        });
+    return ready || Clock::steadyNs() - batch.QueuedAtNs >= maxWaitNs;
+}
+
+bool cStreamMixer::startBatchesLocked(qint64 maxWaitNs) {
     while (!m_batches.empty()) {
         Batch& batch = m_batches.front();
-        const bool ready =
-            std::all_of(batch.Streams.cbegin(), batch.Streams.cend(), [](const StreamPtr& stream) {
-                return !stream->IsWaitingToStart() || stream->IsReady();
-            });
-        if (!ready && batch.WaitedFrames < maxWaitFrames) {
-            batch.WaitedFrames += waited;
+        if (!batchReadyLocked(batch, maxWaitNs))
             return false;
-        }
         for (const StreamPtr& stream : batch.Streams) {
-            if (stream->Start(m_outputFrame, deviceDelayFrames) &&
+            if (stream->Start(m_outputFrame) &&
                 std::find(m_active.cbegin(), m_active.cend(), stream) == m_active.cend())
                 m_active.push_back(stream);
         }
@@ -67,9 +86,10 @@ bool cStreamMixer::startBatchesLocked(qint64 maxWaitFrames, qint64 waited,
 
 qint64 cStreamMixer::Advance(qint64 frames) {
     std::vector<StreamPtr> playing;
+    qint64 outputFrame = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (!startBatchesLocked(kForever, 0, 0))
+        if (!startBatchesLocked(kForever))
             return 0;
         playing = playingLocked();
         qint64 step = frames;
@@ -79,24 +99,57 @@ qint64 cStreamMixer::Advance(qint64 frames) {
                 step = std::min(step, deliverable);
         }
         frames = step;
+        outputFrame = m_outputFrame;
         m_outputFrame += frames;
     }
     for (const StreamPtr& stream : playing)
-        stream->Consume(frames, nullptr);
+        stream->Consume(outputFrame, frames, nullptr);
     consumed(playing);
     return frames;
 }
 
-void cStreamMixer::Mix(float* out, qint64 frames, qint64 deviceDelayFrames) {
+void cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
     std::fill_n(out, frames * 2, 0.0f);
     std::vector<StreamPtr> playing;
+    qint64 outputFrame = 0;
     {
         QMutexLocker lock(&m_mutex);
-        startBatchesLocked(qint64(kStartWaitSeconds * m_sampleRate), frames, deviceDelayFrames);
+        if (startBatches)
+            startBatchesLocked(kStartWaitNs);
         playing = playingLocked();
+        outputFrame = m_outputFrame;
         m_outputFrame += frames;
     }
     for (const StreamPtr& stream : playing)
-        stream->Consume(frames, out);
+        stream->Consume(outputFrame, frames, out);
     consumed(playing);
+}
+
+void cStreamMixer::RewindTo(qint64 outputFrame) {
+    m_changed = false;
+    std::vector<StreamPtr> streams;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (outputFrame >= m_outputFrame)
+            return;
+        m_outputFrame = outputFrame;
+        streams = m_known;
+    }
+    for (const StreamPtr& stream : streams)
+        stream->RewindTo(outputFrame);
+}
+
+void cStreamMixer::Hear(qint64 outputFrame, const OutputClock& clock) {
+    for (const StreamPtr& stream : knownStreams())
+        stream->Hear(outputFrame, clock);
+}
+
+qint64 cStreamMixer::NextDueOutputFrame() const {
+    qint64 next = -1;
+    for (const StreamPtr& stream : knownStreams()) {
+        const qint64 frame = stream->NextDueOutputFrame();
+        if (frame >= 0 && (next < 0 || frame < next))
+            next = frame;
+    }
+    return next;
 }

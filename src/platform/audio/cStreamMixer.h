@@ -4,6 +4,7 @@
 
 #include <QMutex>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,14 +12,20 @@
 
 // Mixes the streams of the players that share one output. Players started in one handler
 // form a start batch and start on the same output frame once all of them have audio ready.
+// An output that mixes ahead of what plays mixes again from an earlier frame when the mix
+// changes (a start, a stop, a pause, a new gain or fade), so that the change is heard at once.
 class cStreamMixer {
 public:
     using StreamPtr = std::shared_ptr<cPlayerStream>;
 
     // onConsumed runs when a playing stream runs low, so that its producer fills it again.
-    cStreamMixer(int sampleRate, std::function<void()> onConsumed);
+    explicit cStreamMixer(std::function<void()> onConsumed);
 
     void AddStartBatch(std::vector<StreamPtr> streams);
+    // A stream of this output stopped, paused or changed its gain or fade (any thread).
+    void MarkChanged() { m_changed = true; }
+    // What is mixed ahead no longer holds: something changed, or a start batch may start.
+    bool NeedsRemix() const;
     bool HasWork() const;
     qint64 OutputFrame() const;
 
@@ -27,24 +34,34 @@ public:
     // a start batch waits for its audio, so that the clock alone decides when events fall.
     qint64 Advance(qint64 frames);
     // Real-time output: frames frames of stereo mix; a stream without audio ready gives
-    // silence and falls behind. A start batch waits at most a short while for its audio.
-    // deviceDelayFrames: how much audio the device still plays before this mix.
-    void Mix(float* out, qint64 frames, qint64 deviceDelayFrames = 0);
+    // silence and falls behind. startBatches: start batches may start here, each once its audio
+    // is ready or it has waited a short while.
+    void Mix(float* out, qint64 frames, bool startBatches);
+    // The output mixes anew from outputFrame, which has not played yet: the mix goes back there
+    // and every stream to what it was to play there.
+    void RewindTo(qint64 outputFrame);
+    // The output plays outputFrame now; clock says when each frame plays.
+    void Hear(qint64 outputFrame, const OutputClock& clock);
+    // The output frame of the next event that falls due within what was mixed; -1 when none.
+    qint64 NextDueOutputFrame() const;
 
 private:
     struct Batch {
         std::vector<StreamPtr> Streams;
-        qint64 WaitedFrames = 0;
+        qint64 QueuedAtNs = 0;
     };
 
     std::vector<StreamPtr> playingLocked();
-    bool startBatchesLocked(qint64 maxWaitFrames, qint64 waited, qint64 deviceDelayFrames);
+    std::vector<StreamPtr> knownStreams() const;
+    bool batchReadyLocked(const Batch& batch, qint64 maxWaitNs) const;
+    bool startBatchesLocked(qint64 maxWaitNs);
     void consumed(const std::vector<StreamPtr>& playing);
 
-    const int m_sampleRate;
     const std::function<void()> m_onConsumed;
     mutable QMutex m_mutex;
+    std::vector<StreamPtr> m_known;  // every stream ever started here
     std::vector<StreamPtr> m_active; // started here and, when last looked at, playing
     std::deque<Batch> m_batches;
     qint64 m_outputFrame = 0;
+    std::atomic<bool> m_changed{false};
 };

@@ -421,4 +421,33 @@ TEST_F(PlayerEngineTest, EmptyListIsRefused) {
     EXPECT_EQ(player.Status(), kStatusEmpty);
 }
 
+// The user-interface thread is held while the second item of a break starts: time has moved on
+// by the time it hears of it. The as-run records still take the time each item's first frame
+// played, and the break's its first item's.
+TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeardOf) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 0.4));
+    ASSERT_TRUE(m_carts.AddCart("0002", 1.0));
+    IPlayer& player = *Players().Player(1);
+    ASSERT_TRUE(player.ListAddList(*List({"0001", "0002"})));
+    ASSERT_TRUE(player.ItemList()->CueItems(100));
+    const QDateTime start = Clock::now();
+    ASSERT_TRUE(player.Play(nullptr, true));
+    RunClock(100);
+
+    Clock::advance(1200); // nothing is handled meanwhile
+    ASSERT_TRUE(PlayedUpTo(player, 1.3));
+    const PlayLogEntryPtr first = player.ItemList()->PreviousListItemPlayLog();
+    RunClock(200);
+    ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
+    const PlayLogEntryPtr second = player.ItemList()->PreviousListItemPlayLog();
+    ASSERT_TRUE(first && second && player.LastPlayLogEntry());
+    const auto msAfterStart = [&](const PlayLogEntryPtr& entry) {
+        return start.msecsTo(entry->StartDateTime().toDateTime());
+    };
+    EXPECT_NEAR(double(msAfterStart(first)), 0.0, 10.0);
+    EXPECT_NEAR(double(msAfterStart(second)), 400.0, 10.0);
+    EXPECT_NEAR(double(msAfterStart(player.LastPlayLogEntry())), 0.0, 10.0);
+    EXPECT_NEAR(second->SecondsPlayed(), 1.0f, 0.01f);
+}
+
 } // namespace

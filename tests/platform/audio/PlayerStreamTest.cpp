@@ -9,48 +9,163 @@
 namespace {
 
 constexpr int kRate = 1000;
+constexpr quint64 kSession = 7;
+const OutputClock kClock{0, 5'000'000'000, kRate}; // output frame 0 plays at 5 s
+
+struct Heard {
+    int Code;
+    qint64 FramesAtEvent;
+    qint64 ConsumedWhenHeard;
+    qint64 PlayedAtNs;
+};
+
+// A stream of frames frames whose left sample is the frame's number / 1000, with the events
+// given, that records what it raises.
+class StreamUnderTest {
+public:
+    explicit StreamUnderTest(qint64 frames, const std::vector<std::pair<qint64, int>>& events = {})
+        : stream(1, kRate, [this](const StreamEvent& event) {
+              heard.push_back({event.Code, qint64(event.Position * kRate + 0.5),
+                               stream.ConsumedFrames(), event.PlayedAtNs});
+          }) {
+        stream.Reset(kSession);
+        std::vector<float> audio;
+        for (qint64 frame = 0; frame < frames; ++frame)
+            audio.insert(audio.end(), {float(frame) / 1000.0f, 0.0f});
+        stream.Write(kSession, audio.data(), frames);
+        for (const auto& [frame, code] : events) {
+            StreamEvent event;
+            event.Code = code;
+            stream.AddEvent(kSession, frame, event);
+        }
+        stream.SetProducerDone(kSession);
+        stream.RequestStart();
+    }
+    // The frame numbers that a read of frames from outputFrame mixes.
+    std::vector<qint64> Mix(qint64 outputFrame, qint64 frames) {
+        std::vector<float> mix(size_t(2 * frames), 0.0f);
+        stream.Consume(outputFrame, frames, mix.data());
+        std::vector<qint64> numbers;
+        for (qint64 i = 0; i < frames; ++i)
+            numbers.push_back(qint64(mix[size_t(2 * i)] * 1000.0f + 0.5f));
+        return numbers;
+    }
+    std::vector<int> Codes() const {
+        std::vector<int> codes;
+        for (const Heard& h : heard)
+            codes.push_back(h.Code);
+        return codes;
+    }
+
+    std::vector<Heard> heard;
+    cPlayerStream stream;
+};
 
 // Whoever hears an event reads the position at once (the player does, on the main thread):
 // it must already count every frame that led to the event, also the last ones before "empty".
 TEST(PlayerStream, EventsGoOutAfterThePositionCountsTheFramesBeforeThem) {
-    struct Heard {
-        int code;
-        qint64 framesAtEvent;
-        qint64 consumedWhenHeard;
-    };
-    std::vector<Heard> heard;
-    cPlayerStream* streamPointer = nullptr;
-    cPlayerStream stream(1, kRate, [&](const StreamEvent& event) {
-        heard.push_back(
-            {event.Code, qint64(event.Position * kRate + 0.5), streamPointer->ConsumedFrames()});
-    });
-    streamPointer = &stream;
-    const quint64 session = 7;
-    stream.Reset(session);
-    const std::vector<float> audio(2 * 500, 0.25f);
-    stream.Write(session, audio.data(), 500);
-    StreamEvent extro;
-    extro.Code = PlayerCodes::kEventExtroReached;
-    stream.AddEvent(session, 320, extro);
-    StreamEvent empty;
-    empty.Code = PlayerCodes::kEventEmpty;
-    stream.AddEvent(session, 500, empty);
-    stream.SetProducerDone(session);
-    stream.RequestStart();
-    stream.Start(0);
-
-    // Reads of an output that takes more than is left, in uneven pieces.
-    std::vector<float> mix(2 * 256, 0.0f);
-    for (int read = 0; read < 4; ++read)
-        stream.Consume(256, mix.data());
-
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.back().code, PlayerCodes::kEventEmpty);
-    for (const Heard& h : heard) {
-        SCOPED_TRACE(h.code);
-        EXPECT_EQ(h.consumedWhenHeard, h.framesAtEvent);
+    StreamUnderTest s(500,
+                      {{320, PlayerCodes::kEventExtroReached}, {500, PlayerCodes::kEventEmpty}});
+    s.stream.Start(0);
+    // Reads of an output that takes more than is left, in uneven pieces, each played at once.
+    for (int read = 0; read < 4; ++read) {
+        s.Mix(read * 256, 256);
+        s.stream.Hear((read + 1) * 256, kClock);
     }
-    EXPECT_EQ(heard.back().consumedWhenHeard, 500);
+    ASSERT_FALSE(s.heard.empty());
+    EXPECT_EQ(s.heard.back().Code, PlayerCodes::kEventEmpty);
+    for (const Heard& h : s.heard) {
+        if (h.Code == PlayerCodes::kEventTimeReport)
+            continue;
+        SCOPED_TRACE(h.Code);
+        EXPECT_EQ(h.ConsumedWhenHeard, h.FramesAtEvent);
+    }
+    EXPECT_EQ(s.heard.back().ConsumedWhenHeard, 500);
+}
+
+// An output that mixes ahead: nothing falls due while the frames only wait in its queue; each
+// event falls due, stamped with the time its frame plays, once the output plays that frame.
+TEST(PlayerStream, EventsFallDueWhenTheirFramesPlayNotWhenTheyAreMixed) {
+    StreamUnderTest s(500, {{0, PlayerCodes::kEventListItemStarted},
+                            {320, PlayerCodes::kEventExtroReached},
+                            {500, PlayerCodes::kEventEmpty}});
+    s.stream.Start(1000);
+    s.Mix(1000, 600); // all of it, and silence after
+    EXPECT_TRUE(s.heard.empty());
+    EXPECT_EQ(s.stream.NextDueOutputFrame(), 1000);
+
+    s.stream.Hear(999, kClock);
+    EXPECT_TRUE(s.heard.empty());
+    EXPECT_EQ(s.stream.StartedAtDeviceNs(), 0);
+    s.stream.Hear(1319, kClock);
+    EXPECT_EQ(s.Codes(), (std::vector<int>{PlayerCodes::kEventListItemStarted,
+                                           PlayerCodes::kEventTimeReport}));
+    EXPECT_EQ(s.heard.front().PlayedAtNs, kClock.NsOf(1000));
+    EXPECT_EQ(s.stream.StartedAtDeviceNs(), kClock.NsOf(1000));
+    EXPECT_EQ(s.stream.ConsumedFrames(), 319);
+    EXPECT_EQ(s.stream.NextDueOutputFrame(), 1320);
+
+    s.stream.Hear(1500, kClock);
+    EXPECT_EQ(s.Codes().back(), PlayerCodes::kEventEmpty);
+    EXPECT_EQ(s.heard.back().PlayedAtNs, kClock.NsOf(1500));
+    EXPECT_FALSE(s.stream.IsPlaying());
+}
+
+// The output mixes again from a frame that has not played: the stream gives from there what it
+// gave before, and the start of a play that was mixed behind moves up to it.
+TEST(PlayerStream, MixingAgainFromAnEarlierFrameTakesTheStreamBackToIt) {
+    StreamUnderTest s(500);
+    s.stream.Start(100);
+    s.Mix(100, 300);
+    s.stream.Hear(150, kClock);
+    s.stream.RewindTo(180);
+    EXPECT_EQ(s.Mix(180, 3), (std::vector<qint64>{80, 81, 82}));
+    EXPECT_EQ(s.Mix(183, 2), (std::vector<qint64>{83, 84}));
+
+    StreamUnderTest late(500);
+    late.stream.Start(400);
+    late.Mix(400, 100);
+    late.stream.RewindTo(350);
+    EXPECT_EQ(late.stream.StartedAtOutputFrame(), 350);
+    EXPECT_EQ(late.Mix(350, 2), (std::vector<qint64>{0, 1}));
+}
+
+// A pause goes back to the frame that was to play when it took effect, and the play resumes
+// there, however far the output had mixed it ahead.
+TEST(PlayerStream, APausedStreamResumesAtTheFrameItWasToPlayWhenThePauseTookEffect) {
+    StreamUnderTest s(500);
+    s.stream.Start(0);
+    s.Mix(0, 300);
+    s.stream.Hear(100, kClock);
+    s.stream.Pause();
+    s.stream.RewindTo(120);
+    s.stream.Hear(400, kClock);
+    EXPECT_EQ(s.stream.ConsumedFrames(), 120);
+    s.stream.RequestStart();
+    ASSERT_TRUE(s.stream.Start(1000));
+    EXPECT_EQ(s.Mix(1000, 2), (std::vector<qint64>{120, 121}));
+    s.stream.Hear(1002, kClock);
+    EXPECT_EQ(s.stream.ConsumedFrames(), 122);
+}
+
+// A fade asked for while frames wait in the queue starts from what has played, and the stream
+// ends (as empty) when its last faded frame plays.
+TEST(PlayerStream, AFadeEndsTheStreamWhenItsLastFramePlays) {
+    StreamUnderTest s(500);
+    s.stream.Start(0);
+    s.Mix(0, 300);
+    s.stream.Hear(100, kClock);
+    s.stream.SetFade(50, 100); // from frame 100 on: what has played cannot fade
+    s.stream.RewindTo(110);
+    const std::vector<qint64> faded = s.Mix(110, 200);
+    EXPECT_EQ(faded[0], qint64(110 * 0.9f + 0.5f));
+    EXPECT_EQ(faded[89], qint64(199 * 0.01f + 0.5f)); // the last frame of the fade
+    EXPECT_EQ(faded[90], 0);                          // nothing after it
+    s.stream.Hear(199, kClock);
+    EXPECT_TRUE(s.stream.IsPlaying());
+    s.stream.Hear(200, kClock);
+    EXPECT_EQ(s.Codes().back(), PlayerCodes::kEventEmpty);
+    EXPECT_EQ(s.stream.ConsumedFrames(), 200);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// What a sound server says of a playing stream's buffer, and where in it the mix is written
+// anew when it changes: at the first frame that will not have played by the time the write
+// gets there, so that the change is heard at once, rewriting what the device has already
+// taken where it must.
+namespace SinkTiming {
+
+// The server's timing of the stream, in bytes of the stream and microseconds.
+struct Snapshot {
+    qint64 ReadIndex = 0;  // what the device has taken
+    qint64 WriteIndex = 0; // what has been written, ours included
+    qint64 DeviceUs = 0;   // how long what the device has taken still plays
+    qint64 ConfiguredDeviceUs = 0;
+    qint64 AgeUs = 0; // how long ago the server measured it
+    bool Playing = false;
+};
+
+struct Rewrite {
+    qint64 Index = 0;     // the byte from which the mix is written anew
+    qint64 Frames = 0;    // frames written so far from there on
+    qint64 PlaysInUs = 0; // how long from now until Index plays
+};
+
+// frameBytes, rate: the stream's format. marginUs: how long the write may take to get there.
+Rewrite RewriteFrom(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate);
+
+} // namespace SinkTiming

@@ -1,0 +1,100 @@
+// An output that mixes ahead of what plays and mixes again from the next frame to play when
+// the mix changes: starts, stops and pauses take effect there, not behind what was queued.
+#include "cStreamMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 1000;
+constexpr quint64 kSession = 1;
+
+// A stream whose every sample is its player's number, all of it there.
+std::shared_ptr<cPlayerStream> streamOf(int player, qint64 frames = 800) {
+    auto stream = std::make_shared<cPlayerStream>(player, kRate, [](const StreamEvent&) {});
+    stream->Reset(kSession);
+    const std::vector<float> audio(size_t(2 * frames), float(player));
+    stream->Write(kSession, audio.data(), frames);
+    stream->SetProducerDone(kSession);
+    return stream;
+}
+
+void start(cStreamMixer& mixer, const std::vector<std::shared_ptr<cPlayerStream>>& streams) {
+    for (const auto& stream : streams)
+        stream->RequestStart();
+    mixer.AddStartBatch(streams);
+}
+
+// The sum of the players heard in each frame of a mix of frames frames.
+std::vector<int> mix(cStreamMixer& mixer, qint64 frames, bool startBatches = false) {
+    std::vector<float> out(size_t(2 * frames));
+    mixer.Mix(out.data(), frames, startBatches);
+    std::vector<int> sums;
+    for (qint64 i = 0; i < frames; ++i)
+        sums.push_back(int(out[size_t(2 * i)] + 0.5f));
+    return sums;
+}
+
+class StreamRemixTest : public testing::Test {
+protected:
+    cStreamMixer mixer{[] {}};
+    std::shared_ptr<cPlayerStream> one = streamOf(1);
+    std::shared_ptr<cPlayerStream> two = streamOf(2);
+    std::shared_ptr<cPlayerStream> four = streamOf(4);
+};
+
+// Players started together while another plays start on the same output frame, the first that
+// is mixed again, and the other goes on where it was.
+TEST_F(StreamRemixTest, AStartWhileAnotherPlaysBeginsWhereTheMixIsTakenUpAgain) {
+    start(mixer, {one});
+    mix(mixer, 300, true);
+    start(mixer, {two, four});
+    EXPECT_TRUE(mixer.NeedsRemix());
+    EXPECT_EQ(mix(mixer, 10), std::vector<int>(10, 1)); // appending starts nothing
+    mixer.RewindTo(120);
+    EXPECT_EQ(mix(mixer, 10, true), std::vector<int>(10, 7));
+    EXPECT_FALSE(mixer.NeedsRemix());
+    EXPECT_EQ(two->StartedAtOutputFrame(), 120);
+    EXPECT_EQ(four->StartedAtOutputFrame(), 120);
+    mixer.Hear(130, {0, 0, kRate});
+    EXPECT_EQ(one->ConsumedFrames(), 130);
+    EXPECT_EQ(two->ConsumedFrames(), 10);
+}
+
+// A stop and a pause (a dump of a break, a pause key) take effect at the frame mixed again:
+// from there on only what still plays is heard.
+TEST_F(StreamRemixTest, AStopOrAPauseIsSilentFromTheFrameMixedAgain) {
+    start(mixer, {one, two, four});
+    mix(mixer, 300, true);
+    one->Stop();
+    two->Pause();
+    mixer.MarkChanged();
+    EXPECT_TRUE(mixer.NeedsRemix());
+    mixer.RewindTo(100);
+    EXPECT_EQ(mixer.OutputFrame(), 100);
+    EXPECT_EQ(mix(mixer, 5), std::vector<int>(5, 4));
+    mixer.Hear(105, {0, 0, kRate});
+    EXPECT_EQ(two->ConsumedFrames(), 100);
+}
+
+// A start whose audio is not ready waits; it is not started by the reads that keep the queue
+// full, only where the mix is taken up again.
+TEST_F(StreamRemixTest, AStartWaitsForItsAudio) {
+    auto unready = std::make_shared<cPlayerStream>(8, kRate, [](const StreamEvent&) {});
+    unready->Reset(kSession);
+    start(mixer, {unready});
+    EXPECT_FALSE(mixer.NeedsRemix());
+    EXPECT_TRUE(mixer.HasWork());
+    mix(mixer, 10, true);
+    EXPECT_FALSE(unready->IsPlaying());
+    const std::vector<float> audio(2 * 200, 8.0f);
+    unready->Write(kSession, audio.data(), 200);
+    EXPECT_TRUE(mixer.NeedsRemix());
+    mixer.RewindTo(5);
+    EXPECT_EQ(mix(mixer, 3, true), std::vector<int>(3, 8));
+}
+
+} // namespace
