@@ -64,6 +64,18 @@ bool TemporaryCartStore::AddCart(const QString& reference, double seconds, const
     const QString file = AudioTestFiles::WriteWav(m_folder + QStringLiteral("/") + reference +
                                                       QStringLiteral(".wav"),
                                                   seconds, sampleRate, channels);
+    return addCartOfFile(reference, file, title, extroPoint, introEnd);
+}
+
+bool TemporaryCartStore::AddSilentCart(const QString& reference, double seconds) {
+    const QString file = AudioTestFiles::WriteWav(
+        m_folder + QStringLiteral("/") + reference + QStringLiteral(".wav"), seconds, 48000, 2,
+        [](qint64, int) { return 0.0f; });
+    return addCartOfFile(reference, file, QString(), 0.0, 0.0);
+}
+
+bool TemporaryCartStore::addCartOfFile(const QString& reference, const QString& file,
+                                       const QString& title, double extroPoint, double introEnd) {
     if (file.isEmpty())
         return false;
     CartRecord record;
@@ -76,11 +88,9 @@ bool TemporaryCartStore::AddCart(const QString& reference, double seconds, const
 }
 
 bool TemporaryCartStore::AddMissingCart(const QString& reference, const QString& title) {
-    CartRecord record;
-    record.Reference = reference;
-    record.File = m_folder + QStringLiteral("/missing-") + reference + QStringLiteral(".wav");
-    record.Title = title.isEmpty() ? QStringLiteral("Missing ") + reference : title;
-    return m_store->AddCart(record);
+    return addCartOfFile(
+        reference, m_folder + QStringLiteral("/missing-") + reference + QStringLiteral(".wav"),
+        title.isEmpty() ? QStringLiteral("Missing ") + reference : title, 0.0, 0.0);
 }
 
 bool TemporaryCartStore::GrowCatalogue(qint64 bytes) {

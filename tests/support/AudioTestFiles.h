@@ -35,6 +35,8 @@ public:
     bool AddCart(const QString& reference, double seconds, const QString& title = QString(),
                  double extroPoint = 0.0, double introEnd = 0.0, int sampleRate = 48000,
                  int channels = 2);
+    // Registers cart reference with a file of silence of that length.
+    bool AddSilentCart(const QString& reference, double seconds);
     // Registers a cart whose file does not exist.
     bool AddMissingCart(const QString& reference, const QString& title = QString());
     // Adds records of other carts (from 50000 on) until the catalogue holds at least that many
@@ -43,6 +45,9 @@ public:
     QString Folder() const { return m_folder; }
 
 private:
+    bool addCartOfFile(const QString& reference, const QString& file, const QString& title,
+                       double extroPoint, double introEnd);
+
     QString m_folder;
     std::unique_ptr<cCartStore> m_store;
 };
