@@ -9,6 +9,7 @@
 #include "IJoystickDriver.h"
 #include "IniFile.h"
 #include "LinkSettings.h"
+#include "PrivateSoundServer.h"
 #include "ProfileIni.h"
 #include "cHardwareInputActions.h"
 #include "cHardwareLines.h"
@@ -185,6 +186,10 @@ void runFor(int milliseconds) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pollSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    // The splits play to a sound device, a sound server of the bench's own.
+    const PrivateSoundServer sound;
+    if (!sound.IsRunning())
+        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     const QString sourceFolder = root.path() + QStringLiteral("/Source");
@@ -194,7 +199,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the profile\n");
         return 1;
     }
-    cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Silent);
+    cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Device);
+    if (players.Engine()->IsSilent())
+        return BenchSupport::cannotMeasure("the engine chose the silent output");
     cSplits splits;
     splits.SetEngine({&players, nullptr, &carts.Store()});
     splits.Settings().SetNumberSplits(kSplits);
@@ -233,17 +240,16 @@ int main(int argc, char** argv) {
     const cPlayerStream* stream = players.Engine()->Stream(splits.Split(1)->LogPlayer());
     for (int round = 0; round < kRounds; ++round) {
         runFor(20 + (round * 100 / kRounds) % 100);
-        const qint64 before = stream->StartedAtNs();
         const qint64 edgeNs = steadyNs();
         box.inputs = 1;
-        if (!waitFor([&] { return stream->StartedAtNs() != before && stream->StartedAtNs() != 0; },
-                     5000)) {
+        if (!waitFor([&] { return stream->StartedAtDeviceNs() != 0; }, 5000)) {
             std::fprintf(stderr, "the break did not start\n");
             return 1;
         }
-        latencies.push_back(double(stream->StartedAtNs() - edgeNs) / 1e6);
+        const qint64 heardNs = stream->StartedAtDeviceNs();
+        latencies.push_back(double(heardNs - edgeNs) / 1e6);
         detections.push_back(double(timing.lastNs - edgeNs) / 1e6);
-        starts.push_back(double(stream->StartedAtNs() - timing.lastNs) / 1e6);
+        starts.push_back(double(heardNs - timing.lastNs) / 1e6);
         box.inputs = 0;
         if (!waitFor([] { return !Card(1).Line(1).State; }, 5000))
             return 1;
@@ -255,12 +261,13 @@ int main(int argc, char** argv) {
         }
     }
     const int goalMs = cHardwareManager::kPollIntervalMs + 10;
-    std::printf("Input edge on the serial box to the first sample of the break, poll every %d ms\n",
+    std::printf("Input edge on the serial box to the first sample heard of the break, poll every "
+                "%d ms\n",
                 cHardwareManager::kPollIntervalMs);
     const BenchSupport::Spread latency =
-        BenchSupport::printSpread("  edge to the first sample", latencies, "ms");
+        BenchSupport::printSpread("  edge to the first sample heard", latencies, "ms");
     BenchSupport::printSpread("  of which edge to the callback", detections, "ms");
-    BenchSupport::printSpread("  of which callback to the first sample", starts, "ms");
+    BenchSupport::printSpread("  of which callback to the first sample heard", starts, "ms");
 
     // Polling alone, with the engine stopped: the three cards, a flashing output, the box
     // answering every poll (its share of the CPU time is counted too).

@@ -6,8 +6,8 @@
 //        come (lines per second, the master's CPU over all its threads), then paced at the
 //        goal's rate, where the lag of each line must stay small (no growing backlog). At the
 //        end the master is stopped with SIGTERM and its communication log must hold every line.
-// loggo  The play-out system tells the master "LOG GO"; the time to the first sample on each
-//        of eight slave programs.
+// loggo  The play-out system tells the master "LOG GO"; the time to the first sample heard on
+//        each of eight slave programs, which play to a private sound server of the bench's own.
 // hostile  A slave asks for the break lengths of every day there is, then another sends a
 //        megabyte of bare line ends; meanwhile a third slave asks "?" every 10 ms and notes how
 //        long each answer takes: the program must go on serving it.
@@ -21,6 +21,7 @@
 #include "FakePlayoutClient.h"
 #include "LineFramer.h"
 #include "NetworkProgramUnderTest.h"
+#include "PrivateSoundServer.h"
 
 #include <QApplication>
 #include <QSet>
@@ -591,8 +592,14 @@ int main(int argc, char** argv) {
     int result = 0;
     if (runs("flood"))
         result |= flood();
-    if (runs("loggo"))
-        result |= logGo();
+    if (runs("loggo")) {
+        // Every program plays to the same sound device, as a station's would.
+        const PrivateSoundServer sound;
+        result |= sound.IsRunning()
+                      ? logGo()
+                      : BenchSupport::cannotMeasure("no private PulseAudio server runs here");
+        qunsetenv("PULSE_SERVER");
+    }
     if (runs("hostile"))
         result |= hostile();
     if (runs("relay"))

@@ -1,7 +1,7 @@
 // The network program as the network bench starts it for the slaves of a tree: the program
 // itself, and on its standard output each player's stream as it becomes ready to start
-// ("ready <player>") and the moment its first sample went out ("started <player> <ns>", on the
-// steady clock that every process of the machine shares).
+// ("ready <player>") and the moment its first sample was heard at the device ("started <player>
+// <ns>", on the steady clock that every process of the machine shares).
 #include "PlayerCodes.h"
 #include "ProgramStartup.h"
 #include "ShellGlobals.h"
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    // Played: the first sample is stamped on the output's thread a little later.
+    // Played: the first sample is stamped on the output's thread once the device plays it.
     void playerEvent(int player, int event) {
         if (event == PlayerCodes::kEventPlaying) {
             m_starting.insert(player);
@@ -64,10 +64,10 @@ private:
     bool reportStart(int player, const cPlayerStream& stream) {
         if (!m_starting.contains(player))
             return false;
-        if (stream.StartedAtNs() == 0)
+        if (stream.StartedAtDeviceNs() == 0)
             return true;
         m_starting.remove(player);
-        std::printf("started %d %lld\n", player, stream.StartedAtNs());
+        std::printf("started %d %lld\n", player, stream.StartedAtDeviceNs());
         std::fflush(stdout);
         return false;
     }
@@ -75,7 +75,8 @@ private:
     // A cued stream is ready once enough audio is decoded for it to start at once; true while
     // that is still to come.
     bool reportReady(int player, const cPlayerStream& stream) {
-        if (m_ready.contains(player) || m_starting.contains(player) || stream.StartedAtNs() != 0)
+        if (m_ready.contains(player) || m_starting.contains(player) ||
+            stream.StartedAtDeviceNs() != 0)
             return false;
         const int status = m_players->Player(player)->Status();
         if (status != PlayerCodes::kStatusCued && status != PlayerCodes::kStatusLoaded)
