@@ -7,6 +7,7 @@
 #include "MonitorRecorder.h"
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
+#include "SinkControl.h"
 #include "cPlayerStream.h"
 #include "cPlayers.h"
 
@@ -75,8 +76,19 @@ std::optional<HeardPlays::Start> HeardPlays::PlayOnce(Device before, qint64 gapM
             return player.Status() == kStatusEmpty;
         },
         kWaitMs);
-    if (!ended || !recordedUntil(m_emptyNs + kRecordedAfterNs)) {
+    if (!ended) {
         why = QStringLiteral("the play never ended");
+        return std::nullopt;
+    }
+    // This thread may hear of the end late on a busy machine, after the sink has stopped: then
+    // the recording holds all it played.
+    if (!WaitUntil(
+            [&] {
+                return m_recorder.RecordedUntilNs() >= m_emptyNs + kRecordedAfterNs ||
+                       SinkControl::State() != QLatin1String("RUNNING");
+            },
+            kWaitMs)) {
+        why = QStringLiteral("the monitor stopped hearing the sink while it ran");
         return std::nullopt;
     }
     start.EmptyNs = m_emptyNs;

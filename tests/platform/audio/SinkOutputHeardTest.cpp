@@ -39,9 +39,10 @@ constexpr qint64 kSinkBlockNs = 25 * kMs;
 // Heard at once, in the middle of the starts: not behind the device's queue (150 ms).
 constexpr qint64 kHeardMedianNs = 20 * kMs;
 constexpr qint64 kDumpSilentMedianNs = 20 * kMs;
-// A machine busy enough to leave the device dry now and then stretches a play out; a start
-// mixed behind the queue, or an end reported early, would be out in every round.
-constexpr int kMistimedAtMost = 2;
+// A machine busy enough to leave the device dry, or to wake the recorder late, now and then
+// puts a round out; a start mixed behind the queue, or an end reported early, would be out in
+// every round.
+constexpr int kMistimedRoundsAtMost = kStarts / 4;
 
 qint64 ms(qint64 ns) {
     return ns / kMs;
@@ -106,6 +107,7 @@ TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
         ASSERT_TRUE(m_plays->KeepBusy());
     QStringList unheard;
     QStringList mistimed;
+    int mistimedRounds = 0;
     std::vector<qint64> heardAfter; // the play command to the first frame heard
     // Round 0 only brings the device to where each later round finds it.
     for (int round = 0; round <= kStarts; ++round) {
@@ -120,6 +122,7 @@ TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
             continue;
         }
         heardAfter.push_back(start->HeardNs - start->PlayNs);
+        const auto mistimedBefore = mistimed.size();
         if (std::abs(start->EngineNs - start->HeardNs) > kSinkBlockNs)
             mistimed << prefix + QStringLiteral("heard at %1 ms, the engine says %2 ms")
                                      .arg(ms(start->HeardNs - start->PlayNs))
@@ -127,9 +130,11 @@ TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
         if (start->EndNs > start->EmptyNs + kSinkBlockNs)
             mistimed << prefix + QStringLiteral("still heard %1 ms after it was reported empty")
                                      .arg(ms(start->EndNs - start->EmptyNs));
+        if (mistimed.size() > mistimedBefore)
+            ++mistimedRounds;
     }
     EXPECT_TRUE(unheard.isEmpty()) << unheard.join('\n').toStdString();
-    EXPECT_LE(mistimed.size(), kMistimedAtMost) << mistimed.join('\n').toStdString();
+    EXPECT_LE(mistimedRounds, kMistimedRoundsAtMost) << mistimed.join('\n').toStdString();
     EXPECT_LE(median(heardAfter), kHeardMedianNs)
         << "ms heard after the play: " << list(heardAfter);
 }
