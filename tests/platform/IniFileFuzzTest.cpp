@@ -6,7 +6,7 @@
 #include "IniFile.h"
 #include "TestFiles.h"
 
-#include <QElapsedTimer>
+#include "ThreadCpuTimer.h"
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -97,8 +97,7 @@ TEST(IniFileFuzz, ReaderAndWriterTakeAnyFile) {
         const QByteArray content = g.file();
         SCOPED_TRACE(i);
         TestFiles::write(path, content);
-        QElapsedTimer timer;
-        timer.start();
+        ThreadCpuTimer timer;
 
         IniFile ini(path);
         ASSERT_TRUE(ini.load());

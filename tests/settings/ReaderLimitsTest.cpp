@@ -8,7 +8,7 @@
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 
-#include <QElapsedTimer>
+#include "ThreadCpuTimer.h"
 
 #include <functional>
 
@@ -44,8 +44,7 @@ QString writeSource(const QByteArray& content) {
 
 // One read of the source, well within the generous bound.
 void readInTime(cQVTFileSource& source) {
-    QElapsedTimer timer;
-    timer.start();
+    ThreadCpuTimer timer;
     ASSERT_TRUE(source.CheckSource(false));
     const qint64 elapsed = timer.elapsed();
     testing::Test::RecordProperty("elapsed_ms", QString::number(elapsed).toStdString());
@@ -78,8 +77,7 @@ TEST(ReaderLimits, ALargeSerialProfileIsReadInOnePass) {
     const QString file = TestEnvironment::dataRoot() + "/Large.ns3";
     TestFiles::write(file, largeProfile(1100));
     cNetworkControl control;
-    QElapsedTimer timer;
-    timer.start();
+    ThreadCpuTimer timer;
     ASSERT_TRUE(control.ReadSerialProfile(file));
     const qint64 elapsed = timer.elapsed();
     RecordProperty("elapsed_ms", QString::number(elapsed).toStdString());

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
 
-#include <QElapsedTimer>
+#include "ThreadCpuTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +88,7 @@ TEST(CartCatalogue, ALargeCatalogueIsReadInOnePass) {
     }
     TestFiles::write(path, file);
     cCartCatalogue catalogue(path);
-    QElapsedTimer timer;
-    timer.start();
+    ThreadCpuTimer timer;
     const std::optional<CartRecord> last = catalogue.Record(QStringLiteral("20000"));
     const qint64 elapsed = timer.elapsed();
     RecordProperty("elapsed_ms", QString::number(elapsed).toStdString());

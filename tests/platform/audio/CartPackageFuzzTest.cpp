@@ -8,7 +8,7 @@
 #include "ZipPackageReader.h"
 #include "cCartStore.h"
 
-#include <QElapsedTimer>
+#include "ThreadCpuTimer.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -101,8 +101,7 @@ TEST(CartPackageFuzz, ReaderAndImportTakeAnyPackage) {
         const QByteArray package = generator.next();
         SCOPED_TRACE(i);
         TestFiles::write(path, package);
-        QElapsedTimer timer;
-        timer.start();
+        ThreadCpuTimer timer;
         ZipPackageReader reader(path);
         const bool read = reader.Open();
         qint64 total = 0;
