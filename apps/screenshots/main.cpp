@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataRoot.h"
+#include "IGeneralUtility.h"
 #include "MessageBox.h"
 #include "cAudioEngine.h"
 
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavrinNet3"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavrin Network"));
+    IGeneralUtility::SetApplication(
+        {QStringLiteral("Tavrin Network"), QString(), QStringLiteral("TavrinNet3")});
     QStringList arguments = QApplication::arguments().mid(1);
     Screenshots::outputFolder() =
         arguments.isEmpty() ? QStringLiteral("docs/screenshots") : arguments.takeFirst();

@@ -15,7 +15,9 @@ namespace ProgramStartup {
 void Initialise(const QString& programName, const QString& title) {
     WarmHeap::Reserve(kWarmHeapBytes);
     QCoreApplication::setApplicationName(programName);
-    QGuiApplication::setApplicationDisplayName(title);
+    // The title is kept by the program, not given to Qt as the display name: the desktop
+    // platform would add that to every window's own title.
+    IGeneralUtility::SetApplication({title, QString(), programName});
     bwGeneral::InitialiseDebugSettings();
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
 }

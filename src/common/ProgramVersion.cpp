@@ -2,8 +2,6 @@
 
 #include "IGeneralUtility.h"
 
-#include <QGuiApplication>
-
 #ifndef TAVRIN_VERSION_MAJOR
 #define TAVRIN_VERSION_MAJOR 0
 #define TAVRIN_VERSION_MINOR 0
@@ -12,7 +10,7 @@
 
 ProgramVersion ProgramVersion::Current() {
     ProgramVersion version;
-    version.ProductName = QGuiApplication::applicationDisplayName();
+    version.ProductName = IGeneralUtility::GetApplication().title;
     version.CompanyName = QStringLiteral("Brackwell");
     version.LegalCopyright = QStringLiteral("\u00A9 Brackwell. All rights reserved.");
     version.Major = TAVRIN_VERSION_MAJOR;

@@ -201,7 +201,7 @@ void InitialiseDebugSettings() {
 }
 
 void InitialiseDebugSettingsFrom(const QString& commandLine) {
-    IGeneralUtility::SetApplication({QGuiApplication::applicationDisplayName(),
+    IGeneralUtility::SetApplication({IGeneralUtility::GetApplication().title,
                                      DataRoot::programFolder(),
                                      QCoreApplication::applicationName()});
     if (IGeneralUtility::DebugLevel() != 0)

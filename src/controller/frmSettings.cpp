@@ -130,7 +130,7 @@ QString frmSettings::ValidationMessage() const {
     if (const auto unstorable = FindUnstorableText(this))
         return unstorable->Message;
     if (m_txtStationName->text().trimmed().isEmpty())
-        return QStringLiteral("You must enter a Station Name");
+        return QStringLiteral("You must enter a Split Name");
     if (m_txtQVTServer->text().trimmed().isEmpty() || m_comboQVTPort->currentIndex() < 0)
         return QStringLiteral("You must enter a Computer address and Port Number for QVT");
     if (m_comboDataProfile->currentIndex() < 0)

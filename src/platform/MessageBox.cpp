@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "IGeneralUtility.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -92,7 +94,7 @@ Answer show(const QString& text, Buttons buttons, Icon icon, const QString& titl
             std::optional<Answer> defaultButton) {
     Request request{text, title, buttons, icon, defaultButton};
     if (request.title.isEmpty())
-        request.title = QApplication::applicationDisplayName();
+        request.title = IGeneralUtility::GetApplication().title;
     const Presenter& presenter = currentPresenter();
     return presenter ? presenter(request) : showDialog(request);
 }

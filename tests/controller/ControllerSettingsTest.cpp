@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                    d.StationName()->setText("   ");
                    d.QVTServer()->clear(); // the station is reported first
                },
-               "You must enter a Station Name"},
+               "You must enter a Split Name"},
         OkCase{"NoServer", [](auto&, frmSettings& d) { d.QVTServer()->setText(" "); },
                "You must enter a Computer address and Port Number for QVT"},
         OkCase{"NoPort", [](auto&, frmSettings& d) { d.QVTPort()->setCurrentIndex(-1); },

@@ -120,12 +120,12 @@ TEST_F(ProgramKeyboard, CtrlPauseDumpsAPlayingBreakAndEnterInTheDatePickerJumps)
     const qsizetype cues = slave.count("LOG CUE", true);
     ASSERT_TRUE(display.Key("alt+f"));
     ASSERT_TRUE(display.Key("j"));
-    const QString picker = display.WaitForWindowStartingWith("Select Date", 20000);
+    const QString picker = display.WaitForWindow("Select Date", 20000);
     ASSERT_FALSE(picker.isEmpty());
     ASSERT_TRUE(display.Key("Return"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("LOG CUE", true) > cues; }, 20000))
         << slave.lines().join('|').toStdString();
-    EXPECT_TRUE(display.WaitForWindowStartingWith("Select Date", 0).isEmpty());
+    EXPECT_TRUE(display.WaitForWindow("Select Date", 0).isEmpty());
 }
 
 // The digit keys are the keys themselves on every layout: Ctrl+Shift+2 clicks panel 12 on a

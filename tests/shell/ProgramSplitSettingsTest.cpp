@@ -23,7 +23,8 @@ protected:
             program.makeProfile(NetworkProgramUnderTest::shortDemo("Third"),
                                 {{"General/NumberSplits", "3"}, {"Network/AllowTCPControl", "1"}}));
         program.start();
-        dialog = display.WaitForWindowStartingWith(kDialogTitle, NetworkProgramUnderTest::kStartMs);
+        // The dialog carries its own title, and no more.
+        dialog = display.WaitForWindow(kDialogTitle, NetworkProgramUnderTest::kStartMs);
         ASSERT_FALSE(dialog.isEmpty()) << program.debugLog().right(2000).toStdString();
         ASSERT_TRUE(display.Focus(dialog));
     }

@@ -22,7 +22,7 @@ public:
 
     // The window whose title is exactly that, once it is shown; empty when none showed in time.
     QString WaitForWindow(const QString& title, int timeoutMs) const;
-    // The same for a title that starts so (a dialog's title ends with the program's name).
+    // The same for a title that starts so.
     QString WaitForWindowStartingWith(const QString& start, int timeoutMs) const;
     bool Focus(const QString& window) const;
     // A left click at that place of the window (pixels from its top left corner).

@@ -1,3 +1,4 @@
+#include "IGeneralUtility.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -8,7 +9,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TavrinTests"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tavrin Tests"));
+    IGeneralUtility::SetApplication(
+        {QStringLiteral("Tavrin Tests"), QString(), QString()});
     testing::InitGoogleTest(&argc, argv);
     TestEnvironment::install();
     return RUN_ALL_TESTS();
