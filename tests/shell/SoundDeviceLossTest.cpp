@@ -37,6 +37,14 @@ protected:
 // bar says that the audio goes on without sound.
 TEST_F(SoundDeviceLoss, OneMessageAndTheStatusBarSaysTheDeviceIsLost) {
     EXPECT_EQ(window->StatusPanelText("audio"), "Audio: sound device");
+    // What the status bar says while the message stands.
+    QString captionUnderTheMessage;
+    const MessageBox::Presenter answer = MessageBox::setPresenter({});
+    MessageBox::setPresenter([&, answer](const MessageBox::Request& request) {
+        if (request.text.contains("There was a problem playing audio"))
+            captionUnderTheMessage = window->StatusPanelText("audio");
+        return answer(request);
+    });
     QTest::mouseClick(window->TransportButton("cmdPlayBreak"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
@@ -54,6 +62,7 @@ TEST_F(SoundDeviceLoss, OneMessageAndTheStatusBarSaysTheDeviceIsLost) {
         << window->StatusPanelText("audio").toStdString();
     // The caption follows the failure's one report, which comes after every player heard of it.
     EXPECT_EQ(problemsShown(), 1);
+    EXPECT_EQ(captionUnderTheMessage, "Audio: silent output (sound device lost)");
 }
 
 } // namespace

@@ -24,12 +24,13 @@ void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPla
     connect(m_engine.get(), &cAudioEngine::StreamEventRaised, this, &cPlayers::handleStreamEvent,
             Qt::QueuedConnection);
     // After the players heard of it: one message for the failure, however many players it hit.
+    // The program hears of it first, so what it shows is true while the message waits.
     connect(
         m_engine.get(), &cAudioEngine::OutputFailed, this,
         [this](const QString& text) {
+            emit OutputFailed(text);
             if (m_showErrors)
                 LogSink::ReportError(QStringLiteral("playing audio"), text);
-            emit OutputFailed(text);
         },
         Qt::QueuedConnection);
     const auto raise = [this](int player, const cPlayer::Event& event) {
