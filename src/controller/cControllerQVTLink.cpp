@@ -14,9 +14,18 @@ cControllerQVTLink::cControllerQVTLink(QObject* parent)
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &cControllerQVTLink::ReconnectDue);
     connect(m_client.get(), &uNetControlClient::StateChanged, this, [this] {
-        if (m_client->State() == uNetControlClient::stConnected && !m_upSince.isValid())
-            m_upSince.start();
+        if (m_client->State() == uNetControlClient::stConnected) {
+            m_unreachableSaid = false;
+            if (!m_upSince.isValid())
+                m_upSince.start();
+        }
         emit StateChanged();
+    });
+    connect(m_client.get(), &uNetControlClient::ConnectFailed, this, [this](const QString& reason) {
+        if (m_unreachableSaid)
+            return;
+        m_unreachableSaid = true;
+        emit Unreachable(reason);
     });
     connect(m_client.get(), &uNetControlClient::ControlGranted, this,
             &cControllerQVTLink::StateChanged);
@@ -54,6 +63,7 @@ void cControllerQVTLink::Disconnect() {
 
 void cControllerQVTLink::ResetBackoff() {
     m_nextRetryMs = kFirstRetryMs;
+    m_unreachableSaid = false;
 }
 
 std::int32_t cControllerQVTLink::State() const {

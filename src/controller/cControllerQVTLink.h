@@ -32,7 +32,8 @@ public:
     // Drops any link and connects as "NetControl.<computer name>".
     void Connect(const QString& serverName, std::int16_t portOffset);
     void Disconnect();
-    // Starts the waits between attempts afresh (a new configuration).
+    // Starts the waits between attempts afresh (a new configuration), and an unreachable
+    // server is said again.
     void ResetBackoff();
     // 0 disconnected, 1 connecting, 2 connected, 3 requesting control, 4 controlling.
     std::int32_t State() const;
@@ -55,6 +56,9 @@ signals:
     void InformationRequested();
     // The wait after a lost link is over: the owner connects again.
     void ReconnectDue();
+    // The server could not be reached, with the reason; said once until a connection is made or
+    // another server is asked for, while the attempts go on.
+    void Unreachable(const QString& reason);
 
 private:
     void lost();
@@ -64,6 +68,7 @@ private:
     QTimer m_reconnect;
     int m_nextRetryMs = kFirstRetryMs;
     QElapsedTimer m_upSince;
+    bool m_unreachableSaid = false;
 };
 
 } // namespace controller

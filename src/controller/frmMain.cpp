@@ -1,6 +1,9 @@
 // The controller's main window: its controls, layout, history and status strip.
 #include "frmMain.h"
 
+#include "ClientLinkCaption.h"
+#include "Clock.h"
+#include "ColourValue.h"
 #include "HelpMenu.h"
 #include "IGeneralUtility.h"
 #include "NetQVTController3_FN.h"
@@ -80,6 +83,10 @@ frmMain::frmMain(QWidget* parent)
     connect(m_qvt.get(), &cControllerQVTLink::InformationRequested, this,
             [this] { SendCurrentInfoToQVT(); });
     connect(m_qvt.get(), &cControllerQVTLink::ReconnectDue, this, &frmMain::ConnectToQVT);
+    connect(m_qvt.get(), &cControllerQVTLink::Unreachable, this, [this](const QString& reason) {
+        AddToHistory(Clock::now(),
+                     QStringLiteral("QVT cannot be reached (") + reason + QLatin1Char(')'));
+    });
     connect(m_monitor.get(), &cMonitorPort::MasterChanged, this, &frmMain::UpdateStatusDisplay);
     m_bcdSelection.SetSelect([this] {
         if (gSettings && gSettings->NetworkControl().CheckHardwareNMBCD())
@@ -130,7 +137,7 @@ void frmMain::build() {
     m_clientPlace->setObjectName(QStringLiteral("QVTNetControlClient"));
     m_picStatusLED = new QLabel(page);
     m_picStatusLED->setObjectName(QStringLiteral("picStatusLED"));
-    m_picStatusLED->setStyleSheet(QStringLiteral("background: #00a000; border-radius: 6px"));
+    showLinkLamp();
 
     m_cmdSettings = new uHoverButton(page);
     m_cmdSettings->setObjectName(QStringLiteral("cmdSettings"));
@@ -269,7 +276,24 @@ void frmMain::UpdateStatusDisplay() {
     }
     if (m_lblCurrentStatus->text() != text)
         m_lblCurrentStatus->setText(text);
+    showLinkLamp();
     SendSlaveStatusToRCS(0);
+}
+
+ClientLinkCaption::Caption frmMain::QVTLinkCaption() const {
+    const QString server = gSettings ? gSettings->QVTServerName() : QString();
+    if (server.isEmpty())
+        return {QStringLiteral("Not configured"), ColourValue::kButtonFace};
+    return ClientLinkCaption::Of(m_qvt->State(), server);
+}
+
+// The lamp shows the QVT link as the split windows' QVT panel does: red down, yellow on its
+// way, green in control.
+void frmMain::showLinkLamp() {
+    const ClientLinkCaption::Caption link = QVTLinkCaption();
+    m_picStatusLED->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px")
+                                      .arg(ColourValue::ToQColor(link.colour).name()));
+    m_picStatusLED->setToolTip(QStringLiteral("QVT: ") + link.text);
 }
 
 bool frmMain::SendSlaveStatusToRCS(std::int32_t destReference) {

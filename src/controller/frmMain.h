@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientLinkCaption.h"
 #include "IHardware3Callback.h"
 #include "cSettledBCDSelection.h"
 
@@ -66,6 +67,8 @@ public:
     QTreeWidget* History() const { return m_lvwHistory; }
     QTreeWidget* CurrentInfo() const { return m_lvwCurrentInfo; }
     QString StatusText() const;
+    // What the lamp beside the status strip shows of the QVT link.
+    ClientLinkCaption::Caption QVTLinkCaption() const;
     QMenu* SettingsMenu() const { return m_mnuSettings; }
     uHoverButton* SettingsButton() const { return m_cmdSettings; }
     cControllerQVTLink& QVTLink() const { return *m_qvt; }
@@ -85,6 +88,7 @@ private:
     void createColumns();
     void layoutControls();
     void UpdateStatusDisplay();
+    void showLinkLamp();
     void startHardware();
     // Unload's work, between its start and finish lines.
     void releaseAll();

@@ -1,5 +1,6 @@
 #include "cSplitQVTLink.h"
 
+#include "ClientLinkCaption.h"
 #include "ColourValue.h"
 #include "INetworkMaster.h"
 #include "ISplitWindowHost.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr quint32 kRed = 255;
-constexpr quint32 kYellow = 65535;
-constexpr quint32 kGreen = 65280;
 const QString kGetInformation = QStringLiteral("GET_INFORMATION");
 
 // A QVT server only informs: of its lines, only those the protocol addresses to the QVT
@@ -154,30 +152,9 @@ void cSplitQVTLink::UpdateQVTStatus() {
         text = QStringLiteral("Not configured");
         colour = ColourValue::kButtonFace;
     } else {
-        switch (m_client->State()) {
-        case uNetControlClient::stDisconnected:
-            text = QStringLiteral("Disconnected from ") + server;
-            colour = kRed;
-            break;
-        case uNetControlClient::stConnecting:
-            text = QStringLiteral("Connecting to ") + server;
-            colour = kYellow;
-            break;
-        case uNetControlClient::stConnected:
-            text = QStringLiteral("Connected to ") + server;
-            colour = kYellow;
-            break;
-        case uNetControlClient::stRequesting:
-            text = QStringLiteral("Requesting ") + server;
-            colour = kYellow;
-            break;
-        case uNetControlClient::stControlling:
-            text = QStringLiteral("Controlling ") + server;
-            colour = kGreen;
-            break;
-        default:
-            break;
-        }
+        const ClientLinkCaption::Caption link = ClientLinkCaption::Of(m_client->State(), server);
+        text = link.text;
+        colour = link.colour;
     }
     const QString caption = QStringLiteral(" QVT: ") + text;
     if (caption == m_statusText && colour == m_statusColour)

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ColourValue.h"
 #include "ControllerFixture.h"
 #include "HWAction.h"
 #include "Hardware3_FN.h"
@@ -8,6 +9,9 @@
 
 #include <QImage>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -136,6 +140,40 @@ TEST_F(ControllerWindow, LoadSettingsRetitlesTheWindowAndShowsTheSource) {
     gSettings->SetQVTServerName(QString());
     window->ConnectToQVT();
     EXPECT_EQ(window->StatusText(), "Source: Not configured");
+}
+
+// The lamp beside the status strip follows the QVT link, and a server that cannot be reached
+// is said in the history once, while the link goes on trying.
+TEST_F(ControllerWindow, TheLampFollowsTheQVTLinkAndAnUnreachableServerIsSaidOnce) {
+    ASSERT_TRUE(window->LoadSettings());
+    gSettings->SetQVTServerName("not an address!");
+    QSignalSpy changes(&window->QVTLink(), &controller::cControllerQVTLink::StateChanged);
+    window->ConnectToQVT();
+    const auto unreachable = [&] {
+        return history().filter(QRegularExpression("^QVT cannot be reached \\(.+\\)$")).size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreachable() == 1; }, 10000))
+        << history().join('|').toStdString();
+    EXPECT_EQ(window->QVTLinkCaption().text, "Disconnected from not an address!");
+    EXPECT_EQ(ColourValue::ToQColor(window->QVTLinkCaption().colour), QColor(Qt::red));
+    // A second attempt fails the same way: not said again.
+    const qsizetype before = changes.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() >= before + 2; }, 10000));
+    EXPECT_EQ(unreachable(), 1);
+
+    // A server that grants control turns it green.
+    QVTServerOnFreeOffset qvt;
+    ASSERT_GT(qvt.offset, 0);
+    gSettings->SetQVTServerName("127.0.0.1");
+    gSettings->SetQVTControlPort(qvt.offset);
+    window->ConnectToQVT();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->QVTLink().State() == controller::cControllerQVTLink::kStateControlling;
+        },
+        10000));
+    EXPECT_EQ(window->QVTLinkCaption().text, "Controlling 127.0.0.1");
+    EXPECT_EQ(ColourValue::ToQColor(window->QVTLinkCaption().colour), QColor(Qt::green));
 }
 
 class ControllerHardware : public ControllerWindow {

@@ -92,6 +92,7 @@ void uNetControlClient::socketStateChanged() {
         return;
     QTcpSocket* gone = m_socket;
     m_socket = nullptr;
+    const QString reason = gone->errorString();
     gone->disconnect(this);
     gone->deleteLater();
     m_requestTimer.stop();
@@ -108,6 +109,7 @@ void uNetControlClient::socketStateChanged() {
     if (m_wanted) {
         m_retryTimer.start(m_retryMs);
         m_retryMs = std::min(m_retryMs * 2, kLastRetryMs);
+        emit ConnectFailed(reason);
     }
 }
 

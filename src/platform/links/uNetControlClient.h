@@ -50,6 +50,9 @@ signals:
     void ControlGranted();
     void ControlLost(std::int32_t reason);
     void Disconnected();
+    // An attempt ended without a connection (the server cannot be found or reached); the
+    // reason as the system gives it. The client tries again by itself.
+    void ConnectFailed(const QString& reason);
     void MessageReceived(const QString& text);
     void StatusReceived(const QString& text);
 

@@ -194,4 +194,17 @@ TEST(ControlClient, KeepsTryingAServerThatIsNotYetThere) {
     EXPECT_EQ(disconnected.size(), 0);
 }
 
+TEST(ControlClient, AServerThatCannotBeFoundIsReportedWithTheReasonAndTriedAgain) {
+    uNetControlClient client;
+    QSignalSpy failed(&client, &uNetControlClient::ConnectFailed);
+    QSignalSpy disconnected(&client, &uNetControlClient::Disconnected);
+    client.Connect("not an address!", 6901, 1, 1, "TavNet.C");
+    ASSERT_TRUE(waitFor([&] { return failed.size() == 1; }, 10000));
+    EXPECT_FALSE(failed.first().first().toString().isEmpty());
+    EXPECT_EQ(client.State(), uNetControlClient::stDisconnected);
+    // Tried again after a wait, and reported again; never a lost link, as there was none.
+    EXPECT_TRUE(waitFor([&] { return failed.size() == 2; }, 10000));
+    EXPECT_EQ(disconnected.size(), 0);
+}
+
 } // namespace
