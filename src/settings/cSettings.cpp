@@ -165,17 +165,22 @@ bool cSettings::checkPlayerCount() const {
             QStringLiteral("No audio settings: the player count is not checked"));
         return true;
     }
-    const int needed = kPlayersPerSplit * m_numberSplits;
-    if (m_audioSettings->NumberPlayers() >= needed)
+    const QString refusal = PlayerCountRefusal(m_audioSettings->NumberPlayers());
+    if (refusal.isEmpty())
         return true;
-    MessageBox::show(QStringLiteral("Tavrin Network is set to use ") +
-                         QString::number(m_numberSplits) +
-                         QStringLiteral(" splits, so you must allocate at least ") +
-                         QString::number(needed) + QStringLiteral(" Cart Players"),
-                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
     if (!m_audioSettings->ShowSettings(7))
         return false;
-    return m_audioSettings->NumberPlayers() >= needed;
+    return PlayerCountRefusal(m_audioSettings->NumberPlayers()).isEmpty();
+}
+
+QString cSettings::PlayerCountRefusal(int players) const {
+    const int needed = kPlayersPerSplit * m_numberSplits;
+    if (players >= needed)
+        return QString();
+    return QStringLiteral("Tavrin Network is set to use ") + QString::number(m_numberSplits) +
+           QStringLiteral(" splits, so you must allocate at least ") + QString::number(needed) +
+           QStringLiteral(" Cart Players");
 }
 
 bool cSettings::WriteSettings(QString& profileName) {

@@ -100,6 +100,8 @@ public:
     // not owned. Without them the check is skipped.
     void SetAudioSettings(IAudioSettings* audioSettings) { m_audioSettings = audioSettings; }
     IAudioSettings* AudioSettings() const { return m_audioSettings; }
+    // Why the splits cannot play on that many players (three a split); empty when they can.
+    QString PlayerCountRefusal(int players) const;
 
     // What the settings dialog uses from outside the settings; the program sets it once.
     struct DialogServices {

@@ -42,6 +42,8 @@ cProgramRoot::~cProgramRoot() {
         m_splits->SetLinks(links);
         m_networkMaster.reset();
     }
+    if (m_audioSettings)
+        m_audioSettings->SetPlayerCountCheck({});
     m_splits.reset();
     gSplits = nullptr;
     StopAudio();
@@ -101,8 +103,13 @@ void cProgramRoot::Wire() {
     gPlayoutGeneral = m_playoutGeneral.get();
     gSplits = m_splits.get();
     gHardwareLines = m_parts.HardwareLines;
-    // The settings check the players against the splits.
+    // The settings check the players against the splits, and so does the audio settings dialog.
     m_splits->Settings().SetAudioSettings(m_audioSettings.get());
+    if (m_audioSettings) {
+        m_audioSettings->SetPlayerCountCheck([&settings = m_splits->Settings()](int players) {
+            return settings.PlayerCountRefusal(players);
+        });
+    }
     m_splits->Settings().NetworkControl().SetHardwareLineTable(m_parts.HardwareLines);
     wireSettingsDialogs();
 

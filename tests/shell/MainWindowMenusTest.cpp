@@ -260,6 +260,34 @@ TEST_F(MainWindowAudioMenus, OnlyChangedAudioSettingsSayWhenTheyTakeEffect) {
     }
 }
 
+// The dialog refuses what the next start would refuse: fewer than three players a split.
+TEST_F(MainWindowAudioMenus, TooFewPlayersForTheSplitsAreRefusedInTheDialog) {
+    const int stored = gAudioSettings->NumberPlayers();
+    const QString tooFew = "Tavrin Network is set to use 2 splits, so you must allocate at least 6 "
+                           "Cart Players";
+    const struct {
+        int players;
+        bool refused;
+    } cases[] = {{0, true}, {5, true}, {6, false}};
+    for (const auto& c : cases) {
+        const qsizetype first = TestEnvironment::shownMessages().size();
+        bool stayedOpen = false;
+        ModalDriver<cAudioSettingsDialog> confirm([&](cAudioSettingsDialog* d) {
+            d->PlayersBox()->setValue(c.players);
+            d->accept();
+            stayedOpen = d->isVisible();
+            if (stayedOpen)
+                d->reject();
+        });
+        trigger("&Audio Settings");
+        ASSERT_TRUE(confirm.seen) << c.players;
+        EXPECT_EQ(stayedOpen, c.refused) << c.players;
+        const QStringList said = messagesSince(first);
+        EXPECT_EQ(said.contains(tooFew), c.refused) << c.players << said.join('|').toStdString();
+        EXPECT_EQ(gAudioSettings->NumberPlayers(), c.refused ? stored : c.players) << c.players;
+    }
+}
+
 TEST_F(MainWindowAudioMenus, EnterOnTheQuestionWhilePlayingAnswersNo) {
     startBreak();
     const MessageBox::Presenter recording = MessageBox::setPresenter({});

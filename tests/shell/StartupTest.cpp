@@ -278,6 +278,7 @@ public:
     bool SynchroniseFormat() const override { return false; }
     IAudioFormat* OutputFormat() override { return nullptr; }
     bool ShowSettings(int) override { return false; }
+    void SetPlayerCountCheck(PlayerCountCheck) override {}
 };
 
 struct LayoutCase {

@@ -44,6 +44,10 @@ public:
             players = playersAfterDialog;
         return confirmDialog;
     }
+    void SetPlayerCountCheck(PlayerCountCheck check) override {
+        playerCountCheck = std::move(check);
+    }
+    PlayerCountCheck playerCountCheck;
 
 private:
     cAudioFormat m_format;

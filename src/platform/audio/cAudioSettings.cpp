@@ -105,6 +105,6 @@ bool cAudioSettings::SynchroniseFormat() const {
 }
 
 bool cAudioSettings::ShowSettings(int) {
-    cAudioSettingsDialog dialog(*this);
+    cAudioSettingsDialog dialog(*this, m_playerCountCheck);
     return dialog.exec() == QDialog::Accepted && dialog.Apply();
 }

@@ -37,6 +37,9 @@ public:
     IAudioFormat* OutputFormat() override { return &m_format; }
 
     bool ShowSettings(int page) override;
+    void SetPlayerCountCheck(PlayerCountCheck check) override {
+        m_playerCountCheck = std::move(check);
+    }
 
 private:
     int readInt(const QString& key, int defaultValue) const;
@@ -46,4 +49,5 @@ private:
     QString m_profile;
     int m_debugLevel = 0;
     cAudioFormat m_format;
+    PlayerCountCheck m_playerCountCheck;
 };

@@ -1,5 +1,6 @@
 #include "cAudioSettingsDialog.h"
 
+#include "MessageBox.h"
 #include "cAudioSettings.h"
 
 #include <QAudioDevice>
@@ -9,8 +10,10 @@
 #include <QMediaDevices>
 #include <QSpinBox>
 
-cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_players(new QSpinBox(this)) {
+cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
+                                           IAudioSettings::PlayerCountCheck check, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_check(std::move(check)),
+      m_players(new QSpinBox(this)) {
     setWindowTitle(tr("Audio Settings - %1").arg(settings.ProfileName()));
     auto* layout = new QFormLayout(this);
     m_players->setRange(0, cAudioSettings::kMaxPlayers);
@@ -38,6 +41,17 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings, QWidget* pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
+}
+
+void cAudioSettingsDialog::accept() {
+    const QString refusal = m_check ? m_check(m_players->value()) : QString();
+    if (!refusal.isEmpty()) {
+        MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        m_players->setFocus();
+        m_players->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 bool cAudioSettingsDialog::Apply() {

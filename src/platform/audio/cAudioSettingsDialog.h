@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IAudioSettings.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -12,13 +14,20 @@ class cAudioSettings;
 class cAudioSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit cAudioSettingsDialog(cAudioSettings& settings, QWidget* parent = nullptr);
+    // OK is refused, and the reason shown, for a player count that check refuses.
+    cAudioSettingsDialog(cAudioSettings& settings, IAudioSettings::PlayerCountCheck check,
+                         QWidget* parent = nullptr);
 
     // Writes what the user changed into the settings; true when anything changed.
     bool Apply();
+    QSpinBox* PlayersBox() const { return m_players; }
+
+public slots:
+    void accept() override;
 
 private:
     cAudioSettings& m_settings;
+    IAudioSettings::PlayerCountCheck m_check;
     QSpinBox* m_players;
     std::vector<QComboBox*> m_devices;
     // The device each player's list showed when the dialog opened.

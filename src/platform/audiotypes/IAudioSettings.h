@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The engine's audio settings of one audio profile: the players and their output devices.
 // Output device 0 is the system's default output; device n (from 1) is the n-th output found.
 class IAudioSettings {
@@ -37,4 +39,8 @@ public:
 
     // The settings dialog at a page; true when the user confirmed a change.
     virtual bool ShowSettings(int page) = 0;
+    // What the dialog refuses of a player count: the reason to tell the user, empty when the
+    // count may be kept. Without one, any count the dialog offers is kept.
+    using PlayerCountCheck = std::function<QString(int players)>;
+    virtual void SetPlayerCountCheck(PlayerCountCheck check) = 0;
 };
