@@ -264,6 +264,22 @@ bool cSplit::IsPlayerAssigned(int player) const {
            player == m_cartGroupPrimaryPlayer + 1;
 }
 
+QString cSplit::PlayerClash(int splitNumber, int logPlayer, int cartGroupPlayer) const {
+    QString player;
+    if (IsPlayerAssigned(logPlayer))
+        player = QStringLiteral("Log Player");
+    else if (IsPlayerAssigned(cartGroupPlayer))
+        player = QStringLiteral("Cart Group player");
+    else if (IsPlayerAssigned(cartGroupPlayer + 1))
+        player = QStringLiteral("Secondary Cart Group player");
+    else
+        return QString();
+    return QStringLiteral("The %1 for Split %2 is already in use by Split %3")
+        .arg(player)
+        .arg(splitNumber)
+        .arg(SplitNumber());
+}
+
 std::int32_t cSplit::LogStatus() const {
     const IPlayers* players = m_owner.Engine().Players;
     const IPlayer* player = players ? players->Player(m_logPlayer) : nullptr;

@@ -116,6 +116,10 @@ public:
     std::shared_ptr<cCartGroupSplit> GetCartGroupSplit(int groupNumber) const;
     // The player is this split's log player or one of its two cart-group players.
     bool IsPlayerAssigned(int player) const;
+    // Which of the players that split splitNumber would take (its log player and its first
+    // cart-group player, the second following it) this split uses already, as the user is told:
+    // "The Log Player for Split 2 is already in use by Split 1"; empty when none.
+    QString PlayerClash(int splitNumber, int logPlayer, int cartGroupPlayer) const;
 
     // Log file names, the update check and the copy
     // The name of a day's log from the parts the settings give.

@@ -56,19 +56,10 @@ bool cSplits::refusePlayerClashes(int index) {
     cSplit& split = *m_splitSlots[index - 1];
     for (int i = 1; i < index; ++i) {
         const cSplit& earlier = *m_splitSlots[i - 1];
-        QString player;
-        if (earlier.IsPlayerAssigned(split.LogPlayer()))
-            player = QStringLiteral("Log Player");
-        else if (earlier.IsPlayerAssigned(split.CartGroupPrimaryPlayer()))
-            player = QStringLiteral("Cart Group player");
-        else if (earlier.IsPlayerAssigned(split.CartGroupPrimaryPlayer() + 1))
-            player = QStringLiteral("Secondary Cart Group player");
-        else
+        const QString clash =
+            earlier.PlayerClash(index, split.LogPlayer(), split.CartGroupPrimaryPlayer());
+        if (clash.isEmpty())
             continue;
-        const QString clash = QStringLiteral("The %1 for Split %2 is already in use by Split %3")
-                                  .arg(player)
-                                  .arg(index)
-                                  .arg(i);
         MessageBox::show(clash, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         if (!split.DisplaySettings()) {
             m_loadRefusal =

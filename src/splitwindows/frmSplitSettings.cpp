@@ -220,6 +220,7 @@ void frmSplitSettings::watchBoxes() {
 
 void frmSplitSettings::LoadSplit(const cSplit& split) {
     m_cancelled = true;
+    m_splitNumber = split.SplitNumber();
     setWindowTitle(QStringLiteral("Split Settings : Split ") +
                    QString::number(split.SplitNumber()));
     fillPlayerLists(split);
@@ -286,6 +287,20 @@ QString frmSplitSettings::playerEntry(int player, const cSplit& split) const {
     }
     const QString entry = QStringLiteral("Player ") + QString::number(player);
     return note.isEmpty() ? entry : entry + QStringLiteral(" (") + note + QLatin1Char(')');
+}
+
+QString frmSplitSettings::playerClash() const {
+    for (int k = 1; k <= m_splits.Settings().NumberSplits(); ++k) {
+        const cSplit* other = m_splits.Split(k);
+        if (k == m_splitNumber || !other)
+            continue;
+        const QString clash =
+            other->PlayerClash(m_splitNumber, m_comboLogPlayer->currentIndex() + 1,
+                               m_comboCartGroupPlayer->currentIndex() + 1);
+        if (!clash.isEmpty())
+            return clash;
+    }
+    return QString();
 }
 
 void frmSplitSettings::StoreSplit(cSplit& split) const {
@@ -376,6 +391,9 @@ bool frmSplitSettings::cmdOK_Click() {
         return refuse(tabAudio, QStringLiteral("You must select an Log Player to use"), true);
     if (m_comboCartGroupPlayer->currentIndex() < 0)
         return refuse(tabAudio, QStringLiteral("You must select a Cart Group Player to use"), true);
+    // A player another split uses would stop the next start; it is refused here instead.
+    if (const QString clash = playerClash(); !clash.isEmpty())
+        return refuse(tabAudio, clash, true);
     if (m_chkUseQVT->isChecked() && m_txtQVTServer->text().trimmed().isEmpty())
         return refuse(tabQVT,
                       QStringLiteral("You must enter the name of the computer running QVT or "

@@ -69,6 +69,8 @@ private:
     void watchBoxes();
     void fillPlayerLists(const cSplit& split);
     QString playerEntry(int player, const cSplit& split) const;
+    // The first clash of the chosen players with another split's, as the user is told.
+    QString playerClash() const;
 
     bool refuse(int tab, const QString& message, bool exclamation);
     // False when the user cancelled the question; a folder declined stays as typed.
@@ -84,6 +86,7 @@ private:
     cSplits& m_splits;
     Services m_services;
     bool m_cancelled = true;
+    int m_splitNumber = 0;
     cEditBoxBehaviour* m_boxes = nullptr;
 
     QTabWidget* m_tabs = nullptr;

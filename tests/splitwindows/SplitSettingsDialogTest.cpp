@@ -120,15 +120,23 @@ TEST_F(SplitSettingsDialog, ShowsTheSplitAsItIsAndNotesThePlayersOfOtherSplits) 
     EXPECT_EQ(ports->itemText(19), "Port 20");
     EXPECT_EQ(ports->currentText(), "Port 7");
 
-    // A player of another split may still be chosen; the notes only show it.
-    child<QComboBox>(*dialog, "comboCartGroupPlayer")->setCurrentIndex(3);
-    EXPECT_EQ(dialog->SecondaryCartGroupPlayer(), " Player 5 (In use by Split 2)");
-    child<QComboBox>(*dialog, "comboLogPlayer")->setCurrentIndex(3);
+    // A cart-group player whose second player another split uses is refused on the audio
+    // tab, as the next start would refuse it; free players are taken.
+    child<QComboBox>(*dialog, "comboCartGroupPlayer")->setCurrentIndex(2);
+    EXPECT_EQ(dialog->SecondaryCartGroupPlayer(), " Player 4 (In use by Split 2)");
+    const QList<MessageBox::Request> shown =
+        answering({}, [&] { EXPECT_FALSE(dialog->cmdOK_Click()); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text,
+              "The Secondary Cart Group player for Split 1 is already in use by Split 2");
+    EXPECT_EQ(dialog->Tabs()->currentIndex(), frmSplitSettings::tabAudio);
+    child<QComboBox>(*dialog, "comboLogPlayer")->setCurrentIndex(6);
+    child<QComboBox>(*dialog, "comboCartGroupPlayer")->setCurrentIndex(7);
     EXPECT_TRUE(dialog->cmdOK_Click());
     EXPECT_FALSE(dialog->Cancelled());
     dialog->StoreSplit(*splits.Split(1));
-    EXPECT_EQ(splits.Split(1)->LogPlayer(), 4);
-    EXPECT_EQ(splits.Split(1)->CartGroupPrimaryPlayer(), 4);
+    EXPECT_EQ(splits.Split(1)->LogPlayer(), 7);
+    EXPECT_EQ(splits.Split(1)->CartGroupPrimaryPlayer(), 8);
     EXPECT_EQ(splits.Split(1)->QVTControlPort(), 7);
 }
 
@@ -181,6 +189,18 @@ TEST_F(SplitSettingsDialog, OkChecksInOrderAndTheFirstFailureKeepsTheDialogOpenO
          },
          frmSplitSettings::tabGeneral,
          "You must enter an amount to add or subtract from the cart number",
+         MessageBox::Icon::Exclamation},
+        // Split 1 plays on players 1, 2 and 3.
+        {"log player of another split",
+         [](frmSplitSettings& d) { child<QComboBox>(d, "comboLogPlayer")->setCurrentIndex(2); },
+         frmSplitSettings::tabAudio, "The Log Player for Split 2 is already in use by Split 1",
+         MessageBox::Icon::Exclamation},
+        {"cart-group player of another split",
+         [](frmSplitSettings& d) {
+             child<QComboBox>(d, "comboCartGroupPlayer")->setCurrentIndex(0);
+         },
+         frmSplitSettings::tabAudio,
+         "The Cart Group player for Split 2 is already in use by Split 1",
          MessageBox::Icon::Exclamation},
         {"QVT without a server",
          [](frmSplitSettings& d) {
