@@ -37,8 +37,12 @@ bool SupportContactDetails::Save() const {
            store.writeString(key(), kTelephone, Telephone.trimmed());
 }
 
-bool SupportContactDetails::IsComplete() const {
-    return !Name.trimmed().isEmpty() && !Email.trimmed().isEmpty();
+SupportContactDetails::Field SupportContactDetails::FirstMissing() const {
+    if (Name.trimmed().isEmpty())
+        return Field::Name;
+    if (Email.trimmed().isEmpty())
+        return Field::Email;
+    return Field::None;
 }
 
 bool SupportContactDetails::IsValidEmail(const QString& address) {

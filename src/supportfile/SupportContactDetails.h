@@ -18,7 +18,10 @@ public:
     static SupportContactDetails Stored();
     bool Save() const;
 
-    bool IsComplete() const;
+    // The first of the details a file needs that is not given.
+    enum class Field { None, Name, Email };
+    Field FirstMissing() const;
+    bool IsComplete() const { return FirstMissing() == Field::None; }
     static bool IsValidEmail(const QString& address);
 
     // Shows the contact-details dialog over the active window with that background colour (a

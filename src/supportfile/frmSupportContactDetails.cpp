@@ -1,6 +1,7 @@
 #include "frmSupportContactDetails.h"
 
 #include "ColourValue.h"
+#include "MessageBox.h"
 #include "SupportContactDetails.h"
 
 #include <QDialogButtonBox>
@@ -43,10 +44,32 @@ frmSupportContactDetails::frmSupportContactDetails(SupportContactDetails& detail
     setMinimumWidth(380);
 }
 
+// What a support file needs is asked for here, by name, rather than by opening the dialog again.
 void frmSupportContactDetails::accept() {
-    m_details.Name = txtName->text().trimmed();
-    m_details.Organisation = txtOrganisation->text().trimmed();
-    m_details.Email = txtEmail->text().trimmed();
-    m_details.Telephone = txtTelephone->text().trimmed();
+    SupportContactDetails entered;
+    entered.Name = txtName->text().trimmed();
+    entered.Organisation = txtOrganisation->text().trimmed();
+    entered.Email = txtEmail->text().trimmed();
+    entered.Telephone = txtTelephone->text().trimmed();
+    QLineEdit* missing = nullptr;
+    QString text;
+    switch (entered.FirstMissing()) {
+    case SupportContactDetails::Field::Name:
+        missing = txtName;
+        text = QStringLiteral("You must enter your name");
+        break;
+    case SupportContactDetails::Field::Email:
+        missing = txtEmail;
+        text = QStringLiteral("You must enter your e-mail address");
+        break;
+    case SupportContactDetails::Field::None:
+        break;
+    }
+    if (missing) {
+        MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        missing->setFocus();
+        return;
+    }
+    m_details = entered;
     QDialog::accept();
 }

@@ -609,13 +609,25 @@ TEST_F(SupportFileWindow, TheSenderIsAskedForBeforeTheFirstFile) {
         EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
         expectIdle();
     }
-    ModalDriver<frmSupportContactDetails> fill([](frmSupportContactDetails* d) {
-        d->txtName->setText("Bob Engineer");
-        d->txtEmail->setText("bob@station.example");
-        d->accept();
+    // OK says what is missing and keeps the dialog open until the name and address are given.
+    QStringList refusals;
+    ModalDriver<frmSupportContactDetails> fill([&](frmSupportContactDetails* d) {
+        const std::pair<const char*, const char*> entries[] = {
+            {"", ""}, {"Bob Engineer", " "}, {"Bob Engineer", "bob@station.example"}};
+        for (const auto& [name, email] : entries) {
+            d->txtName->setText(name);
+            d->txtEmail->setText(email);
+            messages.clear();
+            d->accept();
+            if (d->isVisible())
+                refusals << messages.join(" | ");
+        }
     });
+    messages.clear();
     window->cmdMakeFile_Click();
     EXPECT_TRUE(fill.seen);
+    EXPECT_EQ(refusals,
+              QStringList({"You must enter your name", "You must enter your e-mail address"}));
     EXPECT_TRUE(supportText().contains("Bob Engineer"));
     EXPECT_EQ(SupportContactDetails::Stored().Email, "bob@station.example");
 }
