@@ -200,8 +200,9 @@ bool frmHardwareSettings3::Apply() {
     }
     const QString key = Hardware3_FN::HardwareRegistryKey(m_context.ProfileName);
     const bool saved = Hardware3_FN::WriteHardwareSettings(key);
-    // What the registry holds is what runs, also when the save failed.
-    Hardware3_FN::ReadHardwareSettings(key, false);
+    // What the registry holds is what runs, also when the save failed. The write has just
+    // counted the same cards and said what failed, so the read-back says it no second time.
+    Hardware3_FN::ReadHardwareSettings(key, true);
     if (m_context.Manager)
         m_context.Manager->LoadSettings(true);
     // The reload switched every output off; the heartbeat flashes while the program runs.

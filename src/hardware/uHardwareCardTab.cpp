@@ -4,12 +4,15 @@
 #include "HardwareGridText.h"
 #include "TwipsLayout.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -92,6 +95,8 @@ void uHardwareCardTab::build() {
     m_txtReference = new QLineEdit(this);
     m_txtReference->setObjectName(QStringLiteral("txtReference"));
     m_txtReference->setMaxLength(5);
+    m_txtReference->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_txtReference));
     switchControl(m_txtReference, false);
     m_lblCommPortDesc = new QLabel(QStringLiteral("Attached to:"), this);
     m_lblCommPortDesc->setObjectName(QStringLiteral("lblCommPortDesc"));
@@ -119,12 +124,11 @@ void uHardwareCardTab::build() {
         editor->hide();
         editor->installEventFilter(this);
     }
+    // The device is counted once the number is typed, not at every keystroke: a device that
+    // is not there is said once.
+    connect(m_txtReference, &QLineEdit::editingFinished, this, &uHardwareCardTab::referenceEntered);
     connect(m_comboCardType, &QComboBox::currentIndexChanged, this,
-            &uHardwareCardTab::ApplyCardType);
-    connect(m_txtReference, &QLineEdit::textChanged, this, [this] {
-        if (CardType() == hwCardAdvantech)
-            ApplyCardType();
-    });
+            [this] { applyCardType(false); });
     connect(m_comboOptions, &QComboBox::activated, this, &uHardwareCardTab::commitOptions);
     connect(m_txtDescription, &QLineEdit::textChanged, this, &uHardwareCardTab::commitDescription);
     connect(m_txtInfo, &QLineEdit::textChanged, this, &uHardwareCardTab::commitInfo);
@@ -212,6 +216,18 @@ void uHardwareCardTab::setDirections(const HWCard& counted) {
 }
 
 void uHardwareCardTab::ApplyCardType() {
+    applyCardType(false);
+}
+
+// Left for a button of the dialog (Apply, OK, Cancel), the number is counted without a word:
+// Apply says what it finds, and Cancel wants nothing said.
+void uHardwareCardTab::referenceEntered() {
+    if (CardType() != hwCardAdvantech || m_txtReference->text() == m_countedReference)
+        return;
+    applyCardType(qobject_cast<QAbstractButton*>(QApplication::focusWidget()) != nullptr);
+}
+
+void uHardwareCardTab::applyCardType(bool silent) {
     const int type = CardType();
     if (type < 0)
         return;
@@ -234,8 +250,9 @@ void uHardwareCardTab::ApplyCardType() {
         setGridRows(8);
         break;
     case hwCardAdvantech:
+        m_countedReference = m_txtReference->text();
         scratch.Reference = hexPrefix(m_txtReference->text());
-        if (!Hardware3_FN::GetNumberHardwareLines(scratch, false)) {
+        if (!Hardware3_FN::GetNumberHardwareLines(scratch, silent)) {
             setGridRows(0);
             break;
         }

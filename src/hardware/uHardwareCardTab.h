@@ -55,7 +55,8 @@ public:
     QString ReferenceText() const;
     void SetReferenceText(const QString& text);
 
-    // The card type's controls, line count and directions (the type list's handler).
+    // The card type's controls, line count and directions (the type list's handler). A digital
+    // I/O card's device number is counted again when the user leaves its box changed.
     void ApplyCardType();
     // Writes every row: line number, direction, Active Low, then the usage cells.
     void UpdateGridDisplay();
@@ -92,6 +93,8 @@ protected:
 private:
     void build();
     void buildGrid();
+    void applyCardType(bool silent);
+    void referenceEntered();
     void setGridRows(int rows);
     // The rows of a card whose lines the driver counted, with the directions it gives them.
     void setDirections(const HWCard& counted);
@@ -123,6 +126,8 @@ private:
     QLabel* m_lblCommPortDesc = nullptr;
     QComboBox* m_comboCommPort = nullptr;
     QTableWidget* m_grid = nullptr;
+    // The device number the grid's lines were last counted for.
+    QString m_countedReference;
     QComboBox* m_comboOptions = nullptr;
     QLineEdit* m_txtDescription = nullptr;
     QLineEdit* m_txtInfo = nullptr;

@@ -91,6 +91,26 @@ protected:
             c.Line(m).LineType = hwLineOutput;
     }
 
+    // Shows the dialog and types the text over the device number of card n, the focus left in
+    // the box.
+    void typeDeviceNumber(int n, const char* text) {
+        if (!dialog->isVisible()) {
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        }
+        dialog->Tabs().setCurrentIndex(n - 1);
+        QLineEdit* box = tab(n).ReferenceBox();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    }
+    // The line count's reports of a device that is not there, from that message on (the
+    // manager's report of opening the card for polling is its own).
+    qsizetype deviceMessages(qsizetype from) const {
+        return messageTexts().mid(from).filter(QStringLiteral("the Advantech Card, and")).size();
+    }
+
     frmHardwareManager3 manager;
     QStringList commandNames;
     std::unique_ptr<frmHardwareSettings3> dialog;
@@ -153,8 +173,10 @@ TEST_F(HardwareSettingsDialogTest, SwitchingTypesSetsTheDirectionsTheCardGivesAn
     EXPECT_EQ(dialog->EditCard(1).Line(5).LineType, hwLineOutput);
     EXPECT_EQ(cell(1, 2, uHardwareCardTab::colAction), QStringLiteral("TavNet:Play Group"));
 
-    // Typing another device number counts again; one that cannot be opened leaves no rows.
-    tab(1).ReferenceBox()->setText(QStringLiteral("7"));
+    // Another device number is counted again once typed; one that cannot be opened leaves no
+    // rows.
+    ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "7"));
+    tab(1).Grid()->setFocus();
     EXPECT_EQ(tab(1).Grid()->rowCount(), 0);
     EXPECT_FALSE(TestEnvironment::shownMessages().isEmpty());
 
@@ -339,6 +361,43 @@ TEST_F(HardwareSettingsDialogTest, DeviceNumbersInHexadecimalAreAccepted) {
         EXPECT_EQ(RegistryStore::machine().readInt(cardKey(1), QStringLiteral("Reference"), -1),
                   c.device);
     }
+}
+
+// The box takes hexadecimal digits only; the device is counted when the box is left changed,
+// and a missing one said once, not at every keystroke.
+TEST_F(HardwareSettingsDialogTest, TheDeviceNumberTakesHexDigitsAndIsCountedOnceLeft) {
+    addBoard(2, 0, 8, 8);
+    makeCard(1, hwCardAdvantech, 2);
+    open();
+    ASSERT_EQ(tab(1).Grid()->rowCount(), 16);
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "Zx7G"));
+    EXPECT_EQ(tab(1).ReferenceBox()->text(), QStringLiteral("7"));
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), shown) << "nothing said while typing";
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 16) << "not counted while typing";
+
+    tab(1).Grid()->setFocus();
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 0);
+    EXPECT_EQ(deviceMessages(shown), 1) << messageTexts().mid(shown).join('|').toStdString();
+    // Entering and leaving it unchanged counts nothing again.
+    tab(1).ReferenceBox()->setFocus();
+    tab(1).Grid()->setFocus();
+    EXPECT_EQ(deviceMessages(shown), 1);
+
+    // Left for Apply, the number is counted without a word and Apply says it once.
+    ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "9"));
+    auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("cmdApply"));
+    ASSERT_NE(apply, nullptr);
+    const qsizetype beforeApply = TestEnvironment::shownMessages().size();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(Card(1).Reference, 9);
+    EXPECT_EQ(deviceMessages(beforeApply), 1)
+        << messageTexts().mid(beforeApply).join('|').toStdString();
+
+    // Back to a device that is there: its lines once more.
+    ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "2"));
+    tab(1).Grid()->setFocus();
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 16);
 }
 
 TEST_F(HardwareSettingsDialogTest, OkWritesTheTableAndTheManagerPollsTheNewLines) {
