@@ -236,6 +236,12 @@ bool uHardwareCardTab::HideFocusedEditor() {
 }
 
 bool uHardwareCardTab::editorKey(QWidget* editor, int key) {
+    // Escape leaves the option list with the entry it shows chosen.
+    if (key == Qt::Key_Escape && editor == m_comboOptions && !m_comboOptions->isHidden()) {
+        commitOptions(m_comboOptions->currentIndex());
+        m_grid->setFocus();
+        return true;
+    }
     if (key == Qt::Key_Escape)
         return HideFocusedEditor();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -253,12 +259,14 @@ bool uHardwareCardTab::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == m_comboOptions->view()) {
-        // Escape on the open list gives up the choice and its box at once.
+        // Escape on the open list takes the entry it points at, and closes the list and its box
+        // at once.
         if (event->type() != QEvent::KeyPress ||
             static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
             return false;
+        const int position = m_comboOptions->view()->currentIndex().row();
         m_comboOptions->hidePopup();
-        m_comboOptions->hide();
+        commitOptions(position);
         m_grid->setFocus();
         return true;
     }

@@ -488,7 +488,7 @@ TEST_F(HardwareSettingsDialogTest, EscapeHidesAnOpenEditorFirstThenCancels) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(HardwareSettingsDialogTest, EscapeOnTheOpenOptionListHidesTheListAndItsBoxTogether) {
+TEST_F(HardwareSettingsDialogTest, EscapeOnTheOpenOptionListTakesTheEntryAndHidesListAndBox) {
     serialCard(1, 1);
     open();
     dialog->show();
@@ -497,7 +497,15 @@ TEST_F(HardwareSettingsDialogTest, EscapeOnTheOpenOptionListHidesTheListAndItsBo
     QComboBox* options = tab(1).Options();
     ASSERT_TRUE(QTest::qWaitFor([&] { return options->view()->isVisible(); }, 5000));
     QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    // The user moves to the last entry, then presses Escape: the entry is taken.
+    EXPECT_EQ(dialog->EditCard(1).Line(1).Action, 0);
+    const int last = options->count() - 1;
+    ASSERT_GT(last, 0);
+    const QString chosen = options->itemText(last);
+    options->view()->setCurrentIndex(options->model()->index(last, 0));
     QTest::keyClick(options->view(), Qt::Key_Escape);
+    EXPECT_NE(dialog->EditCard(1).Line(1).Action, 0);
+    EXPECT_EQ(cell(1, 1, uHardwareCardTab::colAction), chosen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return options->isHidden(); }, 5000));
     EXPECT_FALSE(options->view()->isVisible());
     EXPECT_TRUE(dialog->isVisible());
