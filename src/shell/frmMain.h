@@ -233,6 +233,7 @@ public:
     void ShowBreakMenu(float breakTime, const QPoint& globalPosition) override;
     // View Log > split n: the advert log viewer on that split's log of tomorrow.
     void ViewLogSplit(int splitNumber) override;
+    ItemListPtr GetDroppedAudioItems(const HDItemPtr& item) const override;
     frmAdLogViewer* AdLogViewer() const { return m_adLogViewer.data(); }
     bool IsMinimised() const override { return isMinimized(); }
     // The popup's "Set This Break to play next": the break at that time of day on all splits;

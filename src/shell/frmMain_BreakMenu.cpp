@@ -1,6 +1,8 @@
-// The break menu that a split window pops up over a break: cue it next, or edit it.
+// The break menu that a split window pops up over a break: cue it next, or edit it; and the
+// carts a list dropped on a break names.
 #include "frmMain.h"
 
+#include "AudioManipulation_FN.h"
 #include "IDateTimeUtility.h"
 #include "IGraphicsRenderer.h"
 #include "MessageBox.h"
@@ -8,6 +10,10 @@
 #include "frmEditBreak.h"
 
 #include <QMenu>
+
+ItemListPtr frmMain::GetDroppedAudioItems(const HDItemPtr& item) const {
+    return AudioManipulation_FN::GetDroppedAudioItems(item);
+}
 
 void frmMain::ShowBreakMenu(float breakTime, const QPoint& globalPosition) {
     QMenu menu(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IItemList.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -8,7 +10,8 @@
 class IGraphicsRenderer;
 
 // What a split window asks of the main window that holds it: the renderers it lends, the
-// cart-group range it shows, its break menu and log viewer, and whether it is minimised.
+// cart-group range it shows, its break menu and log viewer, whether it is minimised, and the
+// carts a dropped list item names.
 class ISplitWindowHost {
 public:
     virtual ~ISplitWindowHost() = default;
@@ -31,6 +34,9 @@ public:
     virtual bool IsMinimised() const = 0;
     // The logging panel follows the settings' GenerateLogFiles.
     virtual void UpdateLoggingCaption() = 0;
+    // The carts that a dropped list item (a cart without audio of its own) names; nothing for
+    // any other cart.
+    virtual ItemListPtr GetDroppedAudioItems(const HDItemPtr& item) const = 0;
 };
 
 // Runs a remote client's line as a macro of the command processor. Until one is set the

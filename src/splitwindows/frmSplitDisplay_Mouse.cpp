@@ -29,20 +29,6 @@ QString draggedCart(const QString& text, bool& isCartText) {
                : QString();
 }
 
-// The carts a dropped cart stands for: itself, or the carts its list names when it has no
-// length of its own.
-QList<HDItemPtr> droppedCarts(const IPlayoutAudio& store, const HDItemPtr& cart) {
-    if (cart->Length() > 0.0f)
-        return {cart};
-    QList<HDItemPtr> carts;
-    for (const QString& reference :
-         cart->LinkedCarts().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (HDItemPtr linked = store.GetItem(reference.trimmed(), kLookupMode))
-            carts.append(linked);
-    }
-    return carts;
-}
-
 } // namespace
 
 bool frmSplitDisplay::isDropTarget(int block) const {
@@ -111,7 +97,14 @@ bool frmSplitDisplay::LogDrop(const QString& text, double y) {
     const HDItemPtr cart = store->GetItem(reference, kLookupMode);
     if (!cart)
         return false;
-    const QList<HDItemPtr> carts = droppedCarts(*store, cart);
+    // A cart without a length of its own stands for the carts its list names.
+    QList<HDItemPtr> carts;
+    if (cart->Length() > 0.0f) {
+        carts.append(cart);
+    } else if (const ItemListPtr list = m_host.GetDroppedAudioItems(cart)) {
+        for (int i = 1; i <= list->Count(); ++i)
+            carts.append(list->Item(i));
+    }
     if (carts.isEmpty())
         return false;
     const LogItemsPtr items = m_split->GetBreak(m_breakBlocks[block - 1].BreakIndex, 1, false);

@@ -1,5 +1,6 @@
 #include "AudioTestHelpers.h"
 #include "ColourValue.h"
+#include "IPlayoutGeneral.h"
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -8,9 +9,11 @@
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "cCartStore.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 #include "cSettings.h"
+#include "cSplit.h"
 #include "cSplits.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
@@ -146,6 +149,31 @@ TEST_F(MainWindow, TheDemoBreaksAgreeBetweenTheSplitsButOneThatDiffersOnPurpose)
     click("cmdPlayBreak");
     ASSERT_TRUE(WaitUntil([&] { return logPlayerStatus(1) == PlayerCodes::kStatusPlaying; }));
     EXPECT_EQ(states(1), QStringList({"10:00 playing", "10:03 differs"}));
+}
+
+// A cart without audio whose first text field lists carts stands for them when it is dropped on
+// a break: they go in front of the break's items, the last listed first.
+TEST_F(MainWindow, AListCartDroppedOnABreakPutsTheCartsOfItsTextInFront) {
+    auto* store = dynamic_cast<cCartStore*>(gPlayoutGeneral->Audio());
+    ASSERT_NE(store, nullptr);
+    CartRecord list;
+    list.Reference = "3000";
+    list.Title = "Package";
+    list.ExtraText1 = "1005,1012";
+    ASSERT_TRUE(store->AddCart(list));
+    ASSERT_EQ(store->GetItem("3000")->Length(), 0.0f);
+
+    auto* display = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(1)->widget());
+    ASSERT_NE(display, nullptr);
+    display->UpdateLogDisplay(false);
+    ASSERT_FALSE(display->BreakBlocks().isEmpty());
+    const LogDisplay::Block first = display->BreakBlocks().first();
+    ASSERT_TRUE(display->LogDrop("!BWHardDiskItem Reference=3000", first.StartY + 5.0));
+    const LogItemsPtr items = splits().Split(1)->GetBreak(first.BreakIndex, 1, false);
+    ASSERT_TRUE(items && items->Count() >= 3);
+    EXPECT_EQ(items->Item(1)->CartReference(), "1012");
+    EXPECT_EQ(items->Item(2)->CartReference(), "1005");
+    EXPECT_NE(items->Item(3)->CartReference(), "3000");
 }
 
 TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {

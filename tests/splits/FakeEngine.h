@@ -101,9 +101,9 @@ private:
 
 class HDItem : public IHDItem {
 public:
-    HDItem(QString reference, QString title, float length, QString linked = QString())
+    HDItem(QString reference, QString title, float length)
         : m_reference(std::move(reference)), m_title(std::move(title)), m_length(length),
-          m_linked(std::move(linked)), m_stamp(IDateTimeUtility::NowSD()) {}
+          m_stamp(IDateTimeUtility::NowSD()) {}
 
     QString Reference() const override { return m_reference; }
     QString Title() const override { return m_title; }
@@ -120,7 +120,7 @@ public:
     float IntroEnd() const override { return 0.0f; }
     float ExtroPoint() const override { return m_length; }
     int EndType() const override { return 0; }
-    QString LinkedCarts() const override { return m_linked; }
+    QString LinkedCarts() const override { return QString(); }
     float TimeStretchRatio() const override { return 0.0f; }
     void SetTimeStretchRatio(float) override {}
     SDDateTime TimeStamp() const override { return m_stamp; }
@@ -135,7 +135,6 @@ private:
     QString m_reference;
     QString m_title;
     float m_length;
-    QString m_linked;
     SDDateTime m_stamp;
 };
 
@@ -147,8 +146,6 @@ public:
         float length = 0.0f;
     };
     QMap<QString, Cart> carts;
-    // The carts that a cart of length 0 stands for, by cart.
-    QMap<QString, QString> linkedCarts;
     mutable int lookups = 0;
 
     HDItemPtr GetItem(const QString& reference, int) const override {
@@ -156,8 +153,7 @@ public:
         const auto found = carts.find(reference);
         if (found == carts.end())
             return nullptr;
-        return std::make_shared<HDItem>(reference, found->title, found->length,
-                                        linkedCarts.value(reference));
+        return std::make_shared<HDItem>(reference, found->title, found->length);
     }
     bool IsValidCart(const QString& reference) const override { return carts.contains(reference); }
     bool IsCartInRange(const QString& reference, const QString& start,

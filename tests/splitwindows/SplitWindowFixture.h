@@ -43,6 +43,15 @@ public:
     void ViewLogSplit(int splitNumber) override { viewed.append(splitNumber); }
     bool IsMinimised() const override { return minimised; }
     void UpdateLoggingCaption() override { ++loggingCaptions; }
+    ItemListPtr GetDroppedAudioItems(const HDItemPtr& item) const override {
+        const auto found = droppedLists.find(item->Reference());
+        if (found == droppedLists.end())
+            return nullptr;
+        ItemListPtr list = IItemList::Create();
+        for (const HDItemPtr& cart : *found)
+            list->Add(cart);
+        return list;
+    }
 
     std::shared_ptr<IGraphicsRenderer> main, red, green, yellow;
     int rangeBase = 0;
@@ -51,6 +60,8 @@ public:
     QList<int> viewed;
     bool minimised = false;
     int loggingCaptions = 0;
+    // The carts each list item names, by the list item's cart.
+    QMap<QString, QList<HDItemPtr>> droppedLists;
 };
 
 // Lines the split model sends up to the master and down the network.

@@ -17,7 +17,8 @@ protected:
         store.carts.insert("102", {"Second", 11});
         store.carts.insert("103", {"Third", 12});
         store.carts.insert("3000", {"Package", 0});
-        store.linkedCarts.insert("3000", "101,102,103");
+        host.droppedLists.insert(
+            "3000", {store.GetItem("101", 3), store.GetItem("102", 3), store.GetItem("103", 3)});
     }
     // Days to check for every weekday and hour.
     void warnDays(int days) {
