@@ -35,7 +35,12 @@ struct SplitDefinition {
     const char* chainCode;
     int logPlayer;
 };
-const SplitDefinition kSplits[] = {{"North", "NRTH", 1}, {"South", "STH", 4}};
+// The demo has the first two; a third and a fourth, when asked for, play North's and South's
+// breaks on players of their own.
+const SplitDefinition kSplits[] = {{"North", "NRTH", 1},
+                                   {"South", "STH", 4},
+                                   {"North Coast", "NRTH", 7},
+                                   {"South Valley", "STH", 10}};
 
 const char* const kAdvertisers[] = {"Harbour Bakery",  "Green Valley Dairy", "Tidewater Motors",
                                     "Lantern Books",   "Copperfield Gym",    "Northgate Garden",
@@ -283,7 +288,7 @@ bool writeSettings(const Options& options, QString* error) {
     const QString& profile = options.ProfileName;
     const QString folder = ProfileIni::ProfileFolder(profile);
     if (!writeIni(ProfileIni::SettingsFile(profile),
-                  {{"General", "NumberSplits", "2"},
+                  {{"General", "NumberSplits", QString::number(options.Splits)},
                    {"General", "AutoPlayLogItems", options.AutoPlay ? "1" : "0"},
                    {"General", "DropLateLogItems", "2"},
                    {"General", "TimeStretchLogItems", "1"},
@@ -297,7 +302,7 @@ bool writeSettings(const Options& options, QString* error) {
                    {"Network", "AllowedPeers", "127.0.0.0/8 ::1"}},
                   error))
         return false;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < options.Splits; ++i) {
         const SplitDefinition& split = kSplits[i];
         if (!writeIni(
                 folder + QStringLiteral("/Split%1.ini").arg(i + 1),

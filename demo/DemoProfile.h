@@ -20,6 +20,8 @@ struct Options {
     // Carts of 1 to 3 seconds instead of 5 to 20, for tests that play whole breaks.
     bool ShortCarts = false;
     bool AutoPlay = true;
+    // North and South, and with 3 or 4 a split on each of their chains again.
+    int Splits = 2;
 };
 
 // True when the profile's settings exist already.

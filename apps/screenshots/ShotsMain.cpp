@@ -57,13 +57,14 @@ void fillCartGroups(frmMain& window) {
     window.UpdateCartGroupDisplay();
 }
 
-// The main window on the demo profile, a minute and a half before its first break, with a
-// first range of cart groups; arrange sets the window up before it is rendered, and subject
-// names the window that is saved (the main window unless given).
+// The main window on the demo profile (of that many splits), a minute and a half before its
+// first break, with a first range of cart groups; arrange sets the window up before it is
+// rendered, and subject names the window that is saved (the main window unless given).
 bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& arrange,
-                     const std::function<QWidget&(frmMain&)>& subject = {}) {
+                     const std::function<QWidget&(frmMain&)>& subject = {}, int splits = 2) {
     DemoProfile::Options options;
     options.FirstBreak = QDateTime(QDate(2025, 3, 12), QTime(10, 0));
+    options.Splits = splits;
     if (!DemoProfile::Create(options))
         return false;
     TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoLibrary>(); });
@@ -89,6 +90,13 @@ bool shootMainWindow(const QString& name, const std::function<void(frmMain&)>& a
 TAVRIN_SCREENSHOT("main-window") {
     return shootMainWindow(QStringLiteral("main-window"),
                            [](frmMain& window) { window.CartGroupPanel(2)->SetHighlight(1); });
+}
+
+// Four splits in the smallest main window: each split window's texts read whole.
+TAVRIN_SCREENSHOT("main-window-four-splits") {
+    return shootMainWindow(
+        QStringLiteral("main-window-four-splits"),
+        [](frmMain& window) { window.resize(window.minimumSize()); }, {}, 4);
 }
 
 // The range chooser laid over the cart-group panels, opened from the "More" tab while a range

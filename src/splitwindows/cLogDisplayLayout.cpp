@@ -21,6 +21,10 @@ constexpr int kTwips = IGeneralUtility::kTwipsPerPixel;
 constexpr int kFirstBlockY = 30;
 constexpr int kBlockGap = 60;
 constexpr int kTitleX = 1000;
+constexpr int kNarrowTitleX = 120;
+constexpr int kRightMargin = 120;
+// Room for a title of some twenty letters.
+constexpr int kMinimumTitleWidth = 2700;
 
 // Whole twips, halves to even as the display's own arithmetic rounds.
 int whole(double value) {
@@ -87,12 +91,20 @@ QString TotalLengthText(double seconds) {
     return IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtMinSec);
 }
 
+bool TwoLineItems(int scaleWidth, const QFont& font) {
+    return scaleWidth - TextWidth(font, QStringLiteral("00000")) - 1250 - kTitleX <
+           kMinimumTitleWidth;
+}
+
 QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture) {
     QList<Block> blocks;
     const cSettings& settings = splits.Settings();
     const float audioThreshold = settings.AudioLengthMismatchThreshold();
     const int rowHeight = RowHeight(picture.Font);
     const int width = picture.ScaleWidth;
+    const bool twoLines = TwoLineItems(width, picture.Font);
+    const int linesPerItem = twoLines ? 2 : 1;
+    const int titleX = twoLines ? kNarrowTitleX : kTitleX;
 
     double y = kFirstBlockY;
     float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
@@ -110,8 +122,9 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
         block.BreakIndex = index;
         block.State = stateOf(splits, split, t, mismatch);
         block.Top = whole(y);
-        block.Height = whole((n + 1) * double(rowHeight) + 90);
+        block.Height = whole((n * linesPerItem + 1) * double(rowHeight) + 90);
         block.RowCount = n;
+        block.LineLeft = titleX;
         const int y0 = block.Top + 30;
         block.StartY = y0;
         block.EndY = y0;
@@ -124,14 +137,19 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
         for (int i = 1; i <= count; ++i) {
             const LogItemPtr item = items->Item(i);
             Row row;
-            row.Top = whole(y0 + (i - 1) * double(rowHeight));
+            const int firstLine = (i - 1) * linesPerItem;
+            row.Top = whole(y0 + firstLine * double(rowHeight));
+            row.TitleTop = whole(y0 + (firstLine + linesPerItem - 1) * double(rowHeight));
+            row.TitleX = titleX;
+            row.Bottom = whole(y0 + (firstLine + linesPerItem) * double(rowHeight));
             row.Cart = item->CartReference();
             QString title = item->Title().trimmed();
             if (title.isEmpty() && item->HDItem())
                 title = item->HDItem()->Title();
-            row.Title = IGeneralUtility::FitTextToWidth(
-                picture.Font, title,
-                whole(width - TextWidth(picture.Font, row.Cart) - 1250.0 - 1000));
+            const double titleWidth =
+                twoLines ? width - titleX - kRightMargin
+                         : width - TextWidth(picture.Font, row.Cart) - 1250.0 - kTitleX;
+            row.Title = IGeneralUtility::FitTextToWidth(picture.Font, title, whole(titleWidth));
             const bool stretch = row.Cart == kTimeStretchCart;
             if (stretch) {
                 row.LengthText = ItemLengthText(item->TimeStretchLength());
@@ -152,10 +170,10 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
                         : QStringLiteral("(X)");
             }
             block.Rows.append(row);
-            block.EndY = whole(y0 + i * double(rowHeight));
+            block.EndY = row.Bottom;
         }
 
-        block.TotalsTop = whole(n * double(rowHeight) + block.Top + 30);
+        block.TotalsTop = whole(n * linesPerItem * double(rowHeight) + block.Top + 30);
         if (audioTotal <= 0.0f) {
             block.TotalText = QStringLiteral("--:--");
         } else if (settings.TimeStretchLogItems() && scheduledTotal > 0.0f) {

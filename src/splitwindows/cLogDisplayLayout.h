@@ -22,11 +22,14 @@ enum class BlockState {
 };
 
 struct Row {
-    QString Title; // fitted to the width left beside the cart and the length
+    QString Title; // fitted to the width it is given
     QString Cart;
     QString LengthText;
     bool NoAudio = false; // shown on a shaded backdrop
-    int Top = 0;
+    int Top = 0;          // of the cart and the length
+    int TitleX = 0;
+    int TitleTop = 0; // the row's own, or the line under it in a narrow window
+    int Bottom = 0;   // where the line under the item runs
 
     bool operator==(const Row&) const = default;
 };
@@ -43,6 +46,7 @@ struct Block {
     QString TimeText; // "hh:mm"
     QList<Row> Rows;  // this split's items
     int TotalsTop = 0;
+    int LineLeft = 0;  // where the lines under the items and above the totals start
     QString TotalText; // "--:--" without audio
 
     bool operator==(const Block&) const = default;
@@ -60,6 +64,10 @@ QFont LogFont(bool largeFont);
 // Row height: the height of "W" in the font.
 int RowHeight(const QFont& font);
 int TextWidth(const QFont& font, const QString& text);
+
+// A picture too narrow to give a title its room beside the cart and the length gives each item
+// two lines: the cart and the length, then the title across the whole width.
+bool TwoLineItems(int scaleWidth, const QFont& font);
 
 // The blocks from the first break at or after displayBreakTime (-1: the day's first).
 QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture);

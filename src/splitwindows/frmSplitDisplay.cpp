@@ -37,6 +37,7 @@ constexpr int kStripDesignHeight = 1935;
 constexpr int kCaptionDesignHeight = 375;
 constexpr int kLogPlayerHeight = 855;
 constexpr int kStripMinimumWidth = 2000;
+constexpr int kMinimumWidth = 2800;
 constexpr int kMiniPlayerHeight = 900;
 
 int px(double twips) {
@@ -58,7 +59,8 @@ void setBackground(QWidget* widget, quint32 colour) {
 
 frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidget* parent)
     : QWidget(parent), m_splits(splits), m_host(host) {
-    setMinimumSize(px(4000), px(5000) / 2);
+    // Narrow enough for four split windows side by side in the smallest main window.
+    setMinimumSize(px(kMinimumWidth), px(5000) / 2);
     m_pnlSplitName = new uPanel3(this);
     m_pnlSplitName->resize(px(4000), px(kCaptionDesignHeight));
     m_picLog = new uLogPicture(this);
@@ -84,10 +86,10 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
     m_statusBar->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(m_statusBar);
     m_qvtPanel = new QLabel(m_statusBar);
-    m_remotePanel = new QLabel(QStringLiteral("No Remote"), m_statusBar);
+    m_remoteSlot = new QLabel(m_statusBar);
     m_statusBar->addWidget(m_statusPanel, 2);
     m_statusBar->addWidget(m_qvtPanel, 2);
-    m_statusBar->addWidget(m_remotePanel, 1);
+    m_statusBar->addWidget(m_remoteSlot, 1);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
     m_progressBar->hide();
@@ -96,7 +98,11 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
     m_pnlFutureLogStatus->setAlignment(Qt::AlignCenter);
     m_pnlFutureLogStatus->installEventFilter(this);
     m_pnlQVTStatus = new QLabel(this);
+    m_pnlQVTStatus->setObjectName(QStringLiteral("pnlQVTStatus"));
     m_pnlQVTStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_remotePanel = new QLabel(QStringLiteral("No Remote"), this);
+    m_remotePanel->setObjectName(QStringLiteral("pnlRemoteStatus"));
+    m_remotePanel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
 
     m_picLog->onMouseDown = [this](Qt::MouseButton button, double y, const QPoint& global) {
         LogMouseDown(button, y, global);
@@ -207,6 +213,18 @@ void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
     m_pnlFutureLogStatus->SetText(text);
     m_futureLogColour = colour;
     setBackground(m_pnlFutureLogStatus, colour);
+    statusCaptionsChanged();
+}
+
+// A caption that no longer fits its row, or fits again, changes the status area's rows and with
+// them the room left for the log.
+void frmSplitDisplay::statusCaptionsChanged() {
+    if (isMinimized() || m_host.IsMinimised() || !isVisible())
+        return;
+    const QSize log = m_picLog->size();
+    layoutWindow();
+    if (m_picLog->size() != log)
+        UpdateLogDisplay(false);
 }
 
 QString frmSplitDisplay::FutureLogText() const {
@@ -290,26 +308,63 @@ void frmSplitDisplay::resizeEvent(QResizeEvent* event) {
     UpdateLogDisplay(false);
 }
 
+// One row of the status bar's three panels while each caption fits its panel whole; in a window
+// too narrow for that, one row each across the whole width, the future-log and QVT captions
+// wrapping over the lines they need. Gives the top of the status area.
+int frmSplitDisplay::layoutStatus(int scaleWidth, int scaleHeight) {
+    const int panelWidth = scaleWidth * 2 / 5;
+    const auto wholeWidth = [](const QLabel* label) {
+        return (label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() +
+                label->frameWidth() * 2) *
+               kTwips;
+    };
+    const bool oneRow = m_pnlFutureLogStatus->WholeWidth() * kTwips <= panelWidth - 30 &&
+                        wholeWidth(m_pnlQVTStatus) <= panelWidth &&
+                        wholeWidth(m_remotePanel) <= scaleWidth - 2 * panelWidth;
+    m_pnlFutureLogStatus->SetWrapped(!oneRow);
+    m_pnlQVTStatus->setWordWrap(!oneRow);
+    for (QLabel* placeholder : {m_statusPanel, m_qvtPanel, m_remoteSlot})
+        placeholder->setVisible(oneRow);
+    for (QLabel* caption :
+         {static_cast<QLabel*>(m_pnlFutureLogStatus), m_pnlQVTStatus, m_remotePanel})
+        caption->setFrameStyle(oneRow ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+
+    const int barHeight = m_statusBar->sizeHint().height() * kTwips;
+    if (oneRow) {
+        const int top = scaleHeight - barHeight;
+        m_statusBar->setGeometry(pixels(QRect(0, top, scaleWidth, barHeight)));
+        m_statusPanel->setMinimumWidth(px(panelWidth));
+        m_qvtPanel->setMinimumWidth(px(panelWidth));
+        const QRect overStatus(30, top + 30, panelWidth - 30, barHeight - 30);
+        m_progressBar->setGeometry(pixels(overStatus));
+        m_pnlFutureLogStatus->setGeometry(pixels(overStatus));
+        m_pnlQVTStatus->setGeometry(
+            pixels(QRect(panelWidth, top + 30, panelWidth, barHeight - 30)));
+        m_remotePanel->setGeometry(
+            pixels(QRect(2 * panelWidth, top + 30, scaleWidth - 2 * panelWidth, barHeight - 30)));
+        return top;
+    }
+    int top = scaleHeight;
+    for (QLabel* caption :
+         {m_remotePanel, m_pnlQVTStatus, static_cast<QLabel*>(m_pnlFutureLogStatus)}) {
+        const int height = std::max(barHeight - 30, caption->heightForWidth(width()) * kTwips);
+        top -= height;
+        caption->setGeometry(pixels(QRect(0, top, scaleWidth, height)));
+    }
+    m_progressBar->setGeometry(m_pnlFutureLogStatus->geometry());
+    m_statusBar->setGeometry(pixels(QRect(0, top, scaleWidth, scaleHeight - top)));
+    return top;
+}
+
 void frmSplitDisplay::layoutWindow() {
     const int scaleWidth = width() * kTwips;
     const int scaleHeight = height() * kTwips;
-    const int statusHeight = m_statusBar->sizeHint().height() * kTwips;
-    const int statusTop = scaleHeight - statusHeight;
-    m_statusBar->setGeometry(pixels(QRect(0, statusTop, scaleWidth, statusHeight)));
-
-    const int statusPanelWidth = scaleWidth * 2 / 5;
-    const QRect overStatus(30, statusTop + 30, statusPanelWidth - 30, statusHeight - 30);
-    m_progressBar->setGeometry(pixels(overStatus));
-    m_pnlFutureLogStatus->setGeometry(pixels(overStatus));
-    m_pnlQVTStatus->setGeometry(
-        pixels(QRect(statusPanelWidth, statusTop + 30, statusPanelWidth, statusHeight - 30)));
-    m_statusPanel->setMinimumWidth(px(statusPanelWidth));
-    m_qvtPanel->setMinimumWidth(px(statusPanelWidth));
+    const int statusTop = layoutStatus(scaleWidth, scaleHeight);
+    const int statusHeight = scaleHeight - statusTop;
 
     const int stripHeight = kStripDesignHeight;
     const int stripTop = scaleHeight - statusHeight - stripHeight - 30;
     const QRect strip(60, stripTop, scaleWidth - 60, stripHeight);
-    const bool stripResized = pixels(strip).size() != m_picPlayers->size();
     m_picPlayers->setGeometry(pixels(strip));
     const int darkY = stripTop - 30;
     m_lineDark->setGeometry(0, px(darkY), width(), 1);
@@ -318,8 +373,7 @@ void frmSplitDisplay::layoutWindow() {
     m_pnlSplitName->setGeometry(pixels(QRect(60, 60, scaleWidth - 120, kCaptionDesignHeight)));
     const int logTop = 60 + kCaptionDesignHeight + 60;
     m_picLog->setGeometry(pixels(QRect(60, logTop, scaleWidth - 30, darkY - 60 - logTop)));
-    if (stripResized || true)
-        layoutPlayersStrip();
+    layoutPlayersStrip();
 }
 
 void frmSplitDisplay::layoutPlayersStrip() {

@@ -110,6 +110,8 @@ protected:
 
 private:
     void layoutWindow();
+    int layoutStatus(int scaleWidth, int scaleHeight);
+    void statusCaptionsChanged();
     void layoutPlayersStrip();
     void recolour();
     void bindSplitEvents();
@@ -149,7 +151,8 @@ private:
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_qvtPanel = nullptr;
-    QLabel* m_remotePanel = nullptr;
+    QLabel* m_remoteSlot = nullptr;  // the status bar's panel under the remote caption
+    QLabel* m_remotePanel = nullptr; // the remote clients' caption
     QProgressBar* m_progressBar = nullptr;
     uElidedLabel* m_pnlFutureLogStatus = nullptr;
     QLabel* m_pnlQVTStatus = nullptr;

@@ -16,8 +16,11 @@
 void frmSplitDisplay::createLinks() {
     m_server = std::make_unique<cSplitCommandServer>(m_splits, m_host);
     m_qvt = std::make_unique<cSplitQVTLink>(m_splits, m_host);
-    connect(m_server.get(), &cSplitCommandServer::RemoteStatusChanged, m_remotePanel,
-            &QLabel::setText);
+    connect(m_server.get(), &cSplitCommandServer::RemoteStatusChanged, this,
+            [this](const QString& text) {
+                m_remotePanel->setText(text);
+                statusCaptionsChanged();
+            });
     connect(m_qvt.get(), &cSplitQVTLink::StatusChanged, this, &frmSplitDisplay::showQVTStatus);
     m_remotePanel->installEventFilter(this);
 }
@@ -35,8 +38,10 @@ void frmSplitDisplay::setupCommandServer() {
 }
 
 void frmSplitDisplay::showRemoteError() {
-    if (!m_server->RemoteErrorText().isEmpty())
-        m_remotePanel->setText(QStringLiteral(" Remote Error: ") + m_server->RemoteErrorText());
+    if (m_server->RemoteErrorText().isEmpty())
+        return;
+    m_remotePanel->setText(QStringLiteral(" Remote Error: ") + m_server->RemoteErrorText());
+    statusCaptionsChanged();
 }
 
 void frmSplitDisplay::showQVTStatus() {
@@ -46,6 +51,7 @@ void frmSplitDisplay::showQVTStatus() {
     palette.setColor(QPalette::Window, ColourValue::ToQColor(m_qvtStatusColour));
     m_pnlQVTStatus->setPalette(palette);
     m_pnlQVTStatus->setAutoFillBackground(true);
+    statusCaptionsChanged();
 }
 
 void frmSplitDisplay::SetRemoteMacroRunner(IRemoteMacroRunner* runner) {

@@ -89,7 +89,6 @@ void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
     const auto box = [&](double x1, double y1, double x2, double y2, const QColor& fill) {
         painter.fillRect(QRect(QPoint(px(x1), px(y1)), QPoint(px(x2), px(y2))), fill);
     };
-    const int rowHeight = LogDisplay::RowHeight(picture.Font);
     const int wgHeight = metrics.height() * kTwips;
 
     for (const LogDisplay::Block& block : blocks) {
@@ -124,7 +123,7 @@ void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
         const quint32 separator = renderers.Yellow ? renderers.Yellow->DisplayColour() : kBlack;
         for (qsizetype i = 0; i < block.Rows.size(); ++i) {
             const LogDisplay::Row& row = block.Rows[i];
-            text(1000, row.Top, row.Title, kButtonText);
+            text(row.TitleX, row.TitleTop, row.Title, kButtonText);
             const int cartWidth = LogDisplay::TextWidth(picture.Font, row.Cart);
             text(width - cartWidth - (picture.LargeFont ? 1600 : 1200), row.Top, row.Cart,
                  kButtonText);
@@ -134,9 +133,9 @@ void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
                     IGeneralUtility::ShadeColour(colour(kRed)));
             text(lengthX, row.Top, row.LengthText, kRed);
             if (i + 1 < block.RowCount)
-                line(1000, row.Top + rowHeight, width - 120, separator);
+                line(block.LineLeft, row.Bottom, width - 120, separator);
         }
-        line(1000, block.TotalsTop, width - 120, separator);
+        line(block.LineLeft, block.TotalsTop, width - 120, separator);
         const bool red = block.State == LogDisplay::BlockState::Mismatch;
         if (red && renderers.Red)
             box(75, block.TotalsTop, width - 90, block.Top + block.Height - 60,

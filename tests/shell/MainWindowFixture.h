@@ -63,6 +63,7 @@ protected:
         options.FirstBreak = QDateTime(day(), QTime(10, 0));
         options.ShortCarts = true;
         options.AutoPlay = false;
+        adjustDemo(options);
         ASSERT_TRUE(DemoProfile::Create(options));
         TavrinNet3_FN::SetProfileLibraryFactory(
             [] { return std::make_unique<DemoProfileLibrary>(); });
@@ -77,6 +78,8 @@ protected:
     }
     // What a test gives in place of the program's own parts before the window loads.
     virtual void adjustServices(frmMain::Services&) {}
+    // What a test changes in the demo profile before it is made.
+    virtual void adjustDemo(DemoProfile::Options&) {}
     // Where the engine plays: the silent output unless a test has a sound server.
     virtual void chooseOutput() { AudioTestFiles::UseSilentOutput(); }
     void TearDown() override {

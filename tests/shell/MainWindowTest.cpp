@@ -176,6 +176,67 @@ TEST_F(MainWindow, AListCartDroppedOnABreakPutsTheCartsOfItsTextInFront) {
     EXPECT_NE(items->Item(3)->CartReference(), "3000");
 }
 
+// The demo with three or four splits, in the smallest main window.
+class MainWindowWithMoreSplits : public MainWindow, public testing::WithParamInterface<int> {
+protected:
+    void adjustDemo(DemoProfile::Options& options) override { options.Splits = GetParam(); }
+};
+
+// Every text of a split window reads whole: its caption, the titles of its breaks and every
+// caption of its players and status area; no split window lies over the next nor is cut by it.
+TEST_P(MainWindowWithMoreSplits, TheSplitWindowsReadWholeInTheSmallestWindow) {
+    window->show();
+    window->resize(window->minimumSize());
+    ASSERT_EQ(window->size(), QSize(1000, 650));
+    QCoreApplication::processEvents();
+    const int count = GetParam();
+    for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(n);
+        QMdiSubWindow* place = window->SplitSubWindow(n);
+        ASSERT_NE(place, nullptr);
+        const int right = n < count ? window->SplitSubWindow(n + 1)->geometry().left()
+                                    : place->mdiArea()->viewport()->width();
+        EXPECT_LE(place->geometry().right(), right) << "lies over what stands right of it";
+        auto* display = qobject_cast<frmSplitDisplay*>(place->widget());
+        ASSERT_NE(display, nullptr);
+        display->UpdateLogDisplay(false);
+        EXPECT_TRUE(place->rect().contains(display->geometry()))
+            << "the window's own width is cut by its place";
+
+        const auto* caption = display->findChild<uPanel3*>();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->Caption()),
+                  caption->width() - 8)
+            << caption->Caption().toStdString();
+        ASSERT_FALSE(display->BreakBlocks().isEmpty());
+        int titles = 0;
+        for (const LogDisplay::Block& block : display->BreakBlocks()) {
+            for (const LogDisplay::Row& row : block.Rows) {
+                EXPECT_FALSE(row.Title.contains(QChar(0x2026))) << row.Title.toStdString();
+                ++titles;
+            }
+        }
+        EXPECT_GT(titles, 0);
+        for (const char* name : {"pnlFutureLogStatus", "pnlQVTStatus", "pnlRemoteStatus"})
+            EXPECT_NE(display->findChild<QLabel*>(name), nullptr) << name;
+        for (const QLabel* label : display->findChildren<QLabel*>()) {
+            const QString shown = label->text();
+            if (!label->isVisible() || shown.isEmpty())
+                continue;
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            if (label->wordWrap())
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                    << shown.toStdString();
+            else
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(shown),
+                          label->contentsRect().width())
+                    << shown.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, MainWindowWithMoreSplits, testing::Values(3, 4));
+
 TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
     splits().Settings().SetNumberSplits(1);
     ASSERT_TRUE(window->LoadSettings());

@@ -20,9 +20,22 @@ void uElidedLabel::resizeEvent(QResizeEvent* event) {
     showFitting();
 }
 
+void uElidedLabel::SetWrapped(bool wrapped) {
+    if (wrapped == wordWrap())
+        return;
+    setWordWrap(wrapped);
+    showFitting();
+}
+
+int uElidedLabel::WholeWidth() const {
+    const int frame = width() - contentsRect().width();
+    return fontMetrics().horizontalAdvance(m_text) + 2 * margin() + std::max(0, indent()) + frame;
+}
+
 void uElidedLabel::showFitting() {
     const int room = contentsRect().width() - 2 * margin() - std::max(0, indent());
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(room, 0));
+    const QString shown =
+        wordWrap() ? m_text : fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(room, 0));
     if (shown != text())
         setText(shown);
     setToolTip(shown == m_text ? QString() : m_text);

@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A caption that shows as much of its text as fits its width, cut with an ellipsis where it
-// does not fit; a cut caption shows its whole text as its tooltip.
+// does not fit; a cut caption shows its whole text as its tooltip. Wrapped, it shows its whole
+// text over as many lines as its width needs.
 class uElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -13,6 +14,9 @@ public:
     // The whole text, whatever is shown of it.
     const QString& Text() const { return m_text; }
     bool IsCut() const { return text() != m_text; }
+    void SetWrapped(bool wrapped);
+    // The width the whole text takes on one line, margins included.
+    int WholeWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

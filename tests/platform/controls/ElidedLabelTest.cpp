@@ -32,4 +32,21 @@ TEST(ElidedLabel, ShowsWhatFitsAndTheWholeTextAsTooltipWhenCut) {
     EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
+TEST(ElidedLabel, WrappedItShowsTheWholeTextOverTheLinesItNeeds) {
+    const QString text = QStringLiteral("All required Future Logs are available");
+    uElidedLabel label(text);
+    label.show();
+    const int whole = label.fontMetrics().horizontalAdvance(text);
+    label.resize(whole / 2, 20);
+    ASSERT_TRUE(label.IsCut());
+    label.SetWrapped(true);
+    EXPECT_FALSE(label.IsCut());
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    EXPECT_GE(label.heightForWidth(whole / 2 + 10), 2 * label.fontMetrics().height())
+        << "two lines at half the width";
+    EXPECT_GE(label.WholeWidth(), whole);
+    label.SetWrapped(false);
+    EXPECT_TRUE(label.IsCut()) << "back on one line, cut again";
+}
+
 } // namespace
