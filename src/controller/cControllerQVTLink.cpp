@@ -1,6 +1,7 @@
 #include "cControllerQVTLink.h"
 
 #include "ISystemInfo.h"
+#include "LinkChannel.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
 #include "uNetControlClient.h"
@@ -32,6 +33,9 @@ cControllerQVTLink::cControllerQVTLink(QObject* parent)
     connect(m_client.get(), &uNetControlClient::ControlLost, this,
             &cControllerQVTLink::StateChanged);
     connect(m_client.get(), &uNetControlClient::Disconnected, this, &cControllerQVTLink::lost);
+    connect(m_client.get(), &uNetControlClient::Dropped, this, [](qint64 unsent) {
+        bwGeneral::WriteDebugLog(LinkChannel::DroppedEntry(QStringLiteral("[QVT]"), unsent));
+    });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cControllerQVTLink::messageReceived);
 }

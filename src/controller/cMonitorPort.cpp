@@ -1,6 +1,8 @@
 #include "cMonitorPort.h"
 
 #include "IGeneralUtility.h"
+#include "LinkChannel.h"
+#include "MonitorElements.h"
 #include "PeerAllowList.h"
 #include "TypedInput.h"
 #include "bwGeneral.h"
@@ -13,7 +15,6 @@ namespace controller {
 namespace {
 
 const QString kElementStart = QStringLiteral("<Control ");
-const QString kElementEnd = QStringLiteral("/>");
 
 } // namespace
 
@@ -31,6 +32,11 @@ cMonitorPort::cMonitorPort(QObject* parent) : QObject(parent), m_comm(new uComm3
             });
     connect(m_comm, &uComm3::ConnectionClosed, this,
             [this](std::int16_t n) { m_records.remove(n + 2); });
+    connect(m_comm, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
+        bwGeneral::WriteDebugLog(LinkChannel::DroppedEntry(
+            QStringLiteral("[Monitor ") + m_records.value(reference).peer + QLatin1Char(']'),
+            unsent));
+    });
     connect(m_comm, &uComm3::ConnectionRefused, this, [](const QString& remoteAddress) {
         bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection refused from ") +
                                  remoteAddress);
@@ -120,6 +126,9 @@ void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
                                  buffer.left(start));
         buffer.remove(0, start);
     }
+    // Outside the RCS dialect the data only gathers, within the bound.
+    const QStringList elements =
+        rcsMode() ? MonitorElements::Take(buffer, Qt::CaseSensitive) : QStringList();
     if (buffer.size() > kMaxBuffer) {
         bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection ") +
                                  QString::number(reference) + QStringLiteral(" from ") +
@@ -129,15 +138,7 @@ void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
         m_comm->CloseConnection(reference);
         return;
     }
-    if (!rcsMode() || !buffer.startsWith(kElementStart) || !buffer.endsWith(kElementEnd))
-        return;
-    while (true) {
-        QString& pending = m_records[reference].buffer;
-        const qsizetype end = pending.indexOf(kElementEnd);
-        if (end < 0)
-            break;
-        const QString element = pending.left(end);
-        pending.remove(0, end + kElementEnd.size());
+    for (const QString& element : elements) {
         handleElement(element, reference);
         if (!m_records.contains(reference))
             return;

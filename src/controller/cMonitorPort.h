@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorElements.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -18,8 +20,8 @@ namespace controller {
 class cMonitorPort : public QObject {
     Q_OBJECT
 public:
-    // A connection whose unfinished data passes this is closed.
-    static constexpr int kMaxBuffer = 4096;
+    // A connection whose unfinished element passes this is closed.
+    static constexpr qsizetype kMaxBuffer = MonitorElements::kMaxBuffer;
 
     explicit cMonitorPort(QObject* parent = nullptr);
     ~cMonitorPort() override;

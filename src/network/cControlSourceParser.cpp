@@ -2,6 +2,7 @@
 
 #include "CheckedNumber.h"
 #include "IGeneralUtility.h"
+#include "MonitorElements.h"
 #include "TypedInput.h"
 #include "bwGeneral.h"
 
@@ -28,16 +29,12 @@ void boundAndLog(QString& buffer, const Profile& profile, const Actions& actions
 
 QString LookUp(const QString& controlString, const QString& packet) {
     const QString key = packet + QLatin1Char('=');
-    for (qsizetype at = controlString.indexOf(key, 0, kNoCase); at >= 0;
-         at = controlString.indexOf(key, at + 1, kNoCase)) {
-        // Entries follow one another after a blank: a match inside a longer code is no match.
-        if (at != 0 && controlString[at - 1] != QLatin1Char(' '))
-            continue;
-        const qsizetype start = at + key.size();
-        const qsizetype end = controlString.indexOf(QLatin1Char(' '), start);
-        return end < 0 ? controlString.mid(start) : controlString.mid(start, end - start);
-    }
-    return {};
+    const qsizetype at = controlString.indexOf(key, 0, kNoCase);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + key.size();
+    const qsizetype end = controlString.indexOf(QLatin1Char(' '), start);
+    return end < 0 ? controlString.mid(start) : controlString.mid(start, end - start);
 }
 
 qsizetype Bound(QString& buffer, const Profile& profile) {
@@ -198,6 +195,7 @@ void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions) {
 
 QStringList TakeMonitorElements(QString& buffer, const QString& data) {
     AppendTypedInput(buffer, data);
+    QStringList elements = MonitorElements::Take(buffer, kNoCase);
     if (buffer.size() > kMaxMonitorBuffer) {
         const QString marker = QStringLiteral("<Control ");
         const qsizetype next =
@@ -206,15 +204,7 @@ QStringList TakeMonitorElements(QString& buffer, const QString& data) {
             buffer.remove(0, next);
         else
             buffer.clear();
-    }
-    QStringList elements;
-    if (!buffer.startsWith(QLatin1String("<Control "), kNoCase) ||
-        !buffer.endsWith(QLatin1String("/>")))
-        return elements;
-    for (qsizetype at = buffer.indexOf(QLatin1String("/>")); at >= 0;
-         at = buffer.indexOf(QLatin1String("/>"))) {
-        elements.append(buffer.left(at));
-        buffer.remove(0, at + 2);
+        elements += MonitorElements::Take(buffer, kNoCase);
     }
     return elements;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorElements.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ namespace cControlSourceParser {
 // next start code (or drops the buffer).
 inline constexpr int kMaxBuffer = 64 * 1024;
 // Each monitor connection's buffer.
-inline constexpr int kMaxMonitorBuffer = 4 * 1024;
+inline constexpr qsizetype kMaxMonitorBuffer = MonitorElements::kMaxBuffer;
 
 inline constexpr int kModePacket = 1;
 inline constexpr int kModeRCS = 11;
@@ -48,8 +50,10 @@ struct Actions {
     std::function<void(const QString& uid)> MasterAnnounced;
 };
 
-// The action code of a packet: the entry of the code table whose code is exactly the packet
-// (letter case ignored); empty when there is none.
+// The action code of a packet: the text from the first place in the code table where the packet
+// and "=" stand (letter case ignored) up to the next blank; empty when there is none. It is a
+// plain search, as profiles have always been read: a packet that equals the end of a longer
+// code finds that code's entry when it stands first.
 QString LookUp(const QString& controlString, const QString& packet);
 
 // Keeps the buffer within kMaxBuffer: it starts again at a message start (a start code in packet
@@ -62,9 +66,9 @@ void Parse(QString& buffer, const Profile& profile, const Actions& actions);
 void ParsePackets(QString& buffer, const Profile& profile, const Actions& actions);
 void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions);
 
-// Appends data to a monitor connection's buffer (CR LF and LF become CR, backspaces delete) and,
-// when the whole buffer is a run of "<Control ... />" elements, takes them out. A buffer past its
-// bound re-synchronises at the next "<Control ".
+// Appends data to a monitor connection's buffer (CR LF and LF become CR, backspaces delete) and
+// takes out the elements (MonitorElements::Take). What is left past the bound re-synchronises at
+// the next "<Control ".
 QStringList TakeMonitorElements(QString& buffer, const QString& data);
 
 } // namespace cControlSourceParser

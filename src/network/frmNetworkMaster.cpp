@@ -3,6 +3,8 @@
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
 #include "LineFramer.h"
+#include "LinkChannel.h"
+#include "LinkScheduler.h"
 #include "PeerAllowList.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -59,9 +61,15 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_remote, &uComm3::ConnectionClosed, this, &frmNetworkMaster::connectionClosed);
     connect(m_remote, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
     connect(m_remote, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
-        AddToCommLog(QStringLiteral("Dropped:") + fromTag(reference) + QStringLiteral(": ") +
-                     QString::number(unsent) +
-                     QStringLiteral(" bytes waited unsent and it took no more: disconnected"));
+        AddToCommLog(LinkChannel::DroppedEntry(fromTag(reference), unsent));
+    });
+    connect(m_serial, &uComm3::QueueFull, this, [this](std::int32_t, qint64 unsent) {
+        AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("[F:Serial]"), unsent));
+    });
+    connect(m_monitor, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
+        const auto peer = m_monitorPeers.find(reference);
+        const QString name = peer == m_monitorPeers.end() ? QString() : peer->second;
+        AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("[F:Monitor ") + name + ']', unsent));
     });
     for (uComm3* link : {m_remote, m_serial, m_monitor})
         connect(link, &uComm3::ConnectionGone, this, &frmNetworkMaster::connectionGone);
@@ -96,6 +104,11 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_playout, &uNetControlServer::ConnectionRefused, this,
             &frmNetworkMaster::connectionRefused);
     connect(m_playout, &uNetControlServer::ConnectionGone, this, &frmNetworkMaster::connectionGone);
+    connect(m_playout, &uNetControlServer::ClientDropped, this,
+            [this](const QString& client, qint64 unsent) {
+                AddToCommLog(
+                    LinkChannel::DroppedEntry(QStringLiteral("[F:Tavrin ") + client + ']', unsent));
+            });
     connect(m_playout, &uNetControlServer::LineDiscarded, this,
             [this](const QString& head, qsizetype length) {
                 AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("[F:Tavrin]"),
@@ -104,9 +117,8 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
 
     m_tmrPeriodic.setInterval(2000);
     connect(&m_tmrPeriodic, &QTimer::timeout, this, &frmNetworkMaster::CheckControlSourceSilence);
-    m_receivedLater.setSingleShot(true);
-    m_receivedLater.setInterval(0);
-    connect(&m_receivedLater, &QTimer::timeout, this, &frmNetworkMaster::handleReceived);
+    connect(&LinkScheduler::instance(), &LinkScheduler::Idle, this,
+            &frmNetworkMaster::writeRepeatedEntries);
     m_logRefresh.setSingleShot(true);
     m_logRefresh.setInterval(0);
     connect(&m_logRefresh, &QTimer::timeout, this, [this] {
@@ -354,7 +366,6 @@ void frmNetworkMaster::connectionClosed(std::int16_t n) {
     info.GUID.clear();
     info.SlaveGUIDs.clear();
     info.ReceiveBuffer.clear();
-    m_received.Drop(reference);
     info.ConnectionLog.Clear();
     info.IsNetworkComputer = false;
     info.IsCorbelline = false;
@@ -393,7 +404,6 @@ void frmNetworkMaster::masterDisconnected() {
     m_hasMaster = false;
     NetworkConnectionInfo& info = slot(nrMasterLink);
     info.ReceiveBuffer.clear();
-    m_received.Drop(nrMasterLink);
     captionChanged();
 }
 

@@ -3,7 +3,6 @@
 #include "INetworkMaster.h"
 #include "NetworkConnectionInfo.h"
 #include "NetworkLine.h"
-#include "ReceivedBacklog.h"
 #include "SDDateTime.h"
 
 #include <QPointer>
@@ -37,10 +36,6 @@ public:
     static constexpr std::int32_t nrFirstSlave = 3;
     static constexpr int kNetworkPort = 6931;
     static constexpr int kCommLogBoxLimit = 20000;
-    // Received characters are handled in pieces of this many, for at most this long in one turn
-    // of the event loop.
-    static constexpr qsizetype kReceivedPiece = 1024;
-    static constexpr qint64 kReceivedTurnMs = 5;
     // A silent control source (RCS) is re-opened after this long.
     static constexpr qint64 kSerialSilenceMs = 40000;
 
@@ -153,8 +148,6 @@ private:
 
     // Transport
     void dataArrival(const QString& data, std::int32_t reference);
-    // Handles what the connections have received, a piece at a time for a turn of the event loop.
-    void handleReceived();
     void handlePiece(const QString& piece, std::int32_t reference);
     // The count of an entry that was not written again as it repeated.
     void writeRepeatedEntries();
@@ -211,10 +204,8 @@ private:
     QTimer m_tmrPeriodic;
     QTimer m_logRefresh;
     std::deque<std::unique_ptr<NetworkConnectionInfo>> m_slots;
-    ReceivedBacklog m_received;
-    bool m_handlingReceived = false;
-    // A timer rather than a posted call: the event loop looks at the sockets before it fires.
-    QTimer m_receivedLater;
+    // Received lines are being handled (nested when a handler runs an event loop).
+    int m_handlingReceived = 0;
     QString m_lastCommEntry;
     qint64 m_commEntryRepeats = 0;
     bool m_hasMaster = false;

@@ -12,8 +12,6 @@
 
 #include "LocalClock.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
@@ -74,30 +72,11 @@ QString frmNetworkMaster::fromTag(std::int32_t reference) const {
 }
 
 void frmNetworkMaster::dataArrival(const QString& data, std::int32_t reference) {
-    slot(reference);
-    m_received.Add(reference, data);
-    handleReceived();
-}
-
-void frmNetworkMaster::handleReceived() {
-    // What arrives while a line's handler runs the event loop is left to the run under way, so
-    // that each connection's lines keep their order.
-    if (m_handlingReceived)
-        return;
-    m_handlingReceived = true;
-    QElapsedTimer turn;
-    turn.start();
-    std::int32_t reference = 0;
-    QString piece;
-    while (turn.elapsed() < kReceivedTurnMs && m_received.Take(kReceivedPiece, reference, piece))
-        handlePiece(piece, reference);
-    m_handlingReceived = false;
-    if (m_received.IsEmpty()) {
-        writeRepeatedEntries();
-    } else if (!m_receivedLater.isActive()) {
-        // A flood goes on after the event loop's turn: timers, other links and the windows.
-        m_receivedLater.start();
-    }
+    // The link hands on a slice at a time, each connection in its turn; a run of repeated log
+    // entries is counted until the links have nothing left to hand on.
+    ++m_handlingReceived;
+    handlePiece(data, reference);
+    --m_handlingReceived;
 }
 
 void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference) {

@@ -8,6 +8,7 @@
 #include "IPlayers.h"
 #include "ISplitWindowHost.h"
 #include "LineFramer.h"
+#include "LinkChannel.h"
 #include "PlayerCodes.h"
 #include "ProgramVersion.h"
 #include "bwGeneral.h"
@@ -54,6 +55,12 @@ cSplitCommandServer::cSplitCommandServer(cSplits& splits, ISplitWindowHost& host
     connect(m_link.get(), &uComm3::ConnectionGone, this, [this] {
         m_splits.WriteToLogFile(
             QStringLiteral("Gone: a peer was gone before its connection was taken"));
+    });
+    connect(m_link.get(), &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
+        const QString name =
+            reference < m_connections.size() ? m_connections[reference].RemoteName : QString();
+        m_splits.WriteToLogFile(
+            LinkChannel::DroppedEntry(QStringLiteral("[F:") + name + QLatin1Char(']'), unsent));
     });
     connect(m_link.get(), &uComm3::CommError, this,
             [this](std::int32_t, const QString& description) { commError(description); });

@@ -53,9 +53,13 @@ Profile stxEtx() {
 
 } // namespace
 
-TEST(CodeTable, FindsExactCodesOnly) {
+// The table is searched as plain text: a packet that is the end of a longer code finds that
+// code's entry when it stands first, as stored profiles have always been read.
+TEST(CodeTable, IsSearchedAsPlainTextForThePacketAndItsSign) {
     const QString table = "XA1=GR1 A1=GR2 Z=PLAY B=";
-    EXPECT_EQ(LookUp(table, "A1"), "GR2") << "the end of XA1 is no match";
+    EXPECT_EQ(LookUp(table, "A1"), "GR1") << "the end of XA1 stands first";
+    EXPECT_EQ(LookUp(table, "1"), "GR1");
+    EXPECT_EQ(LookUp("A1=GR2 XA1=GR1 ", "A1"), "GR2");
     EXPECT_EQ(LookUp(table, "xa1"), "GR1");
     EXPECT_EQ(LookUp(table, "Z"), "PLAY");
     EXPECT_EQ(LookUp(table, "B"), "");
@@ -74,8 +78,7 @@ TEST(PacketParser, AnUnfinishedPacketGivesWayToTheNextOne) {
     Journal j;
     QString buffer = STX + "A" + STX + "B2" + ETX + STX + "A1" + ETX;
     ParsePackets(buffer, stxEtx(), j.actions());
-    EXPECT_EQ(j.entries,
-              (QStringList{"DISCARD : " + STX + "A : NO END CODE", "do BR", "do GR1"}));
+    EXPECT_EQ(j.entries, (QStringList{"DISCARD : " + STX + "A : NO END CODE", "do BR", "do GR1"}));
 }
 
 TEST(PacketParser, APacketSplitOverTwoReadsRunsOnce) {
@@ -192,15 +195,13 @@ TEST_P(RCSParser, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, RCSParser,
-    testing::Values(RCSCase{"@A", false, {"group 41"}, ""},
-                    RCSCase{"@C", false, {"group 43"}, ""},
+    testing::Values(RCSCase{"@A", false, {"group 41"}, ""}, RCSCase{"@C", false, {"group 43"}, ""},
                     RCSCase{"@T", false, {"group 60"}, ""},
                     RCSCase{"@C", true, {"base 40", "ranges hidden"}, ""},
                     RCSCase{"@A", true, {"base 0", "ranges hidden"}, ""},
                     RCSCase{"@?@?", false, {"ranges shown", "ranges hidden"}, ""},
                     RCSCase{"@U@V@W@X@Y", false, {}, ""},
-                    RCSCase{"@Z@1", false, {"do KI", "do TE"}, ""},
-                    RCSCase{"@", false, {}, "@"},
+                    RCSCase{"@Z@1", false, {"do KI", "do TE"}, ""}, RCSCase{"@", false, {}, "@"},
                     RCSCase{"\r\nq@B", false, {"group 42"}, ""},
                     RCSCase{"Y 10:30:00 002", false, {"cue 37800+2"}, ""},
                     RCSCase{"Y 10:30:00 000", false, {"cue 37800+0"}, ""},
@@ -242,17 +243,50 @@ TEST(MonitorElements, AFullBufferStartsAgainAtTheNextControlElement) {
     QString buffer;
     TakeMonitorElements(buffer, QString(kMaxMonitorBuffer, 'j'));
     EXPECT_LE(buffer.size(), kMaxMonitorBuffer);
-    const QStringList taken =
-        TakeMonitorElements(buffer, "junk<Control cmd=\"STATUS?\" />");
+    const QStringList taken = TakeMonitorElements(buffer, "junk<Control cmd=\"STATUS?\" />");
     EXPECT_EQ(taken, QStringList{"<Control cmd=\"STATUS?\" "});
+}
+
+// Requests that come faster than they are read arrive in pieces that end inside an element: the
+// whole ones go out before the bound cuts, and the bound cuts only an element that is itself
+// too long.
+TEST(MonitorElements, WholeElementsAreTakenBeforeTheBoundCutsTheUnfinishedOne) {
+    const QString request = "<Control cmd=\"STATUS?\" />";
+    const QString run = request.repeated(2500);
+    QString buffer;
+    qsizetype taken = 0;
+    for (qsizetype at = 0; at < run.size(); at += 1000)
+        taken += TakeMonitorElements(buffer, run.mid(at, 1000)).size();
+    EXPECT_EQ(taken, 2500);
+    EXPECT_TRUE(buffer.isEmpty());
+
+    const QString tooLong = "<Control cmd=\"" + QString(kMaxMonitorBuffer, 'x');
+    EXPECT_EQ(TakeMonitorElements(buffer, request + request + tooLong).size(), 2);
+    EXPECT_LE(buffer.size(), kMaxMonitorBuffer);
+    EXPECT_EQ(TakeMonitorElements(buffer, request), QStringList{"<Control cmd=\"STATUS?\" "});
+    EXPECT_TRUE(buffer.isEmpty());
 }
 
 // Fuzz: random bytes and fragments of real messages, in random pieces; fixed seed and count.
 TEST(ControlSourceFuzz, ParsersNeverHangAndKeepTheirBuffersBounded) {
     QRandomGenerator random(20101115);
-    const QStringList fragments{STX, ETX, "A1", "B2", "@", "@A", "@?", "Y 10:30:00 001", "<",
-                                ">", "<MASTER UID=x>", "<Control cmd=\"STATUS?\" />", "\r\n",
-                                "\b", "#", "/>", "<Control "};
+    const QStringList fragments{STX,
+                                ETX,
+                                "A1",
+                                "B2",
+                                "@",
+                                "@A",
+                                "@?",
+                                "Y 10:30:00 001",
+                                "<",
+                                ">",
+                                "<MASTER UID=x>",
+                                "<Control cmd=\"STATUS?\" />",
+                                "\r\n",
+                                "\b",
+                                "#",
+                                "/>",
+                                "<Control "};
     Profile packet = stxEtx();
     Profile fixed;
     fixed.StartCode = "#";

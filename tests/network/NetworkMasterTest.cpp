@@ -134,10 +134,9 @@ TEST_F(NetworkMaster, AFloodOfEmptyLinesIsAnsweredInPiecesAndLoggedOnce) {
                          else if (reference == otherReference && data == "*\r\n")
                              answeredBeforeTheOther = answered;
                      });
-    // As one read of the link, and a line of the other connection that came with it.
-    emit node.master.RemoteLink().DataArrival(QString(kLines, QLatin1Char('\r')),
-                                              floodingReference);
-    emit node.master.RemoteLink().DataArrival(QStringLiteral("?\r"), otherReference);
+    // The flood, and a line of the other connection right behind it.
+    flooding->sendRaw(QByteArray(kLines, '\r'));
+    other->send("?");
     ASSERT_TRUE(waitFor([&] { return answeredBeforeTheOther >= 0; }));
     EXPECT_LT(answeredBeforeTheOther, kLines) << "the other connection waited for the whole flood";
 

@@ -1,5 +1,6 @@
 #include "uComm3.h"
 
+#include "LinkChannel.h"
 #include "LinkSettings.h"
 
 #include <QHostInfo>
@@ -134,29 +135,37 @@ void uComm3::acceptPending() {
             continue;
         }
         const auto n = static_cast<std::int16_t>(freeNumber());
-        m_incoming.insert(n, socket);
         socket->setParent(this);
         // Lines are commands that play now: none waits for the next acknowledgement.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, n] {
-            const QByteArray bytes = socket->readAll();
-            if (!bytes.isEmpty())
-                emit DataArrival(QString::fromLatin1(bytes), n + 2);
+        LinkChannel* channel = attach(socket, n + 2);
+        m_incoming.insert(n, Incoming{socket, channel});
+        // A peer that takes nothing while much waits for it is let go; the others are served on.
+        connect(channel, &LinkChannel::Stalled, this, [this, n](qint64 unsent) {
+            emit QueueFull(n + 2, unsent);
+            closeIncoming(n + 2, true);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, n] { incomingGone(n); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, n, channel] { channel->Finish([this, n] { incomingGone(n); }); });
         emit ConnectionAccepted(n, peer);
         // Data that came with the connection is handed on once the accept has been handled.
-        if (socket->bytesAvailable() > 0)
-            emit socket->readyRead();
+        channel->Start();
     }
 }
 
+LinkChannel* uComm3::attach(QIODevice* device, std::int32_t reference) {
+    auto* channel = new LinkChannel(
+        device, [this, reference](const QString& data) { emit DataArrival(data, reference); });
+    channel->SetStallMs(m_stallMs);
+    return channel;
+}
+
 void uComm3::incomingGone(std::int16_t n) {
-    QTcpSocket* socket = m_incoming.take(n);
-    if (!socket)
+    const Incoming gone = m_incoming.take(n);
+    if (!gone.socket)
         return;
-    socket->disconnect(this);
-    socket->deleteLater();
+    gone.socket->disconnect(this);
+    gone.socket->deleteLater();
     emit ConnectionClosed(n);
 }
 
@@ -166,9 +175,11 @@ void uComm3::CloseConnection(std::int32_t reference) {
 
 void uComm3::closeIncoming(std::int32_t reference, bool dropUnsent) {
     const auto n = static_cast<std::int16_t>(reference - 2);
-    QTcpSocket* socket = m_incoming.take(n);
+    const Incoming closing = m_incoming.take(n);
+    QTcpSocket* socket = closing.socket;
     if (!socket)
         return;
+    closing.channel->Stop();
     socket->disconnect(this);
     if (dropUnsent)
         socket->abort();
@@ -223,11 +234,13 @@ bool uComm3::connectTcp() {
     const QHostAddress from = LinkSettings::outgoingAddress();
     if (!from.isNull())
         m_client->bind(from);
-    connect(m_client, &QTcpSocket::readyRead, this, [this] {
-        const QByteArray bytes = m_client->readAll();
-        if (!bytes.isEmpty())
-            emit DataArrival(QString::fromLatin1(bytes), kOutgoing);
+    m_outgoingChannel = attach(m_client, kOutgoing);
+    connect(m_outgoingChannel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
+        emit QueueFull(kOutgoing, unsent);
+        if (m_client)
+            m_client->abort();
     });
+    m_outgoingChannel->Start();
     connect(m_client, &QTcpSocket::connected, m_client, [client = m_client.data()] {
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     });
@@ -256,6 +269,14 @@ void uComm3::clientStateChanged() {
         emit StateChanged();
         return;
     }
+    // What the master sent before it went is handled before the loss is.
+    QTcpSocket* client = m_client;
+    m_outgoingChannel->Finish([this, client] { clientGone(client); });
+}
+
+void uComm3::clientGone(QTcpSocket* client) {
+    if (m_client != client)
+        return;
     QTcpSocket* gone = m_client;
     m_client = nullptr;
     gone->disconnect(this);
@@ -293,11 +314,9 @@ bool uComm3::openSerial() {
         return false;
     }
     m_open = true;
-    connect(m_serial, &QSerialPort::readyRead, this, [this] {
-        const QByteArray bytes = m_serial->readAll();
-        if (!bytes.isEmpty())
-            emit DataArrival(QString::fromLatin1(bytes), kOutgoing);
-    });
+    // A serial line's peer that holds the line back stays: nothing else waits for it.
+    m_outgoingChannel = attach(m_serial, kOutgoing);
+    m_outgoingChannel->Start();
     connect(m_serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         if (e == QSerialPort::NoError || !m_serial)
             return;
@@ -321,6 +340,8 @@ void uComm3::CloseLink() {
     const bool wasConnected = IsConnected();
     const bool wasOpen = m_open;
     m_open = false;
+    if (m_outgoingChannel)
+        m_outgoingChannel->Stop();
     if (m_client) {
         QTcpSocket* client = m_client;
         m_client = nullptr;
@@ -342,29 +363,28 @@ void uComm3::CloseLink() {
         emit Disconnected();
 }
 
-bool uComm3::writeTo(std::int32_t reference, const QByteArray& bytes) {
-    QIODevice* device = nullptr;
+LinkChannel* uComm3::channelOf(std::int32_t reference) const {
     if (reference == kOutgoing) {
         if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
-            device = m_client;
-        else if (m_serial && m_serial->isOpen())
-            device = m_serial;
-    } else {
-        QTcpSocket* socket = m_incoming.value(static_cast<std::int16_t>(reference - 2));
-        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-            // A peer that takes nothing would have its queue grow for as long as the program
-            // runs: past the cap, its connection goes and the others are served on.
-            if (socket->bytesToWrite() + bytes.size() > m_mostUnsent) {
-                emit QueueFull(reference, socket->bytesToWrite());
-                closeIncoming(reference, true);
-                return false;
-            }
-            device = socket;
-        }
+            return m_outgoingChannel;
+        if (m_serial && m_serial->isOpen())
+            return m_outgoingChannel;
+        return nullptr;
     }
-    if (!device)
-        return false;
-    return device->write(bytes) == bytes.size();
+    const Incoming incoming = m_incoming.value(static_cast<std::int16_t>(reference - 2));
+    if (incoming.socket && incoming.socket->state() == QAbstractSocket::ConnectedState)
+        return incoming.channel;
+    return nullptr;
+}
+
+qint64 uComm3::Unsent(std::int32_t reference) const {
+    const LinkChannel* channel = channelOf(reference);
+    return channel ? channel->Unsent() : 0;
+}
+
+bool uComm3::writeTo(std::int32_t reference, const QByteArray& bytes) {
+    LinkChannel* channel = channelOf(reference);
+    return channel && channel->Write(bytes);
 }
 
 bool uComm3::SendData(const QString& data, std::int32_t connection, std::int32_t leftOut) {
@@ -395,20 +415,21 @@ void uComm3::Flush() {
         m_client->flush();
     if (m_serial)
         m_serial->flush();
-    for (QTcpSocket* socket : std::as_const(m_incoming))
-        socket->flush();
+    for (const Incoming& incoming : std::as_const(m_incoming))
+        incoming.socket->flush();
 }
 
 void uComm3::Shutdown() {
     blockSignals(true);
     CloseLink();
     StopListening();
-    const auto sockets = m_incoming.values();
+    const auto incoming = m_incoming.values();
     m_incoming.clear();
-    for (QTcpSocket* socket : sockets) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+    for (const Incoming& connection : incoming) {
+        connection.channel->Stop();
+        connection.socket->disconnect(this);
+        connection.socket->abort();
+        connection.socket->deleteLater();
     }
     blockSignals(false);
 }

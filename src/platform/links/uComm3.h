@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkChannel.h"
 #include "PeerAllowList.h"
 
 #include <QHostAddress>
@@ -12,13 +13,15 @@
 
 #include <cstdint>
 
+class QIODevice;
 class QSerialPort;
 class QTcpServer;
 class QTcpSocket;
 
 // One link control: a TCP listener whose accepted connections are numbered, and one outgoing
 // link, either a TCP client ("host:port") or a COM port (its number). Characters go out as
-// given and come in as they arrive, without framing; one byte is one character.
+// given and come in without framing, one byte a character, each connection's in slices as its
+// turn comes (LinkChannel): a connection is read only as fast as what it sent is handled.
 //
 // References: the outgoing link is 2, the n-th accepted connection n + 2 (the lowest free n is
 // used again once its connection has closed), 0 every connection.
@@ -78,9 +81,11 @@ public:
     // Hands what waits to be sent to the system now rather than when the event loop next runs.
     void Flush();
     void CloseConnection(std::int32_t reference);
-    // What may wait unsent for one incoming connection before it is closed (QueueFull).
-    static constexpr qint64 kMostUnsent = 8 * 1024 * 1024;
-    void SetMostUnsent(qint64 bytes) { m_mostUnsent = bytes; }
+    // How long a TCP peer with much waiting unsent may take nothing before it is dropped
+    // (QueueFull); for the connections made from now on.
+    void SetStallMs(qint64 ms) { m_stallMs = ms; }
+    // What waits unsent to the connection; 0 when there is none.
+    qint64 Unsent(std::int32_t reference) const;
     // Closes everything without further events.
     void Shutdown();
 
@@ -97,7 +102,8 @@ signals:
     void ConnectionRefused(const QString& remoteAddress);
     // A peer was gone before its connection was taken.
     void ConnectionGone();
-    // The connection had this much unsent and took no more: it is closed, its queue dropped.
+    // A TCP peer had this much unsent and took nothing for the stall time: its connection is
+    // closed, its queue dropped (the outgoing link is then tried again).
     void QueueFull(std::int32_t reference, qint64 unsent);
 
 private:
@@ -108,8 +114,11 @@ private:
     bool connectTcp();
     bool openSerial();
     void clientStateChanged();
+    void clientGone(QTcpSocket* client);
     void scheduleRetry();
     bool writeTo(std::int32_t reference, const QByteArray& bytes);
+    LinkChannel* channelOf(std::int32_t reference) const;
+    LinkChannel* attach(QIODevice* device, std::int32_t reference);
 
     std::int32_t m_debugLevel = 0;
     std::int32_t m_localPort = 0;
@@ -122,12 +131,17 @@ private:
     bool m_open = false;
     bool m_clientWasConnected = false;
     int m_retryMs = kFirstRetryMs;
-    qint64 m_mostUnsent = kMostUnsent;
+    qint64 m_stallMs = LinkChannel::kStallMs;
+    QPointer<LinkChannel> m_outgoingChannel;
     QTimer m_retryTimer;
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_client;
     QPointer<QSerialPort> m_serial;
-    QMap<std::int16_t, QTcpSocket*> m_incoming;
+    struct Incoming {
+        QTcpSocket* socket = nullptr;
+        LinkChannel* channel = nullptr;
+    };
+    QMap<std::int16_t, Incoming> m_incoming;
     // Numbers whose close is still to be reported, so that they are not handed out again yet.
     QSet<std::int16_t> m_closing;
 };

@@ -49,7 +49,13 @@ void uNetControlClient::open() {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     });
     connect(m_socket, &QTcpSocket::stateChanged, this, &uNetControlClient::socketStateChanged);
-    connect(m_socket, &QTcpSocket::readyRead, this, &uNetControlClient::received);
+    m_channel = new LinkChannel(m_socket, [this](const QString& data) { received(data); });
+    connect(m_channel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
+        emit Dropped(unsent);
+        if (m_socket)
+            m_socket->abort();
+    });
+    m_channel->Start();
     setState(stConnecting);
     m_socket->connectToHost(m_server, m_port);
 }
@@ -61,6 +67,7 @@ void uNetControlClient::Disconnect() {
     if (m_socket) {
         QTcpSocket* socket = m_socket;
         m_socket = nullptr;
+        m_channel->Stop();
         socket->disconnect(this);
         socket->disconnectFromHost();
         socket->deleteLater();
@@ -90,6 +97,14 @@ void uNetControlClient::socketStateChanged() {
     }
     if (state != QAbstractSocket::UnconnectedState)
         return;
+    // What the server sent before it went is handled before the loss is.
+    QTcpSocket* socket = m_socket;
+    m_channel->Finish([this, socket] { socketGone(socket); });
+}
+
+void uNetControlClient::socketGone(QTcpSocket* socket) {
+    if (m_socket != socket)
+        return;
     QTcpSocket* gone = m_socket;
     m_socket = nullptr;
     const QString reason = gone->errorString();
@@ -113,10 +128,7 @@ void uNetControlClient::socketStateChanged() {
     }
 }
 
-void uNetControlClient::received() {
-    if (!m_socket)
-        return;
-    const QString data = QString::fromLatin1(m_socket->readAll());
+void uNetControlClient::received(const QString& data) {
     for (const LineFramer::Piece& piece : m_framer.append(data)) {
         if (!piece.discarded)
             handleLine(piece.text);
@@ -153,7 +165,7 @@ void uNetControlClient::handleLine(const QString& line) {
 
 void uNetControlClient::sendLine(const QString& line) {
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write((line + QStringLiteral("\r\n")).toLatin1());
+        m_channel->Write((line + QStringLiteral("\r\n")).toLatin1());
 }
 
 bool uNetControlClient::SendMessage(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineFramer.h"
+#include "LinkChannel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,8 @@ class QTcpSocket;
 
 // Client end of the control link: connects, introduces itself, asks for control and, once
 // granted, carries protocol lines both ways. A connection that cannot be made is tried again
-// after 1 s, doubling up to 30 s; a refused request is asked again after 5 s.
+// after 1 s, doubling up to 30 s; a refused request is asked again after 5 s. The server is read
+// only as fast as its lines are handled (LinkChannel).
 class uNetControlClient : public QObject {
     Q_OBJECT
 public:
@@ -55,12 +57,16 @@ signals:
     void ConnectFailed(const QString& reason);
     void MessageReceived(const QString& text);
     void StatusReceived(const QString& text);
+    // The server had this much unsent and took nothing for the stall time: the link was
+    // dropped (Disconnected follows).
+    void Dropped(qint64 unsent);
 
 private:
     void open();
     void setState(LinkState state);
     void socketStateChanged();
-    void received();
+    void received(const QString& data);
+    void socketGone(QTcpSocket* socket);
     void handleLine(const QString& line);
     void sendLine(const QString& line);
 
@@ -75,5 +81,6 @@ private:
     QTimer m_retryTimer;
     QTimer m_requestTimer;
     QPointer<QTcpSocket> m_socket;
+    QPointer<LinkChannel> m_channel;
     LineFramer m_framer;
 };

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace P = ControlLinkProtocol;
 
 uNetControlServer::uNetControlServer(QObject* parent)
@@ -67,12 +69,12 @@ void uNetControlServer::DisconnectClients() {
 bool uNetControlServer::SendMessage(const QString& text) {
     if (!m_controlling)
         return false;
-    sendLine(m_controlling->socket, text);
+    sendLine(m_controlling, text);
     return true;
 }
 
-void uNetControlServer::sendLine(QTcpSocket* socket, const QString& line) {
-    socket->write((line + QStringLiteral("\r\n")).toLatin1());
+void uNetControlServer::sendLine(const Client* client, const QString& line) {
+    client->channel->Write((line + QStringLiteral("\r\n")).toLatin1());
 }
 
 void uNetControlServer::acceptPending() {
@@ -98,19 +100,34 @@ void uNetControlServer::acceptPending() {
             QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
         m_clients.append(client);
         Client* raw = client.get();
-        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { received(raw); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+        raw->channel =
+            new LinkChannel(socket, [this, raw](const QString& data) { received(raw, data); });
+        raw->channel->SetStallMs(m_stallMs);
+        connect(raw->channel, &LinkChannel::Stalled, this, [this, raw](qint64 unsent) {
+            const QString text = raw->info.ClientText;
             if (m_controlling == raw)
                 endControl(false);
-            dropClient(raw);
+            dropClient(raw, true);
+            emit ClientDropped(text, unsent);
         });
-        if (socket->bytesAvailable() > 0)
-            received(raw);
+        connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
+            // What the client sent before it went is handled first.
+            raw->channel->Finish([this, raw] {
+                if (m_controlling == raw)
+                    endControl(false);
+                dropClient(raw);
+            });
+        });
+        raw->channel->Start();
     }
 }
 
-void uNetControlServer::received(Client* client) {
-    const QString data = QString::fromLatin1(client->socket->readAll());
+bool uNetControlServer::isClient(const Client* client) const {
+    return std::any_of(m_clients.cbegin(), m_clients.cend(),
+                       [client](const auto& c) { return c.get() == client; });
+}
+
+void uNetControlServer::received(Client* client, const QString& data) {
     for (const LineFramer::Piece& piece : client->framer.append(data)) {
         if (piece.discarded) {
             emit LineDiscarded(piece.text, piece.length);
@@ -118,10 +135,7 @@ void uNetControlServer::received(Client* client) {
         }
         handleLine(client, piece.text);
         // The client may have been dropped while its line was handled.
-        bool stillThere = false;
-        for (const auto& c : m_clients)
-            stillThere = stillThere || c.get() == client;
-        if (!stillThere)
+        if (!isClient(client))
             return;
     }
 }
@@ -139,14 +153,14 @@ void uNetControlServer::handleLine(Client* client, const QString& line) {
         client->info.ClientDetail = parsed.fields.value(1);
     } else if (parsed.word == QLatin1String(P::kRequest)) {
         if (client == m_controlling) {
-            sendLine(client->socket, P::make(P::kGranted));
+            sendLine(client, P::make(P::kGranted));
         } else if (m_controlling) {
-            sendLine(client->socket, P::make(P::kDenied, {QStringLiteral("Controlled by ") +
-                                                          m_controlling->info.ClientName}));
+            sendLine(client, P::make(P::kDenied, {QStringLiteral("Controlled by ") +
+                                                  m_controlling->info.ClientName}));
             emit ControlDenied(&client->info);
         } else {
             m_controlling = client;
-            sendLine(client->socket, P::make(P::kGranted));
+            sendLine(client, P::make(P::kGranted));
             emit ControlGranted(&client->info);
         }
     } else if (parsed.word == QLatin1String(P::kRelease)) {
@@ -155,7 +169,7 @@ void uNetControlServer::handleLine(Client* client, const QString& line) {
     } else if (parsed.word == QLatin1String(P::kStatus)) {
         QString text;
         emit StatusRequest(&text);
-        sendLine(client->socket, P::make(P::kStatus, {text}));
+        sendLine(client, P::make(P::kStatus, {text}));
     }
 }
 
@@ -165,19 +179,23 @@ void uNetControlServer::endControl(bool tellClient) {
         return;
     m_controlling = nullptr;
     if (tellClient && client->socket->state() == QAbstractSocket::ConnectedState)
-        sendLine(client->socket, P::make(P::kEnded));
+        sendLine(client, P::make(P::kEnded));
     const INetControlClientInfo info = client->info;
     emit ControlEnded(&info);
 }
 
-void uNetControlServer::dropClient(Client* client) {
+void uNetControlServer::dropClient(Client* client, bool dropUnsent) {
     for (int i = 0; i < m_clients.size(); ++i) {
         if (m_clients[i].get() != client)
             continue;
         auto keep = m_clients.takeAt(i);
         QTcpSocket* socket = keep->socket;
+        keep->channel->Stop();
         socket->disconnect(this);
-        socket->disconnectFromHost();
+        if (dropUnsent)
+            socket->abort();
+        else
+            socket->disconnectFromHost();
         socket->deleteLater();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "INetControlClientInfo.h"
 #include "LineFramer.h"
+#include "LinkChannel.h"
 #include "PeerAllowList.h"
 
 #include <QHostAddress>
@@ -16,7 +17,8 @@ class QTcpServer;
 class QTcpSocket;
 
 // Server end of the control link: clients connect, introduce themselves and ask for control;
-// one client at a time holds it, and only its protocol lines are passed on.
+// one client at a time holds it, and only its protocol lines are passed on. Each client is read
+// only as fast as its lines are handled (LinkChannel).
 class uNetControlServer : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
 
     void SetListenAddress(const QHostAddress& address) { m_listenAddress = address; }
     void SetAllowedPeers(const PeerAllowList& peers) { m_allowedPeers = peers; }
+    // How long a client with much waiting unsent may take nothing before it is dropped; for the
+    // clients that connect from now on.
+    void SetStallMs(qint64 ms) { m_stallMs = ms; }
 
     // Port 0 lets the system choose.
     bool StartServer(std::int32_t port);
@@ -56,20 +61,25 @@ signals:
     void ConnectionGone();
     // A line too long for the link was dropped.
     void LineDiscarded(const QString& head, qsizetype length);
+    // A client ("address:port") had this much unsent and took nothing for the stall time: it
+    // was closed, its queue dropped.
+    void ClientDropped(const QString& client, qint64 unsent);
 
 private:
     struct Client {
         QTcpSocket* socket = nullptr;
+        LinkChannel* channel = nullptr;
         LineFramer framer;
         INetControlClientInfo info;
     };
 
     void acceptPending();
-    void received(Client* client);
+    void received(Client* client, const QString& data);
+    bool isClient(const Client* client) const;
     void handleLine(Client* client, const QString& line);
     void endControl(bool tellClient);
-    void dropClient(Client* client);
-    static void sendLine(QTcpSocket* socket, const QString& line);
+    void dropClient(Client* client, bool dropUnsent = false);
+    static void sendLine(const Client* client, const QString& line);
 
     QHostAddress m_listenAddress;
     PeerAllowList m_allowedPeers;
@@ -77,4 +87,5 @@ private:
     QList<std::shared_ptr<Client>> m_clients;
     Client* m_controlling = nullptr;
     QString m_lastError;
+    qint64 m_stallMs = LinkChannel::kStallMs;
 };

@@ -110,41 +110,6 @@ TEST_F(Listener, ClosingAConnectionIsReportedLater) {
     EXPECT_EQ(comm.ConnectionCount(), 0);
 }
 
-// One peer takes nothing while lines go to every connection: once what waits for it passes the
-// cap it is let go, reported once, and the peer that reads has every line.
-TEST_F(Listener, APeerThatTakesNothingIsLetGoOnceItsQueueIsFull) {
-    constexpr qint64 kCap = 256 * 1024;
-    comm.SetMostUnsent(kCap);
-    QSignalSpy accepted(&comm, &uComm3::ConnectionAccepted);
-    QSignalSpy full(&comm, &uComm3::QueueFull);
-    QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
-    auto sleeper = connectFrom("127.0.0.1", port);
-    ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
-    sleeper->setReadBufferSize(1);
-    auto reader = connectFrom("127.0.0.1", port);
-    ASSERT_TRUE(waitFor([&] { return accepted.size() == 2; }));
-    qint64 received = 0;
-    QObject::connect(reader.get(), &QTcpSocket::readyRead,
-                     [&] { received += reader->readAll().size(); });
-
-    const QString line = QString(1000, QLatin1Char('x')) + "\r\n";
-    qint64 sent = 0;
-    // The system's own buffers take some megabytes first.
-    for (int round = 0; round < 20000 && full.isEmpty(); ++round) {
-        if (comm.SendData(line, uComm3::kAll))
-            sent += line.size();
-        QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(full.size(), 1);
-    EXPECT_EQ(full[0][0].value<std::int32_t>(), 3);
-    EXPECT_GT(full[0][1].value<qint64>(), kCap - line.size());
-    ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
-    EXPECT_EQ(closed[0][0].value<std::int16_t>(), 1);
-    EXPECT_EQ(comm.ConnectionCount(), 1);
-    EXPECT_TRUE(comm.SendData("LAST\r\n", uComm3::kAll));
-    EXPECT_TRUE(waitFor([&] { return received == sent + 6; }));
-}
-
 TEST_F(Listener, RefusesAPeerOutsideTheAllowList) {
     comm.SetAllowedPeers(PeerAllowList({"127.0.0.2", "10.0.0.0/8"}));
     QSignalSpy accepted(&comm, &uComm3::ConnectionAccepted);

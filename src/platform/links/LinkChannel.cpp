@@ -1,0 +1,163 @@
+#include "LinkChannel.h"
+
+#include "Clock.h"
+#include "LinkScheduler.h"
+
+#include <QAbstractSocket>
+#include <QPointer>
+#include <QSerialPort>
+
+#include <algorithm>
+
+QString LinkChannel::DroppedEntry(const QString& tag, qint64 unsent) {
+    return QStringLiteral("Dropped:") + tag + QStringLiteral(": ") + QString::number(unsent) +
+           QStringLiteral(" bytes waited unsent and it took no more: disconnected");
+}
+
+LinkChannel::LinkChannel(QIODevice* device, Handler handler)
+    : QObject(device), m_device(device), m_handler(std::move(handler)) {
+    // Left unbounded, the device would read whatever the peer sends, however fast.
+    if (auto* socket = qobject_cast<QAbstractSocket*>(device))
+        socket->setReadBufferSize(kDeviceBuffer);
+    else if (auto* port = qobject_cast<QSerialPort*>(device))
+        port->setReadBufferSize(kDeviceBuffer);
+    connect(device, &QIODevice::readyRead, this, &LinkChannel::takeIn);
+    connect(device, &QIODevice::bytesWritten, this, &LinkChannel::written);
+    connect(&m_stallCheck, &QTimer::timeout, this, &LinkChannel::checkStall);
+    connect(&Clock::instance(), &Clock::advanced, this, &LinkChannel::checkStall);
+    SetStallMs(kStallMs);
+}
+
+LinkChannel::~LinkChannel() {
+    LinkScheduler::instance().Forget(this);
+}
+
+void LinkChannel::SetStallMs(qint64 ms) {
+    m_stallMs = ms;
+    m_stallCheck.setInterval(static_cast<int>(std::max<qint64>(ms / 4, 10)));
+}
+
+void LinkChannel::Start() {
+    m_started = true;
+    takeIn();
+}
+
+void LinkChannel::Stop() {
+    m_stopped = true;
+    m_stallCheck.stop();
+    m_finished = nullptr;
+    LinkScheduler::instance().Forget(this);
+}
+
+void LinkChannel::Finish(std::function<void()> done) {
+    if (m_stopped)
+        return;
+    m_finished = std::move(done);
+    m_started = true;
+    // Nothing more comes after what the device holds: all of it is taken now.
+    while (true) {
+        const QByteArray bytes = m_device->read(kDeviceBuffer);
+        if (bytes.isEmpty())
+            break;
+        m_input += bytes;
+    }
+    m_paused = false;
+    finishIfDone();
+    if (hasWork())
+        LinkScheduler::instance().Ready(this);
+}
+
+void LinkChannel::finishIfDone() {
+    if (!m_finished || Waiting() > 0)
+        return;
+    const std::function<void()> done = std::move(m_finished);
+    m_finished = nullptr;
+    done();
+}
+
+bool LinkChannel::hasWork() const {
+    return m_started && !m_stopped && !m_waitingFor && Waiting() > 0;
+}
+
+void LinkChannel::takeIn() {
+    if (!m_started || m_stopped || m_paused || m_finished)
+        return;
+    while (Waiting() < kInputHigh) {
+        const QByteArray bytes = m_device->read(std::min(kInputHigh - Waiting(), kDeviceBuffer));
+        if (bytes.isEmpty())
+            break;
+        if (m_taken == m_input.size()) {
+            m_input = bytes;
+            m_taken = 0;
+        } else {
+            m_input += bytes;
+        }
+    }
+    m_paused = Waiting() >= kInputHigh;
+    if (hasWork())
+        LinkScheduler::instance().Ready(this);
+}
+
+void LinkChannel::workSlice() {
+    if (!hasWork())
+        return;
+    if (m_full) {
+        // Its answers would only pile up on what it has not taken.
+        LinkScheduler::instance().Hold(this, this);
+        return;
+    }
+    const qsizetype size = static_cast<qsizetype>(std::min(kSliceBytes, Waiting()));
+    const QString data = QString::fromLatin1(m_input.constData() + m_taken, size);
+    m_taken += size;
+    if (m_taken == m_input.size()) {
+        m_input.clear();
+        m_taken = 0;
+    } else if (m_taken >= kInputLow) {
+        m_input.remove(0, m_taken);
+        m_taken = 0;
+    }
+    const QPointer<LinkChannel> alive(this);
+    m_handler(data);
+    if (!alive || m_stopped)
+        return;
+    if (m_paused && Waiting() <= kInputLow) {
+        m_paused = false;
+        takeIn();
+    }
+    finishIfDone();
+}
+
+bool LinkChannel::Write(const QByteArray& bytes) {
+    if (m_stopped)
+        return false;
+    const bool whole = m_device->write(bytes) == bytes.size();
+    const qint64 unsent = Unsent();
+    if (unsent > kOutputHigh && !m_full) {
+        m_full = true;
+        m_lastTakenMs = Clock::monotonicMs();
+        m_stallCheck.start();
+    }
+    if (unsent > kOutputCap)
+        LinkScheduler::instance().SentPastCap(this);
+    return whole;
+}
+
+qint64 LinkChannel::Unsent() const {
+    return m_device->bytesToWrite();
+}
+
+void LinkChannel::written() {
+    m_lastTakenMs = Clock::monotonicMs();
+    if (m_full && Unsent() <= kOutputLow) {
+        m_full = false;
+        m_stallCheck.stop();
+        LinkScheduler::instance().Drained(this);
+    }
+}
+
+void LinkChannel::checkStall() {
+    if (!m_full || m_stopped || Clock::monotonicMs() - m_lastTakenMs < m_stallMs)
+        return;
+    m_stallCheck.stop();
+    emit Stalled(Unsent());
+}

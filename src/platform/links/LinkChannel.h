@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class LinkScheduler;
+class QIODevice;
+
+// One connection's flow, the same on every link. What the peer sends waits here as bytes and
+// is handed on a slice at a time, as the link scheduler gives the connection its turn; past
+// kInputHigh the device is read no further (its own buffer holds kDeviceBuffer), so that the
+// system's window holds the sender back, and reading resumes once the handler has brought it
+// under kInputLow. What waits unsent to the peer is watched too: past kOutputHigh the
+// connection's own input waits, since its answers would pile up; past kOutputCap the input of
+// any other connection whose handling sends to it waits (LinkScheduler); either goes on once it
+// is under kOutputLow. A peer past kOutputHigh that takes nothing for the stall time is reported
+// (Stalled) for its link to drop.
+class LinkChannel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSliceBytes = 1024;
+    static constexpr qint64 kDeviceBuffer = 64 * 1024;
+    static constexpr qint64 kInputHigh = 256 * 1024;
+    static constexpr qint64 kInputLow = 64 * 1024;
+    static constexpr qint64 kOutputHigh = 1024 * 1024;
+    static constexpr qint64 kOutputLow = 256 * 1024;
+    static constexpr qint64 kOutputCap = 4 * 1024 * 1024;
+    static constexpr qint64 kStallMs = 10000;
+
+    // The communication-log entry of a peer dropped as stalled: "Dropped:", its tag and count.
+    static QString DroppedEntry(const QString& tag, qint64 unsent);
+
+    // Takes each slice of received text, one byte a character.
+    using Handler = std::function<void(const QString& data)>;
+
+    // The channel lives as long as the device: it is the device's child. Nothing is read
+    // before Start.
+    LinkChannel(QIODevice* device, Handler handler);
+    ~LinkChannel() override;
+
+    // Starts taking what arrives, what came with the connection first.
+    void Start();
+    // Hands nothing more on and lets go of whoever waits for this peer: the link closes it.
+    void Stop();
+    // The peer has gone: what it sent is still handed on, every byte, and then done runs.
+    void Finish(std::function<void()> done);
+
+    // To the peer; false when the device took less.
+    bool Write(const QByteArray& bytes);
+    qint64 Unsent() const;
+    // Received and not yet handed on.
+    qint64 Waiting() const { return m_input.size() - m_taken; }
+    // More than kOutputHigh waits unsent, and it has not yet come under kOutputLow.
+    bool IsFull() const { return m_full; }
+
+    void SetStallMs(qint64 ms);
+
+signals:
+    // The peer had more than kOutputHigh waiting and took nothing for the stall time.
+    void Stalled(qint64 unsent);
+
+private:
+    friend class LinkScheduler;
+
+    // There is input to hand on and nothing to wait for.
+    bool hasWork() const;
+    void workSlice();
+    void takeIn();
+    void written();
+    void checkStall();
+    void finishIfDone();
+
+    QIODevice* m_device;
+    Handler m_handler;
+    QByteArray m_input;
+    qsizetype m_taken = 0;
+    bool m_started = false;
+    bool m_stopped = false;
+    bool m_paused = false;
+    bool m_full = false;
+    std::function<void()> m_finished;
+    // The scheduler's: queued for a turn, and the peer this one's input waits for.
+    bool m_queued = false;
+    LinkChannel* m_waitingFor = nullptr;
+    qint64 m_stallMs = kStallMs;
+    qint64 m_lastTakenMs = 0;
+    QTimer m_stallCheck;
+};

@@ -1,0 +1,258 @@
+#include "LinkChannel.h"
+#include "uComm3.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 20000;
+
+// Runs the event loop until the condition holds; false after the timeout. Unlike qWaitFor it
+// does not sleep between rounds, so that data moves at the speed of the links.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWait) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (condition() || elapsed.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(1);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+QByteArray linesOf(int count, const QByteArray& text) {
+    QByteArray bytes;
+    bytes.reserve(count * (text.size() + 12));
+    for (int i = 0; i < count; ++i)
+        bytes += text + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+// A peer on a plain socket: takes what comes while it reads, or lets it wait in the system.
+class Peer {
+public:
+    explicit Peer(quint16 port) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            if (reading)
+                received += socket.read(1 << 20);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    // Takes nothing more: what is sent to it waits in the system, then in the link.
+    void stopReading() {
+        reading = false;
+        socket.setReadBufferSize(1);
+    }
+    void startReading() {
+        reading = true;
+        socket.setReadBufferSize(0);
+        received += socket.readAll();
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool reading = true;
+};
+
+// A listener whose owner does what a test asks with each slice it is handed.
+class Flow : public testing::Test {
+protected:
+    void SetUp() override {
+        comm.SetListenAddress(QHostAddress::LocalHost);
+        comm.SetLocalPort(0);
+        ASSERT_TRUE(comm.Listen());
+        QObject::connect(&comm, &uComm3::DataArrival,
+                         [this](const QString& data, std::int32_t reference) {
+                             if (handle)
+                                 handle(data, reference);
+                         });
+    }
+
+    // A peer whose connection has been taken, as reference 3, 4, ... in order.
+    std::unique_ptr<Peer> connectPeer() {
+        QSignalSpy accepted(&comm, &uComm3::ConnectionAccepted);
+        auto peer = std::make_unique<Peer>(static_cast<quint16>(comm.ListeningPort()));
+        EXPECT_TRUE(waitFor([&] { return accepted.size() == 1; }));
+        return peer;
+    }
+
+    uComm3 comm;
+    std::function<void(const QString&, std::int32_t)> handle;
+};
+
+// What one peer sends is passed on to another that reads nothing: once that one's queue is past
+// its cap, the sender is read no further (its bytes wait in its own system, not in the link);
+// when the receiver reads again, every line arrives, in order.
+TEST_F(Flow, AConnectionWhoseLinesGoToAFullPeerIsReadNoFurther) {
+    auto sender = connectPeer();
+    auto receiver = connectPeer();
+    receiver->stopReading();
+    qint64 handed = 0;
+    handle = [&](const QString& data, std::int32_t reference) {
+        if (reference != 3)
+            return;
+        handed += data.size();
+        comm.SendData(data, 4);
+    };
+    const QByteArray flood = linesOf(600000, "PASSED ON "); // about 10 MB
+    sender->socket.write(flood);
+
+    // Nothing moves any more: the receiver's queue is at its cap, the sender is held back.
+    qint64 last = -1;
+    ASSERT_TRUE(waitFor([&] {
+        const bool still = handed == last;
+        last = handed;
+        waitFor([] { return false; }, 200);
+        return still && handed > 0;
+    }));
+    // The link holds no more than its marks of the sender's; the rest waits in the systems.
+    EXPECT_LT(handed + LinkChannel::kInputHigh + LinkChannel::kDeviceBuffer, flood.size())
+        << handed;
+    EXPECT_LE(comm.Unsent(4), LinkChannel::kOutputCap + LinkChannel::kSliceBytes);
+
+    receiver->startReading();
+    ASSERT_TRUE(waitFor([&] { return receiver->received.size() == flood.size(); }, 60000))
+        << receiver->received.size() << " of " << flood.size();
+    EXPECT_EQ(receiver->received, flood);
+}
+
+// A peer that asks and never reads its answers: its own input waits while they pile up, so the
+// link holds no more than its mark; once it reads, every question has its answer.
+TEST_F(Flow, APeerThatDoesNotReadItsAnswersIsReadNoFurther) {
+    auto asker = connectPeer();
+    asker->stopReading();
+    qint64 questions = 0;
+    handle = [&](const QString& data, std::int32_t reference) {
+        const auto lines = data.count('\n');
+        questions += lines;
+        comm.SendData(
+            QString(QStringLiteral("ANSWER %1\r\n")).arg(QString(200, 'a')).repeated(lines),
+            reference);
+    };
+    constexpr int kQuestions = 60000;
+    asker->socket.write(linesOf(kQuestions, "?"));
+    qint64 last = -1;
+    ASSERT_TRUE(waitFor([&] {
+        const bool still = questions == last;
+        last = questions;
+        waitFor([] { return false; }, 200);
+        return still && questions > 0;
+    }));
+    EXPECT_LT(questions, kQuestions);
+    EXPECT_LE(comm.Unsent(3), LinkChannel::kOutputHigh + 300 * LinkChannel::kSliceBytes);
+
+    asker->startReading();
+    ASSERT_TRUE(waitFor([&] { return questions == kQuestions; }, 60000)) << questions;
+    EXPECT_TRUE(waitFor([&] { return asker->received.size() == kQuestions * 209; }, 60000));
+}
+
+// Two connections with input are served in turn, a slice each: a line of one is handled long
+// before the other's flood is through.
+TEST_F(Flow, AFloodDelaysAnotherConnectionByNoMoreThanASlice) {
+    auto flooding = connectPeer();
+    auto asking = connectPeer();
+    constexpr int kLines = 100000;
+    int flooded = 0;
+    int floodedBeforeTheQuestion = -1;
+    handle = [&](const QString& data, std::int32_t reference) {
+        if (reference == 3) {
+            flooded += static_cast<int>(data.count('\n'));
+            // Each line costs the handler something, as a real one does.
+            QElapsedTimer work;
+            work.start();
+            while (work.nsecsElapsed() < 20000) {
+            }
+        } else if (data.contains(QStringLiteral("QUESTION"))) {
+            floodedBeforeTheQuestion = flooded;
+        }
+    };
+    flooding->socket.write(linesOf(kLines, "FLOOD "));
+    ASSERT_TRUE(waitFor([&] { return flooded > 0; }));
+    asking->socket.write("QUESTION\r\n");
+    ASSERT_TRUE(waitFor([&] { return floodedBeforeTheQuestion >= 0; }));
+    EXPECT_LT(floodedBeforeTheQuestion, kLines / 2);
+    EXPECT_TRUE(waitFor([&] { return flooded == kLines; }, 60000));
+}
+
+// What a peer sent before it closed is handed on, all of it, before the close is reported.
+TEST_F(Flow, WhatAPeerSentBeforeItWentIsHandledBeforeItsClose) {
+    auto peer = connectPeer();
+    QByteArray handed;
+    bool closedBeforeTheEnd = false;
+    const QByteArray sent = linesOf(100000, "LAST WORDS ");
+    handle = [&](const QString& data, std::int32_t) { handed += data.toLatin1(); };
+    QObject::connect(&comm, &uComm3::ConnectionClosed,
+                     [&] { closedBeforeTheEnd = handed.size() < sent.size(); });
+    QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
+    peer->socket.write(sent);
+    peer->socket.disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
+    EXPECT_FALSE(closedBeforeTheEnd);
+    EXPECT_EQ(handed, sent);
+}
+
+// A peer whose queue stays past the mark and that takes nothing is let go after the stall time,
+// once; one that reads at its own pace is kept however long its queue stays past the mark.
+TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
+    constexpr qint64 kStallMs = 300;
+    comm.SetStallMs(kStallMs);
+    auto sleeper = connectPeer();
+    sleeper->stopReading();
+    auto slow = connectPeer();
+    slow->reading = false;
+    slow->socket.setReadBufferSize(64 * 1024);
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout,
+                     [&] { slow->received += slow->socket.read(64 * 1024); });
+    pace.start(10);
+    QSignalSpy full(&comm, &uComm3::QueueFull);
+    QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
+
+    const QString chunk = QString(QStringLiteral("%1\r\n")).arg(QString(1022, 'x')).repeated(64);
+    qint64 sent = 0;
+    QElapsedTimer running;
+    running.start();
+    QElapsedTimer overTheMark;
+    qint64 longestOverTheMarkMs = 0;
+    while (running.elapsed() < 8 * kStallMs) {
+        while (comm.Unsent(4) < 2 * LinkChannel::kOutputHigh) {
+            comm.SendData(chunk, uComm3::kAll);
+            sent += chunk.size();
+        }
+        if (comm.Unsent(4) > LinkChannel::kOutputHigh) {
+            if (!overTheMark.isValid())
+                overTheMark.start();
+            longestOverTheMarkMs = std::max(longestOverTheMarkMs, overTheMark.elapsed());
+        } else {
+            overTheMark.invalidate();
+        }
+        waitFor([] { return false; }, 1);
+    }
+    EXPECT_GT(longestOverTheMarkMs, 2 * kStallMs);
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_EQ(full[0][0].value<std::int32_t>(), 3);
+    EXPECT_GT(full[0][1].value<qint64>(), LinkChannel::kOutputHigh);
+    ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
+    EXPECT_EQ(closed[0][0].value<std::int16_t>(), 1);
+
+    pace.stop();
+    slow->startReading();
+    EXPECT_TRUE(waitFor([&] { return slow->received.size() == sent; }, 60000))
+        << slow->received.size() << " of " << sent;
+    EXPECT_EQ(comm.ConnectionCount(), 1);
+}
+
+} // namespace
