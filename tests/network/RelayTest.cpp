@@ -1,4 +1,7 @@
+#include "EventLoopWait.h"
 #include "NetworkFixture.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -103,6 +106,93 @@ TEST_F(Relay, ConfigurationFromASlaveIsRefused) {
 TEST_F(Relay, AnUnknownLineIsNotAFailure) {
     receiversOf("XYZ 1,2", 'M');
     EXPECT_TRUE(up.linesStartingWith("+FAIL").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A slave on a plain socket that takes what it is sent at a pace of its own: each tick, at most
+// so much, none while it sleeps.
+class PacedSlave {
+public:
+    PacedSlave(quint16 port, qint64 bytesPerTick) : m_bytesPerTick(bytesPerTick) {
+        // Small buffers of its own, so that what it has not taken waits in the master's queue
+        // rather than in the system.
+        m_socket.setReadBufferSize(64 * 1024);
+        m_socket.bind(QHostAddress::LocalHost);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        if (bytesPerTick > 0) {
+            QObject::connect(&m_tick, &QTimer::timeout, [this] { take(); });
+            m_tick.start(10);
+        }
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // The lines of the burst that came, all of them in order so far.
+    int burstLines() const { return m_burstLines; }
+    bool inOrder() const { return m_inOrder; }
+
+private:
+    void take() {
+        const QByteArray bytes = m_socket.read(m_bytesPerTick);
+        for (const auto& piece : m_framer.append(QString::fromLatin1(bytes))) {
+            if (!piece.text.startsWith(QLatin1String("ZZBURST ")))
+                continue;
+            m_inOrder = m_inOrder && piece.text.section(' ', 1, 1).toInt() == m_burstLines;
+            ++m_burstLines;
+        }
+    }
+
+    QTcpSocket m_socket;
+    QTimer m_tick;
+    LineFramer m_framer;
+    qint64 m_bytesPerTick;
+    int m_burstLines = 0;
+    bool m_inOrder = true;
+};
+
+// A burst of lines through a master: the slave that reads at its own pace gets every line and is
+// never dropped; the one that reads nothing is dropped once, with its entry in the log.
+TEST(RelayUnderLoad, ASlowSlaveIsKeptThroughABurstAndOneThatReadsNothingIsDroppedOnce) {
+    constexpr qint64 kStallMs = 300;
+    constexpr int kLines = 200000; // about 9 MB
+    Node node{"{BURST-MASTER}"};
+    node.master.RemoteLink().SetStallMs(kStallMs);
+    node.acceptSlaves();
+    QStringList droppedEntries;
+    QList<std::int32_t> dropped;
+    QObject::connect(&node.master.RemoteLink(), &uComm3::QueueFull, [&](std::int32_t reference) {
+        // The master has written its entry by now; the box keeps only the latest.
+        const QString box = node.master.CommLogText();
+        droppedEntries.append(box.mid(box.lastIndexOf(QStringLiteral("Dropped:"))));
+        dropped.append(reference);
+    });
+    RawPeer from;
+    ASSERT_TRUE(from.connectTo(node.port()));
+    PacedSlave slow(node.port(), 32 * 1024); // about 3 MB/s, less than the master relays
+    ASSERT_TRUE(RunEventLoopUntil([&] { return slow.connected(); }, 10000));
+    PacedSlave silent(node.port(), 0);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return silent.connected(); }, 10000));
+    ASSERT_TRUE(settle(from));
+    ASSERT_EQ(node.master.RemoteLink().ConnectionCount(), 3);
+
+    QByteArray burst;
+    burst.reserve(kLines * 48);
+    for (int i = 0; i < kLines; ++i)
+        burst += "ZZBURST " + QByteArray::number(i) + " the same text for every slave\r\n";
+    from.sendRaw(burst);
+
+    ASSERT_TRUE(RunEventLoopUntil([&] { return slow.burstLines() == kLines; }, 120000))
+        << slow.burstLines() << " of " << kLines;
+    EXPECT_TRUE(slow.inOrder());
+    // The silent one, the third to connect, is gone; the sender and the slow one stay.
+    ASSERT_EQ(dropped, QList<std::int32_t>{5});
+    EXPECT_TRUE(droppedEntries[0].startsWith("Dropped:[F:127.0.0.1]: "))
+        << droppedEntries[0].toStdString();
+    EXPECT_EQ(node.master.RemoteLink().ConnectionCount(), 2);
+    EXPECT_TRUE(slow.connected());
+    EXPECT_TRUE(from.isConnected());
 }
 
 } // namespace

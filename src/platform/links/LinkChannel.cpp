@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QSerialPort>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 
 QString LinkChannel::DroppedEntry(const QString& tag, qint64 unsent) {
@@ -135,11 +138,23 @@ bool LinkChannel::Write(const QByteArray& bytes) {
     if (unsent > kOutputHigh && !m_full) {
         m_full = true;
         m_lastTakenMs = Clock::monotonicMs();
+        m_lastSystemUnsent = systemUnsent();
         m_stallCheck.start();
     }
+    LinkScheduler& scheduler = LinkScheduler::instance();
+    scheduler.Written(this);
     if (unsent > kOutputCap)
-        LinkScheduler::instance().SentPastCap(this);
+        scheduler.SentPastCap(this);
     return whole;
+}
+
+void LinkChannel::flush() {
+    if (m_stopped)
+        return;
+    if (auto* socket = qobject_cast<QAbstractSocket*>(m_device))
+        socket->flush();
+    else if (auto* port = qobject_cast<QSerialPort*>(m_device))
+        port->flush();
 }
 
 qint64 LinkChannel::Unsent() const {
@@ -155,8 +170,24 @@ void LinkChannel::written() {
     }
 }
 
+qint64 LinkChannel::systemUnsent() const {
+    const auto* socket = qobject_cast<const QAbstractSocket*>(m_device);
+    int queued = 0;
+    if (!socket || ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        return -1;
+    return queued;
+}
+
 void LinkChannel::checkStall() {
-    if (!m_full || m_stopped || Clock::monotonicMs() - m_lastTakenMs < m_stallMs)
+    if (!m_full || m_stopped)
+        return;
+    // The system tells the device it may write again only once much of its own queue has gone:
+    // a peer that takes slowly shows in that queue going down meanwhile.
+    const qint64 inSystem = systemUnsent();
+    if (inSystem >= 0 && inSystem < m_lastSystemUnsent)
+        m_lastTakenMs = Clock::monotonicMs();
+    m_lastSystemUnsent = inSystem;
+    if (Clock::monotonicMs() - m_lastTakenMs < m_stallMs)
         return;
     m_stallCheck.stop();
     emit Stalled(Unsent());

@@ -71,7 +71,11 @@ private:
     void takeIn();
     void written();
     void checkStall();
+    // What the system holds unsent for a TCP peer; -1 for other devices.
+    qint64 systemUnsent() const;
     void finishIfDone();
+    // Hands what waits unsent to the system, as much as it takes now.
+    void flush();
 
     QIODevice* m_device;
     Handler m_handler;
@@ -84,8 +88,10 @@ private:
     std::function<void()> m_finished;
     // The scheduler's: queued for a turn, and the peer this one's input waits for.
     bool m_queued = false;
+    bool m_written = false;
     LinkChannel* m_waitingFor = nullptr;
     qint64 m_stallMs = kStallMs;
     qint64 m_lastTakenMs = 0;
+    qint64 m_lastSystemUnsent = -1;
     QTimer m_stallCheck;
 };

@@ -41,7 +41,25 @@ void LinkScheduler::Forget(LinkChannel* channel) {
     std::replace(m_handling.begin(), m_handling.end(), channel, static_cast<LinkChannel*>(nullptr));
     m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), channel), m_waiting.end());
     channel->m_waitingFor = nullptr;
+    m_written.erase(std::remove(m_written.begin(), m_written.end(), channel), m_written.end());
+    channel->m_written = false;
     release(channel);
+}
+
+void LinkScheduler::Written(LinkChannel* peer) {
+    if (peer->m_written || m_handling.empty())
+        return;
+    peer->m_written = true;
+    m_written.push_back(peer);
+}
+
+void LinkScheduler::flushWritten() {
+    const std::vector<LinkChannel*> written = std::move(m_written);
+    m_written.clear();
+    for (LinkChannel* peer : written) {
+        peer->m_written = false;
+        peer->flush();
+    }
 }
 
 bool LinkScheduler::handling(const LinkChannel* channel) const {
@@ -108,6 +126,7 @@ void LinkScheduler::turn() {
         if (elapsed.elapsed() >= kTurnMs)
             break;
     }
+    flushWritten();
     if (m_ready.empty()) {
         emit Idle();
     } else if (passed == m_ready.size()) {

@@ -32,6 +32,9 @@ public:
     void Hold(LinkChannel* channel, LinkChannel* peer);
     // The peer is under its low mark: what waited for it goes on.
     void Drained(LinkChannel* peer);
+    // Something was written to the peer: it goes to the system at the end of the turn, not a
+    // block at a time as the event loop comes round.
+    void Written(LinkChannel* peer);
 
 signals:
     // A turn ended with nothing left to hand on.
@@ -43,10 +46,12 @@ private:
     void turn();
     bool handling(const LinkChannel* channel) const;
     void release(LinkChannel* peer);
+    void flushWritten();
 
     std::deque<LinkChannel*> m_ready;
     // The channels whose slices are under way, innermost last (nested event loops).
     std::vector<LinkChannel*> m_handling;
     std::vector<LinkChannel*> m_waiting;
+    std::vector<LinkChannel*> m_written;
     QTimer m_nextTurn;
 };

@@ -1,11 +1,10 @@
+#include "EventLoopWait.h"
 #include "LinkChannel.h"
 #include "uComm3.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,21 +15,8 @@ namespace {
 
 constexpr int kWait = 20000;
 
-// Runs the event loop until the condition holds; false after the timeout. Unlike qWaitFor it
-// does not sleep between rounds, so that data moves at the speed of the links.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWait) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (condition() || elapsed.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(1);
-    if (!condition())
-        loop.exec();
-    return condition();
+    return RunEventLoopUntil(condition, timeoutMs);
 }
 
 QByteArray linesOf(int count, const QByteArray& text) {
