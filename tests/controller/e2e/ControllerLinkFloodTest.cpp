@@ -1,0 +1,137 @@
+// The controller's links under a flood: one peer sends as fast as it can and reads nothing
+// while another client asks every 100 ms.
+#include "ControllerUnderTest.h"
+#include "LinkFloodChecks.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStartMs = ControllerUnderTest::kStartMs;
+using LinkFloodChecks::kStatus;
+using LinkFloodChecks::kStatusRequest;
+
+// A loopback address of this run that nothing else listens on.
+QString ownAddress() {
+    return QStringLiteral("127.%1.%2.%3")
+        .arg(QRandomGenerator::global()->bounded(1, 255))
+        .arg(QRandomGenerator::global()->bounded(1, 255))
+        .arg(QRandomGenerator::global()->bounded(2, 255));
+}
+
+// Connected to the monitor port once it listens, and told the status as every new connection is.
+bool connectToMonitor(RawLink& link, quint16 port) {
+    return link.connectTo(QStringLiteral("127.0.0.1"), port, kStartMs) &&
+           link.waitFor(kStatus, kStartMs);
+}
+
+// Many requests in one write, as an automation system that asks faster than it is answered
+// sends them: every one is answered.
+TEST(ControllerMonitorPort, AnswersEveryRequestOfOneLongWrite) {
+    const quint16 monitorPort = ControllerFixture::freePort();
+    ControllerUnderTest controller;
+    ASSERT_TRUE(controller.makeProfile(1, monitorPort));
+    controller.start();
+    RawLink rcs;
+    ASSERT_TRUE(connectToMonitor(rcs, monitorPort));
+    LinkFloodChecks::ExpectEveryRequestOfOneWriteAnswered(rcs);
+}
+
+struct ControllerFlood {
+    ControllerUnderTest controller;
+    quint16 monitorPort = ControllerFixture::freePort();
+    RawLink flooder;
+    RawLink asker;
+    RawListener qvtServer;
+    LinkFlood::Plan plan;
+};
+
+// The monitor port: a peer that asks for the status again and again and reads nothing. Every
+// status goes to every monitor connection, so the asker hears the flood's answers too: its
+// question is answered by the next status it gets.
+bool monitorPort(ControllerFlood& flood) {
+    if (!flood.controller.makeProfile(1, flood.monitorPort))
+        return false;
+    flood.controller.start();
+    flood.plan.floodUnit = kStatusRequest;
+    flood.plan.echo = kStatus;
+    flood.plan.echoAtFlooder = true;
+    return connectToMonitor(flood.flooder, flood.monitorPort) &&
+           connectToMonitor(flood.asker, flood.monitorPort);
+}
+
+// The QVT link: the server grants control and asks for what is on air, again and again.
+bool qvtLink(ControllerFlood& flood) {
+    const QString server = ownAddress();
+    constexpr int kOffset = 7;
+    if (!flood.qvtServer.listen(server, static_cast<quint16>(6900 + kOffset)))
+        return false;
+    if (!flood.controller.makeProfile(kOffset, flood.monitorPort))
+        return false;
+    {
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(flood.controller.root());
+        IniFile split(ControllerFixture::profileFile(QStringLiteral("Split1.ini")));
+        split.load();
+        split.writeString("QVT", "ServerName", server);
+        const bool saved = split.save();
+        DataRoot::setRoot(previous);
+        if (!saved)
+            return false;
+    }
+    flood.controller.writeSource("T=Breakfast|A=Ann|\nT=News|A=Desk|\n", 0);
+    flood.controller.start();
+    do {
+        const int link = flood.qvtServer.accept(kStartMs);
+        if (link < 0)
+            return false;
+        flood.flooder.adopt(link);
+    } while (!flood.flooder.waitFor("!REQUEST", kStartMs));
+    if (!flood.flooder.sendAll("!GRANTED\r\n"))
+        return false;
+    flood.plan.floodUnit = "GET_INFORMATION\r\n";
+    flood.plan.echo = "SET LOG CURRENTITEMS";
+    flood.plan.echoAtFlooder = true;
+    return connectToMonitor(flood.asker, flood.monitorPort);
+}
+
+struct FloodCase {
+    const char* name;
+    bool (*prepare)(ControllerFlood&);
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ControllerLinkUnderFlood : public testing::TestWithParam<FloodCase> {};
+
+TEST_P(ControllerLinkUnderFlood, OtherClientsAreAnsweredMemoryStaysBoundedAndNothingIsLost) {
+    ControllerFlood flood;
+    ASSERT_TRUE(GetParam().prepare(flood)) << "the links did not come up";
+    flood.plan.floodBytes = LinkFloodChecks::kFloodBytes;
+    flood.plan.floodMs = LinkFloodChecks::kFloodMs;
+    flood.plan.question = kStatusRequest;
+    flood.plan.answer = kStatus;
+    const LinkFlood::Outcome outcome = LinkFlood::Run(flood.flooder, flood.asker, flood.plan,
+                                                      flood.controller.process().processId());
+
+    LinkFloodChecks::ExpectAnsweredInTimeWithinMemory(outcome);
+    // Every message taken in had its answer (the monitor's go to every connection, so there
+    // may be more).
+    EXPECT_GE(outcome.echoes, outcome.unitsSent);
+    EXPECT_FALSE(flood.controller.debugLog().contains("Dropped:"));
+    EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ControllerLinkUnderFlood,
+                         testing::Values(FloodCase{"MonitorPort", monitorPort},
+                                         FloodCase{"QVTLink", qvtLink}),
+                         [](const testing::TestParamInfo<FloodCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "LinkFlood.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// What the flood tests of both programs send, allow and check alike.
+namespace LinkFloodChecks {
+
+inline constexpr int kFloodMs = 3000;
+inline constexpr qint64 kFloodBytes = 8 * 1024 * 1024;
+inline constexpr double kGrowthMb = 32.0;
+// Each answer within this; the benchmark holds the 99th percentile to 100 ms on a quiet
+// machine, the tests allow for one that several builds share.
+inline constexpr double kAnswerMs = 500.0;
+
+inline const QByteArray kStatusRequest = "<Control cmd=\"STATUS?\" />";
+inline const QByteArray kStatus = "<Slave ";
+
+// The other client had every answer, each in time, and the program's memory stayed within
+// bounds while the flood was sent.
+inline void ExpectAnsweredInTimeWithinMemory(const LinkFlood::Outcome& outcome) {
+    EXPECT_GT(outcome.unitsSent, 0);
+    EXPECT_EQ(outcome.unanswered, 0);
+    EXPECT_FALSE(outcome.answerMs.empty());
+    EXPECT_LE(LinkFlood::Percentile(outcome.answerMs, 1.0), kAnswerMs)
+        << "median " << LinkFlood::Percentile(outcome.answerMs, 0.5) << " ms of "
+        << outcome.answerMs.size();
+    EXPECT_LE(outcome.residentMostMb - outcome.residentBeforeMb, kGrowthMb)
+        << outcome.residentBeforeMb << " MB before, " << outcome.residentMostMb << " MB at most";
+}
+
+// Many status requests in one write, as an automation system that asks faster than it is
+// answered sends them, to a monitor connection that has been told the status: every one is
+// answered.
+inline void ExpectEveryRequestOfOneWriteAnswered(RawLink& monitor) {
+    constexpr int kRequests = 2500;
+    ASSERT_TRUE(monitor.sendAll(kStatusRequest.repeated(kRequests)));
+    TextCounter answers(kStatus);
+    qint64 answered = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            answered += answers.add(monitor.take());
+            return answered >= kRequests;
+        },
+        30000));
+    EXPECT_EQ(answered, kRequests);
+    EXPECT_FALSE(monitor.closed());
+}
+
+} // namespace LinkFloodChecks
