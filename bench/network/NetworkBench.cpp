@@ -114,6 +114,9 @@ public:
     void send(const QByteArray& line) { m_socket.write(line + "\r\n"); }
     void sendRaw(const QByteArray& bytes) { m_socket.write(bytes); }
     qint64 unsent() const { return m_socket.bytesToWrite(); }
+    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // Questions asked and not yet answered.
+    std::size_t unanswered() const { return m_pingsSent.size(); }
     // Takes nothing more from the system: what the master sends waits on its side.
     void stopReading() {
         m_socket.setReadBufferSize(1);
@@ -551,8 +554,10 @@ int relay() {
                " the same text again for every slave below\r\n";
     });
     pings.stop();
-    waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
+    waitFor([&] { return asking.waitingMs() == 0.0 || !asking.connected(); }, kHostileTimeoutMs);
     const double residentAfter = residentMb(pid);
+    // The slaves that read, however slowly, must be kept and answered throughout.
+    const bool healthyKept = asking.connected() && from.connected();
     const Spread answers = spreadOf(asking.answerMs);
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
                 "(debug level %s)\n",
@@ -561,15 +566,17 @@ int relay() {
                 "most %.0f MB more)\n",
                 residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
     std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
-                "(%zu asked; goal: median <= %.0f ms)\n",
-                answers.Min, answers.Median, answers.Max, asking.answerMs.size(), kHostileGoalMs);
+                "(%zu asked, %zu unanswered; goal: median <= %.0f ms, none unanswered)\n",
+                answers.Min, answers.Median, answers.Max, asking.answerMs.size(),
+                asking.unanswered(), kHostileGoalMs);
     master.stop();
-    std::printf("  the slave that never reads was %s\n",
+    std::printf("  the slaves that read were %s; the one that never reads was %s\n",
+                healthyKept ? "kept" : "DROPPED",
                 master.communicationLog().contains(QStringLiteral("Dropped:")) ? "disconnected"
                                                                                : "kept");
-    return residentMost - residentBefore <= kRelayGrowthGoalMb && answers.Median <= kHostileGoalMs
-               ? 0
-               : 1;
+    const bool met = residentMost - residentBefore <= kRelayGrowthGoalMb &&
+                     answers.Median <= kHostileGoalMs && asking.unanswered() == 0 && healthyKept;
+    return met ? 0 : 1;
 }
 
 } // namespace
