@@ -2,14 +2,17 @@
 // sends 100 MB as fast as the program takes it and reads nothing, while another client asks
 // every 100 ms. Per link and run: the program's resident memory growth, the 99th percentile of
 // the other client's answer times, unanswered questions, messages taken in without their effect,
-// and whether any peer was dropped.
+// and which peer was dropped: a flooder whose answers pile up unread is, once it has taken
+// nothing for the stall time; any other is a miss.
 //
 // links_bench [case name ...] [--runs=<runs per case>] [--megabytes=<flood size>]
 #include "BenchSupport.h"
+#include "LinkChannel.h"
 #include "LinkFloodCases.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -23,11 +26,23 @@ constexpr double kAnswerGoalMs = 100.0;
 constexpr int kFloodCapMs = 120000;
 
 struct Run {
+    double residentBeforeMb = 0.0;
     double growthMb = 0.0;
     double answerP99Ms = 0.0;
+    double megabytesSent = 0.0;
     double megabytesPerSecond = 0.0;
-    bool sound = false; // every question answered, every message taken in, no peer dropped
+    qint64 flooderDroppedAfterMs = -1;
+    // Every question answered and the asker kept; every message taken in had its effect, or the
+    // flooder, whose answers piled up unread, was dropped as a stalled peer, once.
+    bool sound = false;
 };
+
+int countOf(const QString& text, const QString& part) {
+    int count = 0;
+    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1))
+        ++count;
+    return count;
+}
 
 bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run) {
     LinkFloodCases::FloodSetup setup;
@@ -41,40 +56,64 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     const LinkFlood::Outcome outcome =
         LinkFlood::Run(setup.flooder, setup.asker, setup.plan, setup.program.process().processId());
     const double seconds = double(BenchSupport::steadyNs() - start) / 1e9;
-    const qint64 sentBytes = outcome.unitsSent * setup.plan.floodUnit.size();
+    run.residentBeforeMb = outcome.residentBeforeMb;
     run.growthMb = outcome.residentMostMb - outcome.residentBeforeMb;
     run.answerP99Ms = LinkFlood::Percentile(outcome.answerMs, 0.99);
-    run.megabytesPerSecond = double(sentBytes) / 1e6 / seconds;
-    const bool dropped = setup.program.communicationLog().contains(QStringLiteral("Dropped:"));
-    run.sound = outcome.unanswered == 0 && !outcome.answerMs.empty() &&
-                outcome.echoes == outcome.unitsSent && !dropped && setup.program.running();
+    run.megabytesSent = double(outcome.unitsSent * setup.plan.floodUnit.size()) / 1e6;
+    run.megabytesPerSecond = run.megabytesSent / seconds;
+    run.flooderDroppedAfterMs = outcome.flooderDroppedAfterMs;
+    // The split windows' links write their entries where the debug log has them too.
+    const int dropped =
+        std::max(countOf(setup.program.communicationLog(), QStringLiteral("Dropped:")),
+                 countOf(setup.program.debugLog(), QStringLiteral("Dropped:")));
+    const bool askerKept = outcome.unanswered == 0 && !outcome.answerMs.empty() &&
+                           !setup.asker.closed() && setup.program.running();
+    // A flooder that reads nothing while its answers pile up takes nothing for the stall time.
+    const bool flooderAsItShould = outcome.flooderDroppedAfterMs < 0
+                                       ? outcome.echoes == outcome.unitsSent && dropped == 0
+                                       : setup.plan.echoAtFlooder && dropped == 1 &&
+                                             outcome.flooderDroppedAfterMs >= LinkChannel::kStallMs;
+    run.sound = askerKept && flooderAsItShould;
     if (!run.sound)
         std::fprintf(stderr,
-                     "%s: %d questions unanswered, %lld of %lld messages shown taken in, %s\n",
-                     linkCase.name, outcome.unanswered, static_cast<long long>(outcome.echoes),
-                     static_cast<long long>(outcome.unitsSent),
-                     dropped ? "a peer dropped" : "no peer dropped");
+                     "%s: %d questions unanswered, the asker %s, %lld of %lld messages shown "
+                     "taken in, %d peers dropped, the flooder after %lld ms\n",
+                     linkCase.name, outcome.unanswered, setup.asker.closed() ? "dropped" : "kept",
+                     static_cast<long long>(outcome.echoes),
+                     static_cast<long long>(outcome.unitsSent), dropped,
+                     static_cast<long long>(outcome.flooderDroppedAfterMs));
     return true;
 }
 
 bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
+    std::vector<double> before;
     std::vector<double> growth;
     std::vector<double> answers;
     std::vector<double> rates;
+    std::vector<double> sent;
+    std::vector<double> dropTimes;
     bool sound = true;
     for (int n = 0; n < runs; ++n) {
         Run run;
         if (!floodOnce(linkCase, floodBytes, run))
             return false;
+        before.push_back(run.residentBeforeMb);
         growth.push_back(run.growthMb);
         answers.push_back(run.answerP99Ms);
         rates.push_back(run.megabytesPerSecond);
+        sent.push_back(run.megabytesSent);
+        if (run.flooderDroppedAfterMs >= 0)
+            dropTimes.push_back(double(run.flooderDroppedAfterMs) / 1000.0);
         sound = sound && run.sound;
     }
     const Spread growthSpread = spreadOf(growth);
     const Spread answerSpread = spreadOf(answers);
     const Spread rateSpread = spreadOf(rates);
+    const Spread sentSpread = spreadOf(sent);
     std::printf("%s: %d runs of %.0f MB\n", linkCase.name, runs, double(floodBytes) / 1e6);
+    const Spread beforeSpread = spreadOf(before);
+    std::printf("  resident before the flood: min %.1f MB, median %.1f MB, max %.1f MB\n",
+                beforeSpread.Min, beforeSpread.Median, beforeSpread.Max);
     std::printf(
         "  resident growth: min %.1f MB, median %.1f MB, max %.1f MB (goal: max <= %.0f MB)\n",
         growthSpread.Min, growthSpread.Median, growthSpread.Max, kGrowthGoalMb);
@@ -83,8 +122,18 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
                 answerSpread.Min, answerSpread.Median, answerSpread.Max, kAnswerGoalMs);
     std::printf("  flood taken in: min %.1f MB/s, median %.1f MB/s, max %.1f MB/s\n",
                 rateSpread.Min, rateSpread.Median, rateSpread.Max);
-    std::printf("  every question answered, every message taken in, no peer dropped: %s\n",
+    std::printf("  flood sent: min %.1f MB, median %.1f MB, max %.1f MB\n", sentSpread.Min,
+                sentSpread.Median, sentSpread.Max);
+    if (!dropTimes.empty()) {
+        const Spread dropSpread = spreadOf(dropTimes);
+        std::printf("  the flooder, its answers unread, dropped in %zu runs after: min %.1f s, "
+                    "median %.1f s, max %.1f s\n",
+                    dropTimes.size(), dropSpread.Min, dropSpread.Median, dropSpread.Max);
+    }
+    std::printf("  every question answered and the asker kept; every message taken in or the "
+                "stalled flooder dropped once: %s\n",
                 sound ? "yes" : "NO");
+    std::fflush(stdout);
     // Memory does not depend on the machine's load; answer times do, so their median counts.
     return sound && growthSpread.Max <= kGrowthGoalMb && answerSpread.Median <= kAnswerGoalMs;
 }

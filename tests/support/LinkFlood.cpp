@@ -84,6 +84,8 @@ void RawLink::adopt(int fd) {
 
 qint64 RawLink::offer(const char* data, qint64 size) {
     const ssize_t n = ::send(m_fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        m_closed = true; // the peer has dropped the connection
     return n > 0 ? n : 0;
 }
 
@@ -197,8 +199,11 @@ public:
         const qint64 start = nowMs();
         m_nextAskMs = start;
         // The flood, while the asker asks.
-        while (m_sent < m_plan.floodBytes && nowMs() - start < m_plan.floodMs)
+        while (m_sent < m_plan.floodBytes && nowMs() - start < m_plan.floodMs &&
+               !m_flooder.closed())
             step(true, false);
+        if (m_flooder.closed())
+            m_out.flooderDroppedAfterMs = nowMs() - start;
         // The last message is finished, the flooder reads if its answers are what shows that
         // the flood was taken in, and the asks go on until every message has shown.
         m_sent += finishUnit();
@@ -215,7 +220,11 @@ public:
     }
 
 private:
-    bool allShown() const { return m_plan.echo.isEmpty() || m_out.echoes >= m_out.unitsSent; }
+    // A flooder that has been dropped can be shown nothing more.
+    bool allShown() const {
+        return m_plan.echo.isEmpty() || m_out.echoes >= m_out.unitsSent ||
+               (m_plan.echoAtFlooder && m_flooder.closed());
+    }
 
     qint64 finishUnit() {
         const qint64 rest =
@@ -223,7 +232,7 @@ private:
         const QByteArray tail = m_plan.floodUnit.right(rest);
         qint64 sent = 0;
         const qint64 end = nowMs() + m_plan.drainMs;
-        while (sent < tail.size() && nowMs() < end) {
+        while (sent < tail.size() && nowMs() < end && !m_flooder.closed()) {
             sent += m_flooder.offer(tail.constData() + sent, tail.size() - sent);
             if (sent < tail.size())
                 step(false, true);
@@ -265,7 +274,7 @@ private:
         pollfd fds[2] = {{m_asker.fd(), POLLIN, 0}, {m_flooder.fd(), 0, 0}};
         if (flooding)
             fds[1].events |= POLLOUT;
-        if (flooderReads)
+        if (flooderReads && !m_flooder.closed())
             fds[1].events |= POLLIN;
         const int wait =
             m_asking ? static_cast<int>(std::max<qint64>(m_nextAskMs - nowMs(), 0)) : 100;

@@ -29,7 +29,7 @@ public:
     bool sendAll(const QByteArray& bytes, int timeoutMs = 10000);
     // What has arrived since the last call, at most a megabyte.
     QByteArray take();
-    // The peer has closed the connection.
+    // The peer has closed or dropped the connection.
     bool closed() const { return m_closed; }
     // Reads until the text has come, at most timeoutMs; false too once the peer has closed.
     bool waitFor(const QByteArray& text, int timeoutMs);
@@ -91,6 +91,8 @@ struct Outcome {
     qint64 echoes = 0;
     double residentBeforeMb = 0.0;
     double residentMostMb = 0.0;
+    // When the program dropped the flooder, counted from the flood's start; -1: it did not.
+    qint64 flooderDroppedAfterMs = -1;
 };
 
 Outcome Run(RawLink& flooder, RawLink& asker, const Plan& plan, qint64 pid);
