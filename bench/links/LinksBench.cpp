@@ -11,6 +11,7 @@
 #include "LinkFloodCases.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,10 +63,13 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     run.megabytesSent = double(outcome.unitsSent * setup.plan.floodUnit.size()) / 1e6;
     run.megabytesPerSecond = run.megabytesSent / seconds;
     run.flooderDroppedAfterMs = outcome.flooderDroppedAfterMs;
-    // The split windows' links write their entries where the debug log has them too.
-    const int dropped =
-        std::max(countOf(setup.program.communicationLog(), QStringLiteral("Dropped:")),
-                 countOf(setup.program.debugLog(), QStringLiteral("Dropped:")));
+    // Every entry of the communication log goes to the debug log too, which is written at once.
+    const auto droppedEntries = [&] {
+        return countOf(setup.program.debugLog(), QStringLiteral("Dropped:"));
+    };
+    if (outcome.flooderDroppedAfterMs >= 0)
+        QTest::qWaitFor([&] { return droppedEntries() > 0; }, 5000);
+    const int dropped = droppedEntries();
     const bool askerKept = outcome.unanswered == 0 && !outcome.answerMs.empty() &&
                            !setup.asker.closed() && setup.program.running();
     // A flooder that reads nothing while its answers pile up takes nothing for the stall time.
