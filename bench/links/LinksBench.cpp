@@ -38,13 +38,6 @@ struct Run {
     bool sound = false;
 };
 
-int countOf(const QString& text, const QString& part) {
-    int count = 0;
-    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1))
-        ++count;
-    return count;
-}
-
 bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run) {
     LinkFloodCases::FloodSetup setup;
     if (!linkCase.prepare(setup)) {
@@ -65,11 +58,11 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     run.flooderDroppedAfterMs = outcome.flooderDroppedAfterMs;
     // Every entry of the communication log goes to the debug log too, which is written at once.
     const auto droppedEntries = [&] {
-        return countOf(setup.program.debugLog(), QStringLiteral("Dropped:"));
+        return setup.program.debugLog().count(QStringLiteral("Dropped:"));
     };
     if (outcome.flooderDroppedAfterMs >= 0)
         QTest::qWaitFor([&] { return droppedEntries() > 0; }, 5000);
-    const int dropped = droppedEntries();
+    const qsizetype dropped = droppedEntries();
     const bool askerKept = outcome.unanswered == 0 && !outcome.answerMs.empty() &&
                            !setup.asker.closed() && setup.program.running();
     // A flooder that reads nothing while its answers pile up takes nothing for the stall time.
@@ -81,10 +74,10 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     if (!run.sound)
         std::fprintf(stderr,
                      "%s: %d questions unanswered, the asker %s, %lld of %lld messages shown "
-                     "taken in, %d peers dropped, the flooder after %lld ms\n",
+                     "taken in, %lld peers dropped, the flooder after %lld ms\n",
                      linkCase.name, outcome.unanswered, setup.asker.closed() ? "dropped" : "kept",
                      static_cast<long long>(outcome.echoes),
-                     static_cast<long long>(outcome.unitsSent), dropped,
+                     static_cast<long long>(outcome.unitsSent), static_cast<long long>(dropped),
                      static_cast<long long>(outcome.flooderDroppedAfterMs));
     return true;
 }
