@@ -56,12 +56,13 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     run.megabytesSent = double(outcome.unitsSent * setup.plan.floodUnit.size()) / 1e6;
     run.megabytesPerSecond = run.megabytesSent / seconds;
     run.flooderDroppedAfterMs = outcome.flooderDroppedAfterMs;
-    // Every entry of the communication log goes to the debug log too, which is written at once.
+    // Every entry of the communication log reaches the debug log too, a moment after the drop.
     const auto droppedEntries = [&] {
         return setup.program.debugLog().count(QStringLiteral("Dropped:"));
     };
-    if (outcome.flooderDroppedAfterMs >= 0)
-        QTest::qWaitFor([&] { return droppedEntries() > 0; }, 5000);
+    if (outcome.flooderDroppedAfterMs >= 0 &&
+        !QTest::qWaitFor([&] { return droppedEntries() > 0; }, 5000))
+        std::fprintf(stderr, "%s: the flooder was dropped without its entry\n", linkCase.name);
     const qsizetype dropped = droppedEntries();
     const bool askerKept = outcome.unanswered == 0 && !outcome.answerMs.empty() &&
                            !setup.asker.closed() && setup.program.running();
