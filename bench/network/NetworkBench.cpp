@@ -67,7 +67,7 @@ constexpr double kHostileGoalMs = 100.0;
 constexpr int kHostileTimeoutMs = 300000;
 constexpr int kRelaySeconds = 20;
 constexpr double kRelayLinesPerSecond = 100000.0;
-constexpr double kRelayGrowthGoalMb = 64.0;
+constexpr double kRelayGrowthGoalMb = 32.0;
 
 // The master runs the build under test: this one's, or another given on the command line.
 void runBuildUnderBench(Program& master) {
