@@ -32,8 +32,9 @@ class Peer {
 public:
     explicit Peer(quint16 port) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            // All of it: what is left in the socket's buffer would signal no more.
             if (reading)
-                received += socket.read(1 << 20);
+                received += socket.readAll();
         });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
