@@ -11,8 +11,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -66,11 +64,12 @@ TAVRIN_SCREENSHOT("web-browser-editing") {
         return false;
     window.SetEditable(true);
     window.EditButton()->trigger();
-    window.Browser()->View()->page()->runJavaScript(
+    window.Browser()->RunScript(
         QStringLiteral("const cell = document.querySelectorAll('td')[10];"
                        "const range = document.createRange(); range.selectNodeContents(cell);"
                        "getSelection().removeAllRanges(); getSelection().addRange(range);"
-                       "document.execCommand('insertText', false, 'Jo Marsh');"));
+                       "document.execCommand('insertText', false, 'Jo Marsh');"),
+        {});
     Screenshots::RunEvents(1500);
     return window.SaveButton()->isEnabled() &&
            Screenshots::Save(window, QStringLiteral("web-browser-editing"));

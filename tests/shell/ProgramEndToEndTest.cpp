@@ -199,8 +199,15 @@ TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
     expectCleanShutDown(program);
 }
 
+// Whether the program has the web engine's library in its memory.
+bool mapsTheWebEngine(NetworkProgramUnderTest& program) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.process().processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 // The WEB line of a stored command, which a remote client runs, opens the page in the quick web
-// browser, off screen; a missing document is made only in the program's documents folder.
+// browser, off screen; a missing document is made only in the program's documents folder. The
+// web engine is loaded for it then, not at start-up.
 TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     if (SanitizerBuild::kActive)
         GTEST_SKIP() << SanitizerBuild::kWebEngine;
@@ -228,12 +235,14 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     program.start();
     SplitRemote remote;
     ASSERT_TRUE(remote.connectToSplitOne(program));
+    EXPECT_FALSE(mapsTheWebEngine(program)) << "the web engine was loaded at start-up";
 
     remote.send("COMMAND RUN StationPage");
     EXPECT_EQ(remote.waitForLine("+"), "+Success");
     const auto request = server.waitForRequest("/station", 60000);
     ASSERT_TRUE(request) << "the page was never asked for";
     EXPECT_EQ(request->method, "GET");
+    EXPECT_TRUE(mapsTheWebEngine(program)) << "the web view showed the page without the engine";
     if (geteuid() == 0) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {

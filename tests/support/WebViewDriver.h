@@ -1,21 +1,26 @@
 #pragma once
 
+#include "cWebViewModule.h"
 #include "uWebBrowser.h"
 
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 // Drives a web view in tests as its user would, waiting for the engine each time. Only for
-// tests that link the web view.
+// tests that link the web view, and define TAVRIN_WEBVIEW_FOLDER as the build's module folder.
 namespace WebViewDriver {
 
 inline constexpr int kLoadMs = 30000;
 
+// The tests live outside the programs' folders: their views take the build's module.
+inline const bool kBuildModule = [] {
+    cWebViewModule::SetSharedFolder(QStringLiteral(TAVRIN_WEBVIEW_FOLDER));
+    return true;
+}();
+
 // What a user's typing does: the text inserted at the end of the document's first element.
 inline bool TypeAtEnd(uWebBrowser& browser, const QString& text) {
     bool done = false;
-    browser.View()->page()->runJavaScript(
+    browser.RunScript(
         QStringLiteral("{ const range = document.createRange();"
                        "range.selectNodeContents(document.body.firstElementChild);"
                        "range.collapse(false);"

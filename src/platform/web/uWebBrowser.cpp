@@ -1,95 +1,98 @@
 #include "uWebBrowser.h"
 
+#include "LogSink.h"
 #include "WebEngineSandbox.h"
+#include "cWebViewModule.h"
 
+#include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 namespace {
 
 // What the watcher writes to the console when the user changes the document.
 const QString kChangedMarker = QStringLiteral("uWebBrowser:content-changed");
 
-// Runs apart from the page's own scripts, so a page cannot remove it.
-constexpr quint32 kWatcherWorld = QWebEngineScript::ApplicationWorld;
-
-// Tells the view of every change the user makes to the document.
-class WatchedPage : public QWebEnginePage {
-public:
-    WatchedPage(QObject* parent, std::function<void()> changed)
-        : QWebEnginePage(parent), m_changed(std::move(changed)) {
-        QWebEngineScript watcher;
-        watcher.setName(QStringLiteral("content-watcher"));
-        watcher.setInjectionPoint(QWebEngineScript::DocumentReady);
-        watcher.setWorldId(kWatcherWorld);
-        watcher.setRunsOnSubFrames(false);
-        watcher.setSourceCode(QStringLiteral("document.addEventListener('input', function () "
-                                             "{ console.log('%1'); }, true);")
-                                  .arg(kChangedMarker));
-        scripts().insert(watcher);
-    }
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString&) override {
-        if (message == kChangedMarker && m_changed)
-            m_changed();
-    }
-
-private:
-    std::function<void()> m_changed;
-};
+// The watcher and the program's own scripts run apart from the page's, so a page can neither
+// remove the watcher nor see what the program reads.
+constexpr IWebView::World kProgramWorld = IWebView::World::Program;
 
 // Name: value lines of a header block.
-void addHeaders(QWebEngineHttpRequest& request, const QByteArray& headers) {
+QList<IWebView::Header> headerLines(const QByteArray& headers) {
+    QList<IWebView::Header> lines;
     for (const QByteArray& line : headers.split('\n')) {
         const int colon = line.indexOf(':');
         if (colon > 0)
-            request.setHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+            lines.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
+    return lines;
 }
 
 } // namespace
 
-uWebBrowser::uWebBrowser(QWidget* parent) : QWidget(parent) {
-    WebEngineSandbox::Prepare();
-    m_view = new QWebEngineView(this);
-    m_view->setPage(new WatchedPage(m_view, [this] { emit ContentChanged(); }));
+uWebBrowser::uWebBrowser(QWidget* parent) : uWebBrowser(cWebViewModule::Shared(), parent) {}
+
+uWebBrowser::uWebBrowser(cWebViewModule& module, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadStarted, this, &uWebBrowser::NavigateStarted);
-    connect(m_view, &QWebEngineView::loadFinished, this, [this] {
+    WebEngineSandbox::Prepare();
+    m_view = module.CreateView(this, &m_unavailable);
+    if (!m_view) {
+        showUnavailable();
+        return;
+    }
+    layout->addWidget(m_view->Widget());
+    IWebView::Events events;
+    events.LoadStarted = [this] { emit NavigateStarted(); };
+    events.LoadFinished = [this](const QUrl& address) {
         applyEditMode();
-        emit NavigateComplete(m_view->url());
-    });
+        emit NavigateComplete(address);
+    };
+    events.ConsoleMessage = [this](const QString& message) {
+        if (message == kChangedMarker)
+            emit ContentChanged();
+    };
+    m_view->SetEvents(std::move(events));
+    m_view->AddDocumentReadyScript(QStringLiteral("content-watcher"),
+                                   QStringLiteral("document.addEventListener('input', function () "
+                                                  "{ console.log('%1'); }, true);")
+                                       .arg(kChangedMarker));
 }
 
-uWebBrowser::~uWebBrowser() = default;
+// The view goes first, while this window can still take what it reports on its way out.
+uWebBrowser::~uWebBrowser() {
+    if (!m_view)
+        return;
+    m_view->SetEvents({});
+    delete m_view->Widget();
+}
+
+void uWebBrowser::showUnavailable() {
+    LogSink::Write(QStringLiteral("Web view: ") + m_unavailable);
+    auto* why = new QLabel(QStringLiteral("The web view cannot be shown: ") + m_unavailable, this);
+    why->setObjectName(QStringLiteral("unavailable"));
+    why->setWordWrap(true);
+    why->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(why);
+}
 
 void uWebBrowser::Navigate(const QUrl& address, const QByteArray& postData,
                            const QByteArray& headers) {
-    QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get
-                                                              : QWebEngineHttpRequest::Post);
-    if (!postData.isEmpty()) {
-        addHeaders(request, headers);
-        request.setPostData(postData);
-    }
-    m_view->load(request);
+    if (m_view)
+        m_view->Load(address, postData,
+                     postData.isEmpty() ? QList<IWebView::Header>() : headerLines(headers));
 }
 
 void uWebBrowser::ShowText(const QString& text) {
-    m_view->setHtml(QStringLiteral("<html><body><p>") + text.toHtmlEscaped() +
-                    QStringLiteral("</p></body></html>"));
+    if (m_view)
+        m_view->SetHtml(QStringLiteral("<html><body><p>") + text.toHtmlEscaped() +
+                        QStringLiteral("</p></body></html>"));
 }
 
 void uWebBrowser::Reset() {
     m_editMode = false;
-    m_view->setHtml(QString());
+    if (m_view)
+        m_view->SetHtml(QString());
 }
 
 void uWebBrowser::SetEditMode(bool on) {
@@ -98,18 +101,32 @@ void uWebBrowser::SetEditMode(bool on) {
 }
 
 void uWebBrowser::applyEditMode() {
-    m_view->page()->runJavaScript(
-        QStringLiteral("document.designMode = '%1';").arg(m_editMode ? "on" : "off"),
-        kWatcherWorld);
+    if (m_view)
+        m_view->RunScript(
+            QStringLiteral("document.designMode = '%1';").arg(m_editMode ? "on" : "off"),
+            kProgramWorld, {});
 }
 
 void uWebBrowser::ReadContent(Content what, ContentReader done) {
+    if (!m_view) {
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(false, {}, {}); });
+        return;
+    }
     const QString part =
         what == Content::Text ? QStringLiteral("innerText") : QStringLiteral("innerHTML");
-    m_view->page()->runJavaScript(
+    m_view->RunScript(
         QStringLiteral("[document.body ? document.body.%1 : '', document.characterSet]").arg(part),
-        kWatcherWorld, [done = std::move(done)](const QVariant& result) {
+        kProgramWorld, [done = std::move(done)](const QVariant& result) {
             const QVariantList values = result.toList();
             done(values.size() == 2, values.value(0).toString(), values.value(1).toString());
         });
+}
+
+void uWebBrowser::RunScript(const QString& source, IWebView::ScriptResult done) {
+    if (m_view) {
+        m_view->RunScript(source, IWebView::World::Page, std::move(done));
+        return;
+    }
+    if (done)
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(QVariant()); });
 }

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "IWebView.h"
+
 #include <QByteArray>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
-class QWebEngineView;
+class cWebViewModule;
 
 // The web view: a web page or a local document shown by the web engine. Its document can be
-// edited in place and read back as text or as the HTML of its body.
+// edited in place and read back as text or as the HTML of its body. The engine comes from its
+// module, loaded when the first view is made; where it cannot be loaded the view says why and
+// shows nothing.
 class uWebBrowser : public QWidget {
     Q_OBJECT
 public:
     explicit uWebBrowser(QWidget* parent = nullptr);
+    uWebBrowser(cWebViewModule& module, QWidget* parent);
     ~uWebBrowser() override;
 
     // With post data the address is sent a POST carrying the headers ("Name: value" lines);
@@ -30,12 +35,17 @@ public:
     // What of the document to read: its text, or the HTML inside its body.
     enum class Content { Text, BodyHtml };
     // Given to done once the engine has it, with the character set the document was read in;
-    // read is false when the engine gave no answer (the view went away first).
+    // read is false when the engine gave no answer (the view went away first, or there is no
+    // engine).
     using ContentReader =
         std::function<void(bool read, const QString& content, const QString& characterSet)>;
     void ReadContent(Content what, ContentReader done);
 
-    QWebEngineView* View() const { return m_view; }
+    // A script among the page's own, as a user's action would run it; done has its result.
+    void RunScript(const QString& source, IWebView::ScriptResult done);
+
+    // Why there is no engine; empty when there is one.
+    const QString& Unavailable() const { return m_unavailable; }
 
 signals:
     void NavigateStarted();
@@ -44,8 +54,10 @@ signals:
     void ContentChanged();
 
 private:
+    void showUnavailable();
     void applyEditMode();
 
-    QWebEngineView* m_view = nullptr;
+    IWebView* m_view = nullptr;
+    QString m_unavailable;
     bool m_editMode = false;
 };

@@ -3,12 +3,16 @@
 #include "LocalWebServer.h"
 #include "SanitizerBuild.h"
 #include "WebViewDriver.h"
+#include "cWebViewModule.h"
 #include "uWebBrowser.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,29 @@ TEST_F(WebBrowserTest, ShowsATextOfItsOwnAsText) {
     browser->ShowText("<b>There is nothing</b> & more");
     ASSERT_TRUE(complete.wait(kLoadMs));
     EXPECT_EQ(read(uWebBrowser::Content::Text), "<b>There is nothing</b> & more");
+}
+
+// Where the module is missing the view says why, in place of a page, and does nothing; a read
+// is answered as not read, so that a save fails rather than writes an empty document.
+TEST(WebBrowserWithoutItsModule, SaysWhyAndAnswersNothingAsRead) {
+    QTemporaryDir folder;
+    cWebViewModule missing(folder.filePath(cWebViewModule::kFileName));
+    uWebBrowser browser(missing, nullptr);
+    EXPECT_TRUE(browser.Unavailable().contains(folder.path()))
+        << browser.Unavailable().toStdString();
+    const auto* why = browser.findChild<QLabel*>("unavailable");
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->text().contains(browser.Unavailable()));
+
+    QSignalSpy started(&browser, &uWebBrowser::NavigateStarted);
+    browser.Navigate(QUrl("http://127.0.0.1:1/"), {}, {});
+    browser.ShowText("text");
+    std::optional<bool> read;
+    browser.ReadContent(uWebBrowser::Content::Text,
+                        [&](bool wasRead, const QString&, const QString&) { read = wasRead; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, kLoadMs));
+    EXPECT_EQ(read, false);
+    EXPECT_EQ(started.count(), 0);
 }
 
 } // namespace
