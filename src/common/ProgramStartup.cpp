@@ -2,7 +2,6 @@
 
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
-#include "WarmHeap.h"
 #include "bwGeneral.h"
 
 #include <QGuiApplication>
@@ -13,7 +12,6 @@
 namespace ProgramStartup {
 
 void Initialise(const QString& programName, const QString& title) {
-    WarmHeap::Reserve(kWarmHeapBytes);
     QCoreApplication::setApplicationName(programName);
     // The title is kept by the program, not given to Qt as the display name: the desktop
     // platform would add that to every window's own title.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WarmHeap.h"
 #include "bwGeneral.h"
 #include "cShutdownSignal.h"
 
@@ -9,11 +10,11 @@
 
 #include <cstddef>
 
-// What both programs do first: make their heap ready, name themselves, read the debug settings
-// from the command line or the registry, and keep the command line as their start-up options.
+// What both programs do first: name themselves, read the debug settings from the command line
+// or the registry, and keep the command line as their start-up options.
 namespace ProgramStartup {
 
-// The heap a program keeps touched and ready from start-up (see WarmHeap).
+// The heap a program makes ready once its main window is shown and keeps (see WarmHeap).
 inline constexpr std::size_t kWarmHeapBytes = 16u << 20;
 
 void Initialise(const QString& programName, const QString& title);
@@ -54,7 +55,8 @@ bool ScreenTooNarrow();
 // Runs the program's main window from its load to its unload between the program's "Start" and
 // "Finish" debug lines. SIGTERM and SIGINT unload it, also while it is still starting: a dialog
 // on the way is closed (answered as cancelled) and the unload follows once the start-up has
-// returned. Returns the program's exit code.
+// returned. The heap is made ready once the window is shown, so the start-up does not wait for
+// it. Returns the program's exit code.
 template <class MainWindow> int RunMainWindow(const QString& programName) {
     cShutdownSignal shutdownSignal;
     bwGeneral::WriteDebugLog(QStringLiteral("Start ") + programName, 5, bwGeneral::bwIndent);
@@ -75,12 +77,14 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
         });
         QObject::connect(&mainWindow, &MainWindow::Unloaded, qApp, &QApplication::quit,
                          Qt::QueuedConnection);
-        if (!mainWindow.Load())
+        if (!mainWindow.Load()) {
             result = 1;
-        else if (closeRequested)
+        } else if (closeRequested) {
             mainWindow.Unload();
-        else
+        } else {
+            WarmHeap::ReserveInSlices(kWarmHeapBytes);
             result = QApplication::exec();
+        }
     }
     bwGeneral::WriteDebugLog(QStringLiteral("Finish ") + programName, 5, bwGeneral::bwOutdent);
     return result;

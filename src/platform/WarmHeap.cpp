@@ -1,5 +1,8 @@
 #include "WarmHeap.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -11,25 +14,62 @@ namespace {
 // The largest mapping threshold the allocator takes on a 64-bit system.
 constexpr std::size_t kLargestHeapBlock = 32u << 20;
 
+std::size_t pageSize() {
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Keeps what the heap takes and returns the block to touch, untouched yet; null when the heap
+// has no room for it.
+char* keepHeapAndTakeBlock(std::size_t bytes, std::size_t* size) {
+    // A block of its own mapping is fresh pages on every use and returned when freed.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+    // Free memory at the top of the heap stays, the reserve and more.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock * 2));
+    *size = std::min(bytes, kLargestHeapBlock - pageSize());
+    return static_cast<char*>(std::malloc(*size));
+}
+
+void touch(char* block, std::size_t from, std::size_t to) {
+    // Written through volatile so that the touching is not optimised away with the block.
+    volatile char* const pages = block;
+    const std::size_t step = pageSize();
+    for (std::size_t at = from; at < to; at += step)
+        pages[at] = 0;
+}
+
 } // namespace
 
 namespace WarmHeap {
 
 void Reserve(std::size_t bytes) {
-    // A block of its own mapping is fresh pages on every use and returned when freed.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
-    // Free memory at the top of the heap stays, the reserve and more.
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock * 2));
-    const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t size = std::min(bytes, kLargestHeapBlock - pageSize);
-    auto* block = static_cast<char*>(std::malloc(size));
+    std::size_t size = 0;
+    char* const block = keepHeapAndTakeBlock(bytes, &size);
     if (!block)
         return;
-    // Written through volatile so that the touching is not optimised away with the block.
-    volatile char* const pages = block;
-    for (std::size_t at = 0; at < size; at += pageSize)
-        pages[at] = 0;
+    touch(block, 0, size);
     std::free(block);
+}
+
+void ReserveInSlices(std::size_t bytes, std::function<void()> done) {
+    std::size_t size = 0;
+    char* const block = keepHeapAndTakeBlock(bytes, &size);
+    auto* turns = new QTimer(QCoreApplication::instance());
+    std::size_t touched = 0;
+    QObject::connect(turns, &QTimer::timeout, turns, [=, done = std::move(done)]() mutable {
+        if (block && touched < size) {
+            const std::size_t end = std::min(size, touched + kSliceBytes);
+            touch(block, touched, end);
+            touched = end;
+            if (touched < size)
+                return;
+        }
+        std::free(block);
+        turns->stop();
+        turns->deleteLater();
+        if (done)
+            done();
+    });
+    turns->start(0);
 }
 
 } // namespace WarmHeap

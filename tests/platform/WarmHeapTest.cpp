@@ -1,6 +1,9 @@
 #include "WarmHeap.h"
 #include "SanitizerBuild.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -43,11 +46,15 @@ struct FillCase {
     std::size_t blockSize;
 };
 
+// The reserve as the programs make it, a slice at a time once their window is shown.
 class WarmHeapFill : public testing::TestWithParam<FillCase> {
 protected:
     static void SetUpTestSuite() {
-        if (!SanitizerBuild::kActive)
-            WarmHeap::Reserve(kReserve);
+        if (SanitizerBuild::kActive)
+            return;
+        bool done = false;
+        WarmHeap::ReserveInSlices(kReserve, [&] { done = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
     }
     void SetUp() override {
         if (SanitizerBuild::kActive)
@@ -71,5 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, WarmHeapFill,
                          [](const testing::TestParamInfo<FillCase>& info) {
                              return info.param.name;
                          });
+
+// Other events run between the slices: the loop is never held for the whole reserve.
+TEST(WarmHeapSlices, LeaveTheEventLoopFreeBetweenThem) {
+    bool done = false;
+    int turnsBetween = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (!done)
+            ++turnsBetween;
+    });
+    other.start(0);
+    WarmHeap::ReserveInSlices(kReserve, [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    EXPECT_GE(turnsBetween, int(kReserve / WarmHeap::kSliceBytes) - 1);
+}
 
 } // namespace
