@@ -1,5 +1,6 @@
 #include "cWinINET.h"
 
+#include "CurlLibrary.h"
 #include "HexDigit.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
@@ -12,8 +13,6 @@
 #include <QHostInfo>
 #include <QScopeGuard>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,26 +37,28 @@ constexpr int kPingPayload = 32;
 
 thread_local QString lastResponse;
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-};
-
-void ensureCurl() {
-    static CurlGlobal global;
+// Only reached once a handle was made, which loaded the library.
+const CurlLibrary& curlApi() {
+    return *CurlLibrary::Get();
 }
 
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+struct HandleCleanup {
+    void operator()(CURL* handle) const { curlApi().easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, HandleCleanup>;
 
+// No handle where libcurl cannot be loaded.
 CurlHandle newHandle() {
-    ensureCurl();
-    return CurlHandle(curl_easy_init(), &curl_easy_cleanup);
+    const CurlLibrary* api = CurlLibrary::Get();
+    return CurlHandle(api ? api->easy_init() : nullptr);
 }
 
 struct SList {
     curl_slist* list = nullptr;
-    ~SList() { curl_slist_free_all(list); }
-    void append(const QString& line) { list = curl_slist_append(list, line.toUtf8().constData()); }
+    ~SList() { curlApi().slist_free_all(list); }
+    void append(const QString& line) {
+        list = curlApi().slist_append(list, line.toUtf8().constData());
+    }
 };
 
 // Server replies: the status line of HTTP, each reply line of FTP; the last one is kept.
@@ -69,22 +70,22 @@ size_t keepResponse(char* data, size_t size, size_t count, void*) {
 }
 
 void setCommonOptions(CURL* curl) {
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TavrinNetwork");
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepResponse);
+    curlApi().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curlApi().easy_setopt(curl, CURLOPT_USERAGENT, "TavrinNetwork");
+    curlApi().easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepResponse);
     // FTP paths stay relative to the login folder: the connection never changes folder, so
     // the commands that follow a transfer on the same connection name the same files.
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curlApi().easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
 }
 
 void setLogin(CURL* curl, const QByteArray& user, const QByteArray& password) {
     if (!user.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curlApi().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     if (!password.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curlApi().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
 }
 
 bool isConnectFailure(CURLcode code) {
@@ -293,30 +294,30 @@ struct RemoteNames {
 
 CURLcode runCommands(CURL* curl, const RemoteNames& names, const QByteArray& user,
                      const QByteArray& password, const QStringList& commands) {
-    curl_easy_reset(curl);
+    curlApi().easy_reset(curl);
     setCommonOptions(curl);
     setLogin(curl, user, password);
     const QByteArray url = names.base.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_URL, url.constData());
+    curlApi().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     SList list;
     for (const QString& command : commands)
         list.append(command);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, list.list);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    return curl_easy_perform(curl);
+    curlApi().easy_setopt(curl, CURLOPT_QUOTE, list.list);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    return curlApi().easy_perform(curl);
 }
 
 bool remoteFileExists(CURL* curl, const RemoteNames& names, const QByteArray& user,
                       const QByteArray& password, const QString& path) {
-    curl_easy_reset(curl);
+    curlApi().easy_reset(curl);
     setCommonOptions(curl);
     setLogin(curl, user, password);
     const QByteArray url = (names.base + percentPath(path)).toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    return curl_easy_perform(curl) == CURLE_OK;
+    curlApi().easy_setopt(curl, CURLOPT_URL, url.constData());
+    curlApi().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curlApi().easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    return curlApi().easy_perform(curl) == CURLE_OK;
 }
 
 } // namespace
@@ -368,15 +369,16 @@ int cWinINET::UploadFile(const QString& fName, const QString& destination, const
     setCommonOptions(curl.get());
     setLogin(curl.get(), user, secret);
     const QByteArray url = (names.base + percentPath(names.written)).toUtf8();
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(state.size));
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readBlock);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &state);
-    curl_easy_setopt(curl.get(), CURLOPT_TRANSFERTEXT, 0L);
+    curlApi().easy_setopt(curl.get(), CURLOPT_URL, url.constData());
+    curlApi().easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curlApi().easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE,
+                          static_cast<curl_off_t>(state.size));
+    curlApi().easy_setopt(curl.get(), CURLOPT_READFUNCTION, readBlock);
+    curlApi().easy_setopt(curl.get(), CURLOPT_READDATA, &state);
+    curlApi().easy_setopt(curl.get(), CURLOPT_TRANSFERTEXT, 0L);
     if (!passiveUpload)
-        curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
-    const CURLcode code = curl_easy_perform(curl.get());
+        curlApi().easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");
+    const CURLcode code = curlApi().easy_perform(curl.get());
     source.close();
 
     // The server's reply that refused a step stays the last response, not the clean-up's.
@@ -388,7 +390,7 @@ int cWinINET::UploadFile(const QString& fName, const QString& destination, const
     const auto removeWritten = [&] { cleanUp({QStringLiteral("DELE ") + names.written}); };
     if (code != CURLE_OK && !state.cancelled && !state.readFailed) {
         bwGeneral::WriteDebugLog(QStringLiteral("Upload failed: ") +
-                                 QString::fromUtf8(curl_easy_strerror(code)));
+                                 QString::fromUtf8(curlApi().easy_strerror(code)));
         if (isConnectFailure(code))
             return finish(irNoConnection);
         removeWritten();
@@ -483,15 +485,15 @@ int cWinINET::DownloadFile(const QString& source, const QString& fName, bool per
     state.periodicDoEvents = periodicDoEvents;
     setCommonOptions(curl.get());
     const QByteArray url = source.toUtf8();
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBlock);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
-    const CURLcode code = curl_easy_perform(curl.get());
+    curlApi().easy_setopt(curl.get(), CURLOPT_URL, url.constData());
+    curlApi().easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curlApi().easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+    curlApi().easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curlApi().easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+    curlApi().easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+    curlApi().easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBlock);
+    curlApi().easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
+    const CURLcode code = curlApi().easy_perform(curl.get());
     const bool flushed = file.flush();
     file.close();
     if (code == CURLE_OK && flushed)
@@ -500,7 +502,7 @@ int cWinINET::DownloadFile(const QString& source, const QString& fName, bool per
     file.remove();
     bwGeneral::WriteDebugLog(
         QStringLiteral("Download of ") + QUrl(source).toDisplayString(QUrl::RemoveUserInfo) +
-        QStringLiteral(" failed: ") + QString::fromUtf8(curl_easy_strerror(code)));
+        QStringLiteral(" failed: ") + QString::fromUtf8(curlApi().easy_strerror(code)));
     return state.writeFailed || !flushed ? irCannotWrite : irCannotRead;
 }
 
