@@ -17,7 +17,7 @@ constexpr double kTimeReportSeconds = 0.1;
 cPlayerStream::cPlayerStream(int player, int sampleRate, StreamEventSink sink)
     : m_player(player), m_sampleRate(sampleRate), m_sink(std::move(sink)),
       m_ringFrames(qint64(kRingSeconds * sampleRate)) {
-    m_ring.resize(static_cast<size_t>(m_ringFrames * kChannels));
+    m_ring = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(m_ringFrames * kChannels));
 }
 
 void cPlayerStream::clearLocked() {
@@ -99,7 +99,7 @@ void cPlayerStream::Write(quint64 session, const float* stereo, qint64 frames) {
     for (qint64 done = 0; done < frames;) {
         const qint64 at = (m_writtenFrames + done) % m_ringFrames;
         const qint64 piece = std::min(frames - done, m_ringFrames - at);
-        std::copy_n(stereo + done * kChannels, piece * kChannels, m_ring.begin() + at * kChannels);
+        std::copy_n(stereo + done * kChannels, piece * kChannels, m_ring.get() + at * kChannels);
         done += piece;
     }
     m_writtenFrames += frames;

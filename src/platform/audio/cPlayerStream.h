@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <vector>
+#include <memory>
 
 // What a stream reports as it is played; codes are PlayerCodes events.
 struct StreamEvent {
@@ -117,7 +117,9 @@ private:
     mutable QMutex m_mutex;
     quint64 m_session = 0;
     State m_state = State::Idle;
-    std::vector<float> m_ring;
+    // Only frames once written are read, so the ring is never cleared: a player that never
+    // plays never touches its pages.
+    std::unique_ptr<float[]> m_ring;
     qint64 m_ringFrames;
     qint64 m_readFrame = 0;   // total frames mixed since the reset
     qint64 m_playedFrame = 0; // of which played; the ring keeps everything from here on
