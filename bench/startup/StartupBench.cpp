@@ -1,0 +1,128 @@
+// Start-up of the network program beside a bare Qt widgets program: from the start of each
+// process to its main window shown (the program's debug log says "Main window shown", the
+// bare program says "shown"), both windows of the same size, taken in turns in the same run so
+// that the machine's load falls on both alike. The program starts on the demo profile with its
+// sound device on a private PulseAudio server. Off screen, and on an X display when one is given.
+// Prints min, median and max of each and exits 2 when the program's median takes more than
+// twice the bare program's.
+// Usage: startup_bench [--runs=<n>] [--display=:<n>] [--address=<listen address>]
+//                      [--program=<network program>]
+#include "BenchSupport.h"
+#include "DemoProgram.h"
+#include "PrivateSoundServer.h"
+#include "XvfbDisplay.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr double kGoalRatio = 2.0;
+constexpr int kStartMs = 60000;
+const QRect kPlacement(0, 0, 1024, 720);
+
+QString option(const QStringList& arguments, const QString& name, const QString& otherwise) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(name + QLatin1Char('=')))
+            return argument.mid(name.size() + 1);
+    }
+    return otherwise;
+}
+
+double msSince(qint64 startNs) {
+    return double(BenchSupport::steadyNs() - startNs) / 1e6;
+}
+
+std::optional<double> bareStart(const QString& display) {
+    QProcess bare;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    DemoProgram::SetDisplay(environment, display);
+    bare.setProcessEnvironment(environment);
+    bare.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 start = BenchSupport::steadyNs();
+    bare.start(QStringLiteral(BARE_QT_WINDOW),
+               {QStringLiteral("%1x%2").arg(kPlacement.width()).arg(kPlacement.height())});
+    if (!BenchSupport::waitFor([&] { return bare.canReadLine(); }, kStartMs))
+        return std::nullopt;
+    const double ms = msSince(start);
+    bare.waitForFinished(10000);
+    return ms;
+}
+
+std::optional<double> programStart(DemoProgram& program) {
+    const qint64 start = BenchSupport::steadyNs();
+    if (!program.Start() ||
+        !BenchSupport::waitFor([&] { return program.Shown() || !program.Running(); }, kStartMs) ||
+        !program.Shown())
+        return std::nullopt;
+    const double ms = msSince(start);
+    program.Stop();
+    return ms;
+}
+
+// One case, a display or none: a start of each first that is not counted (it fills the page
+// cache, and the program's first start shows its update information), then the runs.
+bool measureCase(const char* title, const QString& display, const QString& programFile,
+                 const QString& address, int runs) {
+    std::printf("%s\n", title);
+    DemoProgram program(programFile, address, display, kPlacement);
+    if (!program.Error().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(program.Error()));
+        return false;
+    }
+    if (!bareStart(display) || !programStart(program)) {
+        std::fprintf(stderr, "a first start did not show its window\n");
+        return false;
+    }
+    std::vector<double> bare, ours;
+    for (int run = 0; run < runs; ++run) {
+        const auto bareMs = bareStart(display);
+        const auto programMs = programStart(program);
+        if (!bareMs || !programMs) {
+            std::fprintf(stderr, "run %d: a start did not show its window\n", run + 1);
+            return false;
+        }
+        std::printf("  run %d: bare %.1f ms, program %.1f ms\n", run + 1, *bareMs, *programMs);
+        bare.push_back(*bareMs);
+        ours.push_back(*programMs);
+    }
+    const auto bareSpread = BenchSupport::printSpread("  bare Qt window start", bare, "ms");
+    const auto programSpread = BenchSupport::printSpread("  network program start", ours, "ms");
+    const double ratio = programSpread.Median / bareSpread.Median;
+    std::printf("  program / bare (medians): %.2f\n", ratio);
+    return BenchSupport::goal(ratio <= kGoalRatio, "program start <= 2 x the bare window's");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), "7").toInt());
+    const QString display = option(arguments, QStringLiteral("--display"), QString());
+    const QString address =
+        option(arguments, QStringLiteral("--address"), QStringLiteral("127.0.0.1"));
+    const QString programFile =
+        option(arguments, QStringLiteral("--program"), QStringLiteral(TAVRINNET3_PROGRAM));
+
+    PrivateSoundServer server;
+    if (!server.IsRunning())
+        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
+    bool met = measureCase("off screen", QString(), programFile, address, runs);
+    if (display.isEmpty()) {
+        std::printf("no X display given (--display=:<n>): measured off screen only\n");
+    } else {
+        XvfbDisplay x(display);
+        if (!x.IsRunning())
+            return BenchSupport::cannotMeasure("Xvfb did not start on the display given");
+        const QByteArray title = "on the X display " + display.toLatin1();
+        met = measureCase(title.constData(), display, programFile, address, runs) && met;
+    }
+    return met ? 0 : 2;
+}
