@@ -9,8 +9,7 @@
 //                      [--program=<network program>]
 #include "BenchSupport.h"
 #include "DemoProgram.h"
-#include "PrivateSoundServer.h"
-#include "XvfbDisplay.h"
+#include "DisplayCases.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -25,14 +24,6 @@ namespace {
 constexpr double kGoalRatio = 2.0;
 constexpr int kStartMs = 60000;
 const QRect kPlacement(0, 0, 1024, 720);
-
-QString option(const QStringList& arguments, const QString& name, const QString& otherwise) {
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(name + QLatin1Char('=')))
-            return argument.mid(name.size() + 1);
-    }
-    return otherwise;
-}
 
 double msSince(qint64 startNs) {
     return double(BenchSupport::steadyNs() - startNs) / 1e6;
@@ -104,25 +95,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const int runs = std::max(1, option(arguments, QStringLiteral("--runs"), "7").toInt());
-    const QString display = option(arguments, QStringLiteral("--display"), QString());
-    const QString address =
-        option(arguments, QStringLiteral("--address"), QStringLiteral("127.0.0.1"));
+    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "7").toInt());
+    const QString address = BenchSupport::option(arguments, "--address", "127.0.0.1");
     const QString programFile =
-        option(arguments, QStringLiteral("--program"), QStringLiteral(TAVRINNET3_PROGRAM));
-
-    PrivateSoundServer server;
-    if (!server.IsRunning())
-        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    bool met = measureCase("off screen", QString(), programFile, address, runs);
-    if (display.isEmpty()) {
-        std::printf("no X display given (--display=:<n>): measured off screen only\n");
-    } else {
-        XvfbDisplay x(display);
-        if (!x.IsRunning())
-            return BenchSupport::cannotMeasure("Xvfb did not start on the display given");
-        const QByteArray title = "on the X display " + display.toLatin1();
-        met = measureCase(title.constData(), display, programFile, address, runs) && met;
-    }
-    return met ? 0 : 2;
+        BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    return RunDisplayCases(arguments, [&](const char* title, const QString& display) {
+        return measureCase(title, display, programFile, address, runs);
+    });
 }

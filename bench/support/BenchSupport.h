@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -128,6 +129,15 @@ inline long peakMemoryKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The value of "<name>=<value>" among the arguments; otherwise when there is none.
+inline QString option(const QStringList& arguments, const QString& name, const QString& otherwise) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(name + QLatin1Char('=')))
+            return argument.mid(name.size() + 1);
+    }
+    return otherwise;
 }
 
 // Runs the event loop until the condition holds or the time is up.
