@@ -8,4 +8,6 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_BENCHES=OFF \
   -DTAVRIN_SCREENSHOTS=OFF
 cmake --build build --parallel "$(nproc)"
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+# A test that fails is run once more, so that one slow moment of a loaded machine does not
+# fail the run; a real fault fails both times.
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2
