@@ -1,9 +1,17 @@
-// Four splits copy one day's advert log of 5,000 lines into their local copies, replacing the
-// copies of an earlier version, and read their own chain's lines into breaks: the first call in
-// a process of its own, as when the program opens the day, several times. Then the local copies
-// are read again without copying. Then one split loads a profile whose cart-group file holds
-// 400 groups of 20 carts, and writes the groups back. Prints min, median and max of each and the
-// peak memory of the process; fails when the median copy and read misses its goal.
+// Opening the day in a program that has just started: each split copies the newer source log
+// over its local copy of an earlier version and reads its own chain's lines into breaks, the
+// first call in a process of its own that has made its heap ready as the program does. Beside
+// it, in the same run and taking turns with it, a bare C++ read and line split of the same files
+// by each split in a process with the same heap, so that the machine's load cancels out of the
+// ratio. Logs of 1,000 to 100,000 lines on 1 and 4 splits. Then, on the 5,000-line log, the
+// local copies read again without copying, and a profile of 400 groups of 20 carts loaded and
+// written, once changed and once unchanged.
+//
+// split_log_bench [--runs=<n>] [--lines=<n>,<n>...] [--splits=<n>,<n>...]
+//
+// Fails when the program takes more than twice the bare read at any size, when its time per line
+// at the largest log is more than 1.25 times that at 10,000 lines, or when an unchanged cart-group
+// file is written.
 #include "AdvertLog_FN.h"
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -26,17 +34,26 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
+
+using BenchSupport::Spread;
 
 namespace {
 
-constexpr int kSplits = 4;
-constexpr int kLines = 5000;
+constexpr int kMostSplits = 4;
 constexpr int kLinesPerChainAndBreak = 5;
-constexpr int kCopyRuns = 9;
-constexpr double kCopyAndReadGoalMs = 15.0;
+constexpr double kRatioGoal = 2.0;
+constexpr double kLinearGoal = 1.25;
+constexpr int kLinearFrom = 10000;
+constexpr int kOtherFiguresLines = 5000;
 constexpr int kReadRounds = 20;
 constexpr int kGroups = 400;
 constexpr int kCartsPerGroup = 20;
@@ -46,24 +63,22 @@ const QString kGroupsProfile = QStringLiteral("BenchGroups");
 const QStringList kChains{"AA", "BB", "CC", "DD"};
 const QDateTime kNow(QDate(2010, 11, 15), QTime(9, 0));
 const char* const kCopyOnce = "--copy-once";
-
-struct Figures {
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
-
-Figures figuresOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
+const char* const kBareOnce = "--bare-once";
 
 QString sourceFolder() {
     return DataRoot::root() + QStringLiteral("/Source");
 }
 
+std::int32_t today() {
+    return SDDateTime::fromDate(kNow.date()).Day;
+}
+
+double msOf(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 bool configureSplits() {
-    for (int n = 1; n <= kSplits; ++n) {
+    for (int n = 1; n <= kMostSplits; ++n) {
         IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split%1.ini").arg(n));
         if (!ini.load())
             return false;
@@ -76,23 +91,185 @@ bool configureSplits() {
     return true;
 }
 
-// Breaks every three minutes from midnight, each with five lines of every chain.
-bool writeSourceLog(const QString& path, const QDateTime& modified) {
+// Breaks spread evenly over the day, each with five lines of every chain.
+bool writeSourceLog(const QString& path, int lines, const QDateTime& modified) {
     QDir().mkpath(sourceFolder());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const int linesPerBreak = kLinesPerChainAndBreak * static_cast<int>(kChains.size());
-    for (int i = 0; i < kLines; ++i) {
+    const int breaks = (lines + linesPerBreak - 1) / linesPerBreak;
+    for (int i = 0; i < lines; ++i) {
         const int breakNumber = i / linesPerBreak;
         const QString chain = kChains[(i % linesPerBreak) / kLinesPerChainAndBreak];
         const QString line = AdvertLog_FN::MakeAdLogLineFromSeconds(
-            static_cast<float>(breakNumber * 180), chain, QString::number(1000 + i % 900),
-            QStringLiteral("Advert %1").arg(i), QStringLiteral("SCH%1").arg(i), 30.0f);
+            static_cast<float>(breakNumber * (86400 / breaks)), chain,
+            QString::number(1000 + i % 900), QStringLiteral("Advert %1").arg(i),
+            QStringLiteral("SCH%1").arg(i), 30.0f);
         file.write(line.toUtf8() + "\r\n");
     }
     // Written long enough ago not to count as still in the writing.
     return file.flush() && file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
+// The bench's splits on the data root, the profile loaded.
+struct BenchSplits {
+    explicit BenchSplits(int splitCount) : count(splitCount) {}
+    int count;
+    FakeEngine::Players players{3 * kMostSplits};
+    FakeAudioSettings audioSettings{3 * kMostSplits};
+    FakeEngine::ItemStore store;
+    cSplits splits;
+
+    bool load() {
+        splits.SetEngine({&players, &audioSettings, &store});
+        splits.Settings().SetNumberSplits(count);
+        return splits.LoadProfile(kProfile);
+    }
+    bool allLoaded() {
+        for (int n = 1; n <= count; ++n) {
+            if (!splits.Split(n)->HasLogItems())
+                return false;
+        }
+        return true;
+    }
+};
+
+// In a process of its own: the program has started, loaded its profile and opens the day, which
+// copies the newer source over each split's local copy and reads it. Prints the milliseconds it
+// took.
+int copyOnce(const QString& root, int splitCount) {
+    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
+    DataRoot::setRoot(root);
+    Clock::setManual(kNow);
+    BenchSplits bench(splitCount);
+    if (!bench.load())
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    bench.splits.OpenLogFileByDate(today());
+    const double ms = msOf(timer);
+    if (!bench.allLoaded())
+        return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// The bare reference, in a process of its own with the same heap: what a plain C++ program does
+// with the same files. Each split reads the day's log line by line with the standard library and
+// writes the lines to a new file in its folder, which then replaces its copy.
+int bareOnce(const QString& source, const QStringList& copies) {
+    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
+    const std::string sourceName = QFile::encodeName(source).toStdString();
+    std::size_t lines = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& copy : copies) {
+        const std::string copyName = QFile::encodeName(copy).toStdString();
+        const std::string newName = copyName + ".new";
+        std::ifstream log(sourceName, std::ios::binary);
+        std::ofstream written(newName, std::ios::binary | std::ios::trunc);
+        std::string line;
+        while (std::getline(log, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            written << line << "\r\n";
+            ++lines;
+        }
+        written.close();
+        if (log.bad() || !written || std::rename(newName.c_str(), copyName.c_str()) != 0)
+            return 1;
+    }
+    const double ms = msOf(timer);
+    if (lines == 0)
+        return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+// Each split's local copy of an earlier version of the day, older than the source.
+bool writeEarlierCopies(cSplits& splits, int splitCount, const QByteArray& source) {
+    const QByteArray earlier = source.left(source.size() * 9 / 10);
+    for (int n = 1; n <= splitCount; ++n) {
+        QFile copy(splits.Split(n)->GetDestLogFileName(today(), false));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(earlier) != earlier.size() ||
+            !copy.flush() ||
+            !copy.setFileTime(kNow.addSecs(-3600), QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+// The milliseconds a child process printed; negative when it failed.
+double runChild(const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1.0;
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+struct SizeFigures {
+    std::vector<double> programMs;
+    std::vector<double> bareMs;
+    std::vector<double> ratios;
+};
+
+// Runs of the program and of the bare read, taking turns, on a log of that many lines.
+bool benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
+    Clock::setManual(kNow);
+    BenchSplits bench(kMostSplits);
+    if (!configureSplits() || !bench.load())
+        return false;
+    const QString source = bench.splits.Split(1)->GetSourceLogFileName(today(), false);
+    QFile sourceFile(source);
+    if (!writeSourceLog(source, lines, kNow.addSecs(-600)) || !sourceFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = sourceFile.readAll();
+    for (int run = 0; run < runs; ++run) {
+        if (!writeEarlierCopies(bench.splits, splitCount, text))
+            return false;
+        const double program =
+            runChild({QString::fromLatin1(kCopyOnce), root.path(), QString::number(splitCount)});
+        if (!writeEarlierCopies(bench.splits, splitCount, text))
+            return false;
+        QStringList bareArguments{QString::fromLatin1(kBareOnce), source};
+        for (int n = 1; n <= splitCount; ++n)
+            bareArguments << bench.splits.Split(n)->GetDestLogFileName(today(), false);
+        const double bare = runChild(bareArguments);
+        if (program < 0.0 || bare <= 0.0)
+            return false;
+        figures.programMs.push_back(program);
+        figures.bareMs.push_back(bare);
+        figures.ratios.push_back(program / bare);
+    }
+    return true;
+}
+
+// The local copies read again, without copying, on a log of its own.
+bool benchReadOnly(std::vector<double>& readMs) {
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
+    BenchSplits bench(kMostSplits);
+    if (!configureSplits() || !bench.load())
+        return false;
+    const QString source = bench.splits.Split(1)->GetSourceLogFileName(today(), false);
+    if (!writeSourceLog(source, kOtherFiguresLines, kNow.addSecs(-600)))
+        return false;
+    bench.splits.OpenLogFileByDate(today());
+    if (!bench.allLoaded())
+        return false;
+    QElapsedTimer timer;
+    for (int round = 0; round < kReadRounds; ++round) {
+        timer.start();
+        bench.splits.OpenLogFileByDate(today());
+        readMs.push_back(msOf(timer));
+    }
+    return true;
 }
 
 // One split of its own profile with every cart group full.
@@ -118,12 +295,28 @@ bool writeCartGroupProfile() {
     return file.write(text) == text.size();
 }
 
-double msOf(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+// Which file stands at path and when it was last written.
+QByteArray fileStamp(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QByteArray::number(qulonglong(status.st_ino)) + ' ' +
+           QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(status.st_mtim.tv_nsec));
 }
 
-// Loading the profile reads the split's cart groups; writing them replaces the file.
-bool benchCartGroups(std::vector<double>& loadMs, std::vector<double>& writeMs) {
+struct CartGroupFigures {
+    std::vector<double> loadMs;
+    std::vector<double> changedMs;
+    std::vector<double> unchangedMs;
+    int unchangedWrites = 0; // writes of a file whose groups had not changed
+};
+
+// Loading the profile reads the split's cart groups; writing them replaces the file when they
+// changed and leaves it alone when not.
+bool benchCartGroups(CartGroupFigures& figures) {
+    QTemporaryDir root;
+    DataRoot::setRoot(root.path());
     if (!writeCartGroupProfile())
         return false;
     FakeEngine::Players players(3);
@@ -136,173 +329,109 @@ bool benchCartGroups(std::vector<double>& loadMs, std::vector<double>& writeMs) 
         timer.start();
         if (!splits.LoadProfile(kGroupsProfile))
             return false;
-        loadMs.push_back(msOf(timer));
+        figures.loadMs.push_back(msOf(timer));
     }
-    const auto group = splits.Split(1)->GetCartGroupSplit(kGroups);
+    cSplit& split = *splits.Split(1);
+    const auto group = split.GetCartGroupSplit(kGroups);
     if (!group || group->HDReferences().size() != kCartsPerGroup)
         return false;
+    const QString file = ProfileIni::ProfileFolder(kGroupsProfile) + "/SplitCartGroups1.ini";
     for (int round = 0; round < kGroupRounds; ++round) {
+        group->SetLastItemPlayed(static_cast<std::int16_t>(1 + round % kCartsPerGroup));
         timer.start();
-        if (!splits.Split(1)->WriteCartGroups())
+        if (!split.WriteCartGroups())
             return false;
-        writeMs.push_back(msOf(timer));
+        figures.changedMs.push_back(msOf(timer));
+        const QByteArray before = fileStamp(file);
+        timer.start();
+        if (!split.WriteCartGroups())
+            return false;
+        figures.unchangedMs.push_back(msOf(timer));
+        if (fileStamp(file) != before)
+            ++figures.unchangedWrites;
     }
     return true;
 }
 
-// The bench's splits on the data root, the profile loaded.
-struct BenchSplits {
-    FakeEngine::Players players{3 * kSplits};
-    FakeAudioSettings audioSettings{3 * kSplits};
-    FakeEngine::ItemStore store;
-    cSplits splits;
-
-    bool load() {
-        splits.SetEngine({&players, &audioSettings, &store});
-        splits.Settings().SetNumberSplits(kSplits);
-        return splits.LoadProfile(kProfile);
+QList<int> listOption(const QStringList& arguments, const QString& name, QList<int> values) {
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(name))
+            continue;
+        values.clear();
+        for (const QString& value : argument.mid(name.size()).split(QLatin1Char(',')))
+            values.append(std::max(1, value.toInt()));
     }
-    bool allLoaded() {
-        for (int n = 1; n <= kSplits; ++n) {
-            if (!splits.Split(n)->HasLogItems())
-                return false;
-        }
+    return values;
+}
+
+bool reportSize(int lines, int splitCount, const SizeFigures& figures) {
+    std::printf("%d lines, %d split%s:\n", lines, splitCount, splitCount == 1 ? "" : "s");
+    BenchSupport::printSpread("  program: copy and read, first call", figures.programMs, "ms");
+    BenchSupport::printSpread("  bare read and line split", figures.bareMs, "ms");
+    const Spread ratio = BenchSupport::printSpread("  ratio of each run", figures.ratios, "");
+    return BenchSupport::goal(ratio.Median <= kRatioGoal, "median ratio <= 2");
+}
+
+// Time per line at the largest log against that at 10,000 lines, by median.
+bool reportLinearity(int splitCount, const std::map<int, SizeFigures>& sizes) {
+    const auto from = sizes.find(kLinearFrom);
+    const auto largest = std::prev(sizes.end());
+    if (from == sizes.end() || largest->first <= kLinearFrom)
         return true;
-    }
-};
-
-std::int32_t today() {
-    return SDDateTime::fromDate(kNow.date()).Day;
+    const auto perLine = [](const std::pair<const int, SizeFigures>& size) {
+        return BenchSupport::spreadOf(size.second.programMs).Median / size.first;
+    };
+    const double growth = perLine(*largest) / perLine(*from);
+    std::printf("%d split%s: time per line at %d lines / at %d lines: %.3f\n", splitCount,
+                splitCount == 1 ? "" : "s", largest->first, kLinearFrom, growth);
+    return BenchSupport::goal(growth <= kLinearGoal, "linear, <= 1.25");
 }
 
-// In a process of its own: the program has started, loaded its profile and opens the day, which
-// copies the newer source over each split's local copy and reads it. Prints the milliseconds it
-// took and the CPU milliseconds of the process meanwhile (every thread).
-int copyOnce(const QString& root) {
-    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
-    DataRoot::setRoot(root);
-    Clock::setManual(kNow);
-    BenchSplits bench;
-    if (!bench.load())
-        return 1;
-    const double cpuBefore = BenchSupport::cpuSeconds();
-    QElapsedTimer timer;
-    timer.start();
-    bench.splits.OpenLogFileByDate(today());
-    const double ms = msOf(timer);
-    const double cpuMs = (BenchSupport::cpuSeconds() - cpuBefore) * 1000.0;
-    if (!bench.allLoaded())
-        return 1;
-    std::printf("%.3f %.3f\n", ms, cpuMs);
-    return 0;
-}
-
-// Each split's local copy of an earlier version of the day, older than the source.
-bool writeEarlierCopies(cSplits& splits, const QByteArray& source) {
-    const QByteArray earlier = source.left(source.size() * 9 / 10);
-    for (int n = 1; n <= kSplits; ++n) {
-        QFile copy(splits.Split(n)->GetDestLogFileName(today(), false));
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(earlier) != earlier.size() ||
-            !copy.flush() ||
-            !copy.setFileTime(kNow.addSecs(-3600), QFileDevice::FileModificationTime))
-            return false;
-    }
-    return true;
-}
-
-bool benchCopyAndRead(cSplits& splits, const QString& sourcePath, std::vector<double>& ms,
-                      std::vector<double>& cpuMs) {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
+bool reportOtherFigures() {
+    std::vector<double> readMs;
+    CartGroupFigures groups;
+    if (!benchReadOnly(readMs) || !benchCartGroups(groups)) {
+        std::fprintf(stderr, "the read-only or cart-group rounds failed\n");
         return false;
-    const QByteArray text = source.readAll();
-    for (int run = 0; run < kCopyRuns; ++run) {
-        if (!writeEarlierCopies(splits, text))
-            return false;
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kCopyOnce), DataRoot::root()});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
-            return false;
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        ms.push_back(figures.value(0).toDouble());
-        cpuMs.push_back(figures.value(1).toDouble());
     }
-    return true;
-}
-
-void printFigures(const char* what, const std::vector<double>& ms) {
-    const Figures figures = figuresOf(ms);
-    std::printf("%s: min %.1f ms, median %.1f ms, max %.1f ms (%zu runs)\n", what, figures.min,
-                figures.median, figures.max, ms.size());
+    std::printf("%d lines, %d splits:\n", kOtherFiguresLines, kMostSplits);
+    BenchSupport::printSpread("  read only, all splits", readMs, "ms");
+    std::printf("cart groups, %d x %d carts:\n", kGroups, kCartsPerGroup);
+    BenchSupport::printSpread("  LoadProfile", groups.loadMs, "ms");
+    BenchSupport::printSpread("  WriteCartGroups, one group changed", groups.changedMs, "ms");
+    BenchSupport::printSpread("  WriteCartGroups, nothing changed", groups.unchangedMs, "ms");
+    std::printf("  unchanged files written: %d of %d\n", groups.unchangedWrites, kGroupRounds);
+    return BenchSupport::goal(groups.unchangedWrites == 0, "an unchanged file is not written");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == kCopyOnce)
-        return copyOnce(QString::fromLocal8Bit(argv[2]));
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    Clock::setManual(kNow);
+    if (argc == 4 && QByteArray(argv[1]) == kCopyOnce)
+        return copyOnce(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    if (argc >= 4 && QByteArray(argv[1]) == kBareOnce)
+        return bareOnce(app.arguments().at(2), app.arguments().mid(3));
+    const QStringList arguments = app.arguments().mid(1);
+    const int runs = listOption(arguments, "--runs=", {7}).value(0);
+    const QList<int> lineCounts =
+        listOption(arguments, "--lines=", {1000, 5000, 10000, 20000, 50000, 100000});
+    const QList<int> splitCounts = listOption(arguments, "--splits=", {1, kMostSplits});
 
-    BenchSplits bench;
-    if (!configureSplits() || !bench.load()) {
-        std::fprintf(stderr, "profile not loaded\n");
-        return 1;
+    bool met = true;
+    for (const int splitCount : splitCounts) {
+        std::map<int, SizeFigures> sizes;
+        for (const int lines : lineCounts) {
+            SizeFigures& figures = sizes[lines];
+            if (!benchSize(lines, std::min(splitCount, kMostSplits), runs, figures)) {
+                std::fprintf(stderr, "the copy and read did not load every split\n");
+                return 1;
+            }
+            met = reportSize(lines, splitCount, figures) && met;
+        }
+        met = reportLinearity(splitCount, sizes) && met;
     }
-    cSplits& splits = bench.splits;
-    const QString source = splits.Split(1)->GetSourceLogFileName(today(), false);
-    if (!writeSourceLog(source, kNow.addSecs(-600))) {
-        std::fprintf(stderr, "source log not written\n");
-        return 1;
-    }
-
-    std::vector<double> copyAndReadMs;
-    std::vector<double> copyAndReadCpuMs;
-    if (!benchCopyAndRead(splits, source, copyAndReadMs, copyAndReadCpuMs)) {
-        std::fprintf(stderr, "the copy and read did not load every split\n");
-        return 1;
-    }
-    const long peakBefore = BenchSupport::peakMemoryKb();
-    splits.OpenLogFileByDate(today());
-    if (!bench.allLoaded()) {
-        std::fprintf(stderr, "the splits did not load\n");
-        return 1;
-    }
-    int breaks = 0;
-    for (int n = 1; n <= kSplits; ++n) {
-        for (std::int16_t i = 1; !splits.Split(n)->GetBreakKey(i).isEmpty(); ++i)
-            ++breaks;
-    }
-    std::vector<double> readMs;
-    QElapsedTimer timer;
-    for (int round = 0; round < kReadRounds; ++round) {
-        timer.start();
-        splits.OpenLogFileByDate(today());
-        readMs.push_back(msOf(timer));
-    }
-
-    std::printf("log of %d lines, %d splits, %d breaks in all\n", kLines, kSplits, breaks);
-    printFigures("copy and read, all splits, first call in a process, replacing earlier copies",
-                 copyAndReadMs);
-    std::printf("  goal: median < %.0f ms\n", kCopyAndReadGoalMs);
-    printFigures("  CPU of the process meanwhile", copyAndReadCpuMs);
-    printFigures("read only, all splits", readMs);
-    std::printf("peak memory: %ld KiB (%ld KiB before the logs were read)\n",
-                BenchSupport::peakMemoryKb(), peakBefore);
-
-    std::vector<double> loadMs;
-    std::vector<double> writeMs;
-    if (!benchCartGroups(loadMs, writeMs)) {
-        std::fprintf(stderr, "cart groups not loaded or written\n");
-        return 1;
-    }
-    std::printf("cart groups, %d x %d carts:\n", kGroups, kCartsPerGroup);
-    printFigures("  LoadProfile", loadMs);
-    printFigures("  WriteCartGroups", writeMs);
-    return figuresOf(copyAndReadMs).median < kCopyAndReadGoalMs ? 0 : 1;
+    met = reportOtherFigures() && met;
+    return met ? 0 : 1;
 }

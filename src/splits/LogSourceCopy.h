@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QDateTime>
+#include "FileIdentity.h"
+
 #include <QList>
 #include <QString>
 
-// A source log as read and turned into the lines of a local copy. The splits that copy the
-// same source during one check share it, so the file is read and converted once.
+// A source log as a split converted it into the lines of its local copy. The splits that copy
+// the same source during one check take the converted lines from that copy, so that the source
+// is read and converted once.
 struct LogSourceCopy {
     QString Path;
-    qint64 Size = 0;
-    QDateTime Modified;
-    QByteArray Source;        // the file as read
-    QByteArray Converted;     // the local copy's lines, up to a labelled section
-    qint64 LabelledFrom = -1; // where the lines after a labelled section's first line start
-    QList<int> Progress;      // each percentage passed while converting
+    FileIdentity Source;        // the source as it was read
+    QString Converted;          // the local copy that starts with the converted lines
+    FileIdentity ConvertedFile; // that copy as it was put in place
+    qint64 ConvertedBytes = 0;  // the converted lines, up to a labelled section
+    qint64 LabelledFrom = -1;   // where the lines after a labelled section's first line start
+    QList<int> Progress;        // each percentage passed while converting
 };

@@ -42,8 +42,11 @@ QStringView LogTextLines::Next() {
     // Into the buffer as it stands: its room is kept for the next line.
     m_line.resize(0);
     m_line.append(QLatin1StringView(bytes.data(), bytes.size()));
-    if (bytes.contains('\r'))
+    m_bytes = bytes;
+    if (bytes.contains('\r')) {
         m_line.remove(QLatin1Char('\r'));
+        m_bytes = QByteArrayView();
+    }
     m_next = std::min(end + 1, m_block.size());
     m_scanned = m_next;
     return m_line;

@@ -21,6 +21,9 @@ public:
     qint64 Position() const { return m_blockStart + m_next; }
     // The next line, valid until the one after it is taken.
     QStringView Next();
+    // The bytes of the line Next gave last, when they are its text one for one (no carriage
+    // return stood inside it); otherwise a null view. Valid as long as that line.
+    QByteArrayView Bytes() const { return m_bytes; }
     // The device failed while it was read.
     bool Failed() const { return m_failed; }
 
@@ -36,5 +39,6 @@ private:
     qsizetype m_next = 0;    // the next line's start in the block
     qsizetype m_scanned = 0; // the block holds no line feed from m_next up to here
     QString m_line;
+    QByteArrayView m_bytes;
     bool m_failed = false;
 };

@@ -3,7 +3,6 @@
 #include "ErrorLogBacklog.h"
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
-#include "KeptLogCopy.h"
 #include "SDDateTime.h"
 #include "cBreakList.h"
 #include "cCartGroupSplit.h"
@@ -23,6 +22,7 @@ class QDate;
 class QDateTime;
 class QFile;
 class QIODevice;
+struct FileIdentity;
 struct LogSourceCopy;
 class cSplits;
 
@@ -285,9 +285,9 @@ private:
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
-    bool copySource(QFile& source, QIODevice& destination, qint64 length, const QDateTime& modified,
-                    QByteArray& written);
-    void convertLines(LogSourceCopy& copy);
+    bool copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
+                    LogSourceCopy& made);
+    bool convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made);
     // The rest of the source from a labelled section's first line on.
     // Progress is raised when it differs from the last percentage raised.
     bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length,
@@ -302,6 +302,16 @@ private:
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.
     // False when the device failed.
     bool readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const;
+    // Where a line normalised once, twice and three times is held when it is not the line.
+    struct NormalisedLine {
+        QString once;
+        QString twice;
+        QString thrice;
+    };
+    // The time of one line and, when it is one of this split's adverts, the line in the current
+    // layout as the item readers take it.
+    std::optional<QStringView> ownAdvertLine(QStringView line, const QString& ownCode,
+                                             NormalisedLine& store, float& time) const;
     // The time of one line and, when it is one of this split's adverts, its item.
     LogItemPtr readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
                            float& time) const;
@@ -362,7 +372,6 @@ private:
     bool m_reachedExtro = false;
     bool m_audioCompleted = false;
     bool m_logCopyInProgress = false;
-    KeptLogCopy m_keptCopy;
     ErrorLogBacklog m_errorLogBacklog;
     bool m_setBreakInProgress = false;
 

@@ -22,9 +22,6 @@ namespace {
 constexpr int kLookupMode = 3;
 // Audio items older than this are looked up again.
 constexpr double kAudioItemLifeSeconds = 5.0;
-constexpr std::int16_t kAdvertCode1 = 2;
-constexpr std::int16_t kAdvertCode2 = 4;
-constexpr int kFurtherValue = 50;
 
 float breakTimeOf(const LogItemsPtr& items) {
     return items ? cBreakList::BreakTime(*items) : -1.0f;
@@ -64,50 +61,62 @@ bool cSplit::isOwnLine(const QString& line) const {
 // A line in an older layout is normalised as often as the readers always have, so that odd
 // lines that normalise to another older layout read as they always did; a line in the current
 // layout is read as it stands.
-LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
-                               float& time) const {
-    QString once;
-    QString twice;
-    QString thrice;
-    const QStringView first = Normalised(line, once);
-    const QStringView second = Normalised(first, twice);
-    const QStringView third = Normalised(second, thrice);
+std::optional<QStringView> cSplit::ownAdvertLine(QStringView line, const QString& ownCode,
+                                                 NormalisedLine& store, float& time) const {
+    const QStringView first = Normalised(line, store.once);
+    const QStringView second = Normalised(first, store.twice);
+    const QStringView third = Normalised(second, store.thrice);
     time = Current::Time(second);
     if (!m_logTXChainCode.isEmpty() && !Current::HasChainCode(second, ownCode))
-        return nullptr;
+        return std::nullopt;
     if (first.trimmed().isEmpty())
-        return nullptr;
-    return itemFromCurrentLine(third, readHDItem);
+        return std::nullopt;
+    return third;
 }
 
+LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
+                               float& time) const {
+    NormalisedLine store;
+    const std::optional<QStringView> own = ownAdvertLine(line, ownCode, store, time);
+    return own ? itemFromCurrentLine(*own, readHDItem) : nullptr;
+}
+
+// The split's lines are kept as text; a break's items are made when it is first asked for.
 bool cSplit::readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const {
     const QString ownCode = ownChainCode();
-    LogItemsPtr items = ILogItems::Create();
+    const auto day = std::make_shared<LogDayLines>(breakDate, m_audioHDOffset);
+    breaks.SetDayLines(day);
+    NormalisedLine store;
     float breakTime = -1.0f;
+    float firstItemTime = -1.0f;
+    int breakStart = 0; // the break's first line among the day's
+    const auto endBreak = [&] {
+        if (day->Count() > breakStart)
+            breaks.AppendLines(firstItemTime, breakStart, day->Count() - breakStart);
+        breakStart = day->Count();
+    };
     while (!lines.AtEnd()) {
         const qint64 position = lines.Position() + 1;
         const QStringView line = lines.Next();
         if (line.isEmpty())
             continue;
         float time = 0.0f;
-        const LogItemPtr item = readLogLine(line, ownCode, false, time);
-        if (breakTime < 0.0f) {
+        const std::optional<QStringView> own = ownAdvertLine(line, ownCode, store, time);
+        if (breakTime >= 0.0f && time != breakTime)
+            endBreak();
+        if (breakTime < 0.0f || time != breakTime)
             breakTime = time;
-        } else if (time != breakTime) {
-            if (items->Count() > 0) {
-                breaks.Append(items);
-                items = ILogItems::Create();
-            }
-            breakTime = time;
-        }
-        if (item) {
-            item->SetFilePosition(position);
-            item->SetBreakDate(breakDate);
-            items->Add(item);
+        if (own) {
+            if (day->Count() == breakStart)
+                firstItemTime = Current::Time(*own);
+            // Lines are read one byte a character, and normalising keeps them so.
+            if (own->data() == line.data() && !lines.Bytes().isNull())
+                day->Append(lines.Bytes(), position);
+            else
+                day->Append(own->toLatin1(), position);
         }
     }
-    if (items->Count() > 0)
-        breaks.Append(items);
+    endBreak();
     return !lines.Failed();
 }
 
@@ -178,11 +187,6 @@ bool cSplit::LoadLogFile() {
 cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& breaks) {
     if (fileName.isEmpty() || IFileUtility::FileLength(fileName) <= 0)
         return ReadResult::NoFile;
-    if (std::optional<QByteArray> copied = m_keptCopy.Take(fileName)) {
-        LogTextLines lines(*copied);
-        readBreaks(lines, m_currentBreakDate.Day, breaks);
-        return ReadResult::Read;
-    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Opening the log file during ReadLogFile (%2)")
@@ -340,26 +344,9 @@ LogItemPtr cSplit::GetLogItemFromLogLine(const QString& line, bool readHDItem) c
 }
 
 LogItemPtr cSplit::itemFromCurrentLine(QStringView current, bool readHDItem) const {
-    const LogItemPtr item = ILogItem::Create();
-    item->SetScheduledTime(Current::Time(current));
-    item->SetSchedulerReference(Current::SchedulerRef(current));
-    item->SetEngineCode(1, kAdvertCode1);
-    item->SetEngineCode(2, kAdvertCode2);
-    item->SetTitle(Current::Title(current));
-    item->SetCartReference(Current::Cart(current, m_audioHDOffset));
-    item->SetAudioLength(0.0f);
-    if (item->CartReference() == kTimeStretch) {
-        // Carries the break's required length, not audio.
-        item->SetLength(0.0f);
-        item->SetTimeStretchLength(Current::Length(current));
-    } else {
-        item->SetLength(Current::Length(current));
-    }
+    const LogItemPtr item = LogDayLines::MakeItem(current, m_audioHDOffset);
     if (readHDItem)
         attachAudioItem(*item);
-    item->SetNotes(Current::Notes(current));
-    item->SetEngineValue(1, kFurtherValue);
-    item->SetEngineValue(2, kFurtherValue);
     return item;
 }
 

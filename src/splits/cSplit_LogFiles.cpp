@@ -5,10 +5,12 @@
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
+#include "FileIdentity.h"
 #include "FileWrite.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
+#include "LogSourceCopy.h"
 #include "LogTextLines.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
@@ -16,7 +18,6 @@
 #include "cSettings.h"
 #include "cSplits.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,13 +25,17 @@
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
+
+#include <stdio.h>
+#include <unistd.h>
 
 namespace {
 
 // A source log touched this recently is taken to be still in the writing.
 constexpr qint64 kStillWritingMs = 2000;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+// The converted lines go to the local copy in blocks of about this size.
+constexpr qsizetype kWriteBlockBytes = 64 * 1024;
 
 int lastErrorNumber() {
     return errno != 0 ? errno : EIO;
@@ -87,8 +92,37 @@ QString localFolder(const QString& setting) {
     return QDir::cleanPath(DataRoot::toLocalPath(setting));
 }
 
-bool isBeingWritten(const QFileInfo& source) {
-    return std::llabs(source.lastModified().msecsTo(Clock::now())) < kStillWritingMs;
+// The first bytes of one open file written to another at its position, by the kernel where it
+// can; false when fewer went across.
+bool copyBytes(QFile& from, QFile& to, qint64 bytes) {
+    if (!to.flush())
+        return false;
+    const qint64 start = to.pos();
+    loff_t offset = 0;
+    while (offset < bytes) {
+        const ssize_t copied = ::copy_file_range(from.handle(), &offset, to.handle(), nullptr,
+                                                 static_cast<size_t>(bytes - offset), 0);
+        if (copied <= 0)
+            break;
+    }
+    // Where the kernel cannot copy between the two (other file systems, an old kernel), the
+    // rest goes through a buffer.
+    if (offset < bytes) {
+        if (!from.seek(offset) || !to.seek(start + offset))
+            return false;
+        QByteArray block;
+        while (offset < bytes) {
+            block = from.read(std::min<qint64>(kWriteBlockBytes, bytes - offset));
+            if (block.isEmpty() || to.write(block) != block.size())
+                return false;
+            offset += block.size();
+        }
+    }
+    return to.seek(start + bytes);
+}
+
+bool isBeingWritten(const FileIdentity& source) {
+    return std::llabs(Clock::now().toMSecsSinceEpoch() - source.ModifiedMs()) < kStillWritingMs;
 }
 
 // A line goes in whole or not at all, so that a full disk never glues two records together.
@@ -202,8 +236,8 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
         debugLine(QStringLiteral("Exit as no Source/Destination supplied"));
         return false;
     }
-    const QFileInfo before(sourceFileName);
-    const qint64 length = before.isFile() ? before.size() : -1;
+    const std::optional<FileIdentity> before = FileIdentity::Of(sourceFileName);
+    const qint64 length = before && before->Regular ? before->Size : -1;
     debugLine(QStringLiteral("Source file length:") + QString::number(length));
     if (length <= 0)
         return false;
@@ -212,11 +246,11 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     emit ImportingLogFileStart();
     bool failed = true;
     QString tempName;
-    QByteArray written;
+    LogSourceCopy made;
 
     debugLine(QStringLiteral("Open SourceFile"));
     QFile source(sourceFileName);
-    if (isBeingWritten(before)) {
+    if (isBeingWritten(*before)) {
         debugLine(QStringLiteral("Failed:Locked for Writing"));
     } else if (!source.open(QIODevice::ReadOnly)) {
         debugLine(QStringLiteral("Failed: Error- ") + source.errorString());
@@ -237,16 +271,14 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                  temp.errorString(),
                              MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         } else {
-            failed = !copySource(source, temp, length, before.lastModified(), written);
+            failed = !copySource(source, temp, *before, made);
             debugLine(QStringLiteral("Close SourceFile"));
             source.close();
             debugLine(QStringLiteral("Close DestFile"));
             temp.close();
             failed = failed || temp.error() != QFileDevice::NoError;
             // Still growing or rewritten while we read it: try again at the next check.
-            const QFileInfo after(sourceFileName);
-            if (!failed &&
-                (after.size() != length || after.lastModified() != before.lastModified())) {
+            if (!failed && FileIdentity::Of(sourceFileName) != before) {
                 debugLine(QStringLiteral("Failed:Locked for Writing"));
                 failed = true;
             }
@@ -258,17 +290,19 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
             QFile::remove(tempName);
     } else {
         // Renaming over the old copy replaces it in one step; when that fails the old copy stays.
-        std::error_code error;
-        std::filesystem::rename(tempName.toStdString(), destFileName.toStdString(), error);
-        if (error) {
+        if (::rename(QFile::encodeName(tempName).constData(),
+                     QFile::encodeName(destFileName).constData()) != 0) {
+            const int error = lastErrorNumber();
             QFile::remove(tempName);
             WriteToErrorLog(QStringLiteral("[Code:E%1]Problem putting the new local copy in place "
                                            "during CopyNewLogFile (%2)")
-                                .arg(error.value())
+                                .arg(error)
                                 .arg(destFileName));
             failed = true;
-        } else if (destFileName == m_currentLogFileName && !written.isNull()) {
-            m_keptCopy.Keep(destFileName, written);
+        } else if (const std::optional<FileIdentity> copy = FileIdentity::Of(destFileName)) {
+            made.Converted = destFileName;
+            made.ConvertedFile = *copy;
+            m_owner.ShareLogSource(made);
         }
     }
     m_logCopyInProgress = false;
@@ -276,84 +310,89 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     return !failed;
 }
 
-// The source read whole, or taken from a split that read the same file during this check.
-// written is all that went to the destination, unless a labelled section was imported too.
-bool cSplit::copySource(QFile& source, QIODevice& destination, qint64 length,
-                        const QDateTime& modified, QByteArray& written) {
-    const QString path = source.fileName();
-    LogSourceCopy copy;
-    const LogSourceCopy* shared = m_owner.SharedLogSource(path, length, modified);
-    if (shared) {
-        copy = *shared;
-        for (const int progress : std::as_const(copy.Progress))
-            emit ImportingLogFileProgress(progress);
-    } else {
-        copy.Path = path;
-        copy.Size = length;
-        copy.Modified = modified;
-        copy.Source = source.readAll();
-        if (source.error() != QFileDevice::NoError) {
+// The source converted into the destination, or the converted lines of a split that copied the
+// same source during this check taken from its local copy; a labelled section is imported after
+// them. made tells what was converted, for the splits that follow.
+bool cSplit::copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
+                        LogSourceCopy& made) {
+    const LogSourceCopy* shared = m_owner.SharedLogSource(source.fileName(), sourceFile);
+    QFile converted(shared ? shared->Converted : QString());
+    if (shared && FileIdentity::Of(converted.fileName()) == shared->ConvertedFile &&
+        converted.open(QIODevice::ReadOnly)) {
+        made = *shared;
+        if (!copyBytes(converted, destination, made.ConvertedBytes)) {
             bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
                                    lastErrorNumber());
             return false;
         }
-        convertLines(copy);
-    }
-    if (destination.write(copy.Converted) != copy.Converted.size()) {
-        bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
-                               lastErrorNumber());
-        return false;
-    }
-    if (copy.LabelledFrom >= 0) {
-        // The rest of the file is a labelled section, with breaks of its own.
-        QBuffer rest(&copy.Source);
-        if (!rest.open(QIODevice::ReadOnly) || !rest.seek(copy.LabelledFrom) ||
-            !ImportLabelledLogFile(rest, destination, length,
-                                   copy.Progress.isEmpty() ? -1 : copy.Progress.back()))
+        for (const int progress : std::as_const(made.Progress))
+            emit ImportingLogFileProgress(progress);
+    } else {
+        made = LogSourceCopy();
+        made.Path = source.fileName();
+        made.Source = sourceFile;
+        if (!convertLines(source, destination, made)) {
+            bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
+                                   lastErrorNumber());
             return false;
+        }
     }
-    if (!shared)
-        m_owner.ShareLogSource(copy);
-    if (copy.LabelledFrom < 0)
-        written = copy.Converted;
-    return true;
+    // The rest of the file is a labelled section, with breaks of its own.
+    return made.LabelledFrom < 0 ||
+           (source.seek(made.LabelledFrom) &&
+            ImportLabelledLogFile(source, destination, sourceFile.Size,
+                                  made.Progress.isEmpty() ? -1 : made.Progress.back()));
 }
 
 // Every line in the current layout, blank lines dropped, one empty line wherever the time
-// changes; a labelled section's first line ends them. Progress is raised as its percentage
-// changes.
-void cSplit::convertLines(LogSourceCopy& copy) {
-    QByteArray& converted = copy.Converted;
-    converted.reserve(copy.Source.size() + copy.Source.size() / 8);
+// changes; a labelled section's first line ends them. Read and written in blocks, so that a log
+// of any size takes no more memory than a block. Progress is raised as its percentage changes.
+bool cSplit::convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made) {
+    QByteArray converted;
+    converted.reserve(kWriteBlockBytes + kWriteBlockBytes / 4);
+    const auto writeConverted = [&] {
+        if (destination.write(converted) != converted.size())
+            return false;
+        made.ConvertedBytes += converted.size();
+        converted.resize(0);
+        return true;
+    };
     float previousTime = -1.0f;
-    LogTextLines lines(copy.Source);
+    LogTextLines lines(source);
+    NormalisedLine store;
     while (!lines.AtEnd()) {
         const auto progress =
             static_cast<int>(std::clamp(std::lround(static_cast<double>(lines.Position()) * 100.0 /
-                                                    static_cast<double>(copy.Size)),
+                                                    static_cast<double>(made.Source.Size)),
                                         0L, 100L));
-        if (copy.Progress.isEmpty() || copy.Progress.back() != progress) {
-            copy.Progress.append(progress);
+        if (made.Progress.isEmpty() || made.Progress.back() != progress) {
+            made.Progress.append(progress);
             emit ImportingLogFileProgress(progress);
         }
         const QStringView line = lines.Next();
         if (isLabelledSectionStart(line)) {
-            copy.LabelledFrom = std::min(lines.Position(), copy.Source.size());
-            return;
+            made.LabelledFrom = std::min(lines.Position(), made.Source.Size);
+            break;
         }
         if (line.trimmed().isEmpty())
             continue;
         // Normalised once; the time is read as the field readers read it.
-        QString once;
-        QString twice;
-        const QStringView current = AdvertLog_FN::Normalised(line, once);
-        const float time = AdvertLog_FN::Current::Time(AdvertLog_FN::Normalised(current, twice));
+        const QStringView current = AdvertLog_FN::Normalised(line, store.once);
+        const float time =
+            AdvertLog_FN::Current::Time(AdvertLog_FN::Normalised(current, store.twice));
         if (previousTime >= 0.0f && time != previousTime)
             converted += kLineEnd;
         previousTime = time;
-        converted += current.toLatin1();
+        // A line in the current layout goes across as it was read.
+        if (current.data() == line.data() && !lines.Bytes().isNull())
+            converted += lines.Bytes();
+        else
+            converted += current.toLatin1();
         converted += kLineEnd;
+        if (converted.size() >= kWriteBlockBytes && !writeConverted())
+            return false;
     }
+    return !lines.Failed() && writeConverted();
 }
 
 QString cSplit::GetReconcileFileName(std::int32_t logDate) const {

@@ -116,10 +116,9 @@ public:
     // True when the check ran: no log player plays and no split copies a log.
     bool CheckForUpdatedLogFile(bool importAndRead);
     SDDateTime GetLastLogFileCheckSD() const { return m_lastLogFileCheck; }
-    // A source log already read during the check that runs, when the file still has that size
-    // and time; nothing outside a check.
-    const LogSourceCopy* SharedLogSource(const QString& path, qint64 size,
-                                         const QDateTime& modified) const;
+    // A source log already converted during the check that runs, when the file is still the one
+    // converted; nothing outside a check.
+    const LogSourceCopy* SharedLogSource(const QString& path, const FileIdentity& source) const;
     void ShareLogSource(const LogSourceCopy& copy);
 
     // Break progress, reported up to the network master once every playing split got there.

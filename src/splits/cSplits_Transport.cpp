@@ -406,10 +406,10 @@ cSplits::LogCheck::~LogCheck() {
         m_owner.m_sharedLogSources.clear();
 }
 
-const LogSourceCopy* cSplits::SharedLogSource(const QString& path, qint64 size,
-                                              const QDateTime& modified) const {
+const LogSourceCopy* cSplits::SharedLogSource(const QString& path,
+                                              const FileIdentity& source) const {
     for (const LogSourceCopy& copy : m_sharedLogSources) {
-        if (copy.Path == path && copy.Size == size && copy.Modified == modified)
+        if (copy.Path == path && copy.Source == source)
             return &copy;
     }
     return nullptr;

@@ -22,6 +22,11 @@ std::vector<Line> linesOf(LogTextLines& lines) {
     while (!lines.AtEnd()) {
         const qint64 position = lines.Position();
         out.push_back({position, lines.Next().toString()});
+        // The bytes stand for the text exactly, or are not given.
+        const QByteArrayView bytes = lines.Bytes();
+        if (!bytes.isNull()) {
+            EXPECT_EQ(QString::fromLatin1(bytes), out.back().text) << position;
+        }
     }
     EXPECT_FALSE(lines.Failed());
     return out;
@@ -32,6 +37,21 @@ std::vector<Line> linesFromDevice(QByteArray bytes) {
     device.open(QIODevice::ReadOnly);
     LogTextLines lines(device);
     return linesOf(lines);
+}
+
+// Lines whose bytes are given; a line that held a carriage return inside it has none.
+TEST(LogTextLines, GivesTheBytesOfALineOnlyWhenTheyAreItsText) {
+    LogTextLines lines(QByteArrayLiteral("ab\r\na\rb\r\n\r\n"));
+    const struct {
+        const char* text;
+        bool bytes;
+    } expected[] = {{"ab", true}, {"ab", false}, {"", true}};
+    for (const auto& line : expected) {
+        ASSERT_FALSE(lines.AtEnd());
+        EXPECT_EQ(lines.Next(), QLatin1String(line.text));
+        EXPECT_EQ(!lines.Bytes().isNull(), line.bytes) << line.text;
+    }
+    EXPECT_TRUE(lines.AtEnd());
 }
 
 std::vector<Line> linesInMemory(const QByteArray& bytes) {
