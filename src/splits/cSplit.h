@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ErrorLogBacklog.h"
+#include "FileIdentity.h"
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
 #include "SDDateTime.h"
@@ -17,12 +18,12 @@
 
 class IItemList;
 class IPlayer;
+class LogBreakReader;
 class LogTextLines;
 class QDate;
 class QDateTime;
 class QFile;
 class QIODevice;
-struct FileIdentity;
 struct LogSourceCopy;
 class cSplits;
 
@@ -285,9 +286,11 @@ private:
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
+    // The breaks are read from the lines as they are converted, when a reader is given.
     bool copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
-                    LogSourceCopy& made);
-    bool convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made);
+                    LogSourceCopy& made, LogBreakReader* reader);
+    bool convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made,
+                      LogBreakReader* reader);
     // The rest of the source from a labelled section's first line on.
     // Progress is raised when it differs from the last percentage raised.
     bool ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, qint64 length,
@@ -302,16 +305,6 @@ private:
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.
     // False when the device failed.
     bool readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const;
-    // Where a line normalised once, twice and three times is held when it is not the line.
-    struct NormalisedLine {
-        QString once;
-        QString twice;
-        QString thrice;
-    };
-    // The time of one line and, when it is one of this split's adverts, the line in the current
-    // layout as the item readers take it.
-    std::optional<QStringView> ownAdvertLine(QStringView line, const QString& ownCode,
-                                             NormalisedLine& store, float& time) const;
     // The time of one line and, when it is one of this split's adverts, its item.
     LogItemPtr readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
                            float& time) const;
@@ -382,6 +375,17 @@ private:
 
     std::array<CartGroupSlot, 2> m_cgSlots{};
 
+    // The breaks of a local copy read as it was written, for the read that follows while the
+    // copy is still that very file and the split reads its lines as it did.
+    struct KeptBreaks {
+        QString Path;
+        FileIdentity File;
+        std::int32_t BreakDate = 0;
+        QString ChainCode;
+        std::int32_t HDOffset = 0;
+        cBreakList Breaks;
+    };
+    std::optional<KeptBreaks> m_keptBreaks;
     cBreakList m_breaks;
     SDDateTime m_currentBreakDate{0, 0.0f};
     std::int16_t m_currentBreakIndex = 0;

@@ -5,6 +5,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
+#include "LogBreakReader.h"
 #include "LogTextLines.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
@@ -47,8 +48,7 @@ bool cSplit::readNextLine(QIODevice& file, QString& line) {
 }
 
 QString cSplit::ownChainCode() const {
-    // The log's chain codes read in capitals, so the setting is compared in capitals too.
-    return m_logTXChainCode.trimmed().toUpper();
+    return LogBreakReader::OwnCode(m_logTXChainCode);
 }
 
 bool cSplit::isOwnLine(const QString& line) const {
@@ -58,65 +58,22 @@ bool cSplit::isOwnLine(const QString& line) const {
     return Current::HasChainCode(current, ownChainCode());
 }
 
-// A line in an older layout is normalised as often as the readers always have, so that odd
-// lines that normalise to another older layout read as they always did; a line in the current
-// layout is read as it stands.
-std::optional<QStringView> cSplit::ownAdvertLine(QStringView line, const QString& ownCode,
-                                                 NormalisedLine& store, float& time) const {
-    const QStringView first = Normalised(line, store.once);
-    const QStringView second = Normalised(first, store.twice);
-    const QStringView third = Normalised(second, store.thrice);
-    time = Current::Time(second);
-    if (!m_logTXChainCode.isEmpty() && !Current::HasChainCode(second, ownCode))
-        return std::nullopt;
-    if (first.trimmed().isEmpty())
-        return std::nullopt;
-    return third;
-}
-
 LogItemPtr cSplit::readLogLine(QStringView line, const QString& ownCode, bool readHDItem,
                                float& time) const {
-    NormalisedLine store;
-    const std::optional<QStringView> own = ownAdvertLine(line, ownCode, store, time);
+    LogBreakReader::NormalisedLine store;
+    const std::optional<QStringView> own =
+        LogBreakReader::OwnAdvertLine(line, m_logTXChainCode, ownCode, store, time);
     return own ? itemFromCurrentLine(*own, readHDItem) : nullptr;
 }
 
-// The split's lines are kept as text; a break's items are made when it is first asked for.
 bool cSplit::readBreaks(LogTextLines& lines, std::int32_t breakDate, cBreakList& breaks) const {
-    const QString ownCode = ownChainCode();
-    const auto day = std::make_shared<LogDayLines>(breakDate, m_audioHDOffset);
-    breaks.SetDayLines(day);
-    NormalisedLine store;
-    float breakTime = -1.0f;
-    float firstItemTime = -1.0f;
-    int breakStart = 0; // the break's first line among the day's
-    const auto endBreak = [&] {
-        if (day->Count() > breakStart)
-            breaks.AppendLines(firstItemTime, breakStart, day->Count() - breakStart);
-        breakStart = day->Count();
-    };
+    LogBreakReader reader(m_logTXChainCode, breakDate, m_audioHDOffset, breaks);
     while (!lines.AtEnd()) {
         const qint64 position = lines.Position() + 1;
         const QStringView line = lines.Next();
-        if (line.isEmpty())
-            continue;
-        float time = 0.0f;
-        const std::optional<QStringView> own = ownAdvertLine(line, ownCode, store, time);
-        if (breakTime >= 0.0f && time != breakTime)
-            endBreak();
-        if (breakTime < 0.0f || time != breakTime)
-            breakTime = time;
-        if (own) {
-            if (day->Count() == breakStart)
-                firstItemTime = Current::Time(*own);
-            // Lines are read one byte a character, and normalising keeps them so.
-            if (own->data() == line.data() && !lines.Bytes().isNull())
-                day->Append(lines.Bytes(), position);
-            else
-                day->Append(own->toLatin1(), position);
-        }
+        reader.Line(line, lines.Bytes(), position);
     }
-    endBreak();
+    reader.Finish();
     return !lines.Failed();
 }
 
@@ -187,6 +144,13 @@ bool cSplit::LoadLogFile() {
 cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& breaks) {
     if (fileName.isEmpty() || IFileUtility::FileLength(fileName) <= 0)
         return ReadResult::NoFile;
+    std::optional<KeptBreaks> kept = std::exchange(m_keptBreaks, std::nullopt);
+    if (kept && kept->Path == fileName && kept->BreakDate == m_currentBreakDate.Day &&
+        kept->ChainCode == m_logTXChainCode && kept->HDOffset == m_audioHDOffset &&
+        FileIdentity::Of(fileName) == kept->File) {
+        breaks = std::move(kept->Breaks);
+        return ReadResult::Read;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         WriteToErrorLog(QStringLiteral("[Code:E%1]Opening the log file during ReadLogFile (%2)")

@@ -10,6 +10,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IPlayoutAudio.h"
+#include "LogBreakReader.h"
 #include "LogSourceCopy.h"
 #include "LogTextLines.h"
 #include "MessageBox.h"
@@ -247,6 +248,9 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     bool failed = true;
     QString tempName;
     LogSourceCopy made;
+    KeptBreaks read{destFileName,    {}, m_currentBreakDate.Day, m_logTXChainCode,
+                    m_audioHDOffset, {}};
+    bool readWhileCopied = false;
 
     debugLine(QStringLiteral("Open SourceFile"));
     QFile source(sourceFileName);
@@ -271,7 +275,13 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                  temp.errorString(),
                              MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         } else {
-            failed = !copySource(source, temp, *before, made);
+            // The split's own copy of its day is read into breaks as it is written.
+            std::optional<LogBreakReader> reader;
+            if (destFileName == m_currentLogFileName)
+                reader.emplace(m_logTXChainCode, m_currentBreakDate.Day, m_audioHDOffset,
+                               read.Breaks);
+            failed = !copySource(source, temp, *before, made, reader ? &*reader : nullptr);
+            readWhileCopied = reader && reader->Finished();
             debugLine(QStringLiteral("Close SourceFile"));
             source.close();
             debugLine(QStringLiteral("Close DestFile"));
@@ -303,6 +313,10 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
             made.Converted = destFileName;
             made.ConvertedFile = *copy;
             m_owner.ShareLogSource(made);
+            if (readWhileCopied) {
+                read.File = *copy;
+                m_keptBreaks = std::move(read);
+            }
         }
     }
     m_logCopyInProgress = false;
@@ -314,7 +328,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
 // same source during this check taken from its local copy; a labelled section is imported after
 // them. made tells what was converted, for the splits that follow.
 bool cSplit::copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
-                        LogSourceCopy& made) {
+                        LogSourceCopy& made, LogBreakReader* reader) {
     const LogSourceCopy* shared = m_owner.SharedLogSource(source.fileName(), sourceFile);
     QFile converted(shared ? shared->Converted : QString());
     if (shared && FileIdentity::Of(converted.fileName()) == shared->ConvertedFile &&
@@ -331,7 +345,7 @@ bool cSplit::copySource(QFile& source, QFile& destination, const FileIdentity& s
         made = LogSourceCopy();
         made.Path = source.fileName();
         made.Source = sourceFile;
-        if (!convertLines(source, destination, made)) {
+        if (!convertLines(source, destination, made, reader)) {
             bwGeneral::ReportError(QStringLiteral("writing to the local log file \n"),
                                    lastErrorNumber());
             return false;
@@ -347,7 +361,10 @@ bool cSplit::copySource(QFile& source, QFile& destination, const FileIdentity& s
 // Every line in the current layout, blank lines dropped, one empty line wherever the time
 // changes; a labelled section's first line ends them. Read and written in blocks, so that a log
 // of any size takes no more memory than a block. Progress is raised as its percentage changes.
-bool cSplit::convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made) {
+// The reader is given each line as it stands in the copy, and finished when no labelled section
+// follows.
+bool cSplit::convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made,
+                          LogBreakReader* reader) {
     QByteArray converted;
     converted.reserve(kWriteBlockBytes + kWriteBlockBytes / 4);
     const auto writeConverted = [&] {
@@ -359,7 +376,7 @@ bool cSplit::convertLines(QFile& source, QIODevice& destination, LogSourceCopy& 
     };
     float previousTime = -1.0f;
     LogTextLines lines(source);
-    NormalisedLine store;
+    LogBreakReader::NormalisedLine store;
     while (!lines.AtEnd()) {
         const auto progress =
             static_cast<int>(std::clamp(std::lround(static_cast<double>(lines.Position()) * 100.0 /
@@ -384,15 +401,23 @@ bool cSplit::convertLines(QFile& source, QIODevice& destination, LogSourceCopy& 
             converted += kLineEnd;
         previousTime = time;
         // A line in the current layout goes across as it was read.
+        const qint64 position = made.ConvertedBytes + converted.size() + 1;
+        const qsizetype start = converted.size();
         if (current.data() == line.data() && !lines.Bytes().isNull())
             converted += lines.Bytes();
         else
             converted += current.toLatin1();
+        if (reader)
+            reader->Line(current, QByteArrayView(converted).sliced(start), position);
         converted += kLineEnd;
         if (converted.size() >= kWriteBlockBytes && !writeConverted())
             return false;
     }
-    return !lines.Failed() && writeConverted();
+    if (lines.Failed() || !writeConverted())
+        return false;
+    if (reader && made.LabelledFrom < 0)
+        reader->Finish();
+    return true;
 }
 
 QString cSplit::GetReconcileFileName(std::int32_t logDate) const {

@@ -70,6 +70,13 @@ TEST_F(LogReaderGolden, MixedLayoutsCopyAndReadAsRecorded) {
         breaks += QStringLiteral("split %1\n").arg(n) + describe(split);
     }
     EXPECT_EQ(breaks, QString::fromLatin1(fixture("mixed-layouts-breaks.txt")));
+
+    // The first split read its breaks as it wrote its copy; read from the copy they are the same.
+    ASSERT_TRUE(splits.OpenLogFileByDate(logDay()));
+    QString again;
+    for (int n = 1; n <= 2; ++n)
+        again += QStringLiteral("split %1\n").arg(n) + describe(*splits.Split(n));
+    EXPECT_EQ(again, breaks);
 }
 
 } // namespace
