@@ -142,8 +142,20 @@ bool IniFile::saveInto(FileReplacement& replacement) const {
 }
 
 bool IniFile::save() const {
+    return write(content());
+}
+
+bool IniFile::saveIfChanged() const {
+    const QByteArray bytes = content();
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes)
+        return !m_refusedWrite;
+    return write(bytes);
+}
+
+bool IniFile::write(const QByteArray& bytes) const {
     QString error;
-    if (!FileReplacement::write(m_path, content(), &error)) {
+    if (!FileReplacement::write(m_path, bytes, &error)) {
         LogSink::Write(error + QStringLiteral("; the file is left as it was"));
         return false;
     }

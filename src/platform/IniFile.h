@@ -29,6 +29,9 @@ public:
     // (the other changes are saved all the same). A file that cannot be written whole is left
     // as it was, and the reason goes to the log sink.
     bool save() const;
+    // The same, except that a file that already holds exactly what would be written is left
+    // alone, its time included.
+    bool saveIfChanged() const;
     // The same as one of several files replaced together: written beside the file now, put in
     // place by the replacement's commit().
     bool saveInto(FileReplacement& replacement) const;
@@ -69,6 +72,7 @@ private:
     };
     void clear();
     QByteArray content() const;
+    bool write(const QByteArray& bytes) const;
     Section* findSection(const QString& section);
     const Section* findSection(const QString& section) const;
     static const QHash<QString, int>& keysOf(const Section& section);

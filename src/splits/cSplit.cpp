@@ -246,8 +246,9 @@ bool cSplit::WriteCartGroups() {
             ini.writeString(section, QStringLiteral("HDReference") + QString::number(j),
                             carts[j - 1]);
     }
-    // The whole file is replaced at once, so a crash leaves either the old or the new groups.
-    if (!ini.save()) {
+    // The whole file is replaced at once, so a crash leaves either the old or the new groups;
+    // groups that did not change leave it alone.
+    if (!ini.saveIfChanged()) {
         debugLine(QStringLiteral("WriteCartGroups: cannot write ") + m_cartGroupFile);
         return false;
     }

@@ -175,6 +175,32 @@ TEST(IniFile, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(QDir(TestEnvironment::dataRoot()).entryList(QDir::Files), QStringList{"atomic.ini"});
 }
 
+TEST(IniFile, SaveIfChangedLeavesAFileThatHoldsTheContentAlone) {
+    const struct {
+        const char* name;
+        const char* key;
+        const char* value;
+        bool written;
+    } cases[] = {
+        {"the same value written again", "x", "1", false},
+        {"another value", "x", "2", true},
+        {"a new key", "y", "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile("unchanged.ini", "[A]\r\nx=1\r\n");
+        const QByteArray before = TestFiles::stamp(path);
+        IniFile ini(path);
+        ASSERT_TRUE(ini.load());
+        ini.writeString("A", c.key, c.value);
+        ASSERT_TRUE(ini.saveIfChanged());
+        EXPECT_EQ(TestFiles::stamp(path) != before, c.written);
+        IniFile again(path);
+        ASSERT_TRUE(again.load());
+        EXPECT_EQ(again.readString("A", c.key), c.value);
+    }
+}
+
 TEST(IniFile, SaveIntoAFolderThatCannotBeCreatedFailsAndKeepsNothing) {
     const QString blocker = writeFile("blocker", "not a folder");
     IniFile ini(blocker + "/sub/file.ini");

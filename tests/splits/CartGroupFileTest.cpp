@@ -92,6 +92,30 @@ TEST_F(CartGroupFile, RewriteKeepsOtherSectionsAndReplacesTheWholeFile) {
         << "no temporary file is left behind";
 }
 
+// Writing groups that did not change, as a split does when it ends, leaves the file alone.
+TEST_F(CartGroupFile, GroupsThatDidNotChangeLeaveTheFileAlone) {
+    configureSplit(2, "");
+    {
+        auto split = readSplit();
+        split->GetCartGroupSplit(3)->SetHDReferences({"30", "31"});
+        ASSERT_TRUE(split->WriteCartGroups());
+    }
+    const QByteArray written = TestFiles::stamp(cartGroupFile());
+    ASSERT_FALSE(written.isEmpty());
+    {
+        auto split = readSplit();
+        ASSERT_TRUE(split->WriteCartGroups());
+        EXPECT_EQ(TestFiles::stamp(cartGroupFile()), written) << "written again unchanged";
+    }
+    EXPECT_EQ(TestFiles::stamp(cartGroupFile()), written) << "written again by the split's end";
+
+    auto split = readSplit();
+    split->GetCartGroupSplit(3)->SetLastItemPlayed(1);
+    ASSERT_TRUE(split->WriteCartGroups());
+    EXPECT_NE(TestFiles::stamp(cartGroupFile()), written);
+    EXPECT_EQ(PrivateProfile::readString("CartGroup3", "LastItemPlayed", "", cartGroupFile()), "1");
+}
+
 TEST_F(CartGroupFile, ReleasedConfiguredSplitStoresItsGroups) {
     configureSplit(2, "");
     {

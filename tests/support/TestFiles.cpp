@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace TestFiles {
 
 QByteArray read(const QString& path) {
@@ -25,6 +27,15 @@ void setModified(const QString& path, const QDateTime& time) {
     if (!file.open(QIODevice::ReadWrite) ||
         !file.setFileTime(time, QFileDevice::FileModificationTime))
         ADD_FAILURE() << "cannot set the time of " << path.toStdString();
+}
+
+QByteArray stamp(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return QByteArray::number(qulonglong(status.st_ino)) + ' ' +
+           QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(status.st_mtim.tv_nsec));
 }
 
 } // namespace TestFiles

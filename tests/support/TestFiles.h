@@ -16,4 +16,8 @@ void write(const QString& path, const QByteArray& content);
 // Sets the file's modification time; a failure fails the test.
 void setModified(const QString& path, const QDateTime& time);
 
+// Which file stands at the path and when it was last written (its inode and modification time
+// to the nanosecond): a file replaced or written to gets another; empty when there is none.
+QByteArray stamp(const QString& path);
+
 } // namespace TestFiles
