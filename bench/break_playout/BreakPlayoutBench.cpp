@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
         const bool roundsMet = report(cuedBefore ? "Break cued in the players before BreakPlay"
                                                  : "Break cued by BreakPlay itself",
                                       rounds);
-        // A master cues the break into the players before it plays: that is the goal's case.
-        met = met && (roundsMet || !cuedBefore);
+        // A break may be played before it was cued into the players: held to the same goal.
+        met = roundsMet && met;
     }
     players.Close();
     return met ? 0 : 1;

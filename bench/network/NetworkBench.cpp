@@ -8,22 +8,28 @@
 //        end the master is stopped with SIGTERM and its communication log must hold every line.
 // loggo  The play-out system tells the master "LOG GO"; the time to the first sample heard on
 //        each of eight slave programs, which play to a private sound server of the bench's own.
-// hostile  A slave asks for the break lengths of every day there is, then another sends a
-//        megabyte of bare line ends; meanwhile a third slave asks "?" every 10 ms and notes how
-//        long each answer takes: the program must go on serving it.
+// hostile  A slave asks for the break lengths of the longest range a program takes (a year,
+//        with a source log for every day of it), then another sends a megabyte of bare line
+//        ends; meanwhile a third slave asks "?" every 10 ms and notes how long each answer
+//        takes: the program must go on serving it.
 // relay  A slave floods lines that are relayed to every other slave while one slave never reads;
 //        the master's resident memory and the answers to a third slave's "?" every 10 ms.
 //
 // network_bench [flood|loggo|hostile|relay] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
 //               [--program=<another build of the network program>]
-// (every part unless told; the debug log at its normal level unless told)
+// (every part unless told; the debug log at its normal level unless told; the programs listen
+// on BENCH_ADDRESS and the addresses after it when the environment names one)
 #include "BenchSupport.h"
+#include "DataRoot.h"
+#include "DemoProfile.h"
 #include "FakePlayoutClient.h"
 #include "LineFramer.h"
 #include "NetworkProgramUnderTest.h"
 #include "PrivateSoundServer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
@@ -34,6 +40,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,9 +72,17 @@ constexpr int kBareLineEnds = 1 << 20;
 constexpr int kPingMs = 10;
 constexpr double kHostileGoalMs = 100.0;
 constexpr int kHostileTimeoutMs = 300000;
+// The days of the longest range of break lengths a program answers.
+constexpr int kBreakLengthRangeDays = 366;
 constexpr int kRelaySeconds = 20;
 constexpr double kRelayLinesPerSecond = 100000.0;
 constexpr double kRelayGrowthGoalMb = 32.0;
+
+// Member host n of the tree (the master is 2) listens on a loopback address of this run's, or,
+// when the caller gives BENCH_ADDRESS, on the (n - 2)th after that.
+QString memberAddress(int host) {
+    return BenchSupport::benchAddress(host - 2, RunLoopbackAddress(host));
+}
 
 // The master runs the build under test: this one's, or another given on the command line.
 void runBuildUnderBench(Program& master) {
@@ -273,7 +288,7 @@ int countOf(const QString& text, const QString& part) {
 }
 
 int flood() {
-    Program master(RunLoopbackAddress(2));
+    Program master(memberAddress(2));
     RawSlave from;
     RawSlave to;
     if (!startWithSlaves("flood", master, {{&from, "{FROM}"}, {&to, "{TO}"}}))
@@ -318,7 +333,7 @@ int flood() {
 // A slave program that reports its players' readiness and first samples on its output.
 class ReportingSlave {
 public:
-    explicit ReportingSlave(int host) : program(RunLoopbackAddress(host)) {
+    explicit ReportingSlave(int host) : program(memberAddress(host)) {
         program.setProgram(QStringLiteral(NETWORK_BENCH_SLAVE));
         QObject::connect(&program.process(), &QProcess::readyReadStandardOutput, [this] {
             while (program.process().canReadLine()) {
@@ -346,7 +361,7 @@ public:
 
 int logGo() {
     const QDateTime breakTime = firstBreak();
-    Program master(RunLoopbackAddress(2));
+    Program master(memberAddress(2));
     runBuildUnderBench(master);
     if (!makeMember(master, "{BENCH-MASTER}",
                     {{"MasterMode", "1"},
@@ -477,12 +492,38 @@ bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int a
     return handled && from.failed == answers;
 }
 
+// A station that keeps its source logs: a log for every day of the year up to today, each a
+// copy of the demo's log of tomorrow (36 breaks). Gives the range of days they cover.
+std::optional<QByteArray> writeYearOfLogs(const Program& master) {
+    DataRoot::setRoot(master.root());
+    const QDir folder(DemoProfile::SourceFolder());
+    const QDate today = QDate::currentDate();
+    const auto nameOf = [](const QDate& day) {
+        return QStringLiteral("AD") + day.toString(QStringLiteral("yyMMdd")) +
+               QStringLiteral(".log");
+    };
+    const QString tomorrow = folder.filePath(nameOf(today.addDays(1)));
+    for (int back = 1; back < kBreakLengthRangeDays - 1; ++back) {
+        const QString day = folder.filePath(nameOf(today.addDays(-back)));
+        if (!QFile::exists(day) && !QFile::copy(tomorrow, day))
+            return std::nullopt;
+    }
+    const QString first = today.addDays(2 - kBreakLengthRangeDays).toString(Qt::ISODate);
+    const QString last = today.addDays(1).toString(Qt::ISODate);
+    return QStringLiteral("GET LOG BLSR,%1T00:00:00,%2T23:59:59\r\n").arg(first, last).toLatin1();
+}
+
 int hostile() {
-    Program master(RunLoopbackAddress(2));
+    Program master(memberAddress(2));
     RawSlave from;
     RawSlave asking;
     if (!startWithSlaves("hostile", master, {{&from, "{FROM}"}, {&asking, "{ASKING}"}}))
         return 1;
+    const std::optional<QByteArray> yearRange = writeYearOfLogs(master);
+    if (!yearRange) {
+        std::fprintf(stderr, "hostile: the year of logs could not be written\n");
+        return 1;
+    }
     // The master's questions of a new slave are in by now.
     waitFor([] { return false; }, 500);
     from.onlyCountLines = true;
@@ -492,8 +533,7 @@ int hostile() {
         QByteArray bytes;
         int answers;
     } cases[] = {
-        {"GET LOG BLSR over every day there is",
-         "GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59\r\n", 1},
+        {"GET LOG BLSR over the longest range taken, a year with a log every day", *yearRange, 1},
         {"1 MB of bare line ends", QByteArray(kBareLineEnds, '\r'), kBareLineEnds},
     };
     bool met = true;
@@ -529,7 +569,7 @@ double residentMb(qint64 pid) {
 }
 
 int relay() {
-    Program master(RunLoopbackAddress(2));
+    Program master(memberAddress(2));
     RawSlave from;
     RawSlave asking;
     RawSlave sleeping;
@@ -595,6 +635,8 @@ int main(int argc, char** argv) {
         else if (argument.startsWith(QLatin1String("--rounds=")))
             g_logGoRounds = std::max(1, argument.mid(9).toInt());
     }
+    if (memberAddress(2).isEmpty())
+        return BenchSupport::cannotMeasure("BENCH_ADDRESS is no IPv4 address");
     const auto runs = [&](const char* part) { return parts.isEmpty() || parts.contains(part); };
     int result = 0;
     if (runs("flood"))

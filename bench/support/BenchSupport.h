@@ -140,6 +140,30 @@ inline QString option(const QStringList& arguments, const QString& name, const Q
     return otherwise;
 }
 
+// The address the bench's program number n (from 0) listens on. The caller may name the first
+// in BENCH_ADDRESS (IPv4), the others following it; otherwise the bench's own choice. Empty
+// when BENCH_ADDRESS holds no IPv4 address.
+inline QString benchAddress(int n, const QString& ownChoice) {
+    const QString first = qEnvironmentVariable("BENCH_ADDRESS").trimmed();
+    if (first.isEmpty())
+        return ownChoice;
+    const QStringList parts = first.split(QLatin1Char('.'));
+    quint32 address = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || value > 255 || parts.size() != 4)
+            return QString();
+        address = address << 8 | value;
+    }
+    address += quint32(n);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg(address >> 16 & 0xff)
+        .arg(address >> 8 & 0xff)
+        .arg(address & 0xff);
+}
+
 // Runs the event loop until the condition holds or the time is up.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
