@@ -94,6 +94,9 @@ bool shootLogViewer(const QString& name, int daysFromToday, int hour) {
         viewer->DisplayLog(window.Splits()->Split(1),
                            window.Splits()->GetCurrentBreakDate().Day + daysFromToday,
                            float(hour * 3600));
+        QDeadlineTimer deadline(10000);
+        while (viewer->IsReading() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         runEvents(200);
         const bool saved = Screenshots::Save(*viewer, name);
         viewer->close();
@@ -175,4 +178,9 @@ TAVRIN_SCREENSHOT("log-viewer") {
 // Tomorrow's log, still only in the source folder.
 TAVRIN_SCREENSHOT("log-viewer-not-copied") {
     return shootLogViewer(QStringLiteral("log-viewer-not-copied"), 1, 0);
+}
+
+// A day a month ahead, for which there is no log yet: the list says so.
+TAVRIN_SCREENSHOT("log-viewer-no-log") {
+    return shootLogViewer(QStringLiteral("log-viewer-no-log"), 30, 0);
 }

@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPrinter>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <cmath>
 #include <limits>
@@ -34,7 +36,7 @@ QString oneLine(QString text) {
 
 cPrinting::cPrinting(QPrinter& printer) : m_printer(printer) {}
 
-bool cPrinting::PrintListView(QTreeWidget* lvwItems, const QString& Caption, bool SelectedOnly) {
+bool cPrinting::PrintListView(QTableView* lvwItems, const QString& Caption, bool SelectedOnly) {
     if (!lvwItems)
         return false;
     m_currentList = lvwItems;
@@ -99,8 +101,8 @@ void cPrinting::beginRun() {
     m_font = m_painter.font(); // the printer's own face; sizes and styles are set per text
 }
 
-void cPrinting::layOutColumns(QTreeWidget& list) {
-    const int headers = list.columnCount();
+void cPrinting::layOutColumns(QTableView& list) {
+    const int headers = list.model()->columnCount();
     m_columnLeft.fill(roundTwips(m_x));
     m_columnWidth.fill(0);
     // The tables also hold the right end of the last column.
@@ -120,16 +122,47 @@ void cPrinting::layOutColumns(QTreeWidget& list) {
     if (total <= 0)
         throw PrintFailure{QStringLiteral("The list has no column to print")};
     m_scaleFactor = static_cast<float>((m_rightMargin - m_textLeft) / double(total));
+    widenForHeaders(list);
 }
 
-void cPrinting::printRows(QTreeWidget& list, bool selectedOnly) {
-    const int itemCount = list.topLevelItemCount();
+void cPrinting::widenForHeaders(QTableView& list) {
+    // Measured as the header line prints them, in bold.
+    setBold(true);
+    const QFontMetricsF metrics(m_font);
+    const int headers = list.model()->columnCount();
+    std::array<double, kLastColumnIndex + 1> needed{};
+    double lacking = 0.0; // what the columns too narrow for their headers lack
+    double spare = 0.0;   // what the others have beyond theirs
+    for (int i = 1; i <= headers; ++i) {
+        m_printedWidth[i] = m_scaleFactor * double(m_columnWidth[i]);
+        if (m_columnWidth[i] < 1)
+            continue;
+        const QString header = list.model()->headerData(i - 1, Qt::Horizontal).toString();
+        needed[i] = std::ceil(metrics.horizontalAdvance(header)) + 1.0;
+        lacking += std::max(0.0, needed[i] - m_printedWidth[i]);
+        spare += std::max(0.0, m_printedWidth[i] - needed[i]);
+    }
+    // Headers that cannot all be whole keep the list's proportions.
+    if (lacking <= 0.0 || lacking > spare)
+        return;
+    for (int i = 1; i <= headers; ++i) {
+        if (m_columnWidth[i] < 1)
+            continue;
+        if (m_printedWidth[i] < needed[i])
+            m_printedWidth[i] = needed[i];
+        else
+            m_printedWidth[i] -= (m_printedWidth[i] - needed[i]) * lacking / spare;
+    }
+}
+
+void cPrinting::printRows(QTableView& list, bool selectedOnly) {
+    const int itemCount = list.model()->rowCount();
     std::int32_t linesPrinted = 0;
     for (int r = 1; r <= itemCount; ++r) {
         if (r > std::numeric_limits<std::int16_t>::max())
             throw PrintFailure{QStringLiteral("The list has more than %1 rows to print")
                                    .arg(std::numeric_limits<std::int16_t>::max())};
-        bool printIt = list.topLevelItem(r - 1)->isSelected() || !selectedOnly;
+        bool printIt = !selectedOnly || list.selectionModel()->isRowSelected(r - 1, QModelIndex());
         if (CheckPrintRow)
             CheckPrintRow(list, static_cast<std::int16_t>(r), printIt, linesPrinted);
         if (!printIt)
@@ -145,42 +178,43 @@ void cPrinting::printRows(QTreeWidget& list, bool selectedOnly) {
         PrintProgress(list, 100, linesPrinted);
 }
 
-void cPrinting::printRow(QTreeWidget& list, int row, std::int32_t linesPrinted) {
-    const QTreeWidgetItem& item = *list.topLevelItem(row - 1);
+void cPrinting::printRow(QTableView& list, int row, std::int32_t linesPrinted) {
+    const QAbstractItemModel& rows = *list.model();
     m_y += m_columnSpacing;
     m_x = m_textLeft;
-    for (int c = 1; c <= list.columnCount(); ++c) {
+    for (int c = 1; c <= rows.columnCount(); ++c) {
         m_x = m_columnLeft[c];
         if (m_columnWidth[c] < 1)
             continue;
         // Column 1 is the item itself, the others its sub-items.
-        QString text = item.text(c - 1);
-        const bool bold = item.font(c - 1).bold();
+        const QModelIndex cell = rows.index(row - 1, c - 1);
+        QString text = cell.data().toString();
+        const bool bold = cell.data(Qt::FontRole).value<QFont>().bold();
         if (CheckPrintCell)
             CheckPrintCell(list, static_cast<std::int16_t>(row), static_cast<std::int16_t>(c), text,
                            linesPrinted);
         if (text.trimmed().isEmpty())
             continue;
         setBold(bold);
-        printText(fitText(oneLine(text), m_scaleFactor * double(m_columnWidth[c])), false);
+        printText(fitText(oneLine(text), m_printedWidth[c]), false);
     }
     printText(QString(), true);
     if (printableHeightTwips() < m_y + kBottomReserve)
         NewPage();
 }
 
-void cPrinting::PrintColumnHeaders(QTreeWidget& list) {
+void cPrinting::PrintColumnHeaders(QTableView& list) {
     setBold(true);
     m_x = m_textLeft;
-    const int headers = list.columnCount();
-    const QTreeWidgetItem* header = list.headerItem();
+    const int headers = list.model()->columnCount();
     for (int i = 1; i <= headers; ++i) {
         const double columnStart = roundTwips(m_x);
         if (m_columnWidth[i] > 0) {
             m_columnLeft[i] = roundTwips(m_x);
-            printText(fitText(header->text(i - 1), m_scaleFactor * double(m_columnWidth[i])),
+            printText(fitText(list.model()->headerData(i - 1, Qt::Horizontal).toString(),
+                              m_printedWidth[i]),
                       false);
-            m_x = columnStart + m_scaleFactor * double(m_columnWidth[i] + m_columnSpacing);
+            m_x = columnStart + m_printedWidth[i] + m_scaleFactor * double(m_columnSpacing);
         }
     }
     m_columnLeft[headers + 1] = roundTwips(m_x);

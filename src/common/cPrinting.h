@@ -9,7 +9,7 @@
 #include <functional>
 
 class QPrinter;
-class QTreeWidget;
+class QTableView;
 
 // Prints the rows of a report-style list as one document: a caption, a bold header line with a
 // rule under it and one line per row, the columns in proportion to the list's column widths so
@@ -18,14 +18,14 @@ class QTreeWidget;
 class cPrinting {
 public:
     // Handlers the owner may set to steer a run; each gets the list being printed first.
-    std::function<void(QTreeWidget& list, std::int16_t colNumber, std::int32_t& colWidth)>
+    std::function<void(QTableView& list, std::int16_t colNumber, std::int32_t& colWidth)>
         CheckColWidth;
-    std::function<void(QTreeWidget& list, std::int16_t progressPercent, std::int32_t linesPrinted)>
+    std::function<void(QTableView& list, std::int16_t progressPercent, std::int32_t linesPrinted)>
         PrintProgress;
-    std::function<void(QTreeWidget& list, std::int16_t rowNumber, bool& printIt,
+    std::function<void(QTableView& list, std::int16_t rowNumber, bool& printIt,
                        std::int32_t linesPrinted)>
         CheckPrintRow;
-    std::function<void(QTreeWidget& list, std::int16_t rowNumber, std::int16_t colNumber,
+    std::function<void(QTableView& list, std::int16_t rowNumber, std::int16_t colNumber,
                        QString& strPrint, std::int32_t linesPrinted)>
         CheckPrintCell;
 
@@ -39,7 +39,7 @@ public:
     QString GetLastError() const { return m_lastError; }
     // True when the whole document went to the printer; otherwise GetLastError tells why (a
     // null list leaves it as it was) and the job has been abandoned.
-    bool PrintListView(QTreeWidget* lvwItems, const QString& Caption, bool SelectedOnly);
+    bool PrintListView(QTableView* lvwItems, const QString& Caption, bool SelectedOnly);
     // A new page, with the header line at its top while a run is under way.
     void NewPage();
 
@@ -48,10 +48,13 @@ private:
     static constexpr std::int32_t kBottomReserve = 600;
 
     void beginRun();
-    void layOutColumns(QTreeWidget& list);
-    void printRows(QTreeWidget& list, bool selectedOnly);
-    void printRow(QTreeWidget& list, int row, std::int32_t linesPrinted);
-    void PrintColumnHeaders(QTreeWidget& list);
+    void layOutColumns(QTableView& list);
+    // The printed width of each shown column: in proportion to the list's, but never so narrow
+    // that its header is cut while other columns have room to spare.
+    void widenForHeaders(QTableView& list);
+    void printRows(QTableView& list, bool selectedOnly);
+    void printRow(QTableView& list, int row, std::int32_t linesPrinted);
+    void PrintColumnHeaders(QTableView& list);
     void abandonRun();
 
     void setFontSize(int points);
@@ -70,9 +73,10 @@ private:
     QFont m_font;
     std::int32_t m_columnSpacing = 60;
     QString m_lastError;
-    QTreeWidget* m_currentList = nullptr;
+    QTableView* m_currentList = nullptr;
     std::array<std::int32_t, kLastColumnIndex + 1> m_columnWidth{};
     std::array<std::int32_t, kLastColumnIndex + 1> m_columnLeft{};
+    std::array<double, kLastColumnIndex + 1> m_printedWidth{}; // twips for the column's texts
     float m_scaleFactor = 0.0f;
     std::int32_t m_leftMargin = 0;
     std::int32_t m_rightMargin = 0;

@@ -1,9 +1,9 @@
 #include "frmAdLogViewer.h"
 
-#include "AdvertLog_FN.h"
+#include "AdLogViewerReader.h"
+#include "AdLogViewerRows.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
-#include "LogTextLines.h"
 #include "MessageBox.h"
 #include "TwipsLayout.h"
 #include "WaitCursor.h"
@@ -13,19 +13,21 @@
 #include "frmDatePicker.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTreeWidget>
+#include <QTableView>
 
 using TwipsLayout::Pixels;
 using TwipsLayout::Place;
@@ -51,29 +53,69 @@ constexpr ColumnDefinition kColumns[] = {{"Time", 600, true},
 // The list's borders; Notes, the last column, takes what the others leave of the list's width.
 constexpr int kBordersTwips = 90 + 225;
 
-// The width the column's header and every cell of it need to be shown whole.
-int widestText(QTreeWidget& list, int column) {
+// A slice of reading takes about this long; the window's events run between slices.
+constexpr int kSliceMs = 20;
+
+// The width the column's header and every cell of it need to be shown whole: the cells that
+// hold the widest texts stand for all.
+int widestText(QTableView& list, const AdLogViewerRows& rows, int column) {
     list.ensurePolished();
-    int widest = list.header()->sectionSizeHint(column);
-    const QAbstractItemModel* rows = list.model();
-    for (int row = 0; row < rows->rowCount(); ++row)
-        widest = std::max(widest, list.sizeHintForIndex(rows->index(row, column)).width());
+    int widest = list.horizontalHeader()->sectionSizeHint(column);
+    for (const int row : rows.WidestTextRows(column))
+        widest = std::max(widest, list.sizeHintForIndex(rows.index(row, column)).width());
     return widest;
 }
 
 // Widens Time and Cart to their widest text, never below the designed width, and takes the room
 // from Notes (or gives it back); the printed columns follow these widths.
-void fitTextColumns(QTreeWidget& list) {
+void fitTextColumns(QTableView& list, const AdLogViewerRows& rows) {
     const int notes = int(std::size(kColumns)) - 1;
     int grown = 0;
     for (int i = 0; i < notes; ++i) {
         if (!kColumns[i].fitsText)
             continue;
-        const int width = std::max(Pixels(kColumns[i].widthTwips), widestText(list, i));
+        const int width = std::max(Pixels(kColumns[i].widthTwips), widestText(list, rows, i));
         grown += width - list.columnWidth(i);
         list.setColumnWidth(i, width);
     }
     list.setColumnWidth(notes, std::max(0, list.columnWidth(notes) - grown));
+}
+
+QStringList columnHeaders() {
+    QStringList headers;
+    for (const ColumnDefinition& column : kColumns)
+        headers.append(QLatin1String(column.header));
+    return headers;
+}
+
+// A printer with a sheet in it and one coming out, drawn for the sizes a button shows.
+QIcon drawnPrinterIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 16.0, size / 16.0);
+        painter.setPen(QPen(QColor(60, 60, 60), 1.0));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4.5, 1.5, 7, 5));
+        QPainterPath body;
+        body.addRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);
+        painter.setBrush(QColor(110, 110, 110));
+        painter.drawPath(body);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(3.5, 9.5, 9, 5));
+        painter.setPen(QPen(QColor(120, 120, 120), 1.0));
+        painter.drawLine(QPointF(5, 11.5), QPointF(11, 11.5));
+        painter.drawLine(QPointF(5, 13), QPointF(9.5, 13));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(80, 200, 80));
+        painter.drawEllipse(QPointF(12.5, 7.5), 0.9, 0.9);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
 }
 
 constexpr int kDateBoxLeft = 2940;
@@ -153,7 +195,7 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     cmdView->setDefault(true);
     place(cmdView, "cmdView", 5280, 375);
     cmdPrint = new QPushButton(picNavigation);
-    cmdPrint->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), drawnPrinterIcon()));
     cmdPrint->setToolTip(QStringLiteral("Print"));
     cmdPrint->setAutoDefault(false);
     cmdPrint->setEnabled(false);
@@ -161,13 +203,35 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     Place(picNavigation, 120, 120, 6015 + widened);
     cmdStart->setAutoDefault(false);
 
-    lViewLog = new QTreeWidget(tbsView);
+    // A table of rows of one height, as a report list looks, whatever the number of rows.
+    m_rows = new AdLogViewerRows(columnHeaders(), this);
+    lViewLog = new QTableView(tbsView);
     lViewLog->setObjectName(QStringLiteral("lViewLog"));
-    lViewLog->setRootIsDecorated(false);
-    lViewLog->setUniformRowHeights(true);
+    lViewLog->setModel(m_rows);
+    lViewLog->setShowGrid(false);
+    lViewLog->setWordWrap(false);
+    lViewLog->setCornerButtonEnabled(false);
+    lViewLog->setTabKeyNavigation(false);
+    lViewLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     lViewLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lViewLog->setAllColumnsShowFocus(true);
-    lViewLog->header()->setStretchLastSection(false); // Notes keeps the width it was given
+    lViewLog->verticalHeader()->hide();
+    lViewLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lViewLog->verticalHeader()->setDefaultSectionSize(lViewLog->fontMetrics().height() + 4);
+    QHeaderView& header = *lViewLog->horizontalHeader();
+    header.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header.setHighlightSections(false);
+    header.setStretchLastSection(false); // Notes keeps the width it was given
+
+    m_emptyReason = new QLabel(tbsView);
+    m_emptyReason->setObjectName(QStringLiteral("lblEmptyReason"));
+    m_emptyReason->setAlignment(Qt::AlignCenter);
+    m_emptyReason->setWordWrap(true);
+    m_emptyReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_emptyReason->hide();
+
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &frmAdLogViewer::readSlice);
 
     m_boxes = new cEditBoxBehaviour(this);
     m_boxes->Watch(txtStartDate, {}, {}, [this] { tidyDateBox(); });
@@ -192,12 +256,6 @@ bool frmAdLogViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAdLogViewer::addColumns() {
-    lViewLog->clear();
-    lViewLog->setColumnCount(int(std::size(kColumns)));
-    QStringList headers;
-    for (const ColumnDefinition& column : kColumns)
-        headers.append(QLatin1String(column.header));
-    lViewLog->setHeaderLabels(headers);
     int usedTwips = kBordersTwips;
     const int notes = int(std::size(kColumns)) - 1;
     for (int i = 0; i < notes; ++i) {
@@ -206,7 +264,7 @@ void frmAdLogViewer::addColumns() {
     }
     const int listTwips = lViewLog->width() * IGeneralUtility::kTwipsPerPixel;
     lViewLog->setColumnWidth(notes, Pixels(std::max(0, listTwips - usedTwips)));
-    fitTextColumns(*lViewLog);
+    fitTextColumns(*lViewLog, *m_rows);
 }
 
 void frmAdLogViewer::resizeEvent(QResizeEvent* event) {
@@ -223,6 +281,10 @@ void frmAdLogViewer::layOut() {
     const int listTop = picNavigation->y() + picNavigation->height() + Pixels(60);
     lViewLog->setGeometry(Pixels(120), listTop, std::max(0, tbsView->width() - Pixels(240)),
                           std::max(0, tbsView->height() - Pixels(120) - listTop));
+    // Over the list's rows, below its headers.
+    const int headerHeight = lViewLog->horizontalHeader()->sizeHint().height();
+    m_emptyReason->setGeometry(
+        lViewLog->geometry().adjusted(Pixels(240), headerHeight, -Pixels(240), 0));
 }
 
 QString frmAdLogViewer::DateBoxText(const QDate& date) {
@@ -232,75 +294,106 @@ QString frmAdLogViewer::DateBoxText(const QDate& date) {
 void frmAdLogViewer::DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTime) {
     if (!Split)
         return;
+    stopReading();
     m_split = Split;
-    lViewLog->clear();
+    m_rows->Reset(Split->AudioHDOffset());
+    m_startSelected = false;
     const QDate date = SDDateTime{LogDate, 0.0f}.date();
     m_shownDate = date;
     txtStartDate->setText(DateBoxText(date));
     txtStarthour->setText(QString::number(static_cast<int>(LogTime / 3600.0f)));
 
-    QString path = Split->GetDestLogFileName(LogDate, false);
-    const bool copiedIn = IFileUtility::FileLength(path) >= 0;
-    if (!copiedIn)
-        path = Split->GetSourceLogFileName(LogDate, false);
-    setWindowTitle(QStringLiteral("View Advert Log : ") +
-                   QLocale().toString(date, QLocale::LongFormat) +
-                   (copiedIn ? QString() : QStringLiteral("(Not copied in yet)")));
+    const QString localCopy = Split->GetDestLogFileName(LogDate, false);
+    const bool copiedIn = IFileUtility::FileLength(localCopy) >= 0;
+    m_readPath = copiedIn ? localCopy : Split->GetSourceLogFileName(LogDate, false);
+    const QString longDate = QLocale().toString(date, QLocale::LongFormat);
+    setWindowTitle(QStringLiteral("View Advert Log : ") + longDate +
+                   (copiedIn ? QString() : QStringLiteral(" (Not copied in yet)")));
 
-    if (IFileUtility::FileLength(path) > 0 && !fillRows(path, LogTime)) {
-        lViewLog->clear();
-        MessageBox::show(QStringLiteral("The advert log %1 could not be read").arg(path),
-                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    if (IFileUtility::FileLength(m_readPath) <= 0) {
+        if (m_readPath.isEmpty())
+            finishDisplay(QStringLiteral("No folder is set for the advert logs of %1.")
+                              .arg(Split->SplitName()));
+        else if (copiedIn || IFileUtility::FileLength(m_readPath) == 0)
+            finishDisplay(QStringLiteral("The advert log for %1 is empty:\n%2")
+                              .arg(longDate, QDir::toNativeSeparators(m_readPath)));
+        else
+            finishDisplay(QStringLiteral("There is no advert log for %1 yet:\nneither %2\nnor "
+                                         "%3\nis there.")
+                              .arg(longDate, QDir::toNativeSeparators(localCopy),
+                                   QDir::toNativeSeparators(m_readPath)));
+        return;
     }
-    fitTextColumns(*lViewLog);
-    cmdPrint->setEnabled(CanPrint());
+    m_reader = std::make_unique<AdLogViewerReader>(m_readPath, LogTime);
+    m_emptyReason->hide();
+    setCursor(Qt::BusyCursor);
+    if (!m_reader->Open()) {
+        m_reader.reset();
+        readFailed();
+        return;
+    }
+    readSlice();
 }
 
-bool frmAdLogViewer::fillRows(const QString& path, float logTime) {
-    const WaitCursor wait;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    LogTextLines lines(file);
-    float previousTime = -1.0f;
-    QTreeWidgetItem* startRow = nullptr;
-    QList<QTreeWidgetItem*> rows;
-    const int hdOffset = m_split->AudioHDOffset();
-    while (!lines.AtEnd()) {
-        const QString line = lines.Next().toString();
-        auto* row = new QTreeWidgetItem();
-        rows.append(row);
-        if (line.trimmed().isEmpty()) {
-            previousTime = -1.0f;
-            continue;
-        }
-        const float time = AdvertLog_FN::GetAdLogLineTime(line);
-        if (time > previousTime) {
-            row->setText(0, IDateTimeUtility::SecondsToText(time, IDateTimeUtility::fmtTimeOfDay));
-            previousTime = time;
-            if (!startRow && time >= logTime)
-                startRow = row;
-        }
-        row->setText(1, AdvertLog_FN::GetAdLogLineCart(line, hdOffset));
-        row->setText(2, AdvertLog_FN::GetAdLogLineTitle(line));
-        row->setText(3, AdvertLog_FN::GetAdLogLineSchedulerRef(line));
-        row->setText(4, AdvertLog_FN::GetAdLogLineNotes(line));
+void frmAdLogViewer::readSlice() {
+    if (!m_reader)
+        return;
+    const AdLogViewerReader::Step step = m_reader->ReadFor(kSliceMs, *m_rows);
+    m_rows->Publish();
+    selectStartRow();
+    switch (step) {
+    case AdLogViewerReader::Step::More:
+        m_nextSlice.start();
+        return;
+    case AdLogViewerReader::Step::Failed:
+        m_reader.reset();
+        readFailed();
+        return;
+    case AdLogViewerReader::Step::Done:
+        m_reader.reset();
+        finishDisplay(QString());
+        return;
     }
-    if (lines.Failed()) {
-        qDeleteAll(rows);
-        return false;
-    }
-    lViewLog->addTopLevelItems(rows);
-    if (startRow) {
-        lViewLog->setCurrentItem(startRow);
-        startRow->setSelected(true);
-        lViewLog->scrollToItem(startRow);
-    }
-    return true;
+}
+
+void frmAdLogViewer::readFailed() {
+    m_rows->Reset(m_split ? m_split->AudioHDOffset() : 0);
+    const QString text = QStringLiteral("The advert log %1 could not be read").arg(m_readPath);
+    finishDisplay(text);
+    MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+}
+
+void frmAdLogViewer::selectStartRow() {
+    const int row = m_reader ? m_reader->StartRow() : -1;
+    if (m_startSelected || row < 0 || row >= m_rows->rowCount())
+        return;
+    m_startSelected = true;
+    const QModelIndex start = m_rows->index(row, 0);
+    lViewLog->selectionModel()->setCurrentIndex(start, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    lViewLog->scrollTo(start);
+}
+
+void frmAdLogViewer::finishDisplay(const QString& emptyReason) {
+    unsetCursor();
+    fitTextColumns(*lViewLog, *m_rows);
+    cmdPrint->setEnabled(CanPrint());
+    m_emptyReason->setText(m_rows->rowCount() == 0 ? emptyReason : QString());
+    m_emptyReason->setVisible(!m_emptyReason->text().isEmpty());
+    emit LogShown();
+}
+
+void frmAdLogViewer::stopReading() {
+    m_nextSlice.stop();
+    m_reader.reset();
+}
+
+QString frmAdLogViewer::EmptyListReason() const {
+    return m_emptyReason->isHidden() ? QString() : m_emptyReason->text();
 }
 
 bool frmAdLogViewer::CanPrint() const {
-    return lViewLog->topLevelItemCount() > 0;
+    return m_rows->rowCount() > 0;
 }
 
 void frmAdLogViewer::PrintInfo() {

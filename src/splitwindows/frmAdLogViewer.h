@@ -4,22 +4,28 @@
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class AdLogViewerReader;
+class AdLogViewerRows;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class QTreeWidget;
+class QTableView;
 class cEditBoxBehaviour;
 class cSplit;
 
 // Lists one day's advert log of one split, a row per line of the file, selects the first row
 // timed at or after a start hour and prints the selected rows. It reads the split's local copy
-// and, while there is none, the source log. It never writes a log.
+// and, while there is none, the source log. It never writes a log. The file is read in slices
+// between which the window's events run, so that no log holds the program up; the rows keep
+// the lines' text, and the list reads its cells from them as it shows them.
 class frmAdLogViewer : public QDialog {
     Q_OBJECT
 public:
@@ -30,10 +36,14 @@ public:
     ~frmAdLogViewer() override;
 
     // The day (a date serial) of the split's log, from the row first timed at or after
-    // LogTime seconds; a null split changes nothing.
+    // LogTime seconds; a null split changes nothing. The rows come in over the next slices;
+    // LogShown tells when they are all in.
     void DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTime);
+    bool IsReading() const { return m_reader != nullptr; }
     void PrintInfo();
     bool CanPrint() const;
+    // Why the list is empty, in words; empty while it holds rows or a log is being read.
+    QString EmptyListReason() const;
 
     void cmdView_Click();
     void cmdStart_Click();
@@ -49,10 +59,14 @@ public:
     QLineEdit* txtStartMinutes = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdPrint = nullptr;
-    QTreeWidget* lViewLog = nullptr;
+    QTableView* lViewLog = nullptr;
 
     static QString DateBoxText(const QDate& date); // "dd mmmm yyyy"
     static bool ChoosePrinterInDialog(QPrinter& printer, QWidget* owner);
+
+signals:
+    // The log that DisplayLog began to read is read (or could not be).
+    void LogShown();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,13 +76,23 @@ private:
     void buildControls(const QColor& background);
     void addColumns();
     void layOut();
-    // The rows of the log file, false when it could not be read.
-    bool fillRows(const QString& path, float logTime);
+    void readSlice();
+    void readFailed();
+    void selectStartRow();
+    // The read is over: the list as it stands, and the reason when it is empty.
+    void finishDisplay(const QString& emptyReason);
+    void stopReading();
     void showWeekday();
     void tidyDateBox();
     int hourBoxValue() const;
 
     QPointer<cSplit> m_split;
+    AdLogViewerRows* m_rows = nullptr;
+    std::unique_ptr<AdLogViewerReader> m_reader;
+    QString m_readPath;
+    bool m_startSelected = false;
+    QTimer m_nextSlice;
+    QLabel* m_emptyReason = nullptr;
     // The day the list shows, which names a print whatever the date box holds by then.
     QDate m_shownDate;
     cEditBoxBehaviour* m_boxes = nullptr;

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QPrinter>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -24,16 +24,29 @@ protected:
 
     void columns(const QStringList& headers, const QList<int>& widths) {
         m_list.setColumnCount(int(headers.size()));
-        m_list.setHeaderLabels(headers);
+        m_list.setHorizontalHeaderLabels(headers);
         for (int i = 0; i < widths.size(); ++i)
             m_list.setColumnWidth(i, widths.at(i));
     }
-    QTreeWidgetItem* row(const QStringList& cells) { return new QTreeWidgetItem(&m_list, cells); }
+    void row(const QStringList& cells) {
+        const int at = m_list.rowCount();
+        m_list.setRowCount(at + 1);
+        for (int c = 0; c < cells.size(); ++c)
+            m_list.setItem(at, c, new QTableWidgetItem(cells[c]));
+    }
+    void select(int row) {
+        m_list.selectionModel()->select(m_list.model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void clear() {
+        m_list.setRowCount(0);
+        m_list.setColumnCount(0);
+    }
     QList<QStringList> printed() const { return PdfText::pages(m_pdf); }
 
     QString m_pdf;
     QPrinter m_printer{QPrinter::HighResolution};
-    QTreeWidget m_list;
+    QTableWidget m_list;
     cPrinting m_printing{m_printer};
 };
 
@@ -48,7 +61,7 @@ TEST_F(ListPrinter, ThreePagesHoldTheCaptionOnceTheHeadersOnEveryPageAndEveryRow
         row({rowText(n), QString::number(1000 + n), "Advert " + QString::number(n)});
 
     std::vector<int> progress;
-    m_printing.PrintProgress = [&](QTreeWidget&, std::int16_t percent, std::int32_t) {
+    m_printing.PrintProgress = [&](QTableView&, std::int16_t percent, std::int32_t) {
         progress.push_back(percent);
     };
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Advert Log for 14 December 2026", false))
@@ -91,7 +104,7 @@ TEST_F(ListPrinter, AColumnGivenNoWidthIsLeftOutOfTheHeaderLineAndTheRows) {
     columns({"First", "Hidden", "Third"}, {100, 50, 300});
     row({"alpha", "secret", "gamma"});
     std::vector<int> widths;
-    m_printing.CheckColWidth = [&](QTreeWidget&, std::int16_t column, std::int32_t& width) {
+    m_printing.CheckColWidth = [&](QTableView&, std::int16_t column, std::int32_t& width) {
         widths.push_back(width);
         if (column == 2)
             width = 0;
@@ -121,15 +134,14 @@ TEST_F(ListPrinter, SelectedOnlyPrintsTheSelectedRowsAndTheEventsMayChangeRowsAn
     columns({"Name"}, {100});
     for (const char* name : {"one", "two", "three", "four"})
         row({name});
-    m_list.setSelectionMode(QAbstractItemView::MultiSelection);
-    m_list.topLevelItem(1)->setSelected(true);
-    m_list.topLevelItem(2)->setSelected(true);
-    m_printing.CheckPrintRow = [](QTreeWidget&, std::int16_t rowNumber, bool& printIt,
+    select(1);
+    select(2);
+    m_printing.CheckPrintRow = [](QTableView&, std::int16_t rowNumber, bool& printIt,
                                   std::int32_t) {
         if (rowNumber == 4)
             printIt = true;
     };
-    m_printing.CheckPrintCell = [](QTreeWidget&, std::int16_t, std::int16_t, QString& text,
+    m_printing.CheckPrintCell = [](QTableView&, std::int16_t, std::int16_t, QString& text,
                                    std::int32_t linesPrinted) {
         text = QString::number(linesPrinted) + "-" + text;
     };
@@ -137,10 +149,26 @@ TEST_F(ListPrinter, SelectedOnlyPrintsTheSelectedRowsAndTheEventsMayChangeRowsAn
     EXPECT_EQ(printed().value(0), (QStringList{"Picked", "Name", "0-two", "1-three", "2-four"}));
 }
 
+// The list's narrow columns would cut their headers on paper: they get the room from the wide
+// ones, which shorten their texts instead.
+TEST_F(ListPrinter, EveryHeaderIsPrintedWholeWhileTheOtherColumnsHaveRoomToSpare) {
+    columns({"Time", "Cart", "Title", "Scheduler Ref", "Notes"}, {40, 40, 200, 66, 200});
+    row({"06:00:00", "1001", "Harbour Bakery", "SCHED-REF-000001", QString(90, QLatin1Char('n'))});
+    ASSERT_TRUE(m_printing.PrintListView(&m_list, "Caption", false));
+    const QList<QStringList> pages = printed();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].value(1).contains(
+        QRegularExpression("^Time\\s+Cart\\s+Title\\s+Scheduler Ref\\s+Notes$")))
+        << pages[0].value(1).toStdString();
+    EXPECT_TRUE(
+        pages[0].value(2).contains(QRegularExpression("\\b1001\\s+Harbour Bakery\\s+SCHED")))
+        << pages[0].value(2).toStdString();
+}
+
 TEST_F(ListPrinter, AnEmptyListPrintsTheCaptionAndHeadersOnOnePage) {
     columns({"Time", "Cart"}, {50, 50});
     std::vector<std::pair<int, int>> progress;
-    m_printing.PrintProgress = [&](QTreeWidget&, std::int16_t percent, std::int32_t lines) {
+    m_printing.PrintProgress = [&](QTableView&, std::int16_t percent, std::int32_t lines) {
         progress.emplace_back(percent, lines);
     };
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Nothing", true));
@@ -177,16 +205,13 @@ TEST_F(ListPrinter, ARunThatFailsPartWayIsAbandonedAndTheObjectPrintsAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_list.clear();
+        clear();
         m_list.setColumnCount(c.columns);
         for (int i = 0; i < c.columns; ++i)
             m_list.setColumnWidth(i, 20);
-        QList<QTreeWidgetItem*> items;
-        for (int n = 0; n < c.rows; ++n)
-            items.append(new QTreeWidgetItem(QStringList{QStringLiteral("r")}));
-        m_list.addTopLevelItems(items);
+        m_list.setRowCount(c.rows);
         if (c.rows > 1)
-            m_list.topLevelItem(0)->setSelected(true);
+            select(0);
 
         EXPECT_FALSE(m_printing.PrintListView(&m_list, "Caption", true));
         EXPECT_TRUE(m_printing.GetLastError().contains(c.errorHolds))
@@ -195,7 +220,7 @@ TEST_F(ListPrinter, ARunThatFailsPartWayIsAbandonedAndTheObjectPrintsAgain) {
         EXPECT_FALSE(QFile::exists(m_pdf)) << "a half-written document was left behind";
     }
 
-    m_list.clear();
+    clear();
     columns({"Again"}, {100});
     row({"printed"});
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Second run", false));

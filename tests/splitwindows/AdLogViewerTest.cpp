@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <unistd.h>
@@ -41,23 +44,33 @@ protected:
     QString localCopy(std::int32_t day) { return split().GetDestLogFileName(day, false); }
     QString sourceLog(std::int32_t day) { return split().GetSourceLogFileName(day, false); }
 
+    // Shows the day and waits until the whole log is in.
     void display(std::int32_t day, int hour = 0) {
         viewer->DisplayLog(&split(), day, float(hour * 3600));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->IsReading(); }, 30000));
+    }
+    int rowCount() const { return viewer->lViewLog->model()->rowCount(); }
+    QString cell(int row, int column) const {
+        return viewer->lViewLog->model()->index(row, column).data().toString();
     }
     QStringList column(int c) const {
         QStringList cells;
-        for (int r = 0; r < viewer->lViewLog->topLevelItemCount(); ++r)
-            cells.append(viewer->lViewLog->topLevelItem(r)->text(c));
+        for (int r = 0; r < rowCount(); ++r)
+            cells.append(cell(r, c));
         return cells;
     }
     // 1-based rows that are selected.
     QList<int> selectedRows() const {
         QList<int> rows;
-        for (int r = 0; r < viewer->lViewLog->topLevelItemCount(); ++r) {
-            if (viewer->lViewLog->topLevelItem(r)->isSelected())
-                rows.append(r + 1);
-        }
+        for (const QModelIndex& index : viewer->lViewLog->selectionModel()->selectedRows())
+            rows.append(index.row() + 1);
+        std::sort(rows.begin(), rows.end());
         return rows;
+    }
+    void selectRow(int row) const {
+        viewer->lViewLog->selectionModel()->select(viewer->lViewLog->model()->index(row, 0),
+                                                   QItemSelectionModel::Select |
+                                                       QItemSelectionModel::Rows);
     }
     static QString advert(const char* time, const char* cart, const char* title = "Advert") {
         return line(time, "A", cart, title, 30, "REF-1");
@@ -125,14 +138,13 @@ TEST_F(AdLogViewer, ALineFillsItsCellsAndAnEmptyLineGivesAnEmptyRow) {
                                             false, "Read live"),
                 ""});
     display(tomorrow());
-    ASSERT_EQ(viewer->lViewLog->topLevelItemCount(), 2);
-    const QTreeWidgetItem* row = viewer->lViewLog->topLevelItem(0);
-    EXPECT_EQ(row->text(1), "1123");
-    EXPECT_EQ(row->text(2), "Soap Advert");
-    EXPECT_EQ(row->text(3).trimmed(), "SCHED-9");
-    EXPECT_EQ(row->text(4), "Read live");
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(cell(0, 1), "1123");
+    EXPECT_EQ(cell(0, 2), "Soap Advert");
+    EXPECT_EQ(cell(0, 3).trimmed(), "SCHED-9");
+    EXPECT_EQ(cell(0, 4), "Read live");
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(viewer->lViewLog->topLevelItem(1)->text(c), "") << c;
+        EXPECT_EQ(cell(1, c), "") << c;
 
     split().SetAudioHDOffset(0);
     writeLines(localCopy(tomorrow()), {advert("06:00:00", "0123")});
@@ -140,24 +152,17 @@ TEST_F(AdLogViewer, ALineFillsItsCellsAndAnEmptyLineGivesAnEmptyRow) {
     EXPECT_EQ(column(1), QStringList{"0123"});
 }
 
-// The place of a cell in the list's viewport.
-QRect cellRect(const QTreeWidget& list, int row, int column) {
-    const QRect rowRect = list.visualItemRect(list.topLevelItem(row));
-    return {list.header()->sectionViewportPosition(column), rowRect.y(), list.columnWidth(column),
-            rowRect.height()};
-}
-
 // A cell shows its text whole when it looks the same with all the room it could want.
 TEST_F(AdLogViewer, TimesAndCartNumbersAreShownWholeInTheListsFont) {
     writeLines(localCopy(tomorrow()),
                {advert("10:00:00", "12345678"), advert("23:59:59", "TSTRETCH")});
     display(tomorrow());
-    QTreeWidget& list = *viewer->lViewLog;
-    ASSERT_EQ(list.topLevelItemCount(), 2);
+    QTableView& list = *viewer->lViewLog;
+    ASSERT_EQ(rowCount(), 2);
     for (int column : {0, 1}) {
         for (int row : {0, 1}) {
-            SCOPED_TRACE(list.topLevelItem(row)->text(column).toStdString());
-            const QRect cell = cellRect(list, row, column);
+            SCOPED_TRACE(this->cell(row, column).toStdString());
+            const QRect cell = list.visualRect(list.model()->index(row, column));
             const QImage shown = list.viewport()->grab(cell).toImage();
             const int width = list.columnWidth(column);
             list.setColumnWidth(column, 1000);
@@ -165,7 +170,7 @@ TEST_F(AdLogViewer, TimesAndCartNumbersAreShownWholeInTheListsFont) {
             list.setColumnWidth(column, width);
         }
     }
-    EXPECT_LE(list.header()->sectionViewportPosition(4) + list.columnWidth(4),
+    EXPECT_LE(list.horizontalHeader()->sectionViewportPosition(4) + list.columnWidth(4),
               list.viewport()->width())
         << "Notes takes only what the other columns leave";
 }
@@ -195,6 +200,7 @@ TEST_F(AdLogViewer, TheDateBoxShowsEveryMonthsLongestDateWholeAndTheBoxesAfterIt
     EXPECT_GE(viewer->picNavigation->width(), viewer->cmdPrint->geometry().right());
 }
 
+// An empty list says why it is empty.
 TEST_F(AdLogViewer, TheLocalCopyIsShownElseTheSourceLogAsNotCopiedIn) {
     struct Case {
         const char* name;
@@ -202,20 +208,34 @@ TEST_F(AdLogViewer, TheLocalCopyIsShownElseTheSourceLogAsNotCopiedIn) {
         std::optional<QStringList> source;
         bool notCopied;
         QStringList carts;
+        QStringList reasonHolds;
     };
     const Case cases[] = {
         {"local copy",
          QStringList{advert("06:00:00", "11")},
          QStringList{advert("06:00:00", "99")},
          false,
-         {"11"}},
+         {"11"},
+         {}},
         {"source only",
          std::nullopt,
          QStringList{advert("06:00:00", "21"), advert("07:00:00", "22")},
          true,
-         {"21", "22"}},
-        {"empty local copy", QStringList{}, QStringList{advert("06:00:00", "99")}, false, {}},
-        {"neither", std::nullopt, std::nullopt, true, {}},
+         {"21", "22"},
+         {}},
+        {"empty local copy",
+         QStringList{},
+         QStringList{advert("06:00:00", "99")},
+         false,
+         {},
+         {"is empty", "Split 1 LogFiles"}},
+        {"empty source", std::nullopt, QStringList{}, true, {}, {"is empty", "Source"}},
+        {"neither",
+         std::nullopt,
+         std::nullopt,
+         true,
+         {},
+         {"no advert log", "Split 1 LogFiles", "Source"}},
     };
     std::int32_t day = tomorrow();
     for (const Case& c : cases) {
@@ -227,15 +247,87 @@ TEST_F(AdLogViewer, TheLocalCopyIsShownElseTheSourceLogAsNotCopiedIn) {
             writeLines(sourceLog(day), *c.source);
         display(day);
         EXPECT_EQ(viewer->windowTitle(), "View Advert Log : " + longDate(day) +
-                                             (c.notCopied ? "(Not copied in yet)" : ""));
+                                             (c.notCopied ? " (Not copied in yet)" : ""));
         EXPECT_EQ(column(1), c.carts);
         EXPECT_EQ(viewer->CanPrint(), !c.carts.isEmpty());
         EXPECT_EQ(viewer->cmdPrint->isEnabled(), !c.carts.isEmpty());
         EXPECT_EQ(viewer->txtStartDate->text(),
                   frmAdLogViewer::DateBoxText(SDDateTime{day, 0}.date()));
+        const QString reason = viewer->EmptyListReason();
+        EXPECT_EQ(reason.isEmpty(), c.reasonHolds.isEmpty()) << reason.toStdString();
+        for (const QString& part : c.reasonHolds)
+            EXPECT_TRUE(reason.contains(part, Qt::CaseInsensitive)) << reason.toStdString();
+        if (!reason.isEmpty()) {
+            EXPECT_TRUE(reason.contains(longDate(day))) << reason.toStdString();
+        }
     }
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_FALSE(QFile::exists(localCopy(day))) << "the viewer never writes a log";
+}
+
+TEST_F(AdLogViewer, ThePrintButtonShowsAPrinterNotADisk) {
+    const QIcon icon = viewer->cmdPrint->icon();
+    ASSERT_FALSE(icon.isNull());
+    const QSize size(16, 16);
+    EXPECT_NE(icon.pixmap(size).toImage(),
+              viewer->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(size).toImage());
+    EXPECT_EQ(viewer->cmdPrint->toolTip(), "Print");
+}
+
+// A line of text longer than the list can use is cut, marked at its end; the lines after it
+// are read as always, and so is a long line that ends the file without a line feed.
+TEST_F(AdLogViewer, ALineTooLongToShowIsCutWithAMark) {
+    const QString longNotes = QString(300000, QLatin1Char('n'));
+    QByteArray log =
+        AdvertLog_FN::MakeAdLogLine("06:00:00", "A", "1", "Long", "REF", 30, false, longNotes)
+            .toLatin1() +
+        "\r\n";
+    log += advert("06:00:00", "2").toLatin1() + "\r\n";
+    log += AdvertLog_FN::MakeAdLogLine("07:00:00", "A", "3", "Escapes", "REF", 30, false,
+                                       QString(5000, QLatin1Char('%')))
+               .toLatin1();
+    TestFiles::write(localCopy(tomorrow()), log);
+    display(tomorrow());
+    ASSERT_EQ(column(1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(0), (QStringList{"06:00:00", "", "07:00:00"}));
+    const QString cut = cell(0, 4);
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << "no mark at the end";
+    EXPECT_LT(cut.size(), 10000);
+    EXPECT_TRUE(cut.startsWith("nnnnnnnn"));
+    EXPECT_EQ(cell(1, 4), "");
+    const QString escapes = cell(2, 4);
+    EXPECT_TRUE(escapes.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(escapes.startsWith("%%%%")) << "decoded, not left as it stands";
+    EXPECT_FALSE(escapes.contains("%25")) << escapes.left(20).toStdString();
+}
+
+// A large log comes in over several slices while the window's events go on; the start row is
+// selected once it is in.
+TEST_F(AdLogViewer, ALargeLogIsReadInSlicesBetweenWhichEventsRun) {
+    QByteArray log;
+    const int lines = 200000;
+    for (int n = 0; n < lines; ++n)
+        log += AdvertLog_FN::MakeAdLogLineFromSeconds(
+                   float(n / 10), "A", QString::number(1000 + n % 900), "Advert", "REF", 30)
+                   .toLatin1() +
+               "\r\n";
+    TestFiles::write(localCopy(tomorrow()), log);
+    QSignalSpy shown(viewer.data(), &frmAdLogViewer::LogShown);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    viewer->DisplayLog(&split(), tomorrow(), 3600.0f);
+    EXPECT_TRUE(viewer->IsReading()) << "read whole at once";
+    EXPECT_GT(rowCount(), 0);
+    EXPECT_LT(rowCount(), lines);
+    EXPECT_FALSE(viewer->cmdPrint->isEnabled()) << "printing half a log";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0; }, 60000));
+    EXPECT_GT(ticks, 0) << "no event ran while the log was read";
+    EXPECT_EQ(rowCount(), lines);
+    EXPECT_EQ(selectedRows(), QList<int>{36001});
+    EXPECT_TRUE(viewer->cmdPrint->isEnabled());
+    EXPECT_EQ(cell(lines - 1, 1), QString::number(1000 + (lines - 1) % 900));
 }
 
 // A log whose file is there but cannot be read, even by root: a link to a kernel file that
@@ -252,17 +344,19 @@ bool makeUnreadable(const QString& path) {
 TEST_F(AdLogViewer, AnUnreadableLogLeavesAnEmptyListWithPrintOffAndSaysSo) {
     writeLines(localCopy(tomorrow()), {advert("06:00:00", "1"), advert("07:00:00", "2")});
     display(tomorrow());
-    ASSERT_EQ(viewer->lViewLog->topLevelItemCount(), 2);
+    ASSERT_EQ(rowCount(), 2);
     if (!makeUnreadable(localCopy(tomorrow() + 1)))
         GTEST_SKIP() << "no way to make a file unreadable here";
 
     display(tomorrow() + 1);
-    EXPECT_EQ(viewer->lViewLog->topLevelItemCount(), 0) << "a stale list of another day";
+    EXPECT_EQ(rowCount(), 0) << "a stale list of another day";
     EXPECT_FALSE(viewer->cmdPrint->isEnabled());
     EXPECT_EQ(viewer->windowTitle(), "View Advert Log : " + longDate(tomorrow() + 1));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].contains("could not be read")) << boxes.texts[0].toStdString();
     EXPECT_FALSE(QApplication::overrideCursor()) << "the hourglass stayed";
+    EXPECT_NE(viewer->cursor().shape(), Qt::BusyCursor) << "the busy pointer stayed";
+    EXPECT_TRUE(viewer->EmptyListReason().contains("could not be read"));
 }
 
 TEST_F(AdLogViewer, ViewShowsTheTypedDayFromTheTypedHourAndRefusesAnInvalidDate) {
@@ -338,8 +432,8 @@ TEST_F(AdLogViewerPrint, TheSelectedRowsArePrintedUnderTheShownDay) {
                {advert("06:00:00", "11", "First"), advert("06:00:00", "12", "Second"), "",
                 advert("07:00:00", "13", "Third")});
     display(tomorrow());
-    viewer->lViewLog->topLevelItem(1)->setSelected(true);
-    viewer->lViewLog->topLevelItem(3)->setSelected(true);
+    selectRow(1);
+    selectRow(3);
     viewer->txtStartDate->setText(frmAdLogViewer::DateBoxText(QDate(2030, 1, 1)));
 
     QTest::mouseClick(viewer->cmdPrint, Qt::LeftButton);
@@ -350,8 +444,9 @@ TEST_F(AdLogViewerPrint, TheSelectedRowsArePrintedUnderTheShownDay) {
     ASSERT_EQ(lines.size(), 5) << lines.join('|').toStdString();
     EXPECT_EQ(lines[0],
               "Advert Log for " + frmAdLogViewer::DateBoxText(SDDateTime{tomorrow(), 0}.date()));
-    // The columns keep the list's proportions, so a 12-point time may be shortened on paper.
-    EXPECT_TRUE(lines[1].contains(QRegularExpression("^T.*\\bTitle\\b.*\\bNotes$")))
+    // Every header whole, however narrow its column on the screen.
+    EXPECT_TRUE(
+        lines[1].contains(QRegularExpression("^Time\\s+Cart\\s+Title\\s+Scheduler Ref\\s+Notes$")))
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(QRegularExpression("^0\\S*\\s+11\\s+First\\s+REF-1$")))
         << lines[2].toStdString();
