@@ -18,6 +18,7 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
+#include "ReportListView.h"
 #include "WarmHeap.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 

@@ -1,13 +1,13 @@
 #include "cPrinting.h"
 
 #include "IGeneralUtility.h"
+#include "ReportListView.h"
 
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPrinter>
-#include <QTableView>
 
 #include <cmath>
 #include <limits>
@@ -36,7 +36,7 @@ QString oneLine(QString text) {
 
 cPrinting::cPrinting(QPrinter& printer) : m_printer(printer) {}
 
-bool cPrinting::PrintListView(QTableView* lvwItems, const QString& Caption, bool SelectedOnly) {
+bool cPrinting::PrintListView(ReportListView* lvwItems, const QString& Caption, bool SelectedOnly) {
     if (!lvwItems)
         return false;
     m_currentList = lvwItems;
@@ -101,7 +101,7 @@ void cPrinting::beginRun() {
     m_font = m_painter.font(); // the printer's own face; sizes and styles are set per text
 }
 
-void cPrinting::layOutColumns(QTableView& list) {
+void cPrinting::layOutColumns(ReportListView& list) {
     const int headers = list.model()->columnCount();
     m_columnLeft.fill(roundTwips(m_x));
     m_columnWidth.fill(0);
@@ -125,7 +125,7 @@ void cPrinting::layOutColumns(QTableView& list) {
     widenForHeaders(list);
 }
 
-void cPrinting::widenForHeaders(QTableView& list) {
+void cPrinting::widenForHeaders(ReportListView& list) {
     // Measured as the header line prints them, in bold.
     setBold(true);
     const QFontMetricsF metrics(m_font);
@@ -155,7 +155,7 @@ void cPrinting::widenForHeaders(QTableView& list) {
     }
 }
 
-void cPrinting::printRows(QTableView& list, bool selectedOnly) {
+void cPrinting::printRows(ReportListView& list, bool selectedOnly) {
     const int itemCount = list.model()->rowCount();
     std::int32_t linesPrinted = 0;
     for (int r = 1; r <= itemCount; ++r) {
@@ -178,7 +178,7 @@ void cPrinting::printRows(QTableView& list, bool selectedOnly) {
         PrintProgress(list, 100, linesPrinted);
 }
 
-void cPrinting::printRow(QTableView& list, int row, std::int32_t linesPrinted) {
+void cPrinting::printRow(ReportListView& list, int row, std::int32_t linesPrinted) {
     const QAbstractItemModel& rows = *list.model();
     m_y += m_columnSpacing;
     m_x = m_textLeft;
@@ -203,7 +203,7 @@ void cPrinting::printRow(QTableView& list, int row, std::int32_t linesPrinted) {
         NewPage();
 }
 
-void cPrinting::PrintColumnHeaders(QTableView& list) {
+void cPrinting::PrintColumnHeaders(ReportListView& list) {
     setBold(true);
     m_x = m_textLeft;
     const int headers = list.model()->columnCount();

@@ -9,7 +9,7 @@
 #include <functional>
 
 class QPrinter;
-class QTableView;
+class ReportListView;
 
 // Prints the rows of a report-style list as one document: a caption, a bold header line with a
 // rule under it and one line per row, the columns in proportion to the list's column widths so
@@ -18,14 +18,15 @@ class QTableView;
 class cPrinting {
 public:
     // Handlers the owner may set to steer a run; each gets the list being printed first.
-    std::function<void(QTableView& list, std::int16_t colNumber, std::int32_t& colWidth)>
+    std::function<void(ReportListView& list, std::int16_t colNumber, std::int32_t& colWidth)>
         CheckColWidth;
-    std::function<void(QTableView& list, std::int16_t progressPercent, std::int32_t linesPrinted)>
+    std::function<void(ReportListView& list, std::int16_t progressPercent,
+                       std::int32_t linesPrinted)>
         PrintProgress;
-    std::function<void(QTableView& list, std::int16_t rowNumber, bool& printIt,
+    std::function<void(ReportListView& list, std::int16_t rowNumber, bool& printIt,
                        std::int32_t linesPrinted)>
         CheckPrintRow;
-    std::function<void(QTableView& list, std::int16_t rowNumber, std::int16_t colNumber,
+    std::function<void(ReportListView& list, std::int16_t rowNumber, std::int16_t colNumber,
                        QString& strPrint, std::int32_t linesPrinted)>
         CheckPrintCell;
 
@@ -39,7 +40,7 @@ public:
     QString GetLastError() const { return m_lastError; }
     // True when the whole document went to the printer; otherwise GetLastError tells why (a
     // null list leaves it as it was) and the job has been abandoned.
-    bool PrintListView(QTableView* lvwItems, const QString& Caption, bool SelectedOnly);
+    bool PrintListView(ReportListView* lvwItems, const QString& Caption, bool SelectedOnly);
     // A new page, with the header line at its top while a run is under way.
     void NewPage();
 
@@ -48,13 +49,13 @@ private:
     static constexpr std::int32_t kBottomReserve = 600;
 
     void beginRun();
-    void layOutColumns(QTableView& list);
+    void layOutColumns(ReportListView& list);
     // The printed width of each shown column: in proportion to the list's, but never so narrow
     // that its header is cut while other columns have room to spare.
-    void widenForHeaders(QTableView& list);
-    void printRows(QTableView& list, bool selectedOnly);
-    void printRow(QTableView& list, int row, std::int32_t linesPrinted);
-    void PrintColumnHeaders(QTableView& list);
+    void widenForHeaders(ReportListView& list);
+    void printRows(ReportListView& list, bool selectedOnly);
+    void printRow(ReportListView& list, int row, std::int32_t linesPrinted);
+    void PrintColumnHeaders(ReportListView& list);
     void abandonRun();
 
     void setFontSize(int points);
@@ -73,7 +74,7 @@ private:
     QFont m_font;
     std::int32_t m_columnSpacing = 60;
     QString m_lastError;
-    QTableView* m_currentList = nullptr;
+    ReportListView* m_currentList = nullptr;
     std::array<std::int32_t, kLastColumnIndex + 1> m_columnWidth{};
     std::array<std::int32_t, kLastColumnIndex + 1> m_columnLeft{};
     std::array<double, kLastColumnIndex + 1> m_printedWidth{}; // twips for the column's texts

@@ -5,6 +5,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "MessageBox.h"
+#include "ReportListView.h"
 #include "TwipsLayout.h"
 #include "WaitCursor.h"
 #include "cEditBoxBehaviour.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QTableView>
 
 using TwipsLayout::Pixels;
 using TwipsLayout::Place;
@@ -58,7 +58,7 @@ constexpr int kSliceMs = 20;
 
 // The width the column's header and every cell of it need to be shown whole: the cells that
 // hold the widest texts stand for all.
-int widestText(QTableView& list, const AdLogViewerRows& rows, int column) {
+int widestText(ReportListView& list, const AdLogViewerRows& rows, int column) {
     list.ensurePolished();
     int widest = list.horizontalHeader()->sectionSizeHint(column);
     for (const int row : rows.WidestTextRows(column))
@@ -68,7 +68,7 @@ int widestText(QTableView& list, const AdLogViewerRows& rows, int column) {
 
 // Widens Time and Cart to their widest text, never below the designed width, and takes the room
 // from Notes (or gives it back); the printed columns follow these widths.
-void fitTextColumns(QTableView& list, const AdLogViewerRows& rows) {
+void fitTextColumns(ReportListView& list, const AdLogViewerRows& rows) {
     const int notes = int(std::size(kColumns)) - 1;
     int grown = 0;
     for (int i = 0; i < notes; ++i) {
@@ -205,22 +205,10 @@ void frmAdLogViewer::buildControls(const QColor& background) {
 
     // A table of rows of one height, as a report list looks, whatever the number of rows.
     m_rows = new AdLogViewerRows(columnHeaders(), this);
-    lViewLog = new QTableView(tbsView);
+    lViewLog = new ReportListView(tbsView);
     lViewLog->setObjectName(QStringLiteral("lViewLog"));
     lViewLog->setModel(m_rows);
-    lViewLog->setShowGrid(false);
-    lViewLog->setWordWrap(false);
-    lViewLog->setCornerButtonEnabled(false);
-    lViewLog->setTabKeyNavigation(false);
-    lViewLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     lViewLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lViewLog->verticalHeader()->hide();
-    lViewLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    lViewLog->verticalHeader()->setDefaultSectionSize(lViewLog->fontMetrics().height() + 4);
-    QHeaderView& header = *lViewLog->horizontalHeader();
-    header.setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header.setHighlightSections(false);
-    header.setStretchLastSection(false); // Notes keeps the width it was given
 
     m_emptyReason = new QLabel(tbsView);
     m_emptyReason->setObjectName(QStringLiteral("lblEmptyReason"));

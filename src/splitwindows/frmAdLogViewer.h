@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class QTableView;
+class ReportListView;
 class cEditBoxBehaviour;
 class cSplit;
 
@@ -59,7 +59,7 @@ public:
     QLineEdit* txtStartMinutes = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdPrint = nullptr;
-    QTableView* lViewLog = nullptr;
+    ReportListView* lViewLog = nullptr;
 
     static QString DateBoxText(const QDate& date); // "dd mmmm yyyy"
     static bool ChoosePrinterInDialog(QPrinter& printer, QWidget* owner);

@@ -1,11 +1,13 @@
 #include "PdfText.h"
 #include "QtPrinters.h"
+#include "ReportListView.h"
 #include "TestEnvironment.h"
 #include "cPrinting.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QPrinter>
-#include <QTableWidget>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -20,33 +22,32 @@ protected:
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setOutputFileName(m_pdf);
         m_printer.setPageSize(QPageSize(QPageSize::A4));
+        m_list.setModel(&m_rows);
     }
 
     void columns(const QStringList& headers, const QList<int>& widths) {
-        m_list.setColumnCount(int(headers.size()));
-        m_list.setHorizontalHeaderLabels(headers);
+        m_rows.setColumnCount(int(headers.size()));
+        m_rows.setHorizontalHeaderLabels(headers);
         for (int i = 0; i < widths.size(); ++i)
             m_list.setColumnWidth(i, widths.at(i));
     }
     void row(const QStringList& cells) {
-        const int at = m_list.rowCount();
-        m_list.setRowCount(at + 1);
-        for (int c = 0; c < cells.size(); ++c)
-            m_list.setItem(at, c, new QTableWidgetItem(cells[c]));
+        QList<QStandardItem*> items;
+        for (const QString& cell : cells)
+            items.append(new QStandardItem(cell));
+        m_rows.appendRow(items);
     }
     void select(int row) {
         m_list.selectionModel()->select(m_list.model()->index(row, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    void clear() {
-        m_list.setRowCount(0);
-        m_list.setColumnCount(0);
-    }
+    void clear() { m_rows.clear(); }
     QList<QStringList> printed() const { return PdfText::pages(m_pdf); }
 
     QString m_pdf;
     QPrinter m_printer{QPrinter::HighResolution};
-    QTableWidget m_list;
+    QStandardItemModel m_rows;
+    ReportListView m_list;
     cPrinting m_printing{m_printer};
 };
 
@@ -61,7 +62,7 @@ TEST_F(ListPrinter, ThreePagesHoldTheCaptionOnceTheHeadersOnEveryPageAndEveryRow
         row({rowText(n), QString::number(1000 + n), "Advert " + QString::number(n)});
 
     std::vector<int> progress;
-    m_printing.PrintProgress = [&](QTableView&, std::int16_t percent, std::int32_t) {
+    m_printing.PrintProgress = [&](ReportListView&, std::int16_t percent, std::int32_t) {
         progress.push_back(percent);
     };
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Advert Log for 14 December 2026", false))
@@ -104,7 +105,7 @@ TEST_F(ListPrinter, AColumnGivenNoWidthIsLeftOutOfTheHeaderLineAndTheRows) {
     columns({"First", "Hidden", "Third"}, {100, 50, 300});
     row({"alpha", "secret", "gamma"});
     std::vector<int> widths;
-    m_printing.CheckColWidth = [&](QTableView&, std::int16_t column, std::int32_t& width) {
+    m_printing.CheckColWidth = [&](ReportListView&, std::int16_t column, std::int32_t& width) {
         widths.push_back(width);
         if (column == 2)
             width = 0;
@@ -136,12 +137,12 @@ TEST_F(ListPrinter, SelectedOnlyPrintsTheSelectedRowsAndTheEventsMayChangeRowsAn
         row({name});
     select(1);
     select(2);
-    m_printing.CheckPrintRow = [](QTableView&, std::int16_t rowNumber, bool& printIt,
+    m_printing.CheckPrintRow = [](ReportListView&, std::int16_t rowNumber, bool& printIt,
                                   std::int32_t) {
         if (rowNumber == 4)
             printIt = true;
     };
-    m_printing.CheckPrintCell = [](QTableView&, std::int16_t, std::int16_t, QString& text,
+    m_printing.CheckPrintCell = [](ReportListView&, std::int16_t, std::int16_t, QString& text,
                                    std::int32_t linesPrinted) {
         text = QString::number(linesPrinted) + "-" + text;
     };
@@ -168,7 +169,7 @@ TEST_F(ListPrinter, EveryHeaderIsPrintedWholeWhileTheOtherColumnsHaveRoomToSpare
 TEST_F(ListPrinter, AnEmptyListPrintsTheCaptionAndHeadersOnOnePage) {
     columns({"Time", "Cart"}, {50, 50});
     std::vector<std::pair<int, int>> progress;
-    m_printing.PrintProgress = [&](QTableView&, std::int16_t percent, std::int32_t lines) {
+    m_printing.PrintProgress = [&](ReportListView&, std::int16_t percent, std::int32_t lines) {
         progress.emplace_back(percent, lines);
     };
     ASSERT_TRUE(m_printing.PrintListView(&m_list, "Nothing", true));
@@ -181,7 +182,7 @@ TEST_F(ListPrinter, AnEmptyListPrintsTheCaptionAndHeadersOnOnePage) {
 
 TEST_F(ListPrinter, NoListFailsWithoutPrintingOrChangingTheLastError) {
     columns({"A"}, {100});
-    m_list.setColumnHidden(0, true);
+    m_list.horizontalHeader()->hideSection(0);
     ASSERT_FALSE(m_printing.PrintListView(&m_list, "Caption", false));
     const QString error = m_printing.GetLastError();
     EXPECT_FALSE(error.isEmpty());
@@ -206,10 +207,10 @@ TEST_F(ListPrinter, ARunThatFailsPartWayIsAbandonedAndTheObjectPrintsAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clear();
-        m_list.setColumnCount(c.columns);
+        m_rows.setColumnCount(c.columns);
         for (int i = 0; i < c.columns; ++i)
             m_list.setColumnWidth(i, 20);
-        m_list.setRowCount(c.rows);
+        m_rows.setRowCount(c.rows);
         if (c.rows > 1)
             select(0);
 

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 #include "PdfText.h"
+#include "ReportListView.h"
 #include "SplitWindowFixture.h"
 #include "TwipsLayout.h"
 #include "frmAdLogViewer.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -157,7 +157,7 @@ TEST_F(AdLogViewer, TimesAndCartNumbersAreShownWholeInTheListsFont) {
     writeLines(localCopy(tomorrow()),
                {advert("10:00:00", "12345678"), advert("23:59:59", "TSTRETCH")});
     display(tomorrow());
-    QTableView& list = *viewer->lViewLog;
+    ReportListView& list = *viewer->lViewLog;
     ASSERT_EQ(rowCount(), 2);
     for (int column : {0, 1}) {
         for (int row : {0, 1}) {
