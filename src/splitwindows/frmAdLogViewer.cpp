@@ -54,7 +54,7 @@ constexpr ColumnDefinition kColumns[] = {{"Time", 600, true},
 constexpr int kBordersTwips = 90 + 225;
 
 // A slice of reading takes about this long; the window's events run between slices.
-constexpr int kSliceMs = 20;
+constexpr int kSliceMs = 10;
 
 // The width the column's header and every cell of it need to be shown whole: the cells that
 // hold the widest texts stand for all.
