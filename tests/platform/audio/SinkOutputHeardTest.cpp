@@ -9,11 +9,10 @@
 #include "IItemList.h"
 #include "MonitorRecorder.h"
 #include "PlayerCodes.h"
-#include "PrivateSoundServer.h"
+#include "SoundServerSuite.h"
 #include "cPlayers.h"
 
 #include <QAudioDevice>
-#include <QMediaDevices>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -62,15 +61,13 @@ std::string list(const std::vector<qint64>& values) {
     return texts.join(' ').toStdString();
 }
 
-// One private sound server for the suite, started before anything else runs a thread, and a
-// recorder on its sink's monitor for each test.
-class SinkOutputHeardTest : public testing::Test {
+// A private sound server with a recorder on its sink's monitor for each test.
+class SinkOutputHeardTest : public SoundServerSuite {
 protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
     void SetUp() override {
-        if (!s_server->IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-            GTEST_SKIP() << "no private sound server can run here";
+        SoundServerSuite::SetUp();
+        if (IsSkipped())
+            return;
         m_recorder = std::make_unique<MonitorRecorder>();
         ASSERT_TRUE(m_recorder->IsRecording());
         ASSERT_TRUE(HeardPlays::AddCarts(m_carts));
@@ -83,7 +80,6 @@ protected:
             m_players->Close();
     }
 
-    static inline std::unique_ptr<PrivateSoundServer> s_server;
     std::unique_ptr<MonitorRecorder> m_recorder;
     TemporaryCartStore m_carts;
     std::unique_ptr<cPlayers> m_players;
@@ -103,8 +99,9 @@ class SinkOutputStartTest : public SinkOutputHeardTest,
 // is, and each play is silent once its player has reported it empty.
 TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
     const StartCase& c = GetParam();
-    if (c.Before == HeardPlays::Device::Busy)
+    if (c.Before == HeardPlays::Device::Busy) {
         ASSERT_TRUE(m_plays->KeepBusy());
+    }
     QStringList unheard;
     QStringList mistimed;
     int mistimedRounds = 0;

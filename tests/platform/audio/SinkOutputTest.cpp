@@ -1,12 +1,11 @@
 #include "AudioTestFiles.h"
 #include "AudioTestHelpers.h"
 #include "PlayerCodes.h"
-#include "PrivateSoundServer.h"
+#include "SoundServerSuite.h"
 #include "cPlayerStream.h"
 #include "cPlayers.h"
 
 #include <QAudioDevice>
-#include <QMediaDevices>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -17,18 +16,8 @@ using namespace PlayerCodes;
 
 namespace {
 
-// One private sound server for the suite, started before anything else runs a thread.
-class SinkOutputTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-    void SetUp() override {
-        if (!s_server->IsRunning() || QMediaDevices::audioOutputs().isEmpty())
-            GTEST_SKIP() << "no private sound server can run here";
-    }
-
-    static inline std::unique_ptr<PrivateSoundServer> s_server;
-};
+// The sound device of a private sound server.
+class SinkOutputTest : public SoundServerSuite {};
 
 TEST_F(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
     TemporaryCartStore carts;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PrivateSoundServer.h"
+
+#include <QMediaDevices>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A suite that plays to one private sound server of its own, started before anything else runs
+// a thread; each test is skipped where no such server can run.
+class SoundServerSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+    void SetUp() override {
+        if (!s_server->IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+            GTEST_SKIP() << "no private sound server can run here";
+    }
+
+    static inline std::unique_ptr<PrivateSoundServer> s_server;
+};
