@@ -18,6 +18,7 @@
 #include "DataRoot.h"
 #include "FakeAudioSettings.h"
 #include "FakeEngine.h"
+#include "FileIdentity.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
@@ -34,7 +35,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -295,16 +295,6 @@ bool writeCartGroupProfile() {
     return file.write(text) == text.size();
 }
 
-// Which file stands at path and when it was last written.
-QByteArray fileStamp(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return QByteArray::number(qulonglong(status.st_ino)) + ' ' +
-           QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.' +
-           QByteArray::number(qlonglong(status.st_mtim.tv_nsec));
-}
-
 struct CartGroupFigures {
     std::vector<double> loadMs;
     std::vector<double> changedMs;
@@ -342,12 +332,12 @@ bool benchCartGroups(CartGroupFigures& figures) {
         if (!split.WriteCartGroups())
             return false;
         figures.changedMs.push_back(msOf(timer));
-        const QByteArray before = fileStamp(file);
+        const std::optional<FileIdentity> before = FileIdentity::Of(file);
         timer.start();
         if (!split.WriteCartGroups())
             return false;
         figures.unchangedMs.push_back(msOf(timer));
-        if (fileStamp(file) != before)
+        if (FileIdentity::Of(file) != before)
             ++figures.unchangedWrites;
     }
     return true;
