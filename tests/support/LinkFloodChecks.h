@@ -34,7 +34,8 @@ inline void ExpectAnsweredInTimeWithinMemory(const LinkFlood::Outcome& outcome) 
 
 // Many status requests in one write, as an automation system that asks faster than it is
 // answered sends them, to a monitor connection that has been told the status: every one is
-// answered.
+// answered. The status also goes out unasked whenever a link of the program changes, so a few
+// more may come than were asked for.
 inline void ExpectEveryRequestOfOneWriteAnswered(RawLink& monitor) {
     constexpr int kRequests = 2500;
     ASSERT_TRUE(monitor.sendAll(kStatusRequest.repeated(kRequests)));
@@ -46,7 +47,7 @@ inline void ExpectEveryRequestOfOneWriteAnswered(RawLink& monitor) {
             return answered >= kRequests;
         },
         30000));
-    EXPECT_EQ(answered, kRequests);
+    EXPECT_GE(answered, kRequests);
     EXPECT_FALSE(monitor.closed());
 }
 
