@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -107,10 +108,64 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard
     return true;
 }
 
+// Per thread name: CPU seconds and wake-ups so far.
+struct ThreadCost {
+    double CpuSeconds = 0.0;
+    qint64 Wakes = 0;
+};
+std::map<QByteArray, ThreadCost> threadCosts() {
+    std::map<QByteArray, ThreadCost> costs;
+    for (const QString& folder : BenchSupport::threadFolders(ownPid())) {
+        QFile comm(folder + QStringLiteral("/comm"));
+        QFile schedstat(folder + QStringLiteral("/schedstat"));
+        QFile status(folder + QStringLiteral("/status"));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly) ||
+            !status.open(QIODevice::ReadOnly))
+            continue;
+        ThreadCost& cost = costs[comm.readAll().trimmed()];
+        cost.CpuSeconds += double(schedstat.readAll().split(' ').value(0).toLongLong()) / 1e9;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                cost.Wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return costs;
+}
+
+// Per thread name: CPU ms and wake-ups per second of audio between two looks.
+using ThreadRates = std::map<QByteArray, std::pair<double, double>>;
+ThreadRates threadRates(const std::map<QByteArray, ThreadCost>& before,
+                        const std::map<QByteArray, ThreadCost>& after, double seconds) {
+    ThreadRates rates;
+    for (const auto& [name, cost] : after) {
+        const auto was = before.find(name);
+        const ThreadCost start = was == before.end() ? ThreadCost{} : was->second;
+        rates[name] = {(cost.CpuSeconds - start.CpuSeconds) * 1000.0 / seconds,
+                       double(cost.Wakes - start.Wakes) / seconds};
+    }
+    return rates;
+}
+
+// Where the process's cost goes: the median of each thread over the runs.
+void printThreadMedians(const std::vector<ThreadRates>& runs) {
+    std::map<QByteArray, std::pair<std::vector<double>, std::vector<double>>> byThread;
+    for (const ThreadRates& run : runs) {
+        for (const auto& [name, rate] : run) {
+            byThread[name].first.push_back(rate.first);
+            byThread[name].second.push_back(rate.second);
+        }
+    }
+    for (const auto& [name, values] : byThread)
+        std::printf("    thread %-16s median %6.2f ms CPU, %5.1f wake-ups per s of audio\n",
+                    name.constData(), BenchSupport::spreadOf(values.first).Median,
+                    BenchSupport::spreadOf(values.second).Median);
+}
+
 struct PlayCost {
     double CpuMsPerSecond = 0.0;
     double WakesPerSecond = 0.0;
     double OutputMsPerSecond = 0.0; // of the CPU, the sound client's thread that feeds the device
+    ThreadRates Threads;
 };
 
 // One long play from a suspended sink to its end, with no recorder in the process.
@@ -121,17 +176,29 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     const double cpuBefore = BenchSupport::threadCpuSeconds(ownPid());
     const double outputBefore = BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput");
     const qint64 wakesBefore = BenchSupport::threadWakes(ownPid(), {});
+    const auto threadsBefore = threadCosts();
+    // Woken only by the player's end: a wait that looks now and then would count its own wake-ups.
+    QEventLoop untilEmpty;
+    QTimer::singleShot(int(kPlaySeconds * 1000) + 10000, &untilEmpty, &QEventLoop::quit);
+    const auto ended = QObject::connect(
+        &players, &IPlayers::PlayerEvent, &untilEmpty,
+        [&](int number, int code, const QString&, float, float, const QString&, const QString&) {
+            if (number == 1 && code == PlayerCodes::kEventEmpty)
+                untilEmpty.quit();
+        });
     player.Play(item, false);
-    pass(int(kPlaySeconds * 1000) - 500);
-    if (!BenchSupport::waitFor([&] { return player.Status() == PlayerCodes::kStatusEmpty; }, 10000))
+    untilEmpty.exec();
+    QObject::disconnect(ended);
+    if (player.Status() != PlayerCodes::kStatusEmpty)
         return std::nullopt;
+    const ThreadRates threads = threadRates(threadsBefore, threadCosts(), kPlaySeconds);
     const auto perSecond = [](double before, double after) {
         return (after - before) * 1000.0 / kPlaySeconds;
     };
     return PlayCost{
         perSecond(cpuBefore, BenchSupport::threadCpuSeconds(ownPid())),
         double(BenchSupport::threadWakes(ownPid(), {}) - wakesBefore) / kPlaySeconds,
-        perSecond(outputBefore, BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput"))};
+        perSecond(outputBefore, BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput")), threads};
 }
 
 std::optional<PlayCost> bareClientPlays(const QString& file) {
@@ -207,6 +274,7 @@ int main(int argc, char** argv) {
                 int(std::size(kCases)) * kStartsPerCase);
 
     std::vector<double> engineCpu, engineWakes, outputCpu, bareCpu, bareWakes;
+    std::vector<ThreadRates> engineThreads;
     const HDItemPtr long10s = carts.Store().GetItem("0010");
     for (int run = 0; run < kRuns; ++run) {
         const auto engine = enginePlays(players, long10s);
@@ -216,6 +284,7 @@ int main(int argc, char** argv) {
         engineCpu.push_back(engine->CpuMsPerSecond);
         engineWakes.push_back(engine->WakesPerSecond);
         outputCpu.push_back(engine->OutputMsPerSecond);
+        engineThreads.push_back(engine->Threads);
         bareCpu.push_back(bare->CpuMsPerSecond);
         bareWakes.push_back(bare->WakesPerSecond);
     }
@@ -223,6 +292,7 @@ int main(int argc, char** argv) {
         printSpread("one player to the device, CPU of all threads", engineCpu, "ms per s of audio");
     printSpread("  of which the thread that feeds the device", outputCpu, "ms per s of audio");
     const auto wakes = printSpread("  wake-ups of all threads", engineWakes, "per s");
+    printThreadMedians(engineThreads);
     const auto bare = printSpread("bare client at the engine's latency and requests, CPU", bareCpu,
                                   "ms per s of audio");
     const auto bareWake = printSpread("  its wake-ups", bareWakes, "per s");
