@@ -1,6 +1,7 @@
 #include "cAudioEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Clock.h"
 #include "LogSink.h"
@@ -213,11 +214,12 @@ void cAudioEngine::raiseOutputFailed(const cPlayerStream& stream, const QString&
     emit StreamEventRaised(event);
 }
 
-void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
+void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>& plan,
+                        double lengthSeconds) {
     const auto it = m_streams.find(player);
     if (it == m_streams.end())
         return;
-    it->second->Reset(session);
+    it->second->Reset(session, std::llround(lengthSeconds * kSampleRate));
     if (m_pump)
         m_pump->Load(player, session, plan);
 }

@@ -43,7 +43,9 @@ public:
     // A sound device failed, and its players go on the silent output since.
     bool HasFailedOutput() const;
 
-    void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
+    // lengthSeconds: how long the plan plays, as its player counts the time left (0: unknown).
+    void Load(int player, quint64 session, const QVector<PlannedItem>& plan,
+              double lengthSeconds = 0.0);
     // Starts (or resumes) a player together with every other started in the same handler.
     void Start(int player);
     void Pause(int player);

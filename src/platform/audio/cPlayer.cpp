@@ -137,7 +137,7 @@ bool cPlayer::load() {
     }
     m_engine.Stop(m_number);
     m_engine.SetGain(m_number, float(m_volume) / 100.0f);
-    m_engine.Load(m_number, ++m_session, plan);
+    m_engine.Load(m_number, ++m_session, plan, m_totalLength);
     m_started = false;
     m_listIndex = 0;
     m_itemInProgress = false;

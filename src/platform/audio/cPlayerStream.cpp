@@ -8,9 +8,12 @@
 namespace {
 
 constexpr int kChannels = 2;
-constexpr double kRingSeconds = 1.0;
+// The producer is woken to fill it again when less than a quarter is left ahead, so that it
+// wakes seldom while the output has plenty to play.
+constexpr double kRingSeconds = 2.0;
 constexpr double kReadySeconds = 0.1;
-constexpr double kTimeReportSeconds = 0.1;
+// Each report wakes the main thread: one a second, as each whole second of the play remains.
+constexpr double kTimeReportSeconds = 1.0;
 
 } // namespace
 
@@ -27,7 +30,7 @@ void cPlayerStream::clearLocked() {
     m_producerDone = false;
     m_startRequested = false;
     m_events.clear();
-    m_nextReport = qint64(kTimeReportSeconds * m_sampleRate);
+    m_nextReport = m_reportPhase + 1;
     m_fadeStart = -1;
     m_fadeFrames = 0;
     m_timeline.Clear();
@@ -37,8 +40,9 @@ void cPlayerStream::clearLocked() {
     m_startedAtDeviceNs = 0;
 }
 
-void cPlayerStream::Reset(quint64 session) {
+void cPlayerStream::Reset(quint64 session, qint64 lengthFrames) {
     QMutexLocker lock(&m_mutex);
+    m_reportPhase = lengthFrames > 0 ? lengthFrames % qint64(kTimeReportSeconds * m_sampleRate) : 0;
     clearLocked();
     m_session = session;
     m_state = State::Loading;
@@ -140,7 +144,7 @@ bool cPlayerStream::IsReady() const {
 bool cPlayerStream::NeedsFill() const {
     QMutexLocker lock(&m_mutex);
     return !m_producerDone && m_state != State::Idle && m_state != State::Ended &&
-           m_writtenFrames - m_playedFrame < m_ringFrames / 2;
+           m_writtenFrames - m_playedFrame < m_ringFrames / 4;
 }
 
 qint64 cPlayerStream::Deliverable() const {
@@ -230,7 +234,7 @@ void cPlayerStream::reportTimeLocked(qint64 played) {
     if (m_state != State::Playing || played < m_nextReport)
         return;
     const qint64 step = qint64(kTimeReportSeconds * m_sampleRate);
-    m_nextReport = (played / step + 1) * step;
+    m_nextReport = m_reportPhase + 1 + ((played - m_reportPhase - 1) / step + 1) * step;
     StreamEvent report;
     report.Player = m_player;
     report.Session = m_session;

@@ -51,7 +51,10 @@ public:
     int SampleRate() const { return m_sampleRate; }
 
     // Player side.
-    void Reset(quint64 session); // drops what it holds; the producer fills it for session
+    // Drops what it holds; the producer fills it for session. Time reports fall just as each
+    // whole second of lengthFrames remains to play (each second from the start when unknown),
+    // so that a check of the time left sees each second as it begins, however seldom they come.
+    void Reset(quint64 session, qint64 lengthFrames = 0);
     void Stop();
     void Pause();
     void SetGain(float gain);
@@ -128,6 +131,7 @@ private:
     bool m_startRequested = false;
     std::multimap<qint64, StreamEvent> m_events; // by frame, in the order they were added
     qint64 m_nextReport = 0;
+    qint64 m_reportPhase = 0; // frames past whole seconds of the play's length
     float m_gain = 1.0f;
     qint64 m_fadeStart = -1;
     qint64 m_fadeFrames = 0;

@@ -75,7 +75,7 @@ TEST_F(PlayerEngineTest, ThreeItemListRaisesItsEventsInOrder) {
             itemNumbers.append(entry.Value1);
     }
     EXPECT_EQ(itemNumbers, (QList<float>{1, 1, 2, 2, 3, 3}));
-    EXPECT_GE(log.Count(kEventTimeReport), 15);
+    EXPECT_EQ(log.Count(kEventTimeReport), 2); // as 2 s and 1 s of the 2.2 s remain
     EXPECT_EQ(player.Status(), kStatusEmpty);
     EXPECT_FALSE(player.ItemLoaded());
 }
@@ -362,22 +362,39 @@ TEST_F(PlayerEngineTest, IntroEventsAndPhases) {
               (QList<int>{kEventCued, kEventPlaying, kEventIntroStarted, kEventIntroEnded}));
 }
 
-TEST_F(PlayerEngineTest, TimeReportsCarryPositionAndRemainingTime) {
-    ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
+// A check of the time left (a split's near end) runs on the time reports: one falls as each
+// whole second remains, and the time left it reads then is already under that second.
+TEST_F(PlayerEngineTest, TimeReportsFallAsEachWholeSecondRemains) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 3.4));
     PlayerEventLog log(Players());
     IPlayer& player = *Players().Player(1);
+    std::vector<float> remainingWhenReported;
+    QObject::connect(
+        &Players(), &IPlayers::PlayerEvent, &Players(),
+        [&](int number, int code, const QString&, float, float, const QString&, const QString&) {
+            if (number == 1 && code == kEventTimeReport)
+                remainingWhenReported.push_back(player.SecondsRemaining());
+        });
     player.Play(Item("0001"), true);
-    RunClock(1100);
+    RunClock(3600);
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }));
-    float last = 0.0f;
+    std::vector<float> remaining;
     for (const auto& entry : log.Entries()) {
         if (entry.Code != kEventTimeReport)
             continue;
-        EXPECT_GT(entry.Value1, last);
-        EXPECT_NEAR(entry.Value1 + entry.Value2, 1.0, 0.01);
-        last = entry.Value1;
+        EXPECT_NEAR(entry.Value1 + entry.Value2, 3.4, 0.01);
+        remaining.push_back(entry.Value2);
     }
-    EXPECT_GT(last, 0.8f);
+    ASSERT_EQ(remaining.size(), 3u);
+    ASSERT_EQ(remainingWhenReported.size(), 3u);
+    for (size_t i = 0; i < remaining.size(); ++i) {
+        const float second = float(3 - i);
+        SCOPED_TRACE(second);
+        // Late by no more than a few of the silent output's ticks.
+        EXPECT_LT(remaining[i], second);
+        EXPECT_GT(remaining[i], second - 0.2f);
+        EXPECT_LT(remainingWhenReported[i], second);
+    }
 }
 
 TEST_F(PlayerEngineTest, FindsPlayersByItemAndStatus) {

@@ -23,12 +23,13 @@ struct Heard {
 // given, that records what it raises.
 class StreamUnderTest {
 public:
-    explicit StreamUnderTest(qint64 frames, const std::vector<std::pair<qint64, int>>& events = {})
+    explicit StreamUnderTest(qint64 frames, const std::vector<std::pair<qint64, int>>& events = {},
+                             qint64 lengthFrames = 0)
         : stream(1, kRate, [this](const StreamEvent& event) {
               heard.push_back({event.Code, qint64(event.Position * kRate + 0.5),
                                stream.ConsumedFrames(), event.PlayedAtNs});
           }) {
-        stream.Reset(kSession);
+        stream.Reset(kSession, lengthFrames);
         std::vector<float> audio;
         for (qint64 frame = 0; frame < frames; ++frame)
             audio.insert(audio.end(), {float(frame) / 1000.0f, 0.0f});
@@ -81,6 +82,31 @@ TEST(PlayerStream, EventsGoOutAfterThePositionCountsTheFramesBeforeThem) {
         EXPECT_EQ(h.ConsumedWhenHeard, h.FramesAtEvent);
     }
     EXPECT_EQ(s.heard.back().ConsumedWhenHeard, 500);
+}
+
+// A check of the time left runs on the time reports: one falls as each whole second of the
+// play's length remains, just inside that second; with the length unknown, each second from
+// the start.
+TEST(PlayerStream, TimeReportsFallAsEachWholeSecondOfTheLengthRemains) {
+    const struct {
+        qint64 Length;
+        std::vector<qint64> ReportedAt;
+    } cases[] = {{1500, {501, 1501}}, {2000, {1, 1001}}, {0, {1, 1001}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Length);
+        StreamUnderTest s(1999, {{1999, PlayerCodes::kEventEmpty}}, c.Length);
+        s.stream.Start(0);
+        for (qint64 frame = 0; frame < 2000; ++frame) {
+            s.Mix(frame, 1);
+            s.stream.Hear(frame + 1, kClock);
+        }
+        std::vector<qint64> reportedAt;
+        for (const Heard& h : s.heard) {
+            if (h.Code == PlayerCodes::kEventTimeReport)
+                reportedAt.push_back(h.FramesAtEvent);
+        }
+        EXPECT_EQ(reportedAt, c.ReportedAt);
+    }
 }
 
 // An output that mixes ahead: nothing falls due while the frames only wait in its queue; each
