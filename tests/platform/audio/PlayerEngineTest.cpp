@@ -461,9 +461,13 @@ TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeard
     const auto msAfterStart = [&](const PlayLogEntryPtr& entry) {
         return start.msecsTo(entry->StartDateTime().toDateTime());
     };
-    EXPECT_NEAR(double(msAfterStart(first)), 0.0, 10.0);
-    EXPECT_NEAR(double(msAfterStart(second)), 400.0, 10.0);
-    EXPECT_NEAR(double(msAfterStart(player.LastPlayLogEntry())), 0.0, 10.0);
+    // The engine stamps in real time, which this test cannot hold: a loaded machine's delays of
+    // the main thread show in the stamps. Stamps taken when the main thread heard of the items
+    // would be out by the whole hold.
+    constexpr double kToleranceMs = 100.0;
+    EXPECT_NEAR(double(msAfterStart(first)), 0.0, kToleranceMs);
+    EXPECT_NEAR(double(msAfterStart(second)), 400.0, kToleranceMs);
+    EXPECT_NEAR(double(msAfterStart(player.LastPlayLogEntry())), 0.0, kToleranceMs);
     EXPECT_NEAR(second->SecondsPlayed(), 1.0f, 0.01f);
 }
 
