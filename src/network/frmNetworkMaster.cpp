@@ -33,7 +33,13 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
       m_remote(new uComm3(this)), m_serial(new uComm3(this)), m_monitor(new uComm3(this)),
       m_playout(new uNetControlServer(this)), m_txtLog(new QPlainTextEdit(this)),
       m_netControlBox(new QLabel(this)),
-      m_pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this)) {
+      m_pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this)),
+      m_heldSources([this](std::int32_t source, const QString& line) {
+          if (source == nrTavrin)
+              playoutMessage(line);
+          else
+              handleLine(line, source, fromTag(source));
+      }) {
     setWindowTitle(QStringLiteral("Tavrin Network Master"));
     setMinimumSize(360, 240);
     resize(560, 380);
@@ -356,6 +362,8 @@ void frmNetworkMaster::connectionAccepted(std::int16_t n, const QString& remoteA
 
 void frmNetworkMaster::connectionClosed(std::int16_t n) {
     const std::int32_t reference = n + 2;
+    // What the peer sent before it went is handled, as the link hands on all it received.
+    m_heldSources.Release(reference);
     NetworkConnectionInfo& info = slot(reference);
     const bool wasNetworkComputer = info.IsNetworkComputer;
     const bool hadCounts = info.SlavesCount > 0 || info.SplitsCount > 0;
@@ -401,6 +409,7 @@ void frmNetworkMaster::masterConnected() {
 }
 
 void frmNetworkMaster::masterDisconnected() {
+    m_heldSources.Release(nrMasterLink);
     m_hasMaster = false;
     NetworkConnectionInfo& info = slot(nrMasterLink);
     info.ReceiveBuffer.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldSources.h"
 #include "INetworkMaster.h"
 #include "NetworkConnectionInfo.h"
 #include "NetworkLine.h"
@@ -16,6 +17,8 @@
 #include <map>
 #include <memory>
 
+class BreakLengthsRange;
+class LinkChannel;
 class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
@@ -156,6 +159,9 @@ private:
     void handleLine(const QString& line, std::int32_t reference, const QString& tag);
     void handleGreeting(const QString& line, std::int32_t reference, const QString& tag);
     QString fromTag(std::int32_t reference) const;
+    // The flow of a source's link (a tree link or the play-out system's); nothing when none is
+    // connected.
+    LinkChannel* sourceChannel(std::int32_t reference) const;
     void SendSlaveSummaryToMaster();
     QStringList subtreeGUIDs() const;
     void AddToConnectionLog(std::int32_t reference, const QString& text, int direction);
@@ -173,6 +179,10 @@ private:
     bool processQuery(const NetworkLine& line, std::int32_t sourceReference);
     bool processLogQuery(const NetworkLine& line, std::int32_t sourceReference);
     bool processCartGroupQuery(const NetworkLine& line, std::int32_t sourceReference);
+    // Reads the range between turns of the event loop and then answers; the source's later lines
+    // wait for the answer.
+    void answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange> range, const QString& keyword,
+                                 std::int32_t sourceReference);
     bool processLogCommand(const NetworkLine& line, std::int32_t sourceReference);
     bool processCartGroupCommand(const NetworkLine& line, std::int32_t sourceReference);
     // The older underscore command set; known tells whether the first word is one of it.
@@ -223,4 +233,5 @@ private:
     QPointer<frmCommTest> m_commTest;
     std::map<std::int32_t, QString> m_monitorBuffers;
     std::map<std::int32_t, QString> m_monitorPeers;
+    HeldSources m_heldSources;
 };

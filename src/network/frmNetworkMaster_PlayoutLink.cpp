@@ -51,6 +51,10 @@ void frmNetworkMaster::playoutStatusRequest(QString* text) {
 }
 
 void frmNetworkMaster::playoutMessage(const QString& text) {
+    if (m_heldSources.IsHeld(nrTavrin)) {
+        m_heldSources.Keep(nrTavrin, text);
+        return;
+    }
     ProcessMessage(QStringLiteral("[F:Tavrin]"), text, true, nrTavrin, false);
 }
 
@@ -69,6 +73,7 @@ void frmNetworkMaster::playoutDenied(const INetControlClientInfo* client) {
 }
 
 void frmNetworkMaster::playoutEnded(const INetControlClientInfo* client) {
+    m_heldSources.Release(nrTavrin);
     AddToCommLog(QStringLiteral("NetControl Ended: ") + clientText(client));
     // Nothing the play-out system cued may be started once it no longer controls.
     if (m_splits)

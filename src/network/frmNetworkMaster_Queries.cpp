@@ -1,7 +1,10 @@
 #include "frmNetworkMaster.h"
 
+#include "BreakLengthsRange.h"
+#include "BreakLengthsRangeJob.h"
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
+#include "LinkChannel.h"
 #include "ProtocolText.h"
 #include "SplitModelCartGroups.h"
 #include "bwGeneral.h"
@@ -129,17 +132,42 @@ bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sou
         if (line.Parameters.size() < 3 || !ProtocolText::ReadDateTime(line.Parameters[1], from) ||
             !ProtocolText::ReadDateTime(line.Parameters[2], to))
             return false;
-        const auto breaks = m_splits->GetBreakLengthsRange(from, to);
-        if (!breaks)
+        std::unique_ptr<BreakLengthsRange> range = m_splits->GetBreakLengthsRange(from, to);
+        if (!range)
             return false;
-        QString answer = listKeyword;
-        for (const cSplits::BreakLengths& lengths : *breaks)
-            answer += QLatin1Char(',') + bwGeneral::FormatISODateTime(lengths.Break) + bar +
-                      ProtocolText::Single(lengths.ShortestLength) + bar +
-                      ProtocolText::Single(lengths.LongestLength);
-        return SendMessageToNetwork(answer, sourceReference, true);
+        answerBreakLengthsRange(std::move(range), listKeyword, sourceReference);
+        return true;
     }
     return false;
+}
+
+void frmNetworkMaster::answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange> range,
+                                               const QString& keyword,
+                                               std::int32_t sourceReference) {
+    LinkChannel* channel = sourceChannel(sourceReference);
+    // The source has gone: nobody would take the answer.
+    if (!channel)
+        return;
+    const QPointer<LinkChannel> asker(channel);
+    auto* job = new BreakLengthsRangeJob(
+        std::move(range),
+        [this, sourceReference, asker] { return asker && sourceChannel(sourceReference) == asker; },
+        this);
+    connect(job, &BreakLengthsRangeJob::Read, this,
+            [this, keyword, sourceReference](const QList<cSplits::BreakLengths>& breaks) {
+                const QString bar = QStringLiteral("|");
+                QString answer = keyword;
+                for (const cSplits::BreakLengths& lengths : breaks)
+                    answer += QLatin1Char(',') + bwGeneral::FormatISODateTime(lengths.Break) + bar +
+                              ProtocolText::Single(lengths.ShortestLength) + bar +
+                              ProtocolText::Single(lengths.LongestLength);
+                SendMessageToNetwork(answer, sourceReference, true);
+                m_heldSources.Release(sourceReference);
+            });
+    connect(job, &BreakLengthsRangeJob::Abandoned, this,
+            [this, sourceReference] { m_heldSources.Release(sourceReference); });
+    m_heldSources.Hold(sourceReference, channel, job);
+    job->Start();
 }
 
 bool frmNetworkMaster::processCartGroupQuery(const NetworkLine& line,

@@ -71,6 +71,10 @@ QString frmNetworkMaster::fromTag(std::int32_t reference) const {
            QLatin1Char(']');
 }
 
+LinkChannel* frmNetworkMaster::sourceChannel(std::int32_t reference) const {
+    return reference == nrTavrin ? m_playout->ControllingChannel() : m_remote->Channel(reference);
+}
+
 void frmNetworkMaster::dataArrival(const QString& data, std::int32_t reference) {
     // The link hands on a slice at a time, each connection in its turn; a run of repeated log
     // entries is counted until the links have nothing left to hand on.
@@ -89,7 +93,10 @@ void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference)
             continue;
         }
         AddToConnectionLog(reference, piece.text + kCRLF, 0);
-        handleLine(piece.text, reference, tag);
+        if (m_heldSources.IsHeld(reference))
+            m_heldSources.Keep(reference, piece.text);
+        else
+            handleLine(piece.text, reference, tag);
     }
 }
 

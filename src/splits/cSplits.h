@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class BreakLengthsRange;
 class cDebugTrace;
 class IAudioSettings;
 class ICartGroupPanels;
@@ -188,10 +189,11 @@ public:
     // The shortest non-zero and the longest length of the break over the splits; false, with
     // the lengths untouched, before a profile is loaded or for a day of 0 or less.
     bool GetBreakLengths(const SDDateTime& sdBreak, float& shortestLength, float& longestLength);
-    // Every break from sdStart to sdEnd (both included) in time order; nothing for an invalid
-    // range, a range of more than kMostRangeDays days or before a profile is loaded.
+    // Every break from sdStart to sdEnd (both included) in time order, to be read step by step;
+    // nothing for an invalid range, a range of more than kMostRangeDays days or before a
+    // profile is loaded.
     static constexpr std::int32_t kMostRangeDays = 366;
-    std::optional<QList<BreakLengths>> GetBreakLengthsRange(const SDDateTime& sdStart,
+    std::unique_ptr<BreakLengthsRange> GetBreakLengthsRange(const SDDateTime& sdStart,
                                                             const SDDateTime& sdEnd);
     // Kinds of log file that GetLogFiles lists; any mix of them.
     enum AdLogFileKind : std::int32_t {
@@ -325,9 +327,6 @@ private:
     bool everySplitOfGroupHas(SlotFlag flag, int slot, int groupNo, const QString& format) const;
 
     bool refusePlayerClashes(int index);
-    // The (break, length) pairs of one split for one day's window of times.
-    QList<std::pair<SDDateTime, float>> breakLengthsOfDay(cSplit& split, std::int32_t day,
-                                                          float fromTime, float toTime);
 
     bool m_logRunning = false;
     bool m_profileLoaded = false;

@@ -1,5 +1,7 @@
 #include "SplitsFixture.h"
 
+#include "BreakLengthsRange.h"
+
 #include <optional>
 
 namespace {
@@ -31,6 +33,15 @@ protected:
         writeLines(split(n).GetDestLogFileName(day, false), lines);
     }
     SDDateTime at(std::int32_t day, const char* time) { return {day, secondsOf(time)}; }
+    std::optional<QList<cSplits::BreakLengths>> readRange(const SDDateTime& from,
+                                                          const SDDateTime& to) {
+        const auto range = splits.GetBreakLengthsRange(from, to);
+        if (!range)
+            return std::nullopt;
+        while (!range->AtEnd())
+            range->ReadNext();
+        return range->Breaks();
+    }
 
     struct Row {
         std::int32_t day;
@@ -106,7 +117,7 @@ TEST_F(BreakLengths, RangeMergesSplitsInTimeOrderAcrossMidnight) {
     // Split 1 has the second day loaded, split 2 reads both days from its files.
     ASSERT_TRUE(split(1).OpenLogFileByDate(day + 1));
 
-    const auto found = splits.GetBreakLengthsRange(at(day, "23:00:00"), at(day + 1, "01:00:00"));
+    const auto found = readRange(at(day, "23:00:00"), at(day + 1, "01:00:00"));
     expectRange(found, {
                            {day, "23:00:00", 60, 90},
                            {day, "23:30:00", 0, 30},     // only split 1
@@ -119,13 +130,13 @@ TEST_F(BreakLengths, RangeMergesSplitsInTimeOrderAcrossMidnight) {
 
 TEST_F(BreakLengths, InvalidRangesGiveNothing) {
     const std::int32_t day = logDay();
-    EXPECT_FALSE(splits.GetBreakLengthsRange(at(day, "10:00:00"), at(day - 1, "11:00:00")));
-    EXPECT_FALSE(splits.GetBreakLengthsRange(at(0, "10:00:00"), at(day, "11:00:00")));
+    EXPECT_FALSE(readRange(at(day, "10:00:00"), at(day - 1, "11:00:00")));
+    EXPECT_FALSE(readRange(at(0, "10:00:00"), at(day, "11:00:00")));
     // At most a year of days.
     const std::int32_t yearOn = day + cSplits::kMostRangeDays - 1;
-    EXPECT_TRUE(splits.GetBreakLengthsRange(at(day, "00:00:00"), at(yearOn, "23:59:59")));
-    EXPECT_FALSE(splits.GetBreakLengthsRange(at(day, "00:00:00"), at(yearOn + 1, "00:00:00")));
-    const auto empty = splits.GetBreakLengthsRange(at(day, "10:00:00"), at(day, "11:00:00"));
+    EXPECT_TRUE(readRange(at(day, "00:00:00"), at(yearOn, "23:59:59")));
+    EXPECT_FALSE(readRange(at(day, "00:00:00"), at(yearOn + 1, "00:00:00")));
+    const auto empty = readRange(at(day, "10:00:00"), at(day, "11:00:00"));
     ASSERT_TRUE(empty.has_value()) << "a valid range without breaks is an empty list";
     EXPECT_TRUE(empty->isEmpty());
 

@@ -79,7 +79,17 @@ void LinkChannel::finishIfDone() {
 }
 
 bool LinkChannel::hasWork() const {
-    return m_started && !m_stopped && !m_waitingFor && Waiting() > 0;
+    return m_started && !m_stopped && !m_held && !m_waitingFor && Waiting() > 0;
+}
+
+void LinkChannel::HoldInput() {
+    m_held = true;
+}
+
+void LinkChannel::ResumeInput() {
+    m_held = false;
+    if (hasWork())
+        LinkScheduler::instance().Ready(this);
 }
 
 void LinkChannel::takeIn() {

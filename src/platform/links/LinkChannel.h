@@ -48,6 +48,11 @@ public:
     // The peer has gone: what it sent is still handed on, every byte, and then done runs.
     void Finish(std::function<void()> done);
 
+    // Hands nothing more on until ResumeInput, while what the peer sends fills the buffers and
+    // then the system's window: its handler is still making the answer to an earlier line.
+    void HoldInput();
+    void ResumeInput();
+
     // To the peer; false when the device took less.
     bool Write(const QByteArray& bytes);
     qint64 Unsent() const;
@@ -85,6 +90,7 @@ private:
     bool m_stopped = false;
     bool m_paused = false;
     bool m_full = false;
+    bool m_held = false;
     std::function<void()> m_finished;
     // The scheduler's: queued for a turn, and the peer this one's input waits for.
     bool m_queued = false;

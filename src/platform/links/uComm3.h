@@ -84,6 +84,9 @@ public:
     // How long a TCP peer with much waiting unsent may take nothing before it is dropped
     // (QueueFull); for the connections made from now on.
     void SetStallMs(qint64 ms) { m_stallMs = ms; }
+    // The flow of a connected peer (kOutgoing or an accepted connection); nothing when it is not
+    // connected.
+    LinkChannel* Channel(std::int32_t reference) const { return channelOf(reference); }
     // What waits unsent to the connection; 0 when there is none.
     qint64 Unsent(std::int32_t reference) const;
     // Closes everything without further events.

@@ -32,6 +32,10 @@ const INetControlClientInfo* uNetControlServer::ControllingClient() const {
     return m_controlling ? &m_controlling->info : nullptr;
 }
 
+LinkChannel* uNetControlServer::ControllingChannel() const {
+    return m_controlling ? m_controlling->channel : nullptr;
+}
+
 std::int32_t uNetControlServer::ListeningPort() const {
     return (m_server && m_server->isListening()) ? m_server->serverPort() : 0;
 }

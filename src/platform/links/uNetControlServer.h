@@ -31,6 +31,8 @@ public:
     std::int32_t State() const;
     // The client that holds control; nothing when none.
     const INetControlClientInfo* ControllingClient() const;
+    // The flow of the client that holds control; nothing when none.
+    LinkChannel* ControllingChannel() const;
     std::int32_t ConnectedClients() const { return static_cast<std::int32_t>(m_clients.size()); }
     const QString& LastError() const { return m_lastError; }
     std::int32_t ListeningPort() const;

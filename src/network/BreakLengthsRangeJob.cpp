@@ -1,0 +1,47 @@
+#include "BreakLengthsRangeJob.h"
+
+#include "BreakLengthsRange.h"
+
+#include <QElapsedTimer>
+
+BreakLengthsRangeJob::BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range,
+                                           std::function<bool()> wanted, QObject* parent)
+    : QObject(parent), m_range(std::move(range)), m_wanted(std::move(wanted)) {
+    // A timer rather than a posted call: the event loop looks at the sockets before it fires.
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &BreakLengthsRangeJob::readSlice);
+}
+
+BreakLengthsRangeJob::~BreakLengthsRangeJob() = default;
+
+void BreakLengthsRangeJob::Start() {
+    m_nextSlice.start();
+}
+
+void BreakLengthsRangeJob::Cancel() {
+    m_nextSlice.stop();
+    m_wanted = nullptr;
+}
+
+void BreakLengthsRangeJob::readSlice() {
+    if (!m_wanted)
+        return;
+    if (!m_wanted()) {
+        Cancel();
+        emit Abandoned();
+        return;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // At least one split's day in every slice, however slow the machine.
+    do
+        m_range->ReadNext();
+    while (!m_range->AtEnd() && elapsed.elapsed() < kSliceMs);
+    if (!m_range->AtEnd()) {
+        m_nextSlice.start();
+        return;
+    }
+    m_wanted = nullptr;
+    emit Read(m_range->Breaks());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class BreakLengthsRangeJob;
+class LinkChannel;
+
+// Sources whose answer takes many turns of the event loop (a long range of break lengths). While
+// it is made, the source's link reads no further and the lines that source had already sent wait
+// here, so that its answers keep the order of its questions; other sources are answered
+// meanwhile.
+class HeldSources {
+public:
+    using LineHandler = std::function<void(std::int32_t source, const QString& line)>;
+
+    explicit HeldSources(LineHandler handler);
+    ~HeldSources();
+    HeldSources(const HeldSources&) = delete;
+    HeldSources& operator=(const HeldSources&) = delete;
+
+    bool IsHeld(std::int32_t source) const;
+    // The source's link reads nothing more until Release or Drop, which also end the job.
+    void Hold(std::int32_t source, LinkChannel* channel, BreakLengthsRangeJob* job);
+    // A line of a held source, handled once the source is released.
+    void Keep(std::int32_t source, const QString& line);
+    // The answer went, or nobody waits for it (the source has gone): the job ends, the kept
+    // lines are handled in order (one of them may hold the source again, and the rest then wait
+    // for that answer), and then the link reads on.
+    void Release(std::int32_t source);
+
+private:
+    struct Held {
+        QPointer<LinkChannel> channel;
+        QPointer<BreakLengthsRangeJob> job;
+        QStringList lines;
+    };
+    static void endJob(const Held& held);
+
+    LineHandler m_handler;
+    std::map<std::int32_t, Held> m_held;
+};
