@@ -1,0 +1,136 @@
+#include "CommandFixture.h"
+
+#include "BreakLengthsRangeJob.h"
+#include "EventLoopWait.h"
+
+#include <QDate>
+
+namespace {
+
+const QDate kFirstDay(2010, 11, 15);
+// Two months of days: long enough to read that pings come in meanwhile, and an answer within
+// the line limit of the peers.
+constexpr int kRangeDays = 60;
+constexpr int kBreaksADay = 36;
+constexpr int kLongTimeoutMs = 60000;
+
+QString breakTime(int k) {
+    return QTime(0, 15).addSecs(k * 40 * 60).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A log on every day after the fixture's: 36 breaks, 2 s in North; South has every other
+// break, of 1 s.
+class BreakLengthsRangeAnswer : public CommandFixture {
+protected:
+    void SetUp() override {
+        CommandFixture::SetUp();
+        QObject::connect(&master->RemoteLink(), &uComm3::DataSent,
+                         [this](const QString& data, std::int32_t) {
+                             if (data.startsWith(QLatin1String("SET LOG BLS")))
+                                 sent.append(data.trimmed());
+                         });
+        for (int offset = 1; offset < kRangeDays; ++offset) {
+            QStringList north;
+            QStringList south;
+            for (int k = 0; k < kBreaksADay; ++k) {
+                const QByteArray time = breakTime(k).toLatin1();
+                north += breakLines(1, time.constData(), {{"1004", 2}}) + QStringList{""};
+                if (k % 2 == 0)
+                    south += breakLines(2, time.constData(), {{"1001", 1}}) + QStringList{""};
+            }
+            writeDay(1, north, logDay() + offset);
+            writeDay(2, south, logDay() + offset);
+        }
+    }
+
+    static QString rangeQuestion(int days) {
+        return QStringLiteral("GET LOG BLSR,%1T00:00:00,%2T23:59:59")
+            .arg(kFirstDay.toString(Qt::ISODate),
+                 kFirstDay.addDays(days - 1).toString(Qt::ISODate));
+    }
+    // The answer written out from the fixture's logs, field by field.
+    static QString rangeAnswer(int days) {
+        QString answer = QStringLiteral("SET LOG BLS,2010-11-15T09:30:00|1|2,"
+                                        "2010-11-15T10:00:00|1|1,2010-11-15T10:30:00|1|1");
+        for (int offset = 1; offset < days; ++offset) {
+            const QString date = kFirstDay.addDays(offset).toString(Qt::ISODate);
+            for (int k = 0; k < kBreaksADay; ++k)
+                answer += QStringLiteral(",%1T%2|%3|2").arg(date, breakTime(k), k % 2 ? "0" : "1");
+        }
+        return answer;
+    }
+
+    bool asked(const char* question) {
+        return RunEventLoopUntil(
+            [&] { return master->CommLogText().contains(QLatin1String(question)); },
+            kLongTimeoutMs);
+    }
+    // The whole range's answer has gone to its asker.
+    bool answered() const { return sent.contains(rangeAnswer(kRangeDays)); }
+    bool reading() const { return !master->findChildren<BreakLengthsRangeJob*>().isEmpty(); }
+    // The ping is answered while the range is still being read.
+    bool pingAnsweredMeanwhile(RawPeer& peer) {
+        peer.send("?");
+        return RunEventLoopUntil([&] { return peer.lines().contains("*"); }, kLongTimeoutMs) &&
+               !answered();
+    }
+
+    QStringList sent;
+};
+
+TEST_F(BreakLengthsRangeAnswer, AnotherSlaveIsAnsweredWhileALongRangeIsReadAndTheAnswerIsWhole) {
+    a.send(rangeQuestion(kRangeDays));
+    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
+    EXPECT_TRUE(pingAnsweredMeanwhile(b)) << "the ping waited for the whole range";
+    EXPECT_TRUE(pingAnsweredMeanwhile(up)) << "the master link waited for the whole range";
+
+    ASSERT_TRUE(a.waitForLine(rangeAnswer(kRangeDays), kLongTimeoutMs));
+    EXPECT_EQ(a.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(kRangeDays)});
+}
+
+// Answers on one connection keep the order of the questions, whatever each takes to make.
+TEST_F(BreakLengthsRangeAnswer, TheAskersLaterLinesAreAnsweredAfterItsRange) {
+    a.sendRaw((rangeQuestion(kRangeDays) + "\r\nGET LOG BL,2010-11-15T10:00:00\r\n" +
+               rangeQuestion(3) + "\r\n?\r\n")
+                  .toLatin1());
+    ASSERT_TRUE(a.waitForLine("*", kLongTimeoutMs));
+    EXPECT_EQ(a.lines(), (QStringList{rangeAnswer(kRangeDays), "SET LOG BL,2010-11-15T10:00:00,1,1",
+                                      rangeAnswer(3), "*"}));
+}
+
+TEST_F(BreakLengthsRangeAnswer, TwoSlavesAskAtOnceAndEachHasItsOwnAnswer) {
+    a.send(rangeQuestion(kRangeDays));
+    b.send(rangeQuestion(2));
+    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
+    EXPECT_TRUE(pingAnsweredMeanwhile(up));
+
+    ASSERT_TRUE(a.waitForLine(rangeAnswer(kRangeDays), kLongTimeoutMs));
+    ASSERT_TRUE(b.waitForLine(rangeAnswer(2), kLongTimeoutMs));
+    EXPECT_EQ(a.linesStartingWith("SET LOG BLS").size(), 1);
+    EXPECT_EQ(b.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(2)});
+}
+
+// A slave that goes while its range is read: the reading stops, nothing is answered, and the
+// next peer on the same connection number hears nothing of it. The lines it sent after the
+// question are still carried out, as those of any peer that goes.
+TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidAnswerStopsTheReading) {
+    a.sendRaw((rangeQuestion(kRangeDays) + "\r\nLOG GO\r\n").toLatin1());
+    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
+    ASSERT_TRUE(reading());
+    a.close();
+    ASSERT_TRUE(
+        RunEventLoopUntil([&] { return master->GetNumberSlavesConnected() == 1; }, kLongTimeoutMs));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !reading(); }, kLongTimeoutMs));
+    EXPECT_FALSE(master->CommLogText().contains(QStringLiteral("]:SET LOG BLS,")));
+    EXPECT_TRUE(splits.LogRunning()) << "the LOG GO after the question was lost";
+
+    RawPeer again;
+    ASSERT_TRUE(again.connectTo(port()));
+    again.greet("TavrinNet3", "{AGAIN}");
+    again.send(rangeQuestion(1));
+    ASSERT_TRUE(again.waitForLine(rangeAnswer(1)));
+    ASSERT_TRUE(settle(again));
+    EXPECT_EQ(again.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(1)});
+}
+
+} // namespace
