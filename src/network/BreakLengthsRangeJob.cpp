@@ -1,12 +1,15 @@
 #include "BreakLengthsRangeJob.h"
 
 #include "BreakLengthsRange.h"
+#include "ProtocolText.h"
+#include "bwGeneral.h"
 
 #include <QElapsedTimer>
 
 BreakLengthsRangeJob::BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range,
-                                           std::function<bool()> wanted, QObject* parent)
-    : QObject(parent), m_range(std::move(range)), m_wanted(std::move(wanted)) {
+                                           const QString& keyword, std::function<bool()> wanted,
+                                           QObject* parent)
+    : QObject(parent), m_range(std::move(range)), m_answer(keyword), m_wanted(std::move(wanted)) {
     // A timer rather than a posted call: the event loop looks at the sockets before it fires.
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);
@@ -38,10 +41,22 @@ void BreakLengthsRangeJob::readSlice() {
     do
         m_range->ReadNext();
     while (!m_range->AtEnd() && elapsed.elapsed() < kSliceMs);
+    writeNewBreaks();
     if (!m_range->AtEnd()) {
         m_nextSlice.start();
         return;
     }
     m_wanted = nullptr;
-    emit Read(m_range->Breaks());
+    emit Answered(m_answer);
+}
+
+void BreakLengthsRangeJob::writeNewBreaks() {
+    const QList<cSplits::BreakLengths>& breaks = m_range->Breaks();
+    const QChar bar = QLatin1Char('|');
+    for (; m_written < breaks.size(); ++m_written) {
+        const cSplits::BreakLengths& lengths = breaks[m_written];
+        m_answer += QLatin1Char(',') + bwGeneral::FormatISODateTime(lengths.Break) + bar +
+                    ProtocolText::Single(lengths.ShortestLength) + bar +
+                    ProtocolText::Single(lengths.LongestLength);
+    }
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "cSplits.h"
-
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -10,7 +9,8 @@
 
 class BreakLengthsRange;
 
-// Reads a range of break lengths in slices of at most kSliceMs, the event loop running between
+// Makes the answer to a range of break lengths, "<keyword>,<dt>|<shortest>|<longest>,...": reads
+// the range and writes the answer in slices of at most kSliceMs, the event loop running between
 // them, so that a year of log files does not keep the other peers waiting for their answers.
 class BreakLengthsRangeJob : public QObject {
     Q_OBJECT
@@ -18,8 +18,8 @@ public:
     static constexpr qint64 kSliceMs = 5;
 
     // Before each slice, wanted tells whether anyone still waits for the answer.
-    BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range, std::function<bool()> wanted,
-                         QObject* parent = nullptr);
+    BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range, const QString& keyword,
+                         std::function<bool()> wanted, QObject* parent = nullptr);
     ~BreakLengthsRangeJob() override;
 
     void Start();
@@ -27,14 +27,18 @@ public:
     void Cancel();
 
 signals:
-    void Read(const QList<cSplits::BreakLengths>& breaks);
+    void Answered(const QString& answer);
     // Nobody waits for the answer any more; nothing more is read.
     void Abandoned();
 
 private:
     void readSlice();
+    // The breaks read since the last slice, onto the answer.
+    void writeNewBreaks();
 
     std::unique_ptr<BreakLengthsRange> m_range;
+    QString m_answer;
+    qsizetype m_written = 0;
     std::function<bool()> m_wanted;
     QTimer m_nextSlice;
 };

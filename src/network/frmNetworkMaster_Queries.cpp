@@ -150,17 +150,11 @@ void frmNetworkMaster::answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange
         return;
     const QPointer<LinkChannel> asker(channel);
     auto* job = new BreakLengthsRangeJob(
-        std::move(range),
+        std::move(range), keyword,
         [this, sourceReference, asker] { return asker && sourceChannel(sourceReference) == asker; },
         this);
-    connect(job, &BreakLengthsRangeJob::Read, this,
-            [this, keyword, sourceReference](const QList<cSplits::BreakLengths>& breaks) {
-                const QString bar = QStringLiteral("|");
-                QString answer = keyword;
-                for (const cSplits::BreakLengths& lengths : breaks)
-                    answer += QLatin1Char(',') + bwGeneral::FormatISODateTime(lengths.Break) + bar +
-                              ProtocolText::Single(lengths.ShortestLength) + bar +
-                              ProtocolText::Single(lengths.LongestLength);
+    connect(job, &BreakLengthsRangeJob::Answered, this,
+            [this, sourceReference](const QString& answer) {
                 SendMessageToNetwork(answer, sourceReference, true);
                 m_heldSources.Release(sourceReference);
             });
