@@ -1,5 +1,6 @@
 #include "CurlLibrary.h"
 
+#include "LibraryFunction.h"
 #include "bwGeneral.h"
 
 #include <QLibrary>
@@ -8,15 +9,11 @@ namespace {
 
 constexpr int kMajorVersion = 4;
 
-template <class Function> bool resolve(QLibrary& library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(library.resolve(name));
-    return function != nullptr;
-}
-
 // The library and its global state, for as long as the process runs.
 class LoadedCurl {
 public:
     LoadedCurl() : m_library(QStringLiteral("curl"), kMajorVersion) {
+        using LibraryFunction::resolve;
         CurlLibrary& f = m_functions;
         CURLcode (*globalInit)(long) = nullptr;
         m_loaded = m_library.load() && resolve(m_library, "curl_global_init", globalInit) &&

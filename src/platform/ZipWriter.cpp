@@ -1,9 +1,8 @@
 #include "ZipWriter.h"
 
-#include <QIODevice>
+#include "ArchiveLibrary.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <QIODevice>
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +12,8 @@ namespace {
 constexpr qint64 kBlockBytes = 64 * 1024;
 
 struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+    const ArchiveLibrary* zip;
+    void operator()(archive_entry* entry) const { zip->entry_free(entry); }
 };
 
 } // namespace
@@ -35,7 +35,7 @@ void ZipWriter::release() {
     if (!m_archive)
         return;
     m_discarding = true;
-    archive_write_free(m_archive);
+    m_zip->write_free(m_archive);
     m_archive = nullptr;
 }
 
@@ -49,7 +49,7 @@ bool ZipWriter::checked(int status) {
         return fail(QStringLiteral("the zip could not be written whole"));
     if (status == ARCHIVE_OK)
         return true;
-    const char* why = m_archive ? archive_error_string(m_archive) : nullptr;
+    const char* why = m_archive ? m_zip->error_string(m_archive) : nullptr;
     return fail(why ? QString::fromUtf8(why) : QStringLiteral("the zip was not begun"));
 }
 
@@ -58,32 +58,35 @@ bool ZipWriter::Open() {
     m_outputFailed = false;
     m_discarding = false;
     m_error.clear();
-    m_archive = archive_write_new();
+    m_zip = ArchiveLibrary::Get();
+    if (!m_zip)
+        return fail(QStringLiteral("libarchive could not be loaded"));
+    m_archive = m_zip->write_new();
     if (!m_archive)
         return fail(QStringLiteral("no memory for a zip"));
     const auto handOver = [](archive*, void* writer, const void* data, size_t size) -> la_ssize_t {
         static_cast<ZipWriter*>(writer)->take(static_cast<const char*>(data), qint64(size));
         return la_ssize_t(size);
     };
-    return checked(archive_write_set_format_zip(m_archive)) &&
-           checked(archive_write_zip_set_compression_deflate(m_archive)) &&
-           checked(archive_write_set_bytes_in_last_block(m_archive, 1)) &&
-           checked(archive_write_open(m_archive, this, nullptr, handOver, nullptr));
+    return checked(m_zip->write_set_format_zip(m_archive)) &&
+           checked(m_zip->write_zip_set_compression_deflate(m_archive)) &&
+           checked(m_zip->write_set_bytes_in_last_block(m_archive, 1)) &&
+           checked(m_zip->write_open(m_archive, this, nullptr, handOver, nullptr));
 }
 
 bool ZipWriter::beginEntry(const QString& name, qint64 size, qint64 modifiedSecs) {
     if (!m_archive)
         return checked(ARCHIVE_FATAL);
-    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const std::unique_ptr<archive_entry, EntryFree> entry(m_zip->entry_new(), EntryFree{m_zip});
     if (!entry)
         return fail(QStringLiteral("no memory for an entry"));
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), size);
+    m_zip->entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    m_zip->entry_set_filetype(entry.get(), AE_IFREG);
+    m_zip->entry_set_perm(entry.get(), 0644);
+    m_zip->entry_set_size(entry.get(), size);
     if (modifiedSecs >= 0)
-        archive_entry_set_mtime(entry.get(), modifiedSecs, 0);
-    return checked(archive_write_header(m_archive, entry.get()));
+        m_zip->entry_set_mtime(entry.get(), modifiedSecs, 0);
+    return checked(m_zip->write_header(m_archive, entry.get()));
 }
 
 bool ZipWriter::AddEntry(const QString& name, QIODevice& content, qint64 size, qint64 modifiedSecs,
@@ -96,7 +99,7 @@ bool ZipWriter::AddEntry(const QString& name, QIODevice& content, qint64 size, q
         if (block.isEmpty())
             return fail(QStringLiteral("'%1' ended before its %2 bytes").arg(name).arg(size));
         const la_ssize_t put =
-            archive_write_data(m_archive, block.constData(), size_t(block.size()));
+            m_zip->write_data(m_archive, block.constData(), size_t(block.size()));
         if (!checked(put == la_ssize_t(block.size()) ? ARCHIVE_OK : ARCHIVE_FATAL))
             return false;
         written += block.size();
@@ -109,7 +112,7 @@ bool ZipWriter::AddEntry(const QString& name, QIODevice& content, qint64 size, q
 bool ZipWriter::Close() {
     if (!m_archive)
         return checked(ARCHIVE_FATAL);
-    const bool whole = checked(archive_write_close(m_archive));
+    const bool whole = checked(m_zip->write_close(m_archive));
     release();
     return whole;
 }

@@ -6,6 +6,7 @@
 
 class QIODevice;
 struct archive;
+struct ArchiveLibrary;
 
 // A zip of deflated entries, written through libarchive block by block to an output of the
 // caller's, so that no entry needs to be held whole. Whatever stops a zip half-way (a failing
@@ -41,6 +42,7 @@ private:
     void release();
 
     Output m_output;
+    const ArchiveLibrary* m_zip = nullptr;
     archive* m_archive = nullptr;
     bool m_outputFailed = false;
     bool m_discarding = false;

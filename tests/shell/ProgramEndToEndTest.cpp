@@ -199,10 +199,14 @@ TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
     expectCleanShutDown(program);
 }
 
-// Whether the program has the web engine's library in its memory.
-bool mapsTheWebEngine(NetworkProgramUnderTest& program) {
+// Whether the program has a library of that name in its memory.
+bool mapsLibrary(NetworkProgramUnderTest& program, const char* library) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(program.process().processId()));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+bool mapsTheWebEngine(NetworkProgramUnderTest& program) {
+    return mapsLibrary(program, "libQt6WebEngineCore");
 }
 
 // The WEB line of a stored command, which a remote client runs, opens the page in the quick web
@@ -236,6 +240,9 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     SplitRemote remote;
     ASSERT_TRUE(remote.connectToSplitOne(program));
     EXPECT_FALSE(mapsTheWebEngine(program)) << "the web engine was loaded at start-up";
+    // Nor are the libraries of the few actions that need them.
+    for (const char* library : {"libarchive", "libcurl"})
+        EXPECT_FALSE(mapsLibrary(program, library)) << library << " was loaded at start-up";
 
     remote.send("COMMAND RUN StationPage");
     EXPECT_EQ(remote.waitForLine("+"), "+Success");

@@ -1,12 +1,10 @@
 #include "ZipPackageReader.h"
 
+#include "ArchiveLibrary.h"
 #include "FileReplacement.h"
 
 #include <QFile>
 #include <QSet>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <memory>
 
@@ -17,23 +15,31 @@ namespace {
 constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
 constexpr qsizetype kBlockBytes = qsizetype(1) << 16;
 
+// The library, once a package is open: opening one loads it.
+const ArchiveLibrary& zip() {
+    return *ArchiveLibrary::Get();
+}
+
 struct ArchiveFree {
-    void operator()(archive* package) const { archive_read_free(package); }
+    void operator()(archive* package) const { zip().read_free(package); }
 };
 using Archive = std::unique_ptr<archive, ArchiveFree>;
 
-// The package opened at its central directory, which names every entry and its size.
+// The package opened at its central directory, which names every entry and its size; none when
+// libarchive cannot be loaded.
 Archive openPackage(const QString& path) {
-    Archive package(archive_read_new());
-    if (!package || archive_read_support_format_zip_seekable(package.get()) != ARCHIVE_OK ||
-        archive_read_open_filename(package.get(), QFile::encodeName(path).constData(),
-                                   size_t(kBlockBytes)) != ARCHIVE_OK)
+    if (!ArchiveLibrary::Get())
+        return {};
+    Archive package(zip().read_new());
+    if (!package || zip().read_support_format_zip_seekable(package.get()) != ARCHIVE_OK ||
+        zip().read_open_filename(package.get(), QFile::encodeName(path).constData(),
+                                 size_t(kBlockBytes)) != ARCHIVE_OK)
         return {};
     return package;
 }
 
 QString nameOf(archive_entry* entry) {
-    const char* name = archive_entry_pathname_utf8(entry);
+    const char* name = zip().entry_pathname_utf8(entry);
     return name ? QString::fromUtf8(name) : QString();
 }
 
@@ -41,15 +47,15 @@ QString nameOf(archive_entry* entry) {
 // one checked.
 bool seek(archive* package, const QString& name, qint64 size) {
     archive_entry* entry = nullptr;
-    while (archive_read_next_header(package, &entry) == ARCHIVE_OK) {
+    while (zip().read_next_header(package, &entry) == ARCHIVE_OK) {
         if (nameOf(entry) == name)
-            return archive_entry_size_is_set(entry) && archive_entry_size(entry) == size;
+            return zip().entry_size_is_set(entry) && zip().entry_size(entry) == size;
     }
     return false;
 }
 
 QString problemOf(archive* package) {
-    const char* text = archive_error_string(package);
+    const char* text = zip().error_string(package);
     return text ? QString::fromUtf8(text) : QStringLiteral("the package cannot be read");
 }
 
@@ -67,11 +73,11 @@ bool ZipPackageReader::Open() {
     qint64 total = 0;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(package.get(), &entry)) == ARCHIVE_OK) {
+    while ((status = zip().read_next_header(package.get(), &entry)) == ARCHIVE_OK) {
         const QString name = nameOf(entry);
-        if (name.isEmpty() || names.contains(name) || !archive_entry_size_is_set(entry))
+        if (name.isEmpty() || names.contains(name) || !zip().entry_size_is_set(entry))
             return false;
-        const qint64 size = archive_entry_size(entry);
+        const qint64 size = zip().entry_size(entry);
         total += size;
         if (size < 0 || total > kMaxPackageBytes)
             return false;
@@ -104,7 +110,7 @@ std::optional<QByteArray> ZipPackageReader::Content(const QString& name, qint64 
     qsizetype read = 0;
     for (;;) {
         const la_ssize_t got =
-            archive_read_data(package.get(), content.data() + read, size_t(content.size() - read));
+            zip().read_data(package.get(), content.data() + read, size_t(content.size() - read));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -134,8 +140,7 @@ bool ZipPackageReader::Unpack(const QString& name, const QString& file, QString*
     qint64 left = entry->Size;
     QByteArray buffer(kBlockBytes, Qt::Uninitialized);
     const FileReplacement::NextBlock next = [&](QString& why) -> std::optional<QByteArray> {
-        const la_ssize_t got =
-            archive_read_data(package.get(), buffer.data(), size_t(buffer.size()));
+        const la_ssize_t got = zip().read_data(package.get(), buffer.data(), size_t(buffer.size()));
         if (got < 0) {
             why = problemOf(package.get());
             return std::nullopt;
