@@ -55,7 +55,8 @@ void cAudioSettings::write(const QString& key, const QString& value) {
     IniFile ini(FilePath());
     ini.load();
     ini.writeString(kSection, key, value);
-    ini.save();
+    // The start sets what it read back; the same file is not written (and synced) again.
+    ini.saveIfChanged();
 }
 
 void cAudioSettings::Reset(int mode) {
