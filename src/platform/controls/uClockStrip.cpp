@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -16,11 +17,18 @@ uClockStrip::uClockStrip(QWidget* parent) : QWidget(parent) {
     QFont clockFont = font();
     clockFont.setBold(true);
     setFont(clockFont);
-    m_clockWidthPixels = measuredClockWidthPixels();
+    fontChanged();
+    // Painted whole by paintEvent: what lies under the strip is not painted first, every second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_tick.setInterval(1000);
     connect(&m_tick, &QTimer::timeout, this, &uClockStrip::refresh);
     connect(&Clock::instance(), &Clock::advanced, this, &uClockStrip::refresh);
     m_tick.start();
+}
+
+void uClockStrip::fontChanged() {
+    m_clockWidthPixels = measuredClockWidthPixels();
+    m_glyphs = std::make_unique<ClockGlyphs>(font());
 }
 
 int uClockStrip::measuredClockWidthPixels() const {
@@ -46,18 +54,26 @@ QRect uClockStrip::clockRect() const {
 
 void uClockStrip::refresh() {
     // The window's status bar and buttons stand over the strip: repainting all of it every
-    // second redraws them too. Only the clock's own corner, and only when its text moves on.
-    if (TimeText() != m_shownText)
+    // second redraws them too. Only the clock's own corner, and only when its second moves on.
+    if (LocalClock::nowMs() / 1000 != m_shownSecond)
         update(clockRect());
 }
 
-void uClockStrip::paintEvent(QPaintEvent*) {
+void uClockStrip::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect clock = clockRect();
-    m_shownText = TimeText();
+    // Beside the clock the strip shows its parent's colour, which it inherits.
+    for (const QRect& beside : event->region().subtracted(clock))
+        painter.fillRect(beside, palette().brush(QPalette::Window));
+    if (!event->region().intersects(clock))
+        return;
+    const qint64 now = LocalClock::nowMs();
+    m_shownSecond = now / 1000;
+    const QString text = LocalClock::timeText(now);
     painter.fillRect(clock, palette().color(QPalette::Dark));
     painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(clock, Qt::AlignCenter, m_shownText);
+    if (!m_glyphs->Draw(painter, clock, text))
+        painter.drawText(clock, Qt::AlignCenter, text);
 }
 
 void uClockStrip::resizeEvent(QResizeEvent* event) {
@@ -68,7 +84,7 @@ void uClockStrip::resizeEvent(QResizeEvent* event) {
 void uClockStrip::changeEvent(QEvent* event) {
     // A new font changes the clock's width, and with it the room left to the window.
     if (event->type() == QEvent::FontChange) {
-        m_clockWidthPixels = measuredClockWidthPixels();
+        fontChanged();
         emit Resize();
     }
     QWidget::changeEvent(event);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ClockGlyphs.h"
+
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 // The strip along the bottom of the main window with the time of day at its right end.
 // Windows lay out their own controls beside the clock: ClockWidth is the room it takes.
@@ -25,11 +29,14 @@ protected:
 
 private:
     int ClockWidthPixels() const;
+    // The clock's width and glyphs follow the font.
+    void fontChanged();
     int measuredClockWidthPixels() const;
     QRect clockRect() const;
     void refresh();
 
     QTimer m_tick;
-    QString m_shownText;        // as last painted
+    qint64 m_shownSecond = -1;  // of the local time last painted
     int m_clockWidthPixels = 0; // measured when the font changes
+    std::unique_ptr<ClockGlyphs> m_glyphs;
 };

@@ -75,6 +75,7 @@ TEST(ClockStrip, RepaintsOnlyTheClockAndOnlyWhenTheTimeShownChanges) {
 
     PaintWatch stripPaints(strip);
     PaintWatch statusPaints(status);
+    PaintWatch windowPaints(&window);
     Clock::advance(200); // 09:05:07.2, the same text
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(stripPaints.paints, 0);
@@ -86,6 +87,27 @@ TEST(ClockStrip, RepaintsOnlyTheClockAndOnlyWhenTheTimeShownChanges) {
     EXPECT_TRUE(clock.contains(stripPaints.region.boundingRect()))
         << "only the clock's corner is drawn again";
     EXPECT_EQ(statusPaints.paints, 0) << "what stands over the rest of the strip is left alone";
+    EXPECT_EQ(windowPaints.paints, 0) << "nor is what lies under the strip painted first";
+}
+
+// The strip paints itself whole: beside the clock it shows the colour of the panel it lies on.
+TEST(ClockStrip, ShowsItsParentsColourBesideTheClock) {
+    Clock::setManual(QDateTime(QDate(2026, 5, 4), QTime(9, 5, 7)));
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 40));
+    palette.setColor(QPalette::Dark, QColor(10, 60, 10));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(800, 40);
+    auto* strip = new uClockStrip(&window);
+    strip->setGeometry(0, 0, 800, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(100, 20), QColor(200, 30, 40));
+    EXPECT_EQ(picture.pixelColor(800 - strip->ClockWidth() / 15 + 1, 1), QColor(10, 60, 10));
 }
 
 } // namespace
