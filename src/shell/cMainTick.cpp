@@ -59,14 +59,11 @@ void cMainTick::Tick() {
         return;
     const IMainTickTarget::Settings settings = m_target->CurrentSettings();
     m_nowMs = Clock::nowMSecsSinceEpoch();
+    m_mayAct.reset();
     checkControlSource(settings);
 
     if (settings.DropLateLogItems == 0 && !settings.AutoPlayLogItems &&
         settings.LogResyncMode == 0 && settings.LogFilesCheckMode == 0)
-        return;
-    if (m_target->LogCopyInProgress())
-        return;
-    if (m_target->LogStatus() == PlayerCodes::kStatusPlaying)
         return;
 
     checkCartGroups();
@@ -82,6 +79,15 @@ void cMainTick::Tick() {
     resync(settings, m_target->GetCurrentBreakDate(), now, hour);
 }
 
+// Asked once a tick, and only when something falls due: on most ticks nothing does, and the
+// splits and players it reads are the tick's costliest look.
+bool cMainTick::mayAct() {
+    if (!m_mayAct)
+        m_mayAct =
+            !m_target->LogCopyInProgress() && m_target->LogStatus() != PlayerCodes::kStatusPlaying;
+    return *m_mayAct;
+}
+
 void cMainTick::checkControlSource(const IMainTickTarget::Settings& settings) {
     if (settings.MasterMode != kControlSourceMode || settings.QVTSourceLocation.isEmpty())
         return;
@@ -95,6 +101,8 @@ void cMainTick::checkCartGroups() {
     if (m_lastCartGroupCheckMs != kNotYet &&
         secondsSinceMs(m_lastCartGroupCheckMs) <= kCartGroupCheckSeconds)
         return;
+    if (!mayAct())
+        return;
     if (m_target->CheckForCGUpdates())
         m_target->UpdateCartGroupDisplays();
     m_lastCartGroupCheckMs = m_nowMs;
@@ -105,7 +113,7 @@ void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const S
     if (settings.DropLateLogItems == 0)
         return;
     const double pastLimit = secondsSince(current) - double(settings.DropLateLogItems) * 60.0;
-    if (pastLimit < 0.0 || current == m_droppedBreak)
+    if (pastLimit < 0.0 || current == m_droppedBreak || !mayAct())
         return;
     m_droppedBreak = current;
     m_target->WriteToLogFile(QStringLiteral("[Code:ADT1] Automatically dumped ") +
@@ -120,7 +128,9 @@ void cMainTick::autoPlay(const SDDateTime& current) {
     if (current.Day <= 0 || current == m_droppedBreak)
         return;
     const double elapsed = secondsSince(current);
-    if (elapsed >= -kAutoCueLeadSeconds && m_target->LogStatus() == PlayerCodes::kStatusEmpty)
+    if (elapsed < -kAutoCueLeadSeconds || !mayAct())
+        return;
+    if (m_target->LogStatus() == PlayerCodes::kStatusEmpty)
         m_target->BreakCueInPlayers();
     if (elapsed >= 0.0)
         m_target->BreakPlay();
@@ -136,7 +146,7 @@ void cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const S
         due = hour != m_lastLogCheckHour &&
               now.Seconds - float(kSecondsPerHour * hour) >= settings.LogFilesCheckInterval;
     }
-    if (!due)
+    if (!due || !mayAct())
         return;
     m_target->CheckForUpdatedLogFile();
     m_target->CheckForFutureLogFiles();
@@ -159,6 +169,8 @@ bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTi
                                   : std::int64_t(today) * kHoursPerDay + hour;
     if (!due || slot == m_lastResyncSlot)
         return true;
+    if (!mayAct())
+        return false;
     // A day whose log is not there yet leaves the timing as it was and is tried again a little
     // later, so that a log arriving after midnight is still cued that day.
     if (m_nextResyncTryMs != kNotYet && m_nowMs < m_nextResyncTryMs)

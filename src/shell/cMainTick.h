@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class cSplits;
 
@@ -74,6 +75,8 @@ public:
     class SplitsTarget;
 
 private:
+    // No log copy runs and the log does not play: the tick may do what falls due.
+    bool mayAct();
     void checkControlSource(const IMainTickTarget::Settings& settings);
     void checkCartGroups();
     void dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
@@ -90,6 +93,7 @@ private:
                 const SDDateTime& now, int hour);
 
     IMainTickTarget* m_target = nullptr;
+    std::optional<bool> m_mayAct; // this tick's answer, once asked
     // The tick's now since the epoch, taken once a tick: a local-time conversion costs a
     // look at the zone file, ten times a second.
     qint64 m_nowMs = 0;

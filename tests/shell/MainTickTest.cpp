@@ -45,10 +45,18 @@ public:
     // The two-minute cart-group check shows only where a case looks for it.
     bool recordCartGroups = false;
     QStringList calls;
+    // Looks at the log's copy and play state, which reach into every split and player.
+    mutable int stateLooks = 0;
 
     Settings CurrentSettings() const override { return settings; }
-    bool LogCopyInProgress() const override { return logCopy; }
-    std::int32_t LogStatus() const override { return logStatus; }
+    bool LogCopyInProgress() const override {
+        ++stateLooks;
+        return logCopy;
+    }
+    std::int32_t LogStatus() const override {
+        ++stateLooks;
+        return logStatus;
+    }
     SDDateTime GetCurrentBreakDate() const override { return current; }
     SDDateTime GetLastLogFileCheckSD() const override { return lastLogCheck; }
     float GetFirstBreakTimeByTime(float) const override { return firstBreak; }
@@ -181,6 +189,16 @@ TEST_F(MainTick, NothingRunsWhileALogIsCopiedOrABreakPlays) {
     target.logCopy = false;
     target.logStatus = PlayerCodes::kStatusPlaying;
     EXPECT_EQ(target.tickAt(tick, "15:00:00"), QStringList());
+}
+
+// Ten times a second the tick finds nothing due: then it leaves the splits and players alone.
+TEST_F(MainTick, LooksAtTheLogsStateOnlyWhenSomethingFallsDue) {
+    target.settings = {0, "", 5, true, 0, 0.0f, 2, 20.0f};
+    target.current = at("14:00:00");
+    EXPECT_EQ(target.tickAt(tick, "13:30:05"), QStringList());
+    EXPECT_EQ(target.stateLooks, 0);
+    EXPECT_EQ(target.tickAt(tick, "13:59:55"), QStringList({"cue in players"}));
+    EXPECT_GT(target.stateLooks, 0);
 }
 
 TEST_F(MainTick, LogCheckEveryIntervalAfterTheLastCheck) {
