@@ -1,9 +1,13 @@
 #include "CommandFixture.h"
 
+#include "FakePlayoutClient.h"
+#include "uNetControlServer.h"
+
 #include "BreakLengthsRangeJob.h"
 #include "EventLoopWait.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace {
 
@@ -131,6 +135,80 @@ TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidAnswerStopsTheReading) {
     ASSERT_TRUE(again.waitForLine(rangeAnswer(1)));
     ASSERT_TRUE(settle(again));
     EXPECT_EQ(again.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(1)});
+}
+
+// The play-out system asks over its control link while a slave pings: one split, a log of 36
+// breaks of 2 s every day.
+class PlayoutRangeAnswer : public PlayoutFixture {
+protected:
+    void SetUp() override {
+        PlayoutFixture::SetUp();
+        ASSERT_TRUE(carts.AddCart("2001", 2.0, "Jingle"));
+        master = std::make_unique<frmNetworkMaster>(&splits);
+        splits.SetLinks({master.get(), &journal, &playoutGeneral, {}, &dialog});
+        loadSplits(1);
+        for (int offset = 0; offset < kRangeDays; ++offset) {
+            QStringList lines;
+            for (int k = 0; k < kBreaksADay; ++k)
+                lines += breakLines(1, breakTime(k).toLatin1().constData(), {{"2001", 2}}) +
+                         QStringList{""};
+            writeDay(1, lines, logDay() + offset);
+        }
+        cNetworkControl& links = splits.Settings().NetworkControl();
+        links.SetMasterMode(nmTavrin);
+        links.SetMasterTavrinControlPort(0);
+        links.SetAllowSlaveConnections(true);
+        master->PlayoutLink().SetListenAddress(QHostAddress::LocalHost);
+        master->RemoteLink().SetListenAddress(QHostAddress::LocalHost);
+        master->SetNetworkPort(0);
+        ASSERT_TRUE(master->InitialiseNetworkSockets(true));
+        ASSERT_TRUE(slave.connectTo(static_cast<quint16>(master->RemoteLink().ListeningPort())));
+        slave.greet("TavrinNet3", "{S}");
+        ASSERT_TRUE(settle(slave));
+        slave.lines().clear();
+        ASSERT_TRUE(playout.connectTo("127.0.0.1",
+                                      static_cast<quint16>(master->PlayoutLink().ListeningPort())));
+        playout.hello("Studio 1", "Live");
+        playout.requestControl();
+        ASSERT_TRUE(waitFor([&] { return master->HasMaster(); }));
+    }
+    void TearDown() override {
+        master.reset();
+        PlayoutFixture::TearDown();
+    }
+    static QString answer() {
+        QString text = QStringLiteral("SET LOG BREAKLENGTHS");
+        for (int offset = 0; offset < kRangeDays; ++offset)
+            for (int k = 0; k < kBreaksADay; ++k)
+                text += QStringLiteral(",%1T%2|2|2")
+                            .arg(kFirstDay.addDays(offset).toString(Qt::ISODate), breakTime(k));
+        return text;
+    }
+
+    // What the play-out system was answered; it is also asked for the current items.
+    QStringList answers() const { return playout.lines().filter(QRegularExpression("^SET LOG ")); }
+
+    std::unique_ptr<frmNetworkMaster> master;
+    RawPeer slave;
+    FakePlayoutClient playout;
+};
+
+TEST_F(PlayoutRangeAnswer, ASlaveIsAnsweredMeanwhileAndThePlayoutSystemsAnswersKeepTheirOrder) {
+    playout.send(QStringLiteral("GET LOG BREAKLENGTHSRANGE,%1T00:00:00,%2T23:59:59")
+                     .arg(kFirstDay.toString(Qt::ISODate),
+                          kFirstDay.addDays(kRangeDays - 1).toString(Qt::ISODate)));
+    playout.send("GET LOG BL,2010-11-15T00:15:00");
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] {
+            return master->CommLogText().contains("PrcMsg:[F:Tavrin]:GET LOG BREAKLENGTHSRANGE");
+        },
+        kLongTimeoutMs));
+    slave.send("?");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return slave.lines().contains("*"); }, kLongTimeoutMs));
+    EXPECT_TRUE(answers().isEmpty()) << "the ping waited for the whole range";
+
+    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return answers().size() >= 2; }, kLongTimeoutMs));
+    EXPECT_EQ(answers(), (QStringList{answer(), "SET LOG BL,2010-11-15T00:15:00,2,2"}));
 }
 
 } // namespace
