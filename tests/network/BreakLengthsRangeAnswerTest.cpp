@@ -1,7 +1,5 @@
 #include "CommandFixture.h"
-
-#include "FakePlayoutClient.h"
-#include "uNetControlServer.h"
+#include "PlayoutMasterFixture.h"
 
 #include "BreakLengthsRangeJob.h"
 #include "EventLoopWait.h"
@@ -139,13 +137,12 @@ TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidAnswerStopsTheReading) {
 
 // The play-out system asks over its control link while a slave pings: one split, a log of 36
 // breaks of 2 s every day.
-class PlayoutRangeAnswer : public PlayoutFixture {
+class PlayoutRangeAnswer : public PlayoutMasterFixture {
 protected:
     void SetUp() override {
-        PlayoutFixture::SetUp();
+        PlayoutMasterFixture::SetUp();
         ASSERT_TRUE(carts.AddCart("2001", 2.0, "Jingle"));
-        master = std::make_unique<frmNetworkMaster>(&splits);
-        splits.SetLinks({master.get(), &journal, &playoutGeneral, {}, &dialog});
+        makeMaster();
         loadSplits(1);
         for (int offset = 0; offset < kRangeDays; ++offset) {
             QStringList lines;
@@ -154,27 +151,9 @@ protected:
                          QStringList{""};
             writeDay(1, lines, logDay() + offset);
         }
-        cNetworkControl& links = splits.Settings().NetworkControl();
-        links.SetMasterMode(nmTavrin);
-        links.SetMasterTavrinControlPort(0);
-        links.SetAllowSlaveConnections(true);
-        master->PlayoutLink().SetListenAddress(QHostAddress::LocalHost);
-        master->RemoteLink().SetListenAddress(QHostAddress::LocalHost);
-        master->SetNetworkPort(0);
-        ASSERT_TRUE(master->InitialiseNetworkSockets(true));
-        ASSERT_TRUE(slave.connectTo(static_cast<quint16>(master->RemoteLink().ListeningPort())));
-        slave.greet("TavrinNet3", "{S}");
-        ASSERT_TRUE(settle(slave));
+        connectSlave();
         slave.lines().clear();
-        ASSERT_TRUE(playout.connectTo("127.0.0.1",
-                                      static_cast<quint16>(master->PlayoutLink().ListeningPort())));
-        playout.hello("Studio 1", "Live");
-        playout.requestControl();
-        ASSERT_TRUE(waitFor([&] { return master->HasMaster(); }));
-    }
-    void TearDown() override {
-        master.reset();
-        PlayoutFixture::TearDown();
+        connectPlayout();
     }
     static QString answer() {
         QString text = QStringLiteral("SET LOG BREAKLENGTHS");
@@ -187,10 +166,6 @@ protected:
 
     // What the play-out system was answered; it is also asked for the current items.
     QStringList answers() const { return playout.lines().filter(QRegularExpression("^SET LOG ")); }
-
-    std::unique_ptr<frmNetworkMaster> master;
-    RawPeer slave;
-    FakePlayoutClient playout;
 };
 
 TEST_F(PlayoutRangeAnswer, ASlaveIsAnsweredMeanwhileAndThePlayoutSystemsAnswersKeepTheirOrder) {
