@@ -12,8 +12,8 @@ constexpr int kChannels = 2;
 // wakes seldom while the output has plenty to play.
 constexpr double kRingSeconds = 2.0;
 constexpr double kReadySeconds = 0.1;
-// Each report wakes the main thread: one a second, as each whole second of the play remains.
-constexpr double kTimeReportSeconds = 1.0;
+// Ten a second, as each tenth of the play remains: the progress shows tenths of a second.
+constexpr double kTimeReportSeconds = 0.1;
 
 } // namespace
 

@@ -52,8 +52,8 @@ public:
 
     // Player side.
     // Drops what it holds; the producer fills it for session. Time reports fall just as each
-    // whole second of lengthFrames remains to play (each second from the start when unknown),
-    // so that a check of the time left sees each second as it begins, however seldom they come.
+    // tenth of a second of lengthFrames remains to play (each tenth from the start when
+    // unknown), so that a check of the time left sees each step as it begins.
     void Reset(quint64 session, qint64 lengthFrames = 0);
     void Stop();
     void Pause();
@@ -131,7 +131,7 @@ private:
     bool m_startRequested = false;
     std::multimap<qint64, StreamEvent> m_events; // by frame, in the order they were added
     qint64 m_nextReport = 0;
-    qint64 m_reportPhase = 0; // frames past whole seconds of the play's length
+    qint64 m_reportPhase = 0; // frames past whole report steps of the play's length
     float m_gain = 1.0f;
     qint64 m_fadeStart = -1;
     qint64 m_fadeFrames = 0;

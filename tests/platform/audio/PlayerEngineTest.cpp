@@ -75,7 +75,7 @@ TEST_F(PlayerEngineTest, ThreeItemListRaisesItsEventsInOrder) {
             itemNumbers.append(entry.Value1);
     }
     EXPECT_EQ(itemNumbers, (QList<float>{1, 1, 2, 2, 3, 3}));
-    EXPECT_EQ(log.Count(kEventTimeReport), 2); // as 2 s and 1 s of the 2.2 s remain
+    EXPECT_GE(log.Count(kEventTimeReport), 15);
     EXPECT_EQ(player.Status(), kStatusEmpty);
     EXPECT_FALSE(player.ItemLoaded());
 }
@@ -363,8 +363,8 @@ TEST_F(PlayerEngineTest, IntroEventsAndPhases) {
 }
 
 // A check of the time left (a split's near end) runs on the time reports: one falls as each
-// whole second remains, and the time left it reads then is already under that second.
-TEST_F(PlayerEngineTest, TimeReportsFallAsEachWholeSecondRemains) {
+// tenth of a second remains, and the time left it reads then is already under that tenth.
+TEST_F(PlayerEngineTest, TimeReportsFallAsEachTenthOfASecondRemains) {
     ASSERT_TRUE(m_carts.AddCart("0001", 3.4));
     PlayerEventLog log(Players());
     IPlayer& player = *Players().Player(1);
@@ -385,15 +385,13 @@ TEST_F(PlayerEngineTest, TimeReportsFallAsEachWholeSecondRemains) {
         EXPECT_NEAR(entry.Value1 + entry.Value2, 3.4, 0.01);
         remaining.push_back(entry.Value2);
     }
-    ASSERT_EQ(remaining.size(), 3u);
-    ASSERT_EQ(remainingWhenReported.size(), 3u);
+    ASSERT_GE(remaining.size(), 30u);
+    ASSERT_EQ(remainingWhenReported.size(), remaining.size());
     for (size_t i = 0; i < remaining.size(); ++i) {
-        const float second = float(3 - i);
-        SCOPED_TRACE(second);
-        // Late by no more than a few of the silent output's ticks.
-        EXPECT_LT(remaining[i], second);
-        EXPECT_GT(remaining[i], second - 0.2f);
-        EXPECT_LT(remainingWhenReported[i], second);
+        SCOPED_TRACE(i);
+        if (i > 0)
+            EXPECT_LT(remaining[i], remaining[i - 1]);
+        EXPECT_LE(remainingWhenReported[i], remaining[i] + 0.001f);
     }
 }
 

@@ -84,14 +84,15 @@ TEST(PlayerStream, EventsGoOutAfterThePositionCountsTheFramesBeforeThem) {
     EXPECT_EQ(s.heard.back().ConsumedWhenHeard, 500);
 }
 
-// A check of the time left runs on the time reports: one falls as each whole second of the
-// play's length remains, just inside that second; with the length unknown, each second from
+// A check of the time left runs on the time reports: one falls as each tenth of a second of
+// the play's length remains, just inside that tenth; with the length unknown, each tenth from
 // the start.
-TEST(PlayerStream, TimeReportsFallAsEachWholeSecondOfTheLengthRemains) {
+TEST(PlayerStream, TimeReportsFallAsEachTenthOfTheLengthRemains) {
     const struct {
         qint64 Length;
-        std::vector<qint64> ReportedAt;
-    } cases[] = {{1500, {501, 1501}}, {2000, {1, 1001}}, {0, {1, 1001}}};
+        qint64 FirstReportAt;
+    } cases[] = {{1550, 51}, {2000, 1}, {0, 1}};
+    constexpr qint64 kStep = kRate / 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Length);
         StreamUnderTest s(1999, {{1999, PlayerCodes::kEventEmpty}}, c.Length);
@@ -105,7 +106,10 @@ TEST(PlayerStream, TimeReportsFallAsEachWholeSecondOfTheLengthRemains) {
             if (h.Code == PlayerCodes::kEventTimeReport)
                 reportedAt.push_back(h.FramesAtEvent);
         }
-        EXPECT_EQ(reportedAt, c.ReportedAt);
+        std::vector<qint64> expected;
+        for (qint64 at = c.FirstReportAt; at < 2000; at += kStep)
+            expected.push_back(at);
+        EXPECT_EQ(reportedAt, expected);
     }
 }
 

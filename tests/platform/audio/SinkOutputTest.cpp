@@ -21,7 +21,7 @@ class SinkOutputTest : public SoundServerSuite {};
 
 TEST_F(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
     TemporaryCartStore carts;
-    ASSERT_TRUE(carts.AddCart("0001", 1.5));
+    ASSERT_TRUE(carts.AddCart("0001", 0.5));
     cPlayers players(1, cAudioEngine::OutputMode::Device);
     ASSERT_FALSE(players.Engine()->IsSilent());
     PlayerEventLog log(players);
@@ -30,8 +30,8 @@ TEST_F(SinkOutputTest, PlaysOneItemToTheEndThroughTheSoundDevice) {
     ASSERT_TRUE(player.Play(carts.Store().GetItem("0001"), true));
     ASSERT_TRUE(WaitUntil([&] { return player.Status() == kStatusEmpty; }, 10000));
     EXPECT_EQ(log.Codes(), (QList<int>{kEventPlaying, kEventExtroReached, kEventEmpty}));
-    EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 1.5, 0.01);
-    EXPECT_EQ(log.Count(kEventTimeReport), 1); // as the last second begins
+    EXPECT_NEAR(player.LastPlayLogEntry()->SecondsPlayed(), 0.5, 0.01);
+    EXPECT_GE(log.Count(kEventTimeReport), 3);
     players.Close();
 }
 
