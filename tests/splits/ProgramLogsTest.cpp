@@ -75,7 +75,8 @@ TEST_F(ProgramLogs, EveryLineLoggedIsInTheFilesBeforeAHungProgramIsKilled) {
 // still waited is lost.
 TEST_F(ProgramLogs, EveryLineLoggedIsInTheFilesOnceTheProgramHasEnded) {
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("end")));
-    ASSERT_TRUE(m_program.waitForFinished(10000));
+    // A short program may have ended while it was being started.
+    ASSERT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(10000));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 0) << m_program.readAllStandardError().toStdString();
     expectEveryLineInOrder();
