@@ -2,7 +2,7 @@
 
 #include "BenchSupport.h"
 #include "PrivateSoundServer.h"
-#include "XvfbDisplay.h"
+#include "VirtualDisplay.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ inline int RunDisplayCases(const QStringList& arguments,
     if (display.isEmpty()) {
         std::printf("no X display given (--display=:<n>): measured off screen only\n");
     } else {
-        XvfbDisplay x(display);
+        VirtualDisplay x(display);
         if (!x.IsRunning())
             return BenchSupport::cannotMeasure("Xvfb did not start on the display given");
         const QByteArray title = "on the X display " + display.toLatin1();

@@ -10,7 +10,10 @@
 // looked at through a picture of a window.
 class VirtualDisplay {
 public:
+    // On a free display number; needs xdotool as well, to drive it.
     VirtualDisplay();
+    // On the display the caller names (":28"), for a bench that is told where to run.
+    explicit VirtualDisplay(const QString& name);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -38,6 +41,7 @@ public:
     QImage Picture(const QString& window) const;
 
 private:
+    void start(const QStringList& display);
     QString waitForName(const QString& pattern, int timeoutMs) const;
     bool xdotool(const QStringList& arguments, QString* output = nullptr,
                  int timeoutMs = 10000) const;
