@@ -76,8 +76,8 @@ bool shootSplitWindow(const QString& name, const QTime& firstBreak,
         if (!split)
             return false;
         sub->resize(460, 700);
-        // Layout only: the main tick would move a late break on.
-        QApplication::processEvents();
+        // Layout only, no timers: the main tick would move a late break on.
+        QApplication::sendPostedEvents();
         split->UpdateLogDisplay(false);
         return Screenshots::Save(*sub, name);
     });
