@@ -21,10 +21,7 @@ std::size_t pageSize() {
 // Keeps what the heap takes and returns the block to touch, untouched yet; null when the heap
 // has no room for it.
 char* keepHeapAndTakeBlock(std::size_t bytes, std::size_t* size) {
-    // A block of its own mapping is fresh pages on every use and returned when freed.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
-    // Free memory at the top of the heap stays, the reserve and more.
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock * 2));
+    WarmHeap::KeepFreedMemory();
     *size = std::min(bytes, kLargestHeapBlock - pageSize());
     return static_cast<char*>(std::malloc(*size));
 }
@@ -40,6 +37,13 @@ void touch(char* block, std::size_t from, std::size_t to) {
 } // namespace
 
 namespace WarmHeap {
+
+void KeepFreedMemory() {
+    // A block of its own mapping is fresh pages on every use and returned when freed.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+    // Free memory at the top of the heap stays, the reserve and more.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock * 2));
+}
 
 void Reserve(std::size_t bytes) {
     std::size_t size = 0;

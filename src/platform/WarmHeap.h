@@ -9,6 +9,11 @@
 // instead of going back to the kernel and coming back as fresh pages.
 namespace WarmHeap {
 
+// From now on freed memory stays with the process, and blocks smaller than the largest the heap
+// may hold come from it rather than from mappings of their own. A program calls it first thing,
+// so that the pictures and buffers of its start-up reuse pages instead of faulting in fresh ones.
+void KeepFreedMemory();
+
 // Reserves bytes of heap, touched, for the allocations that follow; blocks smaller than the
 // largest the heap may hold come from it rather than from mappings of their own.
 void Reserve(std::size_t bytes);
