@@ -4,6 +4,7 @@
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "ProgramVersion.h"
+#include "VerticalShade.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,17 +32,16 @@ QFont arial(double points, bool bold, bool italic = false) {
 }
 
 QPixmap designPicture() {
-    QPixmap picture(kPictureSize, kPictureSize);
-    QPainter painter(&picture);
-    QLinearGradient shade(0, 0, 0, kPictureSize);
-    shade.setColorAt(0, QColor(10, 20, 40));
-    shade.setColorAt(1, QColor(0, 0, 0));
-    painter.fillRect(picture.rect(), shade);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 110, 200), 3));
-    for (int r = 60; r <= 180; r += 40)
-        painter.drawEllipse(QPoint(200, 200), r, r);
-    return picture;
+    QImage picture = VerticalShade::Paint(QSize(kPictureSize, kPictureSize), QColor(10, 20, 40),
+                                          QColor(0, 0, 0));
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(40, 110, 200), 3));
+        for (int r = 60; r <= 180; r += 40)
+            painter.drawEllipse(QPoint(200, 200), r, r);
+    }
+    return QPixmap::fromImage(std::move(picture));
 }
 
 QPixmap emblem() {

@@ -1,0 +1,44 @@
+#include "VerticalShade.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage gradientPaintedWhole(const QSize& size, const QColor& top, const QColor& bottom) {
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient shade(0, 0, 0, size.height());
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    painter.fillRect(picture.rect(), shade);
+    return picture;
+}
+
+struct ShadeCase {
+    QSize Size;
+    QColor Top;
+    QColor Bottom;
+};
+
+class VerticalShadeTest : public testing::TestWithParam<ShadeCase> {};
+
+TEST_P(VerticalShadeTest, EveryPixelIsWhatTheGradientPaints) {
+    const ShadeCase& shade = GetParam();
+    const QImage fast = VerticalShade::Paint(shade.Size, shade.Top, shade.Bottom);
+    const QImage whole = gradientPaintedWhole(shade.Size, shade.Top, shade.Bottom);
+    ASSERT_EQ(fast.size(), shade.Size);
+    EXPECT_EQ(fast.format(), whole.format());
+    EXPECT_TRUE(fast == whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, VerticalShadeTest,
+    testing::Values(ShadeCase{QSize(400, 400), QColor(10, 20, 40), QColor(0, 0, 0)},
+                    ShadeCase{QSize(37, 1021), QColor(255, 0, 128), QColor(0, 255, 3)},
+                    ShadeCase{QSize(1, 2), Qt::white, Qt::black},
+                    ShadeCase{QSize(640, 7), Qt::black, Qt::white}));
+
+} // namespace
