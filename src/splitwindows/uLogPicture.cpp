@@ -38,6 +38,7 @@ uLogPicture::uLogPicture(QWidget* parent) : QWidget(parent) {
 }
 
 void uLogPicture::Clear(quint32 colourValue) {
+    m_pending.reset();
     m_shown.reset();
     m_background = colourValue;
     m_image = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
@@ -61,17 +62,36 @@ uLogPicture::Shown uLogPicture::shownOf(quint32 colour, const QList<LogDisplay::
 bool uLogPicture::ShowBlocks(quint32 colour, const QList<LogDisplay::Block>& blocks,
                              const LogDisplay::Picture& picture, const Renderers& renderers) {
     Shown shown = shownOf(colour, blocks, picture, renderers);
-    if (m_shown == shown && m_image.size() == size())
+    if (m_shown == shown && (m_pending || m_image.size() == size()))
         return false;
-    Clear(colour);
-    if (!blocks.isEmpty())
-        DrawBlocks(blocks, picture, renderers);
+    m_background = colour;
     m_shown = std::move(shown);
+    m_pending = PendingDraw{blocks, picture, renderers};
+    update();
     return true;
+}
+
+void uLogPicture::drawPending() {
+    if (!m_pending)
+        return;
+    const PendingDraw pending = std::move(*m_pending);
+    std::optional<Shown> shown = std::move(m_shown);
+    Clear(m_background);
+    if (!pending.Blocks.isEmpty())
+        DrawBlocks(pending.Blocks, pending.Picture, pending.WithRenderers);
+    m_shown = std::move(shown);
+}
+
+const QImage& uLogPicture::Image() const {
+    // Looking at the picture is drawing what it was asked to show; the widget itself is never
+    // const, only the view a caller holds of it.
+    const_cast<uLogPicture*>(this)->drawPending();
+    return m_image;
 }
 
 void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
                              const LogDisplay::Picture& picture, const Renderers& renderers) {
+    drawPending();
     m_shown.reset();
     QPainter painter(&m_image);
     painter.setFont(picture.Font);
@@ -154,6 +174,7 @@ void uLogPicture::DrawBlocks(const QList<LogDisplay::Block>& blocks,
 }
 
 void uLogPicture::InvertBox(int left, int top, int right, int bottom) {
+    drawPending();
     m_shown.reset();
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -162,6 +183,7 @@ void uLogPicture::InvertBox(int left, int top, int right, int bottom) {
 }
 
 void uLogPicture::InvertLine(int left, int right, int y) {
+    drawPending();
     m_shown.reset();
     QPainter painter(&m_image);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -170,6 +192,7 @@ void uLogPicture::InvertLine(int left, int right, int y) {
 }
 
 void uLogPicture::paintEvent(QPaintEvent*) {
+    drawPending();
     QPainter painter(this);
     painter.fillRect(rect(), colour(m_background));
     painter.drawImage(0, 0, m_image);

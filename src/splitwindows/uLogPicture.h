@@ -35,14 +35,16 @@ public:
                     const Renderers& renderers);
     // Clears the picture to the colour and draws the blocks on it, unless it shows exactly these
     // already, untouched since: the log display is asked again on every cue and player event,
-    // mostly with nothing changed. False when nothing was drawn.
+    // mostly with nothing changed. False when nothing changed. The drawing itself waits until
+    // the picture is painted or looked at, so that a window laid out and cued several times
+    // before it is first painted (as at start-up) draws its picture once.
     bool ShowBlocks(quint32 colour, const QList<LogDisplay::Block>& blocks,
                     const LogDisplay::Picture& picture, const Renderers& renderers);
     // Inverts the box between the two corners (twips); drawing it twice removes it.
     void InvertBox(int left, int top, int right, int bottom);
     // An inverted line three twips wide across the picture at y.
     void InvertLine(int left, int right, int y);
-    const QImage& Image() const { return m_image; }
+    const QImage& Image() const;
 
     // Handed to the window: a press (button, y in twips, global position); a drag of text
     // over the picture (text, y in twips, state 0 enter, 1 leave, 2 over) that answers whether a
@@ -80,7 +82,16 @@ private:
     static Shown shownOf(quint32 colour, const QList<LogDisplay::Block>& blocks,
                          const LogDisplay::Picture& picture, const Renderers& renderers);
 
+    // What ShowBlocks was asked to show and has not drawn yet.
+    struct PendingDraw {
+        QList<LogDisplay::Block> Blocks;
+        LogDisplay::Picture Picture;
+        Renderers WithRenderers;
+    };
+    void drawPending();
+
     QImage m_image;
     quint32 m_background = 0xFFFFFF;
     std::optional<Shown> m_shown;
+    std::optional<PendingDraw> m_pending;
 };

@@ -147,6 +147,26 @@ TEST_F(LogDisplayTest, ThePictureIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     EXPECT_EQ(window(1).BreakBlocks()[0].TimeText, "11:00");
 }
 
+// A window laid out and cued several times before it is painted draws its picture when it is
+// painted or looked at; a mark inverted on it before then lands on what it shows.
+TEST_F(LogDisplayTest, AMarkOnAPictureNotYetDrawnLandsOnWhatItShows) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
+    uLogPicture& picture = *window(1).LogPicture();
+    window(1).UpdateLogDisplay(true);
+    const QImage ten = picture.Image().copy();
+
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 39600}, true, true, false));
+    window(1).UpdateLogDisplay(true);
+    picture.InvertBox(15, 60, 600, 600);
+    const QImage marked = picture.Image().copy();
+    picture.InvertBox(15, 60, 600, 600);
+    const QImage unmarked = picture.Image().copy();
+    EXPECT_NE(unmarked, ten) << "the picture shows the 11:00 break";
+    EXPECT_NE(marked, unmarked);
+    window(1).UpdateLogDisplay(false);
+    EXPECT_EQ(picture.Image(), unmarked) << "inverted twice, the picture is as drawn";
+}
+
 TEST_F(LogDisplayTest, HitTestFindsBlocksFromTheirFirstRowToTheirBottom) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
     window(1).UpdateLogDisplay(true);
