@@ -7,7 +7,8 @@
 // - dumps of a break while it plays: from the dump to silence at the monitor;
 // - one player's 10 s play to the device: the CPU time of every thread of the process per
 //   second of audio and the wake-ups of every thread, beside a bare client of the sound server
-//   doing the same work (bare_sound_client) with the engine's latency and request size;
+//   doing the same work (bare_sound_client) with the engine's latency and request size; nothing
+//   listens to the players' events then, so no time reports go to the main thread;
 // - the process idle with the device open.
 // Prints min, median and max; exits 2 when a goal is missed, 1 when it cannot measure.
 #include "AudioTestFiles.h"
@@ -180,12 +181,14 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     // Woken only by the player's end: a wait that looks now and then would count its own wake-ups.
     QEventLoop untilEmpty;
     QTimer::singleShot(int(kPlaySeconds * 1000) + 10000, &untilEmpty, &QEventLoop::quit);
-    const auto ended = QObject::connect(
-        &players, &IPlayers::PlayerEvent, &untilEmpty,
-        [&](int number, int code, const QString&, float, float, const QString&, const QString&) {
-            if (number == 1 && code == PlayerCodes::kEventEmpty)
-                untilEmpty.quit();
-        });
+    // Heard from the engine itself: nothing listens to the players' events, so the time reports
+    // wake nobody.
+    const auto ended =
+        QObject::connect(players.Engine(), &cAudioEngine::StreamEventRaised, &untilEmpty,
+                         [&](const StreamEvent& event) {
+                             if (event.Player == 1 && event.Code == PlayerCodes::kEventEmpty)
+                                 untilEmpty.quit();
+                         });
     player.Play(item, false);
     untilEmpty.exec();
     QObject::disconnect(ended);
@@ -201,7 +204,11 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
         perSecond(outputBefore, BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput")), threads};
 }
 
+// From a suspended sink, as the engine's play: a sink that still runs when the client starts
+// may ask it for more at a time, and so wake it less often than the engine it is compared with.
 std::optional<PlayCost> bareClientPlays(const QString& file) {
+    if (!PrivateSoundServer::WaitUntilSuspended())
+        return std::nullopt;
     QProcess bare;
     bare.start(QStringLiteral(BARE_SOUND_CLIENT),
                {file, QString::number(cSinkOutput::kTargetLatencyUs),

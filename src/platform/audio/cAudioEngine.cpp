@@ -310,6 +310,11 @@ void cAudioEngine::SetFade(int player, double startSeconds, double lengthSeconds
         remix(player);
 }
 
+void cAudioEngine::SetTimeReportsWanted(bool wanted) {
+    for (auto& [player, stream] : m_streams)
+        stream->SetTimeReportsWanted(wanted);
+}
+
 double cAudioEngine::Position(int player) const {
     const auto it = m_streams.find(player);
     return it == m_streams.end() ? 0.0 : double(it->second->ConsumedFrames()) / kSampleRate;

@@ -52,6 +52,9 @@ public:
     void Stop(int player);
     void SetGain(int player, float gain);
     void SetFade(int player, double startSeconds, double lengthSeconds);
+    // Time reports come ten a second while a player plays; when nobody listens they need not
+    // wake the main thread.
+    void SetTimeReportsWanted(bool wanted);
     double Position(int player) const;
     const cPlayerStream* Stream(int player) const;
     // Starts the batch of this handler at once (the silent output does this before a tick).

@@ -235,6 +235,8 @@ void cPlayerStream::reportTimeLocked(qint64 played) {
         return;
     const qint64 step = qint64(kTimeReportSeconds * m_sampleRate);
     m_nextReport = m_reportPhase + 1 + ((played - m_reportPhase - 1) / step + 1) * step;
+    if (!m_timeReportsWanted)
+        return;
     StreamEvent report;
     report.Player = m_player;
     report.Session = m_session;

@@ -61,6 +61,9 @@ public:
     // A fade to silence over frames from startFrame (never before what has played); the stream
     // ends with it.
     void SetFade(qint64 startFrame, qint64 frames);
+    // Whether time reports go out at all: each one wakes the thread that hears the stream, and
+    // nobody may be listening. Events and the position go on either way.
+    void SetTimeReportsWanted(bool wanted) { m_timeReportsWanted = wanted; }
     // The frames played so far.
     qint64 ConsumedFrames() const { return m_consumedFrames.load(); }
     // When (Clock::steadyNs) and at which output frame the first frame of the play was mixed
@@ -136,6 +139,7 @@ private:
     qint64 m_fadeStart = -1;
     qint64 m_fadeFrames = 0;
     cStreamTimeline m_timeline;
+    std::atomic<bool> m_timeReportsWanted{true};
     std::atomic<qint64> m_consumedFrames{0};
     std::atomic<qint64> m_startedAtNs{0};
     std::atomic<qint64> m_startedAtOutputFrame{-1};

@@ -5,6 +5,8 @@
 #include "cPlayer.h"
 #include "cRecorder.h"
 
+#include <QMetaMethod>
+
 cPlayers::cPlayers(QObject* parent) : IPlayers(parent) {
     build(0, [](int) { return 0; });
 }
@@ -23,6 +25,7 @@ void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPla
     m_engine = std::make_unique<cAudioEngine>(playerCount, deviceOfPlayer, m_mode);
     connect(m_engine.get(), &cAudioEngine::StreamEventRaised, this, &cPlayers::handleStreamEvent,
             Qt::QueuedConnection);
+    m_engine->SetTimeReportsWanted(hasEventListeners());
     // After the players heard of it: one message for the failure, however many players it hit.
     // The program hears of it first, so what it shows is true while the message waits.
     connect(
@@ -118,7 +121,20 @@ bool cPlayers::KeyCommand(int player, int command) {
     return allow;
 }
 
+bool cPlayers::hasEventListeners() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&IPlayers::PlayerEvent));
+}
+
+// Called with Qt's own locks held: it may only pass the word on.
+void cPlayers::connectNotify(const QMetaMethod& signal) {
+    if (m_engine && signal == QMetaMethod::fromSignal(&IPlayers::PlayerEvent))
+        m_engine->SetTimeReportsWanted(true);
+}
+
 void cPlayers::handleStreamEvent(const StreamEvent& event) {
+    // The last listener has gone (a listener that is deleted may not say so): the reports stop.
+    if (event.Code == PlayerCodes::kEventTimeReport && !hasEventListeners())
+        m_engine->SetTimeReportsWanted(false);
     if (cPlayer* player = PlayerAt(event.Player))
         player->HandleStreamEvent(event);
 }

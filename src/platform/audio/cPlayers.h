@@ -44,7 +44,12 @@ signals:
     // A sound device failed; its players go on without sound. Raised once a failure.
     void OutputFailed(const QString& text);
 
+protected:
+    // A listener to the player events turns the time reports on.
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
+    bool hasEventListeners() const;
     void build(int playerCount, const std::function<int(int)>& deviceOfPlayer);
     void dropPlayers();
     void handleStreamEvent(const StreamEvent& event);

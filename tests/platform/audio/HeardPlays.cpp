@@ -33,12 +33,16 @@ bool HeardPlays::AddCarts(TemporaryCartStore& carts) {
 HeardPlays::HeardPlays(cPlayers& players, TemporaryCartStore& carts,
                        const MonitorRecorder& recorder)
     : m_players(players), m_carts(carts), m_recorder(recorder) {
-    QObject::connect(
+    m_emptied = QObject::connect(
         &players, &IPlayers::PlayerEvent, &players,
         [this](int player, int code, const QString&, float, float, const QString&, const QString&) {
             if (player == 1 && code == kEventEmpty)
                 m_emptyNs = Clock::steadyNs();
         });
+}
+
+HeardPlays::~HeardPlays() {
+    QObject::disconnect(m_emptied);
 }
 
 bool HeardPlays::recordedUntil(qint64 ns) const {

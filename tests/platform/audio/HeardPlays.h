@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,6 +35,9 @@ public:
 
     // players: two players on the sound device.
     HeardPlays(cPlayers& players, TemporaryCartStore& carts, const MonitorRecorder& recorder);
+    ~HeardPlays();
+    HeardPlays(const HeardPlays&) = delete;
+    HeardPlays& operator=(const HeardPlays&) = delete;
 
     // Player 2 plays all along, too quietly for the recorder to count it.
     bool KeepBusy();
@@ -51,4 +55,5 @@ private:
     TemporaryCartStore& m_carts;
     const MonitorRecorder& m_recorder;
     qint64 m_emptyNs = 0; // when player 1 last said it was empty
+    QMetaObject::Connection m_emptied;
 };

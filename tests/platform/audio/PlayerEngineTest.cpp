@@ -395,6 +395,39 @@ TEST_F(PlayerEngineTest, TimeReportsFallAsEachTenthOfASecondRemains) {
     }
 }
 
+// Each time report wakes the main thread: with nobody listening to the players' events the
+// engine sends none, a listener turns them on at once, and they stop once it has gone. The
+// position moves on either way.
+TEST_F(PlayerEngineTest, TimeReportsGoOutOnlyWhileSomeoneListens) {
+    ASSERT_TRUE(m_carts.AddCart("0001", 5.0));
+    int sent = 0;
+    QObject::connect(Players().Engine(), &cAudioEngine::StreamEventRaised, &Players(),
+                     [&](const StreamEvent& event) {
+                         if (event.Code == kEventTimeReport)
+                             ++sent;
+                     });
+    IPlayer& player = *Players().Player(1);
+    // The clock's time is made up as the decoder catches up: each step ends once it has played.
+    const auto playTo = [&](qint64 milliseconds, float position) {
+        RunClock(milliseconds);
+        return WaitUntil([&] { return player.Position() >= position - 0.01f; });
+    };
+    ASSERT_TRUE(player.Play(Item("0001"), false));
+    ASSERT_TRUE(playTo(1000, 1.0f));
+    EXPECT_EQ(sent, 0);
+
+    auto listener = std::make_unique<PlayerEventLog>(Players());
+    ASSERT_TRUE(playTo(1000, 2.0f));
+    EXPECT_GE(listener->Count(kEventTimeReport), 9);
+    EXPECT_GE(sent, 9);
+
+    listener.reset();
+    ASSERT_TRUE(playTo(200, 2.2f));
+    const int afterListenerWent = sent;
+    ASSERT_TRUE(playTo(1000, 3.2f));
+    EXPECT_EQ(sent, afterListenerWent);
+}
+
 TEST_F(PlayerEngineTest, FindsPlayersByItemAndStatus) {
     ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
     ASSERT_TRUE(m_carts.AddCart("0002", 1.0));
