@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
-#include <QSize>
+#include <QList>
+#include <QRgb>
 
-// A picture shaded from one colour at the top to another at the bottom, exactly as a linear
-// gradient over its height paints it. Each row is one colour, so the gradient is painted down a
-// single column and every row filled from it: a start-up picture costs a fraction of a
-// millisecond instead of a gradient worked out for every pixel.
+// A shade from one colour at the top to another at the bottom, exactly as a linear gradient over
+// the height paints it. Each row of it is one colour, so the gradient is worked out down a single
+// column and a picture fills each row with its colour: no gradient worked out for every pixel,
+// and no picture of its own to hold it.
 namespace VerticalShade {
 
-QImage Paint(const QSize& size, const QColor& top, const QColor& bottom);
+// The colour of each row, top first.
+QList<QRgb> Rows(int height, const QColor& top, const QColor& bottom);
 
 } // namespace VerticalShade

@@ -31,17 +31,18 @@ QFont arial(double points, bool bold, bool italic = false) {
     return font;
 }
 
-QPixmap designPicture() {
-    QImage picture = VerticalShade::Paint(QSize(kPictureSize, kPictureSize), QColor(10, 20, 40),
-                                          QColor(0, 0, 0));
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(40, 110, 200), 3));
-        for (int r = 60; r <= 180; r += 40)
-            painter.drawEllipse(QPoint(200, 200), r, r);
-    }
-    return QPixmap::fromImage(std::move(picture));
+// Painted straight onto the window: a picture of its own would be fresh memory, touched page by
+// page, for something drawn once.
+void paintDesign(QPainter& painter) {
+    const QList<QRgb> rows = VerticalShade::Rows(kPictureSize, QColor(10, 20, 40), QColor(0, 0, 0));
+    for (int y = 0; y < kPictureSize; ++y)
+        painter.fillRect(0, y, kPictureSize, 1, QColor::fromRgb(rows[y]));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 110, 200), 3));
+    for (int r = 60; r <= 180; r += 40)
+        painter.drawEllipse(QPoint(200, 200), r, r);
+    painter.restore();
 }
 
 QPixmap emblem() {
@@ -95,12 +96,10 @@ void frmSplash::findLogo() {
 }
 
 void frmSplash::load() {
-    m_background = designPicture();
-    if (!LogoFilename.isEmpty() && IFileUtility::FileExists(LogoFilename)) {
-        QPixmap logo;
-        if (logo.load(LogoFilename))
-            m_background = logo; // an unreadable picture leaves the design one
-    }
+    // An unreadable picture leaves the design one.
+    if (!LogoFilename.isEmpty() && IFileUtility::FileExists(LogoFilename) &&
+        !m_logo.load(LogoFilename))
+        m_logo = QPixmap();
     setFixedWidth(px(6000));
 
     auto* emblemHolder = new QLabel(this);
@@ -163,7 +162,7 @@ QString frmSplash::CurrentAction() const {
 }
 
 int frmSplash::pictureHeight() const {
-    return m_background.height();
+    return m_logo.isNull() ? kPictureSize : m_logo.height();
 }
 
 QStringList frmSplash::IconKeys() {
@@ -264,7 +263,10 @@ void frmSplash::Unload() {
 void frmSplash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, m_background);
+    if (m_logo.isNull())
+        paintDesign(painter);
+    else
+        painter.drawPixmap(0, 0, m_logo);
 }
 
 void frmSplash::showEvent(QShowEvent* event) {

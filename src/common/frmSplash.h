@@ -62,7 +62,7 @@ private:
     void ensureIcons(int count);
     int pictureHeight() const;
 
-    QPixmap m_background;
+    QPixmap m_logo; // null: the design picture
     bool m_floating = false;
     int m_numberIcons = 0;
     int m_lastIconChangedIndex = 0;

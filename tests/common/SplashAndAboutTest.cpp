@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -52,6 +54,27 @@ TEST(Splash, ShowsTheVersionCompanyNoticeAndTheCurrentAction) {
     EXPECT_TRUE(splash.LogoFilename.isEmpty()); // nothing beside the program
     splash.Unload();
     EXPECT_FALSE(splash.isVisible());
+}
+
+// What the splash shows without a picture of the program's own: a blue-black shade with three
+// rings, painted here as a plain gradient over the whole square.
+TEST(Splash, TheDesignPictureIsTheShadeWithItsRings) {
+    QImage expected(400, 400, QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        QLinearGradient shade(0, 0, 0, 400);
+        shade.setColorAt(0, QColor(10, 20, 40));
+        shade.setColorAt(1, QColor(0, 0, 0));
+        painter.fillRect(expected.rect(), shade);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(40, 110, 200), 3));
+        for (int r = 60; r <= 180; r += 40)
+            painter.drawEllipse(QPoint(200, 200), r, r);
+    }
+    frmSplash splash;
+    QImage shown(splash.size(), QImage::Format_RGB32);
+    splash.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(shown.copy(0, 0, 400, 400), expected);
 }
 
 TEST(Splash, TheServicePackTextEndsBeforeAComma) {

@@ -25,13 +25,15 @@ struct ShadeCase {
 
 class VerticalShadeTest : public testing::TestWithParam<ShadeCase> {};
 
-TEST_P(VerticalShadeTest, EveryPixelIsWhatTheGradientPaints) {
+TEST_P(VerticalShadeTest, EveryPixelOfARowIsWhatTheGradientPaints) {
     const ShadeCase& shade = GetParam();
-    const QImage fast = VerticalShade::Paint(shade.Size, shade.Top, shade.Bottom);
+    const QList<QRgb> rows = VerticalShade::Rows(shade.Size.height(), shade.Top, shade.Bottom);
     const QImage whole = gradientPaintedWhole(shade.Size, shade.Top, shade.Bottom);
-    ASSERT_EQ(fast.size(), shade.Size);
-    EXPECT_EQ(fast.format(), whole.format());
-    EXPECT_TRUE(fast == whole);
+    ASSERT_EQ(rows.size(), shade.Size.height());
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            ASSERT_EQ(whole.pixel(x, y), rows[y]) << x << "," << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
