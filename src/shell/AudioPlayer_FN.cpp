@@ -74,9 +74,9 @@ bool InitialiseAudio() {
     const cDebugTrace trace(QStringLiteral("InitialiseAudio"));
     setEngineDebugMode();
     log(QStringLiteral("Creating Main 'Players' Object"));
-    gPlayers = std::make_unique<cPlayers>();
     log(QStringLiteral("Setting in Audio Settings Object"));
-    gPlayers->SetAudioSettings(gAudioSettings);
+    // Made with the settings: one engine, its sound devices opened once.
+    gPlayers = std::make_unique<cPlayers>(gAudioSettings);
     const int playerCount = gPlayers->Count();
     log(QStringLiteral("Total number players %1").arg(playerCount));
     rememberVolumes(playerCount);

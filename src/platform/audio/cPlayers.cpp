@@ -11,6 +11,14 @@ cPlayers::cPlayers(QObject* parent) : IPlayers(parent) {
     build(0, [](int) { return 0; });
 }
 
+cPlayers::cPlayers(IAudioSettings* settings, QObject* parent) : IPlayers(parent) {
+    m_audioSettings = settings;
+    if (settings)
+        buildFor(*settings);
+    else
+        build(0, [](int) { return 0; });
+}
+
 cPlayers::cPlayers(int playerCount, cAudioEngine::OutputMode mode, QObject* parent)
     : IPlayers(parent), m_mode(mode) {
     build(playerCount, [](int) { return 0; });
@@ -67,10 +75,13 @@ void cPlayers::dropPlayers() {
 
 void cPlayers::SetAudioSettings(IAudioSettings* settings) {
     m_audioSettings = settings;
-    if (!settings)
-        return;
-    build(std::max(0, settings->NumberPlayers()),
-          [settings](int player) { return settings->PlayerOutputDevice(player); });
+    if (settings)
+        buildFor(*settings);
+}
+
+void cPlayers::buildFor(IAudioSettings& settings) {
+    build(std::max(0, settings.NumberPlayers()),
+          [&settings](int player) { return settings.PlayerOutputDevice(player); });
 }
 
 IPlayer* cPlayers::Player(int number) const {

@@ -16,6 +16,8 @@ class cPlayers : public IPlayers {
     Q_OBJECT
 public:
     explicit cPlayers(QObject* parent = nullptr);
+    // Made with its audio settings, the engine is built once, for their players.
+    explicit cPlayers(IAudioSettings* settings, QObject* parent = nullptr);
     cPlayers(int playerCount, cAudioEngine::OutputMode mode, QObject* parent = nullptr);
     ~cPlayers() override;
 
@@ -51,6 +53,7 @@ protected:
 private:
     bool hasEventListeners() const;
     void build(int playerCount, const std::function<int(int)>& deviceOfPlayer);
+    void buildFor(IAudioSettings& settings);
     void dropPlayers();
     void handleStreamEvent(const StreamEvent& event);
 

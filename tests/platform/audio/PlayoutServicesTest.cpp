@@ -114,6 +114,12 @@ TEST_F(PlayoutServicesTest, PlayersFollowTheAudioSettings) {
     EXPECT_EQ(players.Count(), 3);
     EXPECT_EQ(players.AudioSettings(), &settings);
     EXPECT_NE(players.Player(3), nullptr);
+
+    const cPlayers made(&settings);
+    EXPECT_EQ(made.Count(), 3) << "made with the settings, it has their players at once";
+    EXPECT_EQ(made.AudioSettings(), &settings);
+    EXPECT_NE(made.Recorder(), nullptr);
+    EXPECT_EQ(cPlayers(static_cast<IAudioSettings*>(nullptr)).Count(), 0);
 }
 
 TEST_F(PlayoutServicesTest, ProfileLibraryListsTheProfileFolders) {
