@@ -46,9 +46,6 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_netControlBox->setFrameShape(QFrame::Box);
     layout->addWidget(m_netControlBox);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::Monospace);
-    m_txtLog->setFont(courier);
     m_txtLog->setReadOnly(true);
     m_pnlLoop->setAlignment(Qt::AlignCenter);
     m_pnlLoop->setStyleSheet(QStringLiteral("background: #ff0000; color: white; font-weight: bold;"
@@ -136,6 +133,18 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
                 [this] { InitialiseNetworkSockets(); });
     }
     captionChanged();
+}
+
+void frmNetworkMaster::showEvent(QShowEvent* event) {
+    // The log's font is looked up when the window is first shown: the window starts hidden,
+    // and finding a stand-in for a font the system lacks costs the start-up milliseconds.
+    if (!m_logFontSet) {
+        m_logFontSet = true;
+        QFont courier(QStringLiteral("Courier New"));
+        courier.setStyleHint(QFont::Monospace);
+        m_txtLog->setFont(courier);
+    }
+    QWidget::showEvent(event);
 }
 
 frmNetworkMaster::~frmNetworkMaster() {

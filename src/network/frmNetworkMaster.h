@@ -126,6 +126,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -222,6 +223,7 @@ private:
     bool m_loopDetected = false;
     bool m_playoutServerStarted = false;
     QString m_commLogText;
+    bool m_logFontSet = false;
     QString m_loopWarning;
     qint64 m_lastSerialDataMs = 0;
     bool m_hasSerialData = false;

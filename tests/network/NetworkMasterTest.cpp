@@ -416,6 +416,20 @@ TEST(NetworkMasterWindow, EscFromItsLogClosesIt) {
     EXPECT_TRUE(node.master.isHidden());
 }
 
+TEST(NetworkMasterWindow, ItsLogIsInAFixedPitchFontOnceShownAndKeepsItsText) {
+    Node node(kOwnGUID);
+    auto* log = node.master.findChild<QPlainTextEdit*>();
+    ASSERT_NE(log, nullptr);
+    node.master.AddToCommLog(QStringLiteral("before the window was shown"));
+    node.master.show();
+    EXPECT_EQ(log->font().family(), "Courier New");
+    EXPECT_EQ(log->font().styleHint(), QFont::Monospace);
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains("before the window was shown"), 5000);
+    node.master.hide();
+    node.master.show();
+    EXPECT_EQ(log->font().family(), "Courier New");
+}
+
 TEST(NetworkMasterLinks, OwnNameAsMasterOpensNoLinkAndShowsNothing) {
     Node node(kOwnGUID);
     node.settings().SetMasterMode(nmTavrinNetwork);
