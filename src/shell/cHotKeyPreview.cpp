@@ -1,20 +1,23 @@
 #include "cHotKeyPreview.h"
 
+#include "cApplicationKeyFilter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 cHotKeyPreview::cHotKeyPreview(QWidget& window, Handler handler)
     : m_window(window), m_handler(std::move(handler)) {
-    qApp->installEventFilter(this);
+    cApplicationKeyFilter::instance().AddPreview(*this);
 }
 
 cHotKeyPreview::~cHotKeyPreview() {
-    qApp->removeEventFilter(this);
+    if (cApplicationKeyFilter* filter = cApplicationKeyFilter::existing())
+        filter->RemovePreview(*this);
 }
 
-bool cHotKeyPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !m_handler)
+bool cHotKeyPreview::Take(QObject* watched, const QKeyEvent& key) const {
+    if (!watched->isWidgetType() || !m_handler)
         return false;
     auto* receiver = static_cast<QWidget*>(watched);
     // A key arrives at the focus widget, or at the window itself while nothing in it has the
@@ -23,5 +26,5 @@ bool cHotKeyPreview::eventFilter(QObject* watched, QEvent* event) {
     const bool arriving = focus ? receiver == focus : receiver->isWindow();
     if (!arriving || !m_window.isAncestorOf(receiver))
         return false;
-    return m_handler(*static_cast<QKeyEvent*>(event));
+    return m_handler(key);
 }

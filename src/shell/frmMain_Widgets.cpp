@@ -4,6 +4,7 @@
 
 #include "ColourValue.h"
 #include "MainWindowLayout.h"
+#include "cApplicationKeyFilter.h"
 #include "uClockStrip.h"
 #include "uHoverButton.h"
 #include "uMiniPlayer.h"
@@ -61,6 +62,7 @@ void frmMain::buildWidgets() {
     m_picCartGroups->setParent(central);
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    cApplicationKeyFilter::instance().AdoptMdiArea(*m_mdiArea);
 
     m_picLogScrollButtons = new QWidget(central);
     m_picLogScrollButtons->setFixedWidth(toPixels(MainWindowLayout::kLogScrollWidth));

@@ -17,9 +17,12 @@
 #include "cSplits.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
+#include "uLogPlayer.h"
 #include "uPanel3.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -398,6 +401,46 @@ TEST_F(MainWindow, TransportButtonsDriveTheBreakOnAllSplits) {
     RunClock(30000, 50);
     ASSERT_TRUE(WaitUntil([&] { return !splits().LogRunning(); }));
     EXPECT_EQ(window->SplitSubWindow(1), window->MdiArea()->activeSubWindow());
+}
+
+// A control that uses every key it gets.
+class KeyEater : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+};
+
+// Ctrl+Tab steps through the split windows wherever the focus is in them: also in a control
+// that uses every key itself, which never sees it. Tab alone changes nothing.
+TEST_F(MainWindow, CtrlTabStepsToTheNextSplitWindowWhereverTheFocusIs) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMdiArea* area = window->MdiArea();
+    auto* split = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(1)->widget());
+    ASSERT_NE(split, nullptr);
+    auto* eater = new KeyEater(split);
+    eater->setFocusPolicy(Qt::StrongFocus);
+    eater->show();
+    const QList<QPair<const char*, QWidget*>> focusPlaces = {
+        {"split window", split},
+        {"its log player's list", split->LogPlayerControl()->ItemList()},
+        {"a control that uses every key", eater}};
+    for (const auto& [placeName, place] : focusPlaces) {
+        area->setActiveSubWindow(window->SplitSubWindow(1));
+        place->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), place) << placeName;
+        QTest::keyClick(place, Qt::Key_Tab);
+        EXPECT_EQ(area->activeSubWindow(), window->SplitSubWindow(1)) << placeName;
+
+        QTest::keyPress(place, Qt::Key_Control);
+        QTest::keyClick(place, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(place, Qt::Key_Control);
+        EXPECT_EQ(area->activeSubWindow(), window->SplitSubWindow(2)) << placeName;
+    }
 }
 
 TEST_F(MainWindow, ScrollButtonsRepeatAfterHalfASecondThenEveryTenthUntilReleased) {

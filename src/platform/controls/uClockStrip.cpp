@@ -55,8 +55,10 @@ QRect uClockStrip::clockRect() const {
 void uClockStrip::refresh() {
     // The window's status bar and buttons stand over the strip: repainting all of it every
     // second redraws them too. Only the clock's own corner, and only when its second moves on.
+    // Drawn here and now: an update would post a request that wakes the event loop once more
+    // every second only to paint what is known already.
     if (LocalClock::nowMs() / 1000 != m_shownSecond)
-        update(clockRect());
+        repaint(clockRect());
 }
 
 void uClockStrip::paintEvent(QPaintEvent* event) {

@@ -81,7 +81,8 @@ TEST(ClockStrip, RepaintsOnlyTheClockAndOnlyWhenTheTimeShownChanges) {
     EXPECT_EQ(stripPaints.paints, 0);
 
     Clock::advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stripPaints.paints > 0; }, 5000));
+    EXPECT_EQ(stripPaints.paints, 1) << "drawn at once, not through a request the loop carries";
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(stripPaints.paints, 1);
     const QRect clock(800 - strip->ClockWidth() / 15, 0, strip->ClockWidth() / 15, 40);
     EXPECT_TRUE(clock.contains(stripPaints.region.boundingRect()))
