@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kChannels = 2;
 // The producer is woken to fill it again when less than a quarter is left ahead, so that it
 // wakes seldom while the output has plenty to play.
 constexpr double kRingSeconds = 2.0;
@@ -100,12 +99,9 @@ void cPlayerStream::Write(quint64 session, const float* stereo, qint64 frames) {
     if (session != m_session)
         return;
     frames = std::min(frames, m_ringFrames - (m_writtenFrames - m_playedFrame));
-    for (qint64 done = 0; done < frames;) {
-        const qint64 at = (m_writtenFrames + done) % m_ringFrames;
-        const qint64 piece = std::min(frames - done, m_ringFrames - at);
-        std::copy_n(stereo + done * kChannels, piece * kChannels, m_ring.get() + at * kChannels);
-        done += piece;
-    }
+    forEachRingPiece(m_writtenFrames, frames, [&](float* ring, qint64 done, qint64 piece) {
+        std::copy_n(stereo + done * kChannels, piece * kChannels, ring);
+    });
     m_writtenFrames += frames;
 }
 
@@ -177,16 +173,25 @@ float cPlayerStream::fadeAtLocked(qint64 frame) const {
     return std::max(0.0f, 1.0f - float(frame - m_fadeStart) / float(m_fadeFrames));
 }
 
+// Each piece of the ring at once; the gain is the same for every frame before a fade.
 void cPlayerStream::copyOutLocked(qint64 frames, float* mix) {
     if (!mix)
         return;
-    for (qint64 i = 0; i < frames; ++i) {
-        const qint64 frame = m_readFrame + i;
-        const float gain = m_gain * fadeAtLocked(frame);
-        const size_t at = static_cast<size_t>((frame % m_ringFrames) * kChannels);
-        mix[i * kChannels] += m_ring[at] * gain;
-        mix[i * kChannels + 1] += m_ring[at + 1] * gain;
-    }
+    forEachRingPiece(m_readFrame, frames, [&](const float* ring, qint64 done, qint64 piece) {
+        float* out = mix + done * kChannels;
+        const qint64 first = m_readFrame + done;
+        if (m_fadeStart < 0 || first + piece <= m_fadeStart) {
+            const float gain = m_gain;
+            for (qint64 i = 0; i < piece * kChannels; ++i)
+                out[i] += ring[i] * gain;
+            return;
+        }
+        for (qint64 i = 0; i < piece; ++i) {
+            const float gain = m_gain * fadeAtLocked(first + i);
+            out[i * kChannels] += ring[i * kChannels] * gain;
+            out[i * kChannels + 1] += ring[i * kChannels + 1] * gain;
+        }
+    });
 }
 
 qint64 cPlayerStream::Consume(qint64 outputFrame, qint64 frames, float* mix) {

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -113,8 +114,20 @@ private:
     void endLocked(int code, int value, qint64 frame, qint64 playedAtNs);
     void reportTimeLocked(qint64 played);
     void copyOutLocked(qint64 frames, float* mix);
+    // Calls piece(ring, done, frames) for each stretch of the ring that holds frames frames from
+    // frame first on, in order: where it starts in the ring and how many frames came before.
+    template <typename Piece> void forEachRingPiece(qint64 first, qint64 frames, Piece piece) {
+        for (qint64 done = 0; done < frames;) {
+            const qint64 at = (first + done) % m_ringFrames;
+            const qint64 stretch = std::min(frames - done, m_ringFrames - at);
+            piece(m_ring.get() + at * kChannels, done, stretch);
+            done += stretch;
+        }
+    }
     float fadeAtLocked(qint64 frame) const;
     double seconds(qint64 frames) const { return double(frames) / m_sampleRate; }
+
+    static constexpr int kChannels = 2;
 
     const int m_player;
     const int m_sampleRate;

@@ -18,6 +18,8 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // it is started again; when none comes for as long again, the device has stopped taking audio.
 // Generous: a device that has just opened may take a second or two to settle.
 constexpr qint64 kStallUs = 2000000;
+// The look falls between kStallUs and this long after the last request.
+constexpr qint64 kWatchUs = kStallUs + kStallUs / 2;
 // A change of the mix is written this far ahead of what plays, besides the time the server
 // took to say what plays: the write must get there before the device has played past it.
 constexpr qint64 kRemixMarginUs = 2000;
@@ -156,18 +158,18 @@ void cSinkOutput::uncorked(pa_stream*, int success, void* self) {
         sink.failWithServerError(QStringLiteral("the device could not be started"));
 }
 
-void cSinkOutput::writable(pa_stream*, size_t, void* self) {
+void cSinkOutput::writable(pa_stream*, size_t bytes, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
     // While corked the request waits for the next start.
     if (!sink.m_running || sink.m_done)
         return;
     sink.m_restarted = false;
-    sink.armWatch(true);
+    sink.keepWatching();
     if (++sink.m_requestsSinceTiming >= kRequestsPerTiming || sink.m_clockStale ||
         sink.m_mixer.NeedsRemix())
         sink.askTiming();
     // Until the server has said when the stream plays, what goes out first plays first.
-    sink.feed(!sink.m_clockKnown);
+    sink.feed(!sink.m_clockKnown, bytes);
 }
 
 void cSinkOutput::underflowed(pa_stream*, void* self) {
@@ -175,7 +177,11 @@ void cSinkOutput::underflowed(pa_stream*, void* self) {
 }
 
 void cSinkOutput::feed(bool startBatches) {
-    const size_t writable = pa_stream_writable_size(m_stream);
+    feed(startBatches, pa_stream_writable_size(m_stream));
+}
+
+// writable: the bytes the server takes now, as a request says or as asked of the stream.
+void cSinkOutput::feed(bool startBatches, size_t writable) {
     if (writable == size_t(-1)) {
         failWithServerError(QStringLiteral("the device stopped taking audio"));
         return;
@@ -315,12 +321,16 @@ void cSinkOutput::hear() {
 void cSinkOutput::armEventTimer() {
     const qint64 next = m_mixer.NextDueOutputFrame();
     // Just after the frame has begun, so that it counts as played.
-    armTimer(m_eventTimer, next < 0 ? -1 : (m_clock.NsOf(next) + 999) / 1000 + 1,
-             &cSinkOutput::eventDue);
+    const qint64 dueUs = next < 0 ? -1 : (m_clock.NsOf(next) + 999) / 1000 + 1;
+    if (dueUs != m_eventDueUs) {
+        m_eventDueUs = dueUs;
+        armTimer(m_eventTimer, dueUs, &cSinkOutput::eventDue);
+    }
 }
 
 void cSinkOutput::eventDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
+    sink.m_eventDueUs = -1; // a timer that has fired is off
     if (sink.m_running && !sink.m_done)
         sink.hear();
 }
@@ -331,15 +341,23 @@ void cSinkOutput::goIdle() {
     m_running = false;
     m_clockKnown = false;
     armWatch(false);
+    m_eventDueUs = -1;
     armTimer(m_eventTimer, -1, &cSinkOutput::eventDue);
     armTimer(m_retryTimer, -1, &cSinkOutput::retryTiming);
     drop(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     drop(pa_stream_flush(m_stream, nullptr, nullptr));
 }
 
-// While it runs, every request for audio puts the look off again.
 void cSinkOutput::armWatch(bool on) {
-    armTimer(m_watch, on ? nowUs() + kStallUs : -1, &cSinkOutput::stalled);
+    m_watchDueUs = on ? nowUs() + kWatchUs : -1;
+    armTimer(m_watch, m_watchDueUs, &cSinkOutput::stalled);
+}
+
+// While it runs, every request for audio puts the look off again. The timer is moved only once
+// it would fire within kStallUs: each move costs the loop a turn of its own.
+void cSinkOutput::keepWatching() {
+    if (m_watchDueUs - nowUs() < kStallUs)
+        armWatch(true);
 }
 
 void cSinkOutput::armTimer(pa_time_event*& timer, qint64 dueUs,

@@ -63,6 +63,7 @@ private:
     void start();
     bool uncork();
     void feed(bool startBatches);
+    void feed(bool startBatches, size_t writable);
     bool writeMix(qint64 frames, qint64 offset, int seekMode, bool startBatches);
     void askTiming();
     void timingArrived();
@@ -73,6 +74,7 @@ private:
     void armEventTimer();
     void goIdle();
     void armWatch(bool on);
+    void keepWatching();
     void armTimer(pa_time_event*& timer, qint64 dueUs,
                   void (*fired)(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*));
     void fail(const QString& reason);
@@ -99,6 +101,8 @@ private:
     bool m_clockKnown = false;             // the server has said when the mix's frames play
     bool m_clockStale = false;             // the device ran dry: when frames play moved
     qint64 m_timingAskedAtNs = 0;
+    qint64 m_watchDueUs = -1;
+    qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;
     bool m_done = false; // failed or closed: it takes no more work
     qint64 m_idleFrames = 0;

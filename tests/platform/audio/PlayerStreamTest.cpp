@@ -30,10 +30,7 @@ public:
                                stream.ConsumedFrames(), event.PlayedAtNs});
           }) {
         stream.Reset(kSession, lengthFrames);
-        std::vector<float> audio;
-        for (qint64 frame = 0; frame < frames; ++frame)
-            audio.insert(audio.end(), {float(frame) / 1000.0f, 0.0f});
-        stream.Write(kSession, audio.data(), frames);
+        WriteMore(0, frames);
         for (const auto& [frame, code] : events) {
             StreamEvent event;
             event.Code = code;
@@ -50,6 +47,13 @@ public:
         for (qint64 i = 0; i < frames; ++i)
             numbers.push_back(qint64(mix[size_t(2 * i)] * 1000.0f + 0.5f));
         return numbers;
+    }
+    // Frames from..to-1 more, numbered as those before them.
+    void WriteMore(qint64 from, qint64 to) {
+        std::vector<float> audio;
+        for (qint64 frame = from; frame < to; ++frame)
+            audio.insert(audio.end(), {float(frame) / 1000.0f, 0.0f});
+        stream.Write(kSession, audio.data(), to - from);
     }
     std::vector<int> Codes() const {
         std::vector<int> codes;
@@ -196,6 +200,24 @@ TEST(PlayerStream, AFadeEndsTheStreamWhenItsLastFramePlays) {
     s.stream.Hear(200, kClock);
     EXPECT_EQ(s.Codes().back(), PlayerCodes::kEventEmpty);
     EXPECT_EQ(s.stream.ConsumedFrames(), 200);
+}
+
+// The ring holds two seconds: a read that runs across its end gives every frame once, in order,
+// with the gain, and a fade that begins inside the read takes over at its frame.
+TEST(PlayerStream, AReadAcrossTheEndOfTheRingGivesEachFrameWithTheGainAndTheFade) {
+    StreamUnderTest s(1500);
+    s.stream.Start(0);
+    s.Mix(0, 1500);
+    s.stream.Hear(1400, kClock);
+    s.WriteMore(1500, 2500);
+    s.stream.SetGain(0.5f);
+    s.stream.SetFade(2100, 200);
+    const std::vector<qint64> mixed = s.Mix(1500, 1000);
+    for (qint64 frame = 1500; frame < 2500; ++frame) {
+        SCOPED_TRACE(frame);
+        const double fade = frame < 2100 ? 1.0 : std::max(0.0, 1.0 - double(frame - 2100) / 200);
+        EXPECT_NEAR(double(mixed[size_t(frame - 1500)]), 0.5 * fade * double(frame), 1.0);
+    }
 }
 
 } // namespace
