@@ -4,6 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ProgramStartup::PrepareDisplay();
     QApplication application(argc, argv);
     ProgramStartup::Initialise(QStringLiteral("NetQVTController3"),
                                QStringLiteral("Network QVT Controller"));

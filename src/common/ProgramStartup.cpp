@@ -11,6 +11,11 @@
 
 namespace ProgramStartup {
 
+void PrepareDisplay() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void Initialise(const QString& programName, const QString& title) {
     QCoreApplication::setApplicationName(programName);
     // The title is kept by the program, not given to Qt as the display name: the desktop

@@ -17,6 +17,12 @@ namespace ProgramStartup {
 // The heap a program makes ready once its main window is shown and keeps (see WarmHeap).
 inline constexpr std::size_t kWarmHeapBytes = 16u << 20;
 
+// Before the application is made. On an X display the window's pictures go to the server
+// without shared memory: with it, a repaint of a spot the server may still be reading waits for
+// a round trip first, and the clock repaints its spot every second. What the programs repaint
+// is small. A setting of the user's own stays.
+void PrepareDisplay();
+
 void Initialise(const QString& programName, const QString& title);
 
 // A profile name becomes a folder name: it must be a plain name, without "/", "\" or "..".

@@ -24,3 +24,21 @@ TEST(ProgramStartupProfileName, TheRefusalNamesTheProfileAndTheProgram) {
 }
 
 } // namespace
+
+// On X the window's pictures go without shared memory unless the user said otherwise.
+TEST(ProgramStartupDisplay, SharedMemoryIsOffUnlessTheUserChose) {
+    const QByteArray before = qgetenv("QT_XCB_NO_MITSHM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    qunsetenv("QT_XCB_NO_MITSHM");
+    ProgramStartup::PrepareDisplay();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "1");
+
+    qputenv("QT_XCB_NO_MITSHM", "0");
+    ProgramStartup::PrepareDisplay();
+    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), "0");
+
+    if (wasSet)
+        qputenv("QT_XCB_NO_MITSHM", before);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
+}
