@@ -118,17 +118,12 @@ std::map<QByteArray, ThreadCost> threadCosts() {
     std::map<QByteArray, ThreadCost> costs;
     for (const QString& folder : BenchSupport::threadFolders(ownPid())) {
         QFile comm(folder + QStringLiteral("/comm"));
-        QFile schedstat(folder + QStringLiteral("/schedstat"));
-        QFile status(folder + QStringLiteral("/status"));
-        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly) ||
-            !status.open(QIODevice::ReadOnly))
+        const std::optional<qint64> ns = BenchSupport::threadSchedNs(folder);
+        if (!comm.open(QIODevice::ReadOnly) || !ns)
             continue;
         ThreadCost& cost = costs[comm.readAll().trimmed()];
-        cost.CpuSeconds += double(schedstat.readAll().split(' ').value(0).toLongLong()) / 1e9;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                cost.Wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
+        cost.CpuSeconds += double(*ns) / 1e9;
+        cost.Wakes += BenchSupport::threadVoluntarySwitches(folder);
     }
     return costs;
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Measures shared by the benchmarks.
@@ -47,20 +48,40 @@ inline QStringList threadFolders(qint64 pid, const QByteArray& prefix = {}) {
     return folders;
 }
 
+// One thread's CPU nanoseconds from the scheduler's counts (its /proc folder); nothing when the
+// thread has ended or the kernel keeps no such counts.
+inline std::optional<qint64> threadSchedNs(const QString& folder) {
+    QFile schedstat(folder + QStringLiteral("/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return schedstat.readAll().split(' ').value(0).toLongLong();
+}
+
+// How often one thread went to sleep and woke again (its voluntary context switches).
+inline qint64 threadVoluntarySwitches(const QString& folder) {
+    QFile status(folder + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 // CPU seconds of those threads from the scheduler's nanosecond counts: /proc's clock ticks
 // (10 ms) are too coarse for a few milliseconds a second over a short run. No thread of that
 // name yet has used none; -1 where the kernel keeps no such counts.
 inline double threadCpuSeconds(qint64 pid, const QByteArray& prefix = {}) {
-    const QStringList folders = threadFolders(pid, prefix);
     qint64 ns = 0;
-    for (const QString& folder : folders) {
-        QFile schedstat(folder + QStringLiteral("/schedstat"));
-        if (!schedstat.open(QIODevice::ReadOnly)) {
+    for (const QString& folder : threadFolders(pid, prefix)) {
+        const std::optional<qint64> threadNs = threadSchedNs(folder);
+        if (!threadNs) {
             if (QFileInfo::exists(folder))
                 return -1.0;
             continue; // ended since the listing
         }
-        ns += schedstat.readAll().split(' ').value(0).toLongLong();
+        ns += *threadNs;
     }
     return double(ns) / 1e9;
 }
@@ -69,15 +90,8 @@ inline double threadCpuSeconds(qint64 pid, const QByteArray& prefix = {}) {
 // count of wake-ups that the machine's load does not blur as it blurs CPU time.
 inline qint64 threadWakes(qint64 pid, const QByteArray& prefix) {
     qint64 wakes = 0;
-    for (const QString& folder : threadFolders(pid, prefix)) {
-        QFile status(folder + QStringLiteral("/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
+    for (const QString& folder : threadFolders(pid, prefix))
+        wakes += threadVoluntarySwitches(folder);
     return wakes;
 }
 

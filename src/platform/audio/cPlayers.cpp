@@ -7,12 +7,10 @@
 
 #include <QMetaMethod>
 
-cPlayers::cPlayers(QObject* parent) : IPlayers(parent) {
-    build(0, [](int) { return 0; });
-}
+cPlayers::cPlayers(QObject* parent) : cPlayers(static_cast<IAudioSettings*>(nullptr), parent) {}
 
-cPlayers::cPlayers(IAudioSettings* settings, QObject* parent) : IPlayers(parent) {
-    m_audioSettings = settings;
+cPlayers::cPlayers(IAudioSettings* settings, QObject* parent)
+    : IPlayers(parent), m_audioSettings(settings) {
     if (settings)
         buildFor(*settings);
     else
