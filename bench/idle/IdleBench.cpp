@@ -5,12 +5,15 @@
 // span so that the machine's load falls on both alike. The program runs on the demo profile
 // with no break due, its audio going to a private PulseAudio server whose null sink suspends
 // whenever idle. Off screen, and on an X display when one is given. Each run is a program of
-// its own; prints min, median and max of the CPU of all threads, the main thread's wake-ups,
-// the threads and the resident memory of each, and exits 2 when the program's median takes
-// more than 1.25 times the bare program's CPU or its main thread wakes more often than its
-// timers fire.
+// its own; the CPU of a process is read from its CPU clock (nanoseconds, threads that ended
+// included), the ratio is taken within each run and its median is held to the goal. Prints
+// min, median and max of the CPU, the main thread's wake-ups, the threads and the resident
+// memory of each, the program's CPU by thread, and exits 2 when the median ratio is above 1.25
+// or the program's main thread wakes more often than its timers fire.
+// With --reference=program a second copy of the program stands in for the bare one: a check of
+// the bench itself, which should then measure about 1.0.
 // Usage: idle_bench [--seconds=<s>] [--runs=<n>] [--display=:<n>] [--address=<listen address>]
-//                   [--program=<network program>]
+//                   [--program=<network program>] [--reference=bare|program]
 #include "BenchSupport.h"
 #include "DemoProgram.h"
 #include "DisplayCases.h"
@@ -18,7 +21,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,6 +35,16 @@ constexpr int kSettleMs = 3000;
 const QRect kPlacement(0, 0, 1024, 720);
 // The periods in ms of the timers the program keeps on the demo profile.
 const std::vector<int> kDemoTimers{100, 1000, 1000, 1000, 2000};
+
+struct Options {
+    QString ProgramFile;
+    QString Address;
+    int Seconds = 0;
+    int Runs = 0;
+    // Programs and references measured side by side in each run.
+    int Pairs = 0;
+    bool ProgramAsReference = false;
+};
 
 QString timersArgument() {
     QStringList periods;
@@ -45,25 +61,35 @@ double timersPerSecond() {
     return rate;
 }
 
-// Times the process's main thread went to sleep and woke again.
-qint64 mainThreadWakes(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:"))
-            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+using ThreadNs = std::map<QByteArray, qint64>;
+
+// CPU nanoseconds of a process's threads by name, those of one name summed; the main thread
+// is "main".
+ThreadNs threadNsByName(qint64 pid) {
+    ThreadNs byName;
+    const QString mainFolder = QStringLiteral("/%1").arg(pid);
+    for (const QString& folder : BenchSupport::threadFolders(pid)) {
+        QFile comm(folder + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name =
+            folder.endsWith(mainFolder) ? QByteArray("main") : comm.readAll().trimmed();
+        if (const auto ns = BenchSupport::threadSchedNs(folder))
+            byName[name] += *ns;
     }
-    return -1;
+    return byName;
 }
 
 struct Sample {
     double CpuSeconds = 0.0;
     qint64 Wakes = 0;
+    ThreadNs Threads;
 };
 
 Sample sample(qint64 pid) {
-    return {BenchSupport::threadCpuSeconds(pid), mainThreadWakes(pid)};
+    const QString mainThread = QStringLiteral("/proc/%1/task/%1").arg(pid);
+    return {BenchSupport::processCpuSeconds(pid), BenchSupport::threadVoluntarySwitches(mainThread),
+            threadNsByName(pid)};
 }
 
 struct Idle {
@@ -71,93 +97,223 @@ struct Idle {
     double WakesPerSecond = 0.0;
     double Threads = 0.0;
     double ResidentKb = 0.0;
+    // % of a core by thread name, for the names there at both ends of the span.
+    std::map<QByteArray, double> ThreadPercent;
 };
 
 Idle idleOver(qint64 pid, const Sample& before, const Sample& after, double seconds) {
-    return {100.0 * (after.CpuSeconds - before.CpuSeconds) / seconds,
-            double(after.Wakes - before.Wakes) / seconds,
-            double(BenchSupport::threadFolders(pid).size()), BenchSupport::statusKb(pid, "VmRSS")};
+    Idle idle{100.0 * (after.CpuSeconds - before.CpuSeconds) / seconds,
+              double(after.Wakes - before.Wakes) / seconds,
+              double(BenchSupport::threadFolders(pid).size()),
+              BenchSupport::statusKb(pid, "VmRSS"),
+              {}};
+    for (const auto& [name, ns] : after.Threads) {
+        const auto earlier = before.Threads.find(name);
+        if (earlier != before.Threads.end())
+            idle.ThreadPercent[name] = 100.0 * double(ns - earlier->second) / 1e9 / seconds;
+    }
+    return idle;
 }
 
-struct Run {
-    Idle Program, Bare;
+void printIdle(const char* name, const Idle& idle) {
+    std::printf("  %-9s %.3f %% of a core, main thread %.1f wakes/s, %.0f threads, %.0f kB\n", name,
+                idle.Percent, idle.WakesPerSecond, idle.Threads, idle.ResidentKb);
+    if (idle.ThreadPercent.size() < 2)
+        return;
+    std::printf("           by thread:");
+    for (const auto& [thread, percent] : idle.ThreadPercent)
+        std::printf(" %s %.3f", thread.constData(), percent);
+    std::printf("\n");
+}
+
+// What the program is held against: the bare window keeping the program's timers, or a second
+// copy of the program.
+class Reference {
+public:
+    // The copy of pair n listens on the address after those of every pair's program.
+    Reference(const Options& options, const QString& display, int pair) : m_display(display) {
+        if (options.ProgramAsReference)
+            m_copy = std::make_unique<DemoProgram>(
+                options.ProgramFile,
+                BenchSupport::addressAfter(options.Address, options.Pairs + pair), display,
+                kPlacement);
+    }
+    ~Reference() { Stop(); }
+
+    QString Error() const { return m_copy ? m_copy->Error() : QString(); }
+
+    bool Start() {
+        if (m_copy)
+            return m_copy->Start();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        DemoProgram::SetDisplay(environment, m_display);
+        m_bare.setProcessEnvironment(environment);
+        m_bare.setStandardErrorFile(QProcess::nullDevice());
+        m_bare.start(QStringLiteral(BARE_QT_WINDOW),
+                     {QStringLiteral("%1x%2").arg(kPlacement.width()).arg(kPlacement.height()),
+                      timersArgument()});
+        return m_bare.waitForStarted(30000);
+    }
+    bool Shown() const { return m_copy ? m_copy->Shown() : m_bare.canReadLine(); }
+    qint64 Pid() const { return m_copy ? m_copy->Pid() : m_bare.processId(); }
+    const DemoProgram* Copy() const { return m_copy.get(); }
+
+    void Stop() {
+        if (m_copy) {
+            m_copy->Stop();
+        } else if (m_bare.state() != QProcess::NotRunning) {
+            m_bare.terminate();
+            m_bare.waitForFinished(10000);
+        }
+    }
+
+private:
+    QString m_display;
+    std::unique_ptr<DemoProgram> m_copy;
+    QProcess m_bare;
 };
 
-// Both programs started, settled, then measured over the same span.
-std::optional<Run> measure(DemoProgram& program, const QString& display, int seconds) {
-    QProcess bare;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    DemoProgram::SetDisplay(environment, display);
-    bare.setProcessEnvironment(environment);
-    bare.setStandardErrorFile(QProcess::nullDevice());
-    bare.start(QStringLiteral(BARE_QT_WINDOW),
-               {QStringLiteral("%1x%2").arg(kPlacement.width()).arg(kPlacement.height()),
-                timersArgument()});
-    if (!program.Start() ||
-        !BenchSupport::waitFor([&] { return program.Shown() && bare.canReadLine(); }, kStartMs)) {
+bool openedSoundDevice(const DemoProgram& program) {
+    return program.LogSinceStart().contains(QLatin1String("on sound devices"));
+}
+
+struct Pair {
+    std::unique_ptr<DemoProgram> Program;
+    std::unique_ptr<Reference> Against;
+};
+
+struct Measured {
+    std::vector<Idle> Programs, References;
+};
+
+// Every pair started and settled, then all measured over the same span.
+std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
+    for (Pair& pair : pairs) {
+        if (!pair.Against->Start() || !pair.Program->Start()) {
+            std::fprintf(stderr, "a program did not start\n");
+            return std::nullopt;
+        }
+    }
+    const auto allShown = [&] {
+        return std::all_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
+            return pair.Program->Shown() && pair.Against->Shown();
+        });
+    };
+    if (!BenchSupport::waitFor(allShown, kStartMs)) {
         std::fprintf(stderr, "a program did not come up\n");
         return std::nullopt;
     }
-    if (!program.LogSinceStart().contains(QLatin1String("on sound devices"))) {
-        std::fprintf(stderr, "the program did not open the sound device\n");
-        return std::nullopt;
+    for (const Pair& pair : pairs) {
+        if (!openedSoundDevice(*pair.Program) ||
+            (pair.Against->Copy() && !openedSoundDevice(*pair.Against->Copy()))) {
+            std::fprintf(stderr, "the program did not open the sound device\n");
+            return std::nullopt;
+        }
     }
-    BenchSupport::waitFor([] { return false; }, kSettleMs);
-    const qint64 programPid = program.Pid();
-    const qint64 barePid = bare.processId();
-    const Sample programBefore = sample(programPid);
-    const Sample bareBefore = sample(barePid);
+    BenchSupport::pause(kSettleMs);
+    std::vector<qint64> pids;
+    for (const Pair& pair : pairs)
+        pids.insert(pids.end(), {pair.Program->Pid(), pair.Against->Pid()});
+    std::vector<Sample> before;
+    for (const qint64 pid : pids)
+        before.push_back(sample(pid));
     const qint64 start = BenchSupport::steadyNs();
-    BenchSupport::waitFor([] { return false; }, seconds * 1000);
-    const Sample programAfter = sample(programPid);
-    const Sample bareAfter = sample(barePid);
+    BenchSupport::pause(seconds * 1000);
+    std::vector<Sample> after;
+    for (const qint64 pid : pids)
+        after.push_back(sample(pid));
     const double wall = double(BenchSupport::steadyNs() - start) / 1e9;
-    Run run{idleOver(programPid, programBefore, programAfter, wall),
-            idleOver(barePid, bareBefore, bareAfter, wall)};
-    program.Stop();
-    bare.terminate();
-    bare.waitForFinished(10000);
-    for (const auto& [name, idle] : {std::pair{"program", run.Program}, {"bare", run.Bare}})
-        std::printf("  %-7s %.3f %% of a core, main thread %.1f wakes/s, %.0f threads, %.0f kB\n",
-                    name, idle.Percent, idle.WakesPerSecond, idle.Threads, idle.ResidentKb);
-    return run;
+    Measured measured;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        auto& side = i % 2 == 0 ? measured.Programs : measured.References;
+        side.push_back(idleOver(pids[i], before[i], after[i], wall));
+    }
+    for (Pair& pair : pairs) {
+        pair.Program->Stop();
+        pair.Against->Stop();
+    }
+    return measured;
 }
 
-bool measureCase(const char* title, const QString& display, const QString& programFile,
-                 const QString& address, int seconds, int runs) {
-    std::printf("%s, %d runs of %d s\n", title, runs, seconds);
-    std::vector<double> programCpu, bareCpu, programWakes, bareWakes, programThreads, bareThreads,
-        programKb, bareKb;
-    for (int run = 0; run < runs; ++run) {
-        DemoProgram program(programFile, address, display, kPlacement);
-        if (!program.Error().isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(program.Error()));
+std::vector<Pair> makePairs(const QString& display, const Options& options, QString* error) {
+    std::vector<Pair> pairs;
+    for (int n = 0; n < options.Pairs; ++n) {
+        Pair pair{std::make_unique<DemoProgram>(options.ProgramFile,
+                                                BenchSupport::addressAfter(options.Address, n),
+                                                display, kPlacement),
+                  std::make_unique<Reference>(options, display, n)};
+        for (const QString& problem : {pair.Program->Error(), pair.Against->Error()}) {
+            if (!problem.isEmpty())
+                *error = problem;
+        }
+        pairs.push_back(std::move(pair));
+    }
+    return pairs;
+}
+
+double medianPercent(const std::vector<Idle>& idles) {
+    std::vector<double> percents;
+    for (const Idle& idle : idles)
+        percents.push_back(idle.Percent);
+    return BenchSupport::spreadOf(percents).Median;
+}
+
+// Each process's figures in the lists of its side.
+struct Figures {
+    std::vector<double> Cpu, Wakes, Threads, Kb;
+
+    void Add(const Idle& idle) {
+        Cpu.push_back(idle.Percent);
+        Wakes.push_back(idle.WakesPerSecond);
+        Threads.push_back(idle.Threads);
+        Kb.push_back(idle.ResidentKb);
+    }
+};
+
+bool measureCase(const char* title, const QString& display, const Options& options) {
+    const char* referenceName = options.ProgramAsReference ? "copy" : "bare";
+    std::printf("%s, %d runs of %d s, %d programs beside %d %s\n", title, options.Runs,
+                options.Seconds, options.Pairs, options.Pairs,
+                options.ProgramAsReference ? "copies of it" : "bare programs");
+    Figures program, reference;
+    std::vector<double> ratios;
+    for (int run = 0; run < options.Runs; ++run) {
+        QString error;
+        std::vector<Pair> pairs = makePairs(display, options, &error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
             return false;
         }
-        const auto measured = measure(program, display, seconds);
+        const auto measured = measure(pairs, options.Seconds);
         if (!measured)
             return false;
-        programCpu.push_back(measured->Program.Percent);
-        bareCpu.push_back(measured->Bare.Percent);
-        programWakes.push_back(measured->Program.WakesPerSecond);
-        bareWakes.push_back(measured->Bare.WakesPerSecond);
-        programThreads.push_back(measured->Program.Threads);
-        bareThreads.push_back(measured->Bare.Threads);
-        programKb.push_back(measured->Program.ResidentKb);
-        bareKb.push_back(measured->Bare.ResidentKb);
+        for (const Idle& idle : measured->Programs) {
+            printIdle("program", idle);
+            program.Add(idle);
+        }
+        for (const Idle& idle : measured->References) {
+            printIdle(referenceName, idle);
+            reference.Add(idle);
+        }
+        ratios.push_back(medianPercent(measured->Programs) / medianPercent(measured->References));
+        std::printf("  run %d: program / %s CPU (medians) %.3f\n", run + 1, referenceName,
+                    ratios.back());
     }
-    const auto program = BenchSupport::printSpread("  program idle", programCpu, "% of a core");
-    const auto bare = BenchSupport::printSpread("  bare idle", bareCpu, "% of a core");
-    const auto wakes = BenchSupport::printSpread("  program main thread", programWakes, "wakes/s");
-    BenchSupport::printSpread("  bare main thread", bareWakes, "wakes/s");
-    BenchSupport::printSpread("  program threads", programThreads, "");
-    BenchSupport::printSpread("  bare threads", bareThreads, "");
-    BenchSupport::printSpread("  program resident", programKb, "kB");
-    BenchSupport::printSpread("  bare resident", bareKb, "kB");
-    const double ratio = program.Median / bare.Median;
-    std::printf("  program / bare CPU (medians): %.2f\n", ratio);
-    const bool cpuMet =
-        BenchSupport::goal(ratio <= kGoalRatio, "program idle <= 1.25 x the bare program's");
+    const QByteArray side = QByteArray("  ") + referenceName;
+    BenchSupport::printSpread("  program idle", program.Cpu, "% of a core");
+    BenchSupport::printSpread(side + " idle", reference.Cpu, "% of a core");
+    const auto wakes = BenchSupport::printSpread("  program main thread", program.Wakes, "wakes/s");
+    BenchSupport::printSpread(side + " main thread", reference.Wakes, "wakes/s");
+    BenchSupport::printSpread("  program threads", program.Threads, "");
+    BenchSupport::printSpread(side + " threads", reference.Threads, "");
+    BenchSupport::printSpread("  program resident", program.Kb, "kB");
+    BenchSupport::printSpread(side + " resident", reference.Kb, "kB");
+    const auto ratio = BenchSupport::printSpread(
+        qPrintable(QStringLiteral("  program / %1 CPU").arg(referenceName)), ratios,
+        "(each run's ratio of medians)");
+    const bool cpuMet = BenchSupport::goal(
+        ratio.Median <= kGoalRatio,
+        qPrintable(QStringLiteral("program idle <= 1.25 x the %1 program's").arg(referenceName)));
     const bool wakesMet =
         BenchSupport::goal(wakes.Median <= timersPerSecond(),
                            qPrintable(QStringLiteral("program's main thread wakes <= its timers' "
@@ -172,12 +328,20 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const int seconds = std::max(1, BenchSupport::option(arguments, "--seconds", "20").toInt());
-    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "3").toInt());
-    const QString address = BenchSupport::option(arguments, "--address", "127.0.0.1");
-    const QString programFile =
+    Options options;
+    options.Seconds = std::max(1, BenchSupport::option(arguments, "--seconds", "20").toInt());
+    options.Runs = std::max(1, BenchSupport::option(arguments, "--runs", "3").toInt());
+    options.Pairs = std::max(1, BenchSupport::option(arguments, "--pairs", "3").toInt());
+    options.Address = BenchSupport::option(arguments, "--address", "127.0.0.1");
+    options.ProgramFile =
         BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    const QString reference = BenchSupport::option(arguments, "--reference", "bare");
+    if (reference != QLatin1String("bare") && reference != QLatin1String("program"))
+        return BenchSupport::cannotMeasure("--reference is bare or program");
+    options.ProgramAsReference = reference == QLatin1String("program");
+    if (BenchSupport::addressAfter(options.Address, 2 * options.Pairs).isEmpty())
+        return BenchSupport::cannotMeasure("--address is an IPv4 address");
     return RunDisplayCases(arguments, [&](const char* title, const QString& display) {
-        return measureCase(title, display, programFile, address, seconds, runs);
+        return measureCase(title, display, options);
     });
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +87,16 @@ inline double threadCpuSeconds(qint64 pid, const QByteArray& prefix = {}) {
     return double(ns) / 1e9;
 }
 
+// CPU seconds of a whole process so far, in nanoseconds from its CPU clock: unlike a sum over the
+// threads listed now, this keeps the time of threads that ended. -1 when the process is gone.
+inline double processCpuSeconds(qint64 pid) {
+    clockid_t clock{};
+    timespec time{};
+    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &time) != 0)
+        return -1.0;
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
 // How often those threads went to sleep and woke again (their voluntary context switches): a
 // count of wake-ups that the machine's load does not blur as it blurs CPU time.
 inline qint64 threadWakes(qint64 pid, const QByteArray& prefix) {
@@ -154,14 +165,10 @@ inline QString option(const QStringList& arguments, const QString& name, const Q
     return otherwise;
 }
 
-// The address the bench's program number n (from 0) listens on. The caller may name the first
-// in BENCH_ADDRESS (IPv4), the others following it; otherwise the bench's own choice. Empty
-// when BENCH_ADDRESS holds no IPv4 address.
-inline QString benchAddress(int n, const QString& ownChoice) {
-    const QString first = qEnvironmentVariable("BENCH_ADDRESS").trimmed();
-    if (first.isEmpty())
-        return ownChoice;
-    const QStringList parts = first.split(QLatin1Char('.'));
+// The IPv4 address n places after first ("127.0.0.2" and 1: "127.0.0.3"); empty when first is
+// no IPv4 address.
+inline QString addressAfter(const QString& first, int n) {
+    const QStringList parts = first.trimmed().split(QLatin1Char('.'));
     quint32 address = 0;
     for (const QString& part : parts) {
         bool ok = false;
@@ -178,6 +185,14 @@ inline QString benchAddress(int n, const QString& ownChoice) {
         .arg(address & 0xff);
 }
 
+// The address the bench's program number n (from 0) listens on. The caller may name the first
+// in BENCH_ADDRESS (IPv4), the others following it; otherwise the bench's own choice. Empty
+// when BENCH_ADDRESS holds no IPv4 address.
+inline QString benchAddress(int n, const QString& ownChoice) {
+    const QString first = qEnvironmentVariable("BENCH_ADDRESS").trimmed();
+    return first.isEmpty() ? ownChoice : addressAfter(first, n);
+}
+
 // Runs the event loop until the condition holds or the time is up.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -190,6 +205,14 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
         pause.exec();
     }
     return true;
+}
+
+// Runs the event loop for that long, woken by nothing of its own: a bench that measures another
+// process's idle cost takes none of the machine meanwhile.
+inline void pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace BenchSupport
