@@ -11,9 +11,10 @@
 // memory of each, the program's CPU by thread, and exits 2 when the median ratio is above 1.25
 // or the program's main thread wakes more often than its timers fire.
 // With --reference=program a second copy of the program stands in for the bare one: a check of
-// the bench itself, which should then measure about 1.0.
+// the bench itself, which should then measure about 1.0; --reference=<path> puts another build
+// of the program there, to hold one build against another.
 // Usage: idle_bench [--seconds=<s>] [--runs=<n>] [--display=:<n>] [--address=<listen address>]
-//                   [--program=<network program>] [--reference=bare|program]
+//                   [--program=<network program>] [--reference=bare|program|<path>]
 #include "BenchSupport.h"
 #include "DemoProgram.h"
 #include "DisplayCases.h"
@@ -43,7 +44,8 @@ struct Options {
     int Runs = 0;
     // Programs and references measured side by side in each run.
     int Pairs = 0;
-    bool ProgramAsReference = false;
+    // The program that stands in for the bare one; empty for the bare one.
+    QString ReferenceProgramFile;
 };
 
 QString timersArgument() {
@@ -131,12 +133,14 @@ void printIdle(const char* name, const Idle& idle) {
 class Reference {
 public:
     // The copy of pair n listens on the address after those of every pair's program.
-    Reference(const Options& options, const QString& display, int pair) : m_display(display) {
-        if (options.ProgramAsReference)
+    Reference(const Options& options, const QString& display, int pair,
+              const DemoProgram& sameProfileAs)
+        : m_display(display) {
+        if (!options.ReferenceProgramFile.isEmpty())
             m_copy = std::make_unique<DemoProgram>(
-                options.ProgramFile,
+                options.ReferenceProgramFile,
                 BenchSupport::addressAfter(options.Address, options.Pairs + pair), display,
-                kPlacement);
+                kPlacement, &sameProfileAs);
     }
     ~Reference() { Stop(); }
 
@@ -235,13 +239,17 @@ std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
     return measured;
 }
 
+// Every program on a copy of the first one's profile.
 std::vector<Pair> makePairs(const QString& display, const Options& options, QString* error) {
     std::vector<Pair> pairs;
     for (int n = 0; n < options.Pairs; ++n) {
-        Pair pair{std::make_unique<DemoProgram>(options.ProgramFile,
-                                                BenchSupport::addressAfter(options.Address, n),
-                                                display, kPlacement),
-                  std::make_unique<Reference>(options, display, n)};
+        const DemoProgram* first = pairs.empty() ? nullptr : pairs.front().Program.get();
+        auto program = std::make_unique<DemoProgram>(options.ProgramFile,
+                                                     BenchSupport::addressAfter(options.Address, n),
+                                                     display, kPlacement, first);
+        auto reference =
+            std::make_unique<Reference>(options, display, n, first ? *first : *program);
+        Pair pair{std::move(program), std::move(reference)};
         for (const QString& problem : {pair.Program->Error(), pair.Against->Error()}) {
             if (!problem.isEmpty())
                 *error = problem;
@@ -271,10 +279,11 @@ struct Figures {
 };
 
 bool measureCase(const char* title, const QString& display, const Options& options) {
-    const char* referenceName = options.ProgramAsReference ? "copy" : "bare";
+    const bool bare = options.ReferenceProgramFile.isEmpty();
+    const char* referenceName = bare ? "bare" : "copy";
     std::printf("%s, %d runs of %d s, %d programs beside %d %s\n", title, options.Runs,
                 options.Seconds, options.Pairs, options.Pairs,
-                options.ProgramAsReference ? "copies of it" : "bare programs");
+                bare ? "bare programs" : qPrintable("copies of " + options.ReferenceProgramFile));
     Figures program, reference;
     std::vector<double> ratios;
     for (int run = 0; run < options.Runs; ++run) {
@@ -336,9 +345,10 @@ int main(int argc, char** argv) {
     options.ProgramFile =
         BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
     const QString reference = BenchSupport::option(arguments, "--reference", "bare");
-    if (reference != QLatin1String("bare") && reference != QLatin1String("program"))
-        return BenchSupport::cannotMeasure("--reference is bare or program");
-    options.ProgramAsReference = reference == QLatin1String("program");
+    if (reference == QLatin1String("program"))
+        options.ReferenceProgramFile = options.ProgramFile;
+    else if (reference != QLatin1String("bare"))
+        options.ReferenceProgramFile = reference;
     if (BenchSupport::addressAfter(options.Address, 2 * options.Pairs).isEmpty())
         return BenchSupport::cannotMeasure("--address is an IPv4 address");
     return RunDisplayCases(arguments, [&](const char* title, const QString& display) {

@@ -14,18 +14,32 @@
 #include <QRect>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 // The network program on the demo profile, in a data root of its own with the first break an
 // hour away, listening on the address the caller gives and shown on the display it gives (off
 // screen without one); started as often as a bench likes, each time with its main window at
-// the same place.
+// the same place. Several programs may share one profile's carts (see the constructor).
 class DemoProgram {
 public:
     static constexpr const char* kShownLine = "Main window shown";
 
+    // With sameProfileAs, a copy of that program's profile, not yet started, whose audio files
+    // are hard links to its own: a bench running several programs side by side needs the
+    // carts' room on the disk once. The programs only read them while nothing plays.
     DemoProgram(const QString& programFile, const QString& address, const QString& display,
-                const QRect& placement)
+                const QRect& placement, const DemoProgram* sameProfileAs = nullptr)
         : m_programFile(programFile), m_address(address), m_display(display),
           m_placement(placement) {
+        if (!m_root.isValid()) {
+            m_error = QStringLiteral("no temporary folder: ") + m_root.errorString();
+            return;
+        }
+        if (sameProfileAs) {
+            if (!copyRoot(sameProfileAs->m_root.path(), m_root.path()))
+                m_error = QStringLiteral("the demo profile could not be copied");
+            return;
+        }
         DataRoot::setRoot(m_root.path());
         DemoProfile::Options options;
         options.FirstBreak = Clock::now().addSecs(3600);
@@ -91,6 +105,39 @@ public:
     }
 
 private:
+    // The files of one root in another, its audio files as hard links; the other files name
+    // their new root where they named the old one.
+    static bool copyRoot(const QString& from, const QString& to) {
+        return copyTree(from, to, QFile::encodeName(from), QFile::encodeName(to));
+    }
+
+    static bool copyTree(const QString& from, const QString& to, const QByteArray& fromRoot,
+                         const QByteArray& toRoot) {
+        const QDir source(from);
+        for (const QFileInfo& entry :
+             source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            bool copied = false;
+            if (entry.isDir()) {
+                copied =
+                    QDir().mkpath(target) && copyTree(entry.filePath(), target, fromRoot, toRoot);
+            } else if (entry.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0) {
+                copied = ::link(QFile::encodeName(entry.filePath()).constData(),
+                                QFile::encodeName(target).constData()) == 0;
+            } else {
+                QFile in(entry.filePath());
+                QFile out(target);
+                // Same times as well: a newer file would look changed since the profile was made.
+                copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+                         out.write(in.readAll().replace(fromRoot, toRoot)) >= 0 &&
+                         out.setFileTime(entry.lastModified(), QFileDevice::FileModificationTime);
+            }
+            if (!copied)
+                return false;
+        }
+        return true;
+    }
+
     QString debugFolder() const { return m_root.path() + QStringLiteral("/DebugFiles"); }
 
     QFileInfoList logFiles() const {
