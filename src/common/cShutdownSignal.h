@@ -6,7 +6,7 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT reach the event loop through a socket pair, so the shut-down runs on the
+// SIGTERM and SIGINT reach the event loop through an event counter, so the shut-down runs on the
 // main thread in its usual order. A program makes one, before its main window.
 class cShutdownSignal : public QObject {
     Q_OBJECT
