@@ -68,15 +68,19 @@ void cMainTick::Tick() {
 
     checkCartGroups();
     const SDDateTime now = localNow();
-    const SDDateTime current = m_target->GetCurrentBreakDate();
+    // The cued break is looked up across the splits, so it is read again only after the tick
+    // did something that may have moved it.
+    SDDateTime current = m_target->GetCurrentBreakDate();
     if (current.Day > 0) {
-        dropLateBreak(settings, current, now);
-        if (settings.AutoPlayLogItems)
-            autoPlay(m_target->GetCurrentBreakDate());
+        if (dropLateBreak(settings, current, now))
+            current = m_target->GetCurrentBreakDate();
+        if (settings.AutoPlayLogItems && autoPlay(current))
+            current = m_target->GetCurrentBreakDate();
     }
     const int hour = hourOf(now);
-    checkLogFiles(settings, now, hour);
-    resync(settings, m_target->GetCurrentBreakDate(), now, hour);
+    if (checkLogFiles(settings, now, hour))
+        current = m_target->GetCurrentBreakDate();
+    resync(settings, current, now, hour);
 }
 
 // Asked once a tick, and only when something falls due: on most ticks nothing does, and the
@@ -108,35 +112,42 @@ void cMainTick::checkCartGroups() {
     m_lastCartGroupCheckMs = m_nowMs;
 }
 
-void cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+bool cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                               const SDDateTime& now) {
     if (settings.DropLateLogItems == 0)
-        return;
+        return false;
     const double pastLimit = secondsSince(current) - double(settings.DropLateLogItems) * 60.0;
     if (pastLimit < 0.0 || current == m_droppedBreak || !mayAct())
-        return;
+        return false;
     m_droppedBreak = current;
     m_target->WriteToLogFile(QStringLiteral("[Code:ADT1] Automatically dumped ") +
                              bwGeneral::FormatISODateTime(current) +
                              QStringLiteral(" break because not told to play within time allowed"));
     // The next break at or after now, not only one that starts this very second.
     m_target->BreakCueSD(now, false, false);
+    return true;
 }
 
-void cMainTick::autoPlay(const SDDateTime& current) {
+bool cMainTick::autoPlay(const SDDateTime& current) {
     // A dropped break stays current when no later break could be cued; it is never played.
     if (current.Day <= 0 || current == m_droppedBreak)
-        return;
+        return false;
     const double elapsed = secondsSince(current);
     if (elapsed < -kAutoCueLeadSeconds || !mayAct())
-        return;
-    if (m_target->LogStatus() == PlayerCodes::kStatusEmpty)
+        return false;
+    bool acted = false;
+    if (m_target->LogStatus() == PlayerCodes::kStatusEmpty) {
         m_target->BreakCueInPlayers();
-    if (elapsed >= 0.0)
+        acted = true;
+    }
+    if (elapsed >= 0.0) {
         m_target->BreakPlay();
+        acted = true;
+    }
+    return acted;
 }
 
-void cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now,
+bool cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now,
                               int hour) {
     bool due = false;
     if (settings.LogFilesCheckMode == 1) {
@@ -147,10 +158,11 @@ void cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const S
               now.Seconds - float(kSecondsPerHour * hour) >= settings.LogFilesCheckInterval;
     }
     if (!due || !mayAct())
-        return;
+        return false;
     m_target->CheckForUpdatedLogFile();
     m_target->CheckForFutureLogFiles();
     m_lastLogCheckHour = hour;
+    return true;
 }
 
 bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTime& current,

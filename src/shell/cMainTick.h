@@ -79,15 +79,16 @@ private:
     bool mayAct();
     void checkControlSource(const IMainTickTarget::Settings& settings);
     void checkCartGroups();
-    void dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+    // Each of these says whether it called on the target, which may have moved the cued break.
+    bool dropLateBreak(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                        const SDDateTime& now);
-    void autoPlay(const SDDateTime& current);
+    bool autoPlay(const SDDateTime& current);
     // Seconds from the moment until this tick's now; negative while it lies ahead.
     double secondsSince(const SDDateTime& moment);
     double secondsSinceMs(qint64 epochMs) const;
     // This tick's now as local day and time.
     SDDateTime localNow();
-    void checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now, int hour);
+    bool checkLogFiles(const IMainTickTarget::Settings& settings, const SDDateTime& now, int hour);
     // False ends the tick.
     bool resync(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                 const SDDateTime& now, int hour);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <ctime>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ public:
     QStringList calls;
     // Looks at the log's copy and play state, which reach into every split and player.
     mutable int stateLooks = 0;
+    // The break that becomes current when the tick cues one, or when it checks the logs.
+    std::optional<SDDateTime> currentAfterCue, currentAfterLogCheck;
 
     Settings CurrentSettings() const override { return settings; }
     bool LogCopyInProgress() const override {
@@ -72,6 +75,8 @@ public:
         calls << QStringLiteral("cue %1 %2%3")
                      .arg(text(sdBreak), exactTime ? "exact" : "at-or-after",
                           notifyNetwork ? " notify" : "");
+        if (currentAfterCue)
+            current = *currentAfterCue;
         return true;
     }
     bool BreakCueInPlayers() override {
@@ -88,6 +93,8 @@ public:
     }
     bool CheckForUpdatedLogFile() override {
         calls << "check logs";
+        if (currentAfterLogCheck)
+            current = *currentAfterLogCheck;
         return true;
     }
     void CheckForFutureLogFiles() override { calls << "future logs"; }
@@ -179,6 +186,29 @@ TEST_F(MainTick, ADroppedBreakIsNeverPlayedEvenWhenNoLaterBreakTakesItsPlace) {
     // A later break that becomes current plays at its time as usual.
     target.current = at("23:58:00");
     EXPECT_EQ(target.tickAt(tick, "23:58:00"), QStringList({"cue in players", "play"}));
+}
+
+// What the tick itself changed counts in the same tick: the break cued in place of a dropped
+// one plays when it is due, and a log check that moved the cued break to today leaves no
+// re-sync to do.
+TEST_F(MainTick, TheBreakTheTickMovedIsTheOneItGoesOnWith) {
+    target.settings.DropLateLogItems = 5;
+    target.settings.AutoPlayLogItems = true;
+    target.current = at("14:00:00");
+    target.currentAfterCue = at("14:05:00");
+    EXPECT_EQ(target.tickAt(tick, "14:05:00"),
+              QStringList({"log [Code:ADT1] Automatically dumped 2025-03-12T14:00:00 break "
+                           "because not told to play within time allowed",
+                           "cue 12 14:05:00 at-or-after", "cue in players", "play"}));
+
+    RecordingTarget checked;
+    checked.settings = {0, "", 0, false, 1, 0.0f, 1, 0.0f};
+    checked.current = at("23:00:00", -1);
+    checked.currentAfterLogCheck = at("14:00:00");
+    cMainTick checkingTick(checked);
+    setClock("13:30:00");
+    checkingTick.Reset();
+    EXPECT_EQ(checked.tickAt(checkingTick, "13:30:01"), QStringList({"check logs", "future logs"}));
 }
 
 TEST_F(MainTick, NothingRunsWhileALogIsCopiedOrABreakPlays) {
