@@ -4,12 +4,10 @@
 #include "IGeneralUtility.h"
 #include "LocalClock.h"
 
-#include <QBackingStore>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 namespace {
 constexpr int kMarginPixels = 8;
@@ -55,47 +53,12 @@ QRect uClockStrip::clockRect() const {
 }
 
 void uClockStrip::refresh() {
-    // Only when the second shown moves on, and only the clock's own corner: the window's status
-    // bar and buttons stand over the rest of the strip.
-    const qint64 now = LocalClock::nowMs();
-    if (now / 1000 != m_shownSecond && !paintIntoWindow(now))
+    // The window's status bar and buttons stand over the strip: repainting all of it every
+    // second redraws them too. Only the clock's own corner, and only when its second moves on.
+    // Drawn here and now: an update would post a request that wakes the event loop once more
+    // every second only to paint what is known already.
+    if (LocalClock::nowMs() / 1000 != m_shownSecond)
         repaint(clockRect());
-}
-
-// A repaint, even of this corner alone, goes through the whole window's repaint (its dirty
-// regions, its widget tree, a paint event with a painter set up for a widget) once a second
-// while the program is otherwise idle. Nothing stands over the clock's corner, so the new second
-// is drawn straight into the window's picture and sent to the screen. Before the window is
-// shown, while it is hidden or while its picture waits for a new size, the repaint does it.
-bool uClockStrip::paintIntoWindow(qint64 now) {
-    QWidget* top = window();
-    QBackingStore* store = top->backingStore();
-    QWindow* handle = top->windowHandle();
-    if (!store || !handle || !handle->isExposed() || !isVisible() || store->size() != top->size())
-        return false;
-    const QRect clock = clockRect();
-    const QRect inWindow(mapTo(top, clock.topLeft()), clock.size());
-    const QRegion region(inWindow);
-    store->beginPaint(region);
-    {
-        QPainter painter(store->paintDevice());
-        painter.translate(inWindow.topLeft() - clock.topLeft());
-        painter.setClipRect(clock);
-        painter.setFont(font());
-        paintClock(painter, clock, now);
-    }
-    store->endPaint();
-    store->flush(region, handle);
-    return true;
-}
-
-void uClockStrip::paintClock(QPainter& painter, const QRect& clock, qint64 now) {
-    m_shownSecond = now / 1000;
-    const QString text = LocalClock::timeText(now);
-    painter.fillRect(clock, palette().color(QPalette::Dark));
-    painter.setPen(palette().color(QPalette::BrightText));
-    if (!m_glyphs->Draw(painter, clock, text))
-        painter.drawText(clock, Qt::AlignCenter, text);
 }
 
 void uClockStrip::paintEvent(QPaintEvent* event) {
@@ -104,8 +67,15 @@ void uClockStrip::paintEvent(QPaintEvent* event) {
     // Beside the clock the strip shows its parent's colour, which it inherits.
     for (const QRect& beside : event->region().subtracted(clock))
         painter.fillRect(beside, palette().brush(QPalette::Window));
-    if (event->region().intersects(clock))
-        paintClock(painter, clock, LocalClock::nowMs());
+    if (!event->region().intersects(clock))
+        return;
+    const qint64 now = LocalClock::nowMs();
+    m_shownSecond = now / 1000;
+    const QString text = LocalClock::timeText(now);
+    painter.fillRect(clock, palette().color(QPalette::Dark));
+    painter.setPen(palette().color(QPalette::BrightText));
+    if (!m_glyphs->Draw(painter, clock, text))
+        painter.drawText(clock, Qt::AlignCenter, text);
 }
 
 void uClockStrip::resizeEvent(QResizeEvent* event) {

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class QPainter;
-
 // The strip along the bottom of the main window with the time of day at its right end.
 // Windows lay out their own controls beside the clock: ClockWidth is the room it takes.
 class uClockStrip : public QWidget {
@@ -36,10 +34,6 @@ private:
     int measuredClockWidthPixels() const;
     QRect clockRect() const;
     void refresh();
-    // False, with nothing drawn, where only a repaint can draw it.
-    bool paintIntoWindow(qint64 now);
-    // The time at now on the clock's dark face.
-    void paintClock(QPainter& painter, const QRect& clock, qint64 now);
 
     QTimer m_tick;
     qint64 m_shownSecond = -1;  // of the local time last painted
