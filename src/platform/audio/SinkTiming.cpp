@@ -22,4 +22,15 @@ Rewrite RewriteFrom(const Snapshot& timing, qint64 marginUs, int frameBytes, int
     return {index, frames, std::max<qint64>(0, playsInUs)};
 }
 
+Rewrite RewriteFromClock(const OutputClock& clock, qint64 frameZeroIndex, qint64 mixedFrames,
+                         qint64 nowNs, qint64 marginUs, int frameBytes) {
+    // Rounded up: a frame that would begin before the margin is up is not written to.
+    const qint64 scaled = (nowNs + marginUs * 1000 - clock.Ns) * clock.Rate;
+    const qint64 whole = scaled / 1'000'000'000;
+    const qint64 first = clock.Frame + whole + (whole * 1'000'000'000 < scaled ? 1 : 0);
+    const qint64 from = std::min(first, mixedFrames);
+    return {frameZeroIndex + from * frameBytes, mixedFrames - from,
+            std::max<qint64>(0, (clock.NsOf(from) - nowNs) / 1000)};
+}
+
 } // namespace SinkTiming

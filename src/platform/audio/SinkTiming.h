@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cPlayerStream.h"
+
 #include <QtGlobal>
 
 // What a sound server says of a playing stream's buffer, and where in it the mix is written
@@ -26,5 +28,11 @@ struct Rewrite {
 
 // frameBytes, rate: the stream's format. marginUs: how long the write may take to get there.
 Rewrite RewriteFrom(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate);
+
+// The same from the output's own clock, without asking the server: from the first frame that
+// plays marginUs or more after nowNs, up to mixedFrames, the frames mixed so far.
+// frameZeroIndex: the stream's byte index of output frame 0.
+Rewrite RewriteFromClock(const OutputClock& clock, qint64 frameZeroIndex, qint64 mixedFrames,
+                         qint64 nowNs, qint64 marginUs, int frameBytes);
 
 } // namespace SinkTiming

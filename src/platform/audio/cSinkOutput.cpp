@@ -21,9 +21,12 @@ constexpr qint64 kStallUs = 2000000;
 // The look falls between kStallUs and this long after the last request.
 constexpr qint64 kWatchUs = kStallUs + kStallUs / 2;
 // A change of the mix is written this far ahead of what plays, besides the time the server
-// took to say what plays: the write must get there before the device has played past it.
+// last took to answer: the write must get there before the device has played past it.
 constexpr qint64 kRemixMarginUs = 2000;
 constexpr qint64 kLongestRemixMarginUs = 20000;
+// A device that has just resumed may not yet play at the pace it will keep: its first answer
+// is asked again once it has run this long, before the output's clock is trusted.
+constexpr qint64 kSettleNs = 30'000'000;
 // The device's clock may drift from ours: when its frames play is asked again now and then.
 constexpr qint64 kRequestsPerTiming = 200;
 constexpr qint64 kTimingRetryUs = 2000;
@@ -120,7 +123,7 @@ void cSinkOutput::woken() {
     if (!m_running)
         start();
     else if (m_mixer.NeedsRemix())
-        askTiming();
+        remixNow();
     else
         feed(false);
 }
@@ -133,6 +136,8 @@ void cSinkOutput::start() {
     m_restarted = false;
     m_idleFrames = 0;
     m_clockKnown = false;
+    m_clockSettled = false;
+    m_startedAtNs = Clock::steadyNs();
     feed(true);
     if (m_running && uncork()) {
         armWatch(true);
@@ -165,8 +170,12 @@ void cSinkOutput::writable(pa_stream*, size_t bytes, void* self) {
         return;
     sink.m_restarted = false;
     sink.keepWatching();
+    if (sink.m_mixer.NeedsRemix() && sink.clockHolds()) {
+        sink.remixNow();
+        return;
+    }
     if (++sink.m_requestsSinceTiming >= kRequestsPerTiming || sink.m_clockStale ||
-        sink.m_mixer.NeedsRemix())
+        sink.m_mixer.NeedsRemix() || (sink.m_clockKnown && !sink.m_clockSettled))
         sink.askTiming();
     // Until the server has said when the stream plays, what goes out first plays first.
     sink.feed(!sink.m_clockKnown, bytes);
@@ -237,7 +246,6 @@ void cSinkOutput::askTiming() {
     m_timingAsked = true;
     m_timingAskedAtNs = Clock::steadyNs();
     m_requestsSinceTiming = 0;
-    m_clockStale = false;
 }
 
 void cSinkOutput::timed(pa_stream*, int success, void* self) {
@@ -253,9 +261,9 @@ void cSinkOutput::timingArrived() {
         askTiming(); // a flush or a write overtook the question
         return;
     }
+    m_answerUs = (Clock::steadyNs() - m_timingAskedAtNs) / 1000;
     if (m_mixer.NeedsRemix()) {
-        const qint64 askedUs = (Clock::steadyNs() - m_timingAskedAtNs) / 1000;
-        remix(timing, std::min(kRemixMarginUs + askedUs, kLongestRemixMarginUs));
+        remix(timing);
     } else {
         setClock(timing);
         hear();
@@ -286,26 +294,63 @@ bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
 
 // What is queued from the frame that plays next on is mixed again, with the change in it: the
 // server has the device take it again where it has already taken it.
-void cSinkOutput::remix(const SinkTiming::Snapshot& timing, qint64 marginUs) {
-    const auto rewrite = SinkTiming::RewriteFrom(timing, marginUs, kFrameBytes, m_sampleRate);
-    const qint64 from = m_mixer.OutputFrame() - rewrite.Frames;
-    m_mixer.RewindTo(from);
-    if (timing.Playing) {
-        m_clock = {from, Clock::steadyNs() + rewrite.PlaysInUs * 1000, m_sampleRate};
-        m_clockKnown = true;
+void cSinkOutput::remix(const SinkTiming::Snapshot& timing) {
+    const auto from = SinkTiming::RewriteFrom(timing, remixMarginUs(), kFrameBytes, m_sampleRate);
+    const qint64 frame = m_mixer.OutputFrame() - from.Frames;
+    if (timing.Playing)
+        clockArrived({frame, Clock::steadyNs() + from.PlaysInUs * 1000, m_sampleRate},
+                     from.Index - frame * qint64(kFrameBytes));
+    rewrite(from);
+}
+
+// While the output's clock holds, the change goes out at once: what plays now is known without
+// the round trip to the server, which on a busy machine may take longer than the change may.
+// The server is asked afterwards, only to keep the clock true.
+void cSinkOutput::remixNow() {
+    if (!clockHolds()) {
+        askTiming();
+        return;
     }
+    rewrite(SinkTiming::RewriteFromClock(m_clock, m_frameZeroIndex, m_mixer.OutputFrame(),
+                                         Clock::steadyNs(), remixMarginUs(), kFrameBytes));
+    if (m_running)
+        askTiming();
+}
+
+// The mix goes back to the first frame of the rewrite and is written anew from its index on.
+void cSinkOutput::rewrite(const SinkTiming::Rewrite& rewrite) {
+    m_mixer.RewindTo(m_mixer.OutputFrame() - rewrite.Frames);
     m_idleFrames = std::max<qint64>(0, m_idleFrames - rewrite.Frames);
     if (writeMix(rewrite.Frames, rewrite.Index, PA_SEEK_ABSOLUTE, true))
         feed(rewrite.Frames == 0);
+}
+
+// Known from a device that had settled, and not thrown out by the device running dry since.
+bool cSinkOutput::clockHolds() const {
+    return m_clockKnown && m_clockSettled && !m_clockStale;
+}
+
+qint64 cSinkOutput::remixMarginUs() const {
+    return std::min(kRemixMarginUs + m_answerUs, kLongestRemixMarginUs);
+}
+
+// frameZeroIndex: the stream's byte index of output frame 0. Every write goes out from this
+// thread and libpulse moves the write index with each, so it holds until the stream is flushed.
+void cSinkOutput::clockArrived(const OutputClock& clock, qint64 frameZeroIndex) {
+    m_clock = clock;
+    m_frameZeroIndex = frameZeroIndex;
+    m_clockKnown = true;
+    m_clockStale = false;
+    m_clockSettled = m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
 }
 
 void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     if (!timing.Playing)
         return;
     const auto playing = SinkTiming::RewriteFrom(timing, 0, kFrameBytes, m_sampleRate);
-    m_clock = {m_mixer.OutputFrame() - playing.Frames, Clock::steadyNs() + playing.PlaysInUs * 1000,
-               m_sampleRate};
-    m_clockKnown = true;
+    clockArrived({m_mixer.OutputFrame() - playing.Frames,
+                  Clock::steadyNs() + playing.PlaysInUs * 1000, m_sampleRate},
+                 timing.WriteIndex - m_mixer.OutputFrame() * qint64(kFrameBytes));
 }
 
 // The frames that have played so far: their events fall due.

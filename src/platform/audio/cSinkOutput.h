@@ -68,8 +68,13 @@ private:
     void askTiming();
     void timingArrived();
     bool readTiming(SinkTiming::Snapshot& timing) const;
-    void remix(const SinkTiming::Snapshot& timing, qint64 marginUs);
+    void remix(const SinkTiming::Snapshot& timing);
+    void remixNow();
+    void rewrite(const SinkTiming::Rewrite& rewrite);
+    bool clockHolds() const;
+    qint64 remixMarginUs() const;
     void setClock(const SinkTiming::Snapshot& timing);
+    void clockArrived(const OutputClock& clock, qint64 frameZeroIndex);
     void hear();
     void armEventTimer();
     void goIdle();
@@ -100,12 +105,16 @@ private:
     bool m_timingAsked = false;            // a timing request is on its way
     bool m_clockKnown = false;             // the server has said when the mix's frames play
     bool m_clockStale = false;             // the device ran dry: when frames play moved
+    bool m_clockSettled = false;           // known from an answer asked once the device had run
+    qint64 m_startedAtNs = 0;              // when the stream was last uncorked to start
     qint64 m_timingAskedAtNs = 0;
+    qint64 m_answerUs = 0; // how long the server took to answer the last timing request
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;
     bool m_done = false; // failed or closed: it takes no more work
     qint64 m_idleFrames = 0;
     qint64 m_targetFrames = 0;
-    OutputClock m_clock; // when the mix's frames play
+    OutputClock m_clock;         // when the mix's frames play
+    qint64 m_frameZeroIndex = 0; // the stream's byte index of output frame 0
 };
