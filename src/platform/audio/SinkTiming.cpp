@@ -4,22 +4,27 @@
 
 namespace SinkTiming {
 
-Rewrite RewriteFrom(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate) {
-    const auto bytesIn = [&](qint64 us) { return us * rate / 1'000'000 * frameBytes; };
+OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, int frameBytes,
+                    int rate) {
     // A device that has just resumed may say it holds far more than it was asked to hold.
     const qint64 deviceUs = timing.ConfiguredDeviceUs > 0
                                 ? std::min(timing.DeviceUs, timing.ConfiguredDeviceUs)
                                 : timing.DeviceUs;
-    // The byte that plays now; while the stream does not play, the read index waits its turn.
-    const qint64 playingNow =
-        timing.ReadIndex - bytesIn(deviceUs - std::clamp<qint64>(timing.AgeUs, 0, deviceUs));
-    qint64 index = timing.Playing ? playingNow + bytesIn(marginUs) : timing.ReadIndex;
-    index = std::clamp<qint64>(index, 0, std::max<qint64>(timing.WriteIndex, 0));
-    // Whole frames back from the write index, which is where the mix has got to.
-    const qint64 frames = std::max<qint64>(0, (timing.WriteIndex - index) / frameBytes);
-    index = timing.WriteIndex - frames * frameBytes;
-    const qint64 playsInUs = (index - playingNow) / frameBytes * 1'000'000 / rate;
-    return {index, frames, std::max<qint64>(0, playsInUs)};
+    // The byte that played when the server measured, however long ago that was: the device has
+    // gone on playing since, past what it had taken then.
+    const qint64 playedIndex = timing.ReadIndex - deviceUs * rate / 1'000'000 * frameBytes;
+    return {mixedFrames - (timing.WriteIndex - playedIndex) / frameBytes,
+            nowNs - timing.AgeUs * 1000, rate};
+}
+
+qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes) {
+    return timing.WriteIndex - mixedFrames * frameBytes;
+}
+
+Rewrite RewriteUnread(const Snapshot& timing, int frameBytes) {
+    const qint64 frames = std::max<qint64>(
+        0, (timing.WriteIndex - std::max<qint64>(timing.ReadIndex, 0)) / frameBytes);
+    return {timing.WriteIndex - frames * frameBytes, frames, 0};
 }
 
 Rewrite RewriteFromClock(const OutputClock& clock, qint64 frameZeroIndex, qint64 mixedFrames,

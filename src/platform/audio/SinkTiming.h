@@ -26,11 +26,18 @@ struct Rewrite {
     qint64 PlaysInUs = 0; // how long from now until Index plays
 };
 
-// frameBytes, rate: the stream's format. marginUs: how long the write may take to get there.
-Rewrite RewriteFrom(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate);
+// When the frames of a playing stream play, as its timing says: mixedFrames frames have been
+// mixed, all of them written up to the write index. frameBytes, rate: the stream's format.
+OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, int frameBytes,
+                    int rate);
+// The stream's byte index of output frame 0.
+qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes);
 
-// The same from the output's own clock, without asking the server: from the first frame that
-// plays marginUs or more after nowNs, up to mixedFrames, the frames mixed so far.
+// A stream that does not play yet: all that the device has not taken is written anew.
+Rewrite RewriteUnread(const Snapshot& timing, int frameBytes);
+
+// A playing stream, from the output's own clock, without asking the server: from the first frame
+// that plays marginUs or more after nowNs, up to mixedFrames, the frames mixed so far.
 // frameZeroIndex: the stream's byte index of output frame 0.
 Rewrite RewriteFromClock(const OutputClock& clock, qint64 frameZeroIndex, qint64 mixedFrames,
                          qint64 nowNs, qint64 marginUs, int frameBytes);

@@ -20,8 +20,9 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr qint64 kStallUs = 2000000;
 // The look falls between kStallUs and this long after the last request.
 constexpr qint64 kWatchUs = kStallUs + kStallUs / 2;
-// A change of the mix is written this far ahead of what plays, besides the time the server
-// last took to answer: the write must get there before the device has played past it.
+// A change of the mix is written this far ahead of what plays, besides the time the server last
+// took to get to a question of ours: the write must get there before the device has played past
+// it.
 constexpr qint64 kRemixMarginUs = 2000;
 constexpr qint64 kLongestRemixMarginUs = 20000;
 // A device that has just resumed may not yet play at the pace it will keep: its first answer
@@ -261,7 +262,8 @@ void cSinkOutput::timingArrived() {
         askTiming(); // a flush or a write overtook the question
         return;
     }
-    m_answerUs = (Clock::steadyNs() - m_timingAskedAtNs) / 1000;
+    // Up to the moment the server measured; what came after is this thread's own lateness.
+    m_serverUs = std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
@@ -295,12 +297,12 @@ bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
 // What is queued from the frame that plays next on is mixed again, with the change in it: the
 // server has the device take it again where it has already taken it.
 void cSinkOutput::remix(const SinkTiming::Snapshot& timing) {
-    const auto from = SinkTiming::RewriteFrom(timing, remixMarginUs(), kFrameBytes, m_sampleRate);
-    const qint64 frame = m_mixer.OutputFrame() - from.Frames;
-    if (timing.Playing)
-        clockArrived({frame, Clock::steadyNs() + from.PlaysInUs * 1000, m_sampleRate},
-                     from.Index - frame * qint64(kFrameBytes));
-    rewrite(from);
+    if (!timing.Playing) {
+        rewrite(SinkTiming::RewriteUnread(timing, kFrameBytes));
+        return;
+    }
+    setClock(timing);
+    rewriteFromClock();
 }
 
 // While the output's clock holds, the change goes out at once: what plays now is known without
@@ -311,10 +313,14 @@ void cSinkOutput::remixNow() {
         askTiming();
         return;
     }
-    rewrite(SinkTiming::RewriteFromClock(m_clock, m_frameZeroIndex, m_mixer.OutputFrame(),
-                                         Clock::steadyNs(), remixMarginUs(), kFrameBytes));
+    rewriteFromClock();
     if (m_running)
         askTiming();
+}
+
+void cSinkOutput::rewriteFromClock() {
+    rewrite(SinkTiming::RewriteFromClock(m_clock, m_frameZeroIndex, m_mixer.OutputFrame(),
+                                         Clock::steadyNs(), remixMarginUs(), kFrameBytes));
 }
 
 // The mix goes back to the first frame of the rewrite and is written anew from its index on.
@@ -331,26 +337,21 @@ bool cSinkOutput::clockHolds() const {
 }
 
 qint64 cSinkOutput::remixMarginUs() const {
-    return std::min(kRemixMarginUs + m_answerUs, kLongestRemixMarginUs);
+    return std::min(kRemixMarginUs + m_serverUs, kLongestRemixMarginUs);
 }
 
-// frameZeroIndex: the stream's byte index of output frame 0. Every write goes out from this
-// thread and libpulse moves the write index with each, so it holds until the stream is flushed.
-void cSinkOutput::clockArrived(const OutputClock& clock, qint64 frameZeroIndex) {
-    m_clock = clock;
-    m_frameZeroIndex = frameZeroIndex;
-    m_clockKnown = true;
-    m_clockStale = false;
-    m_clockSettled = m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
-}
-
+// The server has said when the mix's frames play. Where each frame lies in the stream holds as
+// long: every write goes out from this thread and libpulse moves the write index with each,
+// until the stream is flushed.
 void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     if (!timing.Playing)
         return;
-    const auto playing = SinkTiming::RewriteFrom(timing, 0, kFrameBytes, m_sampleRate);
-    clockArrived({m_mixer.OutputFrame() - playing.Frames,
-                  Clock::steadyNs() + playing.PlaysInUs * 1000, m_sampleRate},
-                 timing.WriteIndex - m_mixer.OutputFrame() * qint64(kFrameBytes));
+    const qint64 mixed = m_mixer.OutputFrame();
+    m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate);
+    m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
+    m_clockKnown = true;
+    m_clockStale = false;
+    m_clockSettled = m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
 }
 
 // The frames that have played so far: their events fall due.

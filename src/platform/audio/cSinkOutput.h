@@ -70,11 +70,11 @@ private:
     bool readTiming(SinkTiming::Snapshot& timing) const;
     void remix(const SinkTiming::Snapshot& timing);
     void remixNow();
+    void rewriteFromClock();
     void rewrite(const SinkTiming::Rewrite& rewrite);
     bool clockHolds() const;
     qint64 remixMarginUs() const;
     void setClock(const SinkTiming::Snapshot& timing);
-    void clockArrived(const OutputClock& clock, qint64 frameZeroIndex);
     void hear();
     void armEventTimer();
     void goIdle();
@@ -108,7 +108,7 @@ private:
     bool m_clockSettled = false;           // known from an answer asked once the device had run
     qint64 m_startedAtNs = 0;              // when the stream was last uncorked to start
     qint64 m_timingAskedAtNs = 0;
-    qint64 m_answerUs = 0; // how long the server took to answer the last timing request
+    qint64 m_serverUs = 0; // how long the last timing request took to reach the server
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;

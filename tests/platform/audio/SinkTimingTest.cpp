@@ -1,5 +1,6 @@
-// Where a change of the mix is written from the output's own clock: at the first frame that
-// plays once the margin is up, at that frame's byte in the stream, and never past what was mixed.
+// When a sound device plays the mix's frames, as its server's timing says, and where a change of
+// the mix is written from that clock: at the first frame that plays once the margin is up, at
+// that frame's byte in the stream, and never past what was mixed.
 #include "SinkTiming.h"
 
 #include <gtest/gtest.h>
@@ -50,5 +51,49 @@ INSTANTIATE_TEST_SUITE_P(
         // The margin reaches past all that was mixed: nothing is written again.
         ClockCase{"PastTheMix", {9900, 1000 * kMs, kRate}, 1000 * kMs, 5000, kMixed, 2083}),
     [](const testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.Name); });
+
+struct TimingCase {
+    const char* Name;
+    SinkTiming::Snapshot Timing;
+    qint64 Frame; // the frame that played when the server measured
+};
+
+class ClockOfTiming : public testing::TestWithParam<TimingCase> {};
+
+// 14800 frames written, of which the last 5000 are the mix's; the device has taken 10000.
+TEST_P(ClockOfTiming, PutsTheFrameThatPlayedWhenTheServerMeasuredAtThatMoment) {
+    const TimingCase& c = GetParam();
+    constexpr qint64 kNowNs = 1000 * kMs;
+    const OutputClock clock = SinkTiming::ClockOf(c.Timing, 5000, kNowNs, kFrameBytes, kRate);
+    EXPECT_EQ(clock.Frame, c.Frame);
+    EXPECT_EQ(clock.Ns, kNowNs - c.Timing.AgeUs * 1000);
+    EXPECT_EQ(SinkTiming::FrameZeroIndex(c.Timing, 5000, kFrameBytes), 9800 * kFrameBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockOfTiming,
+    testing::Values(
+        // 25 ms (1200 frames) taken but not yet played.
+        TimingCase{"Fresh",
+                   {10000 * kFrameBytes, 14800 * kFrameBytes, 25000, 25000, 100, true},
+                   5000 - 4800 - 1200},
+        // Read long after the device had nearly played all it had taken: it has gone on since,
+        // and the clock does not stop at what it had taken.
+        TimingCase{"ReadLate",
+                   {10000 * kFrameBytes, 14800 * kFrameBytes, 2000, 25000, 8000, true},
+                   5000 - 4800 - 96},
+        // A device that has just resumed says it holds more than it was asked to.
+        TimingCase{"ResumingDevice",
+                   {10000 * kFrameBytes, 14800 * kFrameBytes, 80000, 25000, 100, true},
+                   5000 - 4800 - 1200}),
+    [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.Name); });
+
+// Before it plays, all that the device has not taken is written anew.
+TEST(RewriteUnread, RewritesFromTheReadIndexToTheWriteIndex) {
+    const SinkTiming::Snapshot timing{800, 8800, 0, 25000, 0, false};
+    const auto rewrite = SinkTiming::RewriteUnread(timing, kFrameBytes);
+    EXPECT_EQ(rewrite.Index, 800);
+    EXPECT_EQ(rewrite.Frames, 1000);
+}
 
 } // namespace SinkTimingTest
