@@ -20,9 +20,9 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr qint64 kStallUs = 2000000;
 // The look falls between kStallUs and this long after the last request.
 constexpr qint64 kWatchUs = kStallUs + kStallUs / 2;
-// A change of the mix is written this far ahead of what plays, besides the time the server last
-// took to get to a question of ours: the write must get there before the device has played past
-// it.
+// A change of the mix is written this far ahead of what plays, besides the time the server
+// takes to get to a question of ours (the middle one of the last three: one slow answer says
+// little of the next): the write must get there before the device has played past it.
 constexpr qint64 kRemixMarginUs = 2000;
 constexpr qint64 kLongestRemixMarginUs = 20000;
 // A device that has just resumed may not yet play at the pace it will keep: its first answer
@@ -263,7 +263,8 @@ void cSinkOutput::timingArrived() {
         return;
     }
     // Up to the moment the server measured; what came after is this thread's own lateness.
-    m_serverUs = std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
+    m_serverUs[m_answers++ % m_serverUs.size()] =
+        std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
@@ -337,7 +338,9 @@ bool cSinkOutput::clockHolds() const {
 }
 
 qint64 cSinkOutput::remixMarginUs() const {
-    return std::min(kRemixMarginUs + m_serverUs, kLongestRemixMarginUs);
+    const auto [a, b, c] = m_serverUs;
+    const qint64 middle = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    return std::min(kRemixMarginUs + middle, kLongestRemixMarginUs);
 }
 
 // The server has said when the mix's frames play. Where each frame lies in the stream holds as

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -108,7 +109,9 @@ private:
     bool m_clockSettled = false;           // known from an answer asked once the device had run
     qint64 m_startedAtNs = 0;              // when the stream was last uncorked to start
     qint64 m_timingAskedAtNs = 0;
-    qint64 m_serverUs = 0; // how long the last timing request took to reach the server
+    // How long the last timing requests took to reach the server.
+    std::array<qint64, 3> m_serverUs{};
+    size_t m_answers = 0;
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;
