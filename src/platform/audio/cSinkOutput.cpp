@@ -171,12 +171,13 @@ void cSinkOutput::writable(pa_stream*, size_t bytes, void* self) {
         return;
     sink.m_restarted = false;
     sink.keepWatching();
-    if (sink.m_mixer.NeedsRemix() && sink.clockHolds()) {
+    const bool changed = sink.m_mixer.NeedsRemix();
+    if (changed && sink.clockHolds()) {
         sink.remixNow();
         return;
     }
-    if (++sink.m_requestsSinceTiming >= kRequestsPerTiming || sink.m_clockStale ||
-        sink.m_mixer.NeedsRemix() || (sink.m_clockKnown && !sink.m_clockSettled))
+    if (++sink.m_requestsSinceTiming >= kRequestsPerTiming || sink.m_clockStale || changed ||
+        (sink.m_clockKnown && !sink.m_clockSettled))
         sink.askTiming();
     // Until the server has said when the stream plays, what goes out first plays first.
     sink.feed(!sink.m_clockKnown, bytes);
