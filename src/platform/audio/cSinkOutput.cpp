@@ -263,9 +263,11 @@ void cSinkOutput::timingArrived() {
         askTiming(); // a flush or a write overtook the question
         return;
     }
-    // Up to the moment the server measured; what came after is this thread's own lateness.
-    m_serverUs[m_answers++ % m_serverUs.size()] =
-        std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
+    // Up to the moment the server measured; what came after is this thread's own lateness. A
+    // device that is resuming keeps the server longer than any change will.
+    if (m_timingAskedAtNs - m_startedAtNs >= kSettleNs)
+        m_serverUs[m_answers++ % m_serverUs.size()] =
+            std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
