@@ -63,35 +63,18 @@ double timersPerSecond() {
     return rate;
 }
 
-using ThreadNs = std::map<QByteArray, qint64>;
-
-// CPU nanoseconds of a process's threads by name, those of one name summed; the main thread
-// is "main".
-ThreadNs threadNsByName(qint64 pid) {
-    ThreadNs byName;
-    const QString mainFolder = QStringLiteral("/%1").arg(pid);
-    for (const QString& folder : BenchSupport::threadFolders(pid)) {
-        QFile comm(folder + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray name =
-            folder.endsWith(mainFolder) ? QByteArray("main") : comm.readAll().trimmed();
-        if (const auto ns = BenchSupport::threadSchedNs(folder))
-            byName[name] += *ns;
-    }
-    return byName;
-}
+using ThreadCosts = std::map<QByteArray, BenchSupport::ThreadCost>;
 
 struct Sample {
     double CpuSeconds = 0.0;
     qint64 Wakes = 0;
-    ThreadNs Threads;
+    ThreadCosts Threads;
 };
 
 Sample sample(qint64 pid) {
     const QString mainThread = QStringLiteral("/proc/%1/task/%1").arg(pid);
     return {BenchSupport::processCpuSeconds(pid), BenchSupport::threadVoluntarySwitches(mainThread),
-            threadNsByName(pid)};
+            BenchSupport::threadCostsByName(pid)};
 }
 
 struct Idle {
@@ -109,10 +92,11 @@ Idle idleOver(qint64 pid, const Sample& before, const Sample& after, double seco
               double(BenchSupport::threadFolders(pid).size()),
               BenchSupport::statusKb(pid, "VmRSS"),
               {}};
-    for (const auto& [name, ns] : after.Threads) {
+    for (const auto& [name, cost] : after.Threads) {
         const auto earlier = before.Threads.find(name);
         if (earlier != before.Threads.end())
-            idle.ThreadPercent[name] = 100.0 * double(ns - earlier->second) / 1e9 / seconds;
+            idle.ThreadPercent[name] =
+                100.0 * (cost.CpuSeconds - earlier->second.CpuSeconds) / seconds;
     }
     return idle;
 }

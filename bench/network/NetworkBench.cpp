@@ -525,7 +525,7 @@ int hostile() {
         return 1;
     }
     // The master's questions of a new slave are in by now.
-    waitFor([] { return false; }, 500);
+    BenchSupport::pause(500);
     from.onlyCountLines = true;
 
     const struct {

@@ -109,24 +109,7 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard
     return true;
 }
 
-// Per thread name: CPU seconds and wake-ups so far.
-struct ThreadCost {
-    double CpuSeconds = 0.0;
-    qint64 Wakes = 0;
-};
-std::map<QByteArray, ThreadCost> threadCosts() {
-    std::map<QByteArray, ThreadCost> costs;
-    for (const QString& folder : BenchSupport::threadFolders(ownPid())) {
-        QFile comm(folder + QStringLiteral("/comm"));
-        const std::optional<qint64> ns = BenchSupport::threadSchedNs(folder);
-        if (!comm.open(QIODevice::ReadOnly) || !ns)
-            continue;
-        ThreadCost& cost = costs[comm.readAll().trimmed()];
-        cost.CpuSeconds += double(*ns) / 1e9;
-        cost.Wakes += BenchSupport::threadVoluntarySwitches(folder);
-    }
-    return costs;
-}
+using BenchSupport::ThreadCost;
 
 // Per thread name: CPU ms and wake-ups per second of audio between two looks.
 using ThreadRates = std::map<QByteArray, std::pair<double, double>>;
@@ -172,7 +155,7 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     const double cpuBefore = BenchSupport::threadCpuSeconds(ownPid());
     const double outputBefore = BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput");
     const qint64 wakesBefore = BenchSupport::threadWakes(ownPid(), {});
-    const auto threadsBefore = threadCosts();
+    const auto threadsBefore = BenchSupport::threadCostsByName(ownPid());
     // Woken only by the player's end: a wait that looks now and then would count its own wake-ups.
     QEventLoop untilEmpty;
     QTimer::singleShot(int(kPlaySeconds * 1000) + 10000, &untilEmpty, &QEventLoop::quit);
@@ -189,7 +172,8 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     QObject::disconnect(ended);
     if (player.Status() != PlayerCodes::kStatusEmpty)
         return std::nullopt;
-    const ThreadRates threads = threadRates(threadsBefore, threadCosts(), kPlaySeconds);
+    const ThreadRates threads =
+        threadRates(threadsBefore, BenchSupport::threadCostsByName(ownPid()), kPlaySeconds);
     const auto perSecond = [](double before, double after) {
         return (after - before) * 1000.0 / kPlaySeconds;
     };

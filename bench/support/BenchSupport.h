@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -95,6 +96,28 @@ inline double processCpuSeconds(qint64 pid) {
     if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &time) != 0)
         return -1.0;
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// A process's threads by name so far, those of one name summed: CPU seconds and wake-ups. The
+// main thread is "main": threads that nobody named carry the program's name too.
+struct ThreadCost {
+    double CpuSeconds = 0.0;
+    qint64 Wakes = 0;
+};
+inline std::map<QByteArray, ThreadCost> threadCostsByName(qint64 pid) {
+    std::map<QByteArray, ThreadCost> costs;
+    const QString mainFolder = QStringLiteral("/%1").arg(pid);
+    for (const QString& folder : threadFolders(pid)) {
+        QFile comm(folder + QStringLiteral("/comm"));
+        const std::optional<qint64> ns = threadSchedNs(folder);
+        if (!comm.open(QIODevice::ReadOnly) || !ns)
+            continue; // ended since the listing
+        ThreadCost& cost =
+            costs[folder.endsWith(mainFolder) ? QByteArray("main") : comm.readAll().trimmed()];
+        cost.CpuSeconds += double(*ns) / 1e9;
+        cost.Wakes += threadVoluntarySwitches(folder);
+    }
+    return costs;
 }
 
 // How often those threads went to sleep and woke again (their voluntary context switches): a

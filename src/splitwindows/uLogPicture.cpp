@@ -82,10 +82,8 @@ void uLogPicture::drawPending() {
     m_shown = std::move(shown);
 }
 
-const QImage& uLogPicture::Image() const {
-    // Looking at the picture is drawing what it was asked to show; the widget itself is never
-    // const, only the view a caller holds of it.
-    const_cast<uLogPicture*>(this)->drawPending();
+const QImage& uLogPicture::Image() {
+    drawPending();
     return m_image;
 }
 

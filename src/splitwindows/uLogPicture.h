@@ -44,7 +44,8 @@ public:
     void InvertBox(int left, int top, int right, int bottom);
     // An inverted line three twips wide across the picture at y.
     void InvertLine(int left, int right, int y);
-    const QImage& Image() const;
+    // Draws what it was asked to show first.
+    const QImage& Image();
 
     // Handed to the window: a press (button, y in twips, global position); a drag of text
     // over the picture (text, y in twips, state 0 enter, 1 leave, 2 over) that answers whether a

@@ -127,7 +127,7 @@ TEST_F(LogDisplayTest, ItemLengthsAndTotals) {
 // change of what it shows, draws it afresh.
 TEST_F(LogDisplayTest, ThePictureIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("11:00:00", "A", "1030", "", 30)}});
-    const uLogPicture& picture = *window(1).LogPicture();
+    uLogPicture& picture = *window(1).LogPicture();
     window(1).UpdateLogDisplay(true);
     const QImage clean = picture.Image().copy();
     const qint64 drawn = picture.Image().cacheKey();
