@@ -143,6 +143,9 @@ TAVRIN_SCREENSHOT("split-window-playing") {
 TAVRIN_SCREENSHOT("split-window-late") {
     return shootSplitWindow(QStringLiteral("split-window-late"), QTime(10, 0), [](frmMain& w) {
         w.Splits()->Settings().SetBreakLengthMismatchThreshold(0.5f);
+        // The new hour's re-sync, whenever a tick falls due before the shot, would cue the next
+        // break in its place.
+        w.Splits()->Settings().SetLogResyncMode(0);
         Clock::setNow(QDateTime(QDate(2025, 3, 12), QTime(10, 1, 30)));
     });
 }
