@@ -116,6 +116,17 @@ std::optional<qint64> HeardPlays::DumpAt(float position, QString& why) {
         why = QStringLiteral("the break did not play");
         return std::nullopt;
     }
+    // Dumped once the monitor has heard it play: on a busy machine the monitor may hear the
+    // sink later than the player moves on.
+    const qint64 playingNs = Clock::steadyNs();
+    const auto heardPlaying = [&] {
+        const auto sounds = m_recorder.SoundsBetween(playingNs, playingNs + 1);
+        return !sounds.empty() && sounds.front().StartNs <= playingNs;
+    };
+    if (!recordedUntil(playingNs) || !heardPlaying()) {
+        why = QStringLiteral("the break was not heard while it played");
+        return std::nullopt;
+    }
     const qint64 dumpNs = Clock::steadyNs();
     player.CloseItem(0.0f);
     // The sink goes on a little after the dump, with silence, before it is left idle.
@@ -123,9 +134,11 @@ std::optional<qint64> HeardPlays::DumpAt(float position, QString& why) {
         why = QStringLiteral("the sink stopped at the dump");
         return std::nullopt;
     }
-    const auto sounds = m_recorder.SoundsBetween(dumpNs - 50 * kMs, dumpNs + 80 * kMs);
-    if (sounds.empty() || sounds.front().StartNs > dumpNs) {
-        why = QStringLiteral("the break was not heard when it was dumped");
+    // From the moment it was heard playing: if the sink ran dry before the dump, the break fell
+    // silent early, which is a figure too.
+    const auto sounds = m_recorder.SoundsBetween(playingNs, dumpNs + 80 * kMs);
+    if (sounds.empty()) {
+        why = QStringLiteral("the break heard playing was lost from the recording");
         return std::nullopt;
     }
     return sounds.back().EndNs - dumpNs;

@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <QDeadlineTimer>
 
@@ -19,18 +20,10 @@ constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr qint64 kBlockUs = 5000;
 // Louder than this is sound (the test tones peak at 0.1); quieter stretches shorter than the
-// gap are a tone passing through zero, or deliveries a little late, not silence.
+// gap are a tone passing through zero, or a stretch the sink replaced, not silence.
 constexpr float kLoud = 0.01f;
 constexpr qint64 kGapNs = 10'000'000;
-// Blocks that arrive this close together came in one delivery.
-constexpr qint64 kDeliveryNs = 2'000'000;
-// A delivery this soon after the last one ended follows on from it; a longer gap is the sink
-// suspended.
-constexpr qint64 kLateNs = 20'000'000;
-
-qint64 framesNs(qint64 frames) {
-    return frames * 1'000'000'000LL / kRate;
-}
+constexpr qint64 kGapFrames = kGapNs * kRate / 1'000'000'000;
 
 void signalLoop(pa_threaded_mainloop* loop) {
     pa_threaded_mainloop_signal(loop, 0);
@@ -38,7 +31,7 @@ void signalLoop(pa_threaded_mainloop* loop) {
 
 } // namespace
 
-MonitorRecorder::MonitorRecorder() : m_loop(pa_threaded_mainloop_new()) {
+MonitorRecorder::MonitorRecorder() : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate) {
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "monitor recorder");
     pa_context_set_state_callback(
         m_context,
@@ -101,79 +94,71 @@ void MonitorRecorder::readable(pa_stream* stream, size_t, void* self) {
             recorder.take(static_cast<const float*>(data), qint64(bytes / kFrameBytes));
         pa_stream_drop(stream);
     }
+    // Where the sink has got to in the recording, and when that plays.
+    if (pa_operation* asked = pa_stream_update_timing_info(stream, &MonitorRecorder::timed, self)) {
+        recorder.m_askedNs.push_back(Clock::steadyNs());
+        pa_operation_unref(asked);
+    }
+}
+
+void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {
+    auto& recorder = *static_cast<MonitorRecorder*>(self);
+    // Answers come in the order they were asked.
+    const qint64 askedNs = recorder.m_askedNs.front();
+    recorder.m_askedNs.pop_front();
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (!success || !info || info->write_index_corrupt)
+        return;
+    // The server's time of the answer; the sink's latency is how far ahead of that it rendered,
+    // and what it rendered but has not queued for us yet comes after the write index.
+    const qint64 measuredNs = Clock::steadyNs() - qint64(pa_timeval_age(&info->timestamp)) * 1000;
+    const qint64 renderedFrame =
+        info->write_index / qint64(kFrameBytes) + qint64(info->source_usec) * kRate / 1'000'000;
+    const std::lock_guard lock(recorder.m_mutex);
+    recorder.m_timeline.Add(renderedFrame, measuredNs + qint64(info->sink_usec) * 1000, measuredNs,
+                            Clock::steadyNs() - askedNs);
 }
 
 void MonitorRecorder::take(const float* samples, qint64 frames) {
     const std::lock_guard lock(m_mutex);
-    m_blocks.push_back({m_frames, frames, Clock::steadyNs()});
+    m_timeline.Arrived(m_frames, Clock::steadyNs());
     for (qint64 i = 0; i < frames; ++i) {
+        const qint64 frame = m_frames + i;
         const bool loud = std::fabs(samples[i * kChannels]) > kLoud ||
                           std::fabs(samples[i * kChannels + 1]) > kLoud;
-        if (m_stretches.empty() || m_stretches.back().Loud != loud)
-            m_stretches.push_back({m_frames + i, m_frames + i + 1, loud});
-        else
-            m_stretches.back().EndFrame = m_frames + i + 1;
+        const size_t count = m_stretches.size();
+        if (count > 0 && m_stretches.back().Loud == loud)
+            m_stretches.back().EndFrame = frame + 1;
+        else if (loud && count >= 2 &&
+                 m_stretches.back().EndFrame - m_stretches.back().FirstFrame < kGapFrames) {
+            // A tone passing through zero: one stretch of sound.
+            m_stretches.pop_back();
+            m_stretches.back().EndFrame = frame + 1;
+        } else
+            m_stretches.push_back({frame, frame + 1, loud});
     }
     m_frames += frames;
 }
 
-std::vector<MonitorRecorder::Played> MonitorRecorder::playedLocked() const {
-    struct Delivery {
-        qint64 ArrivedNs;
-        qint64 Frame;
-        qint64 Frames;
-    };
-    std::vector<Delivery> deliveries;
-    for (const Block& block : m_blocks) {
-        if (!deliveries.empty() && block.ArrivedNs - deliveries.back().ArrivedNs <= kDeliveryNs)
-            deliveries.back().Frames += block.Frames;
-        else
-            deliveries.push_back({block.ArrivedNs, block.Frame, block.Frames});
-    }
-    // Each delivery replaces what came before it of the same moments. One that came a little
-    // after the last ended carries on from there: the recorder was woken late.
-    std::vector<Played> played;
-    for (const Delivery& delivery : deliveries) {
-        qint64 startNs = delivery.ArrivedNs;
-        if (!played.empty() && startNs > played.back().EndNs &&
-            startNs - played.back().EndNs < kLateNs)
-            startNs = played.back().EndNs;
-        const qint64 endNs = startNs + framesNs(delivery.Frames);
-        while (!played.empty() && played.back().StartNs >= startNs)
-            played.pop_back();
-        if (!played.empty())
-            played.back().EndNs = std::min(played.back().EndNs, startNs);
-        played.push_back({startNs, endNs, delivery.Frame});
-    }
-    return played;
-}
-
 qint64 MonitorRecorder::RecordedUntilNs() const {
     const std::lock_guard lock(m_mutex);
-    const std::vector<Played> played = playedLocked();
-    return played.empty() ? 0 : played.back().EndNs;
+    const qint64 receivedUntilNs = m_timeline.NsOf(m_frames);
+    return receivedUntilNs < 0 ? 0 : std::min(receivedUntilNs, m_timeline.KnownUntilNs());
 }
 
 std::vector<MonitorRecorder::Sound> MonitorRecorder::SoundsBetween(qint64 fromNs,
                                                                    qint64 toNs) const {
     const std::lock_guard lock(m_mutex);
     std::vector<Sound> sounds;
-    for (const Played& piece : playedLocked()) {
-        const qint64 endFrame = piece.Frame + (piece.EndNs - piece.StartNs) * kRate / 1'000'000'000;
-        const auto first = std::upper_bound(
-            m_stretches.cbegin(), m_stretches.cend(), piece.Frame,
-            [](qint64 frame, const Stretch& stretch) { return frame < stretch.EndFrame; });
-        for (auto stretch = first; stretch != m_stretches.cend() && stretch->FirstFrame < endFrame;
-             ++stretch) {
-            if (!stretch->Loud)
-                continue;
-            const Sound sound{
-                piece.StartNs + framesNs(std::max(stretch->FirstFrame, piece.Frame) - piece.Frame),
-                piece.StartNs + framesNs(std::min(stretch->EndFrame, endFrame) - piece.Frame)};
-            if (!sounds.empty() && sound.StartNs - sounds.back().EndNs <= kGapNs)
-                sounds.back().EndNs = sound.EndNs;
+    for (const Stretch& stretch : m_stretches) {
+        if (!stretch.Loud)
+            continue;
+        for (const MonitorTimeline::Span& span :
+             m_timeline.SpansOf(stretch.FirstFrame, stretch.EndFrame)) {
+            if (!sounds.empty() && span.StartNs - sounds.back().EndNs <= kGapNs)
+                sounds.back().EndNs = std::max(sounds.back().EndNs, span.EndNs);
             else
-                sounds.push_back(sound);
+                sounds.push_back({span.StartNs, span.EndNs});
         }
     }
     std::erase_if(

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "MonitorTimeline.h"
+
 #include <QtGlobal>
 
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -13,11 +16,10 @@ struct pa_threaded_mainloop;
 // listener at the device would have heard it. It records on a thread of the client library of
 // its own and does not keep the sink from suspending.
 //
-// The sink renders a block of what is to play from the moment it renders on, and the monitor
-// passes each rendering on as it plays: a delivery of blocks plays from its arrival on. A sink
-// that takes audio back to play a change renders again, so a later delivery replaces what an
-// earlier one said of the same moments. The first block after the sink resumes does not reach
-// the monitor: a sound that starts the sink is heard from its end back.
+// Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
+// after every delivery, not by when they arrive: the sink hands the monitor what it renders
+// ahead of playing it, and a busy server hands it on late and in bursts. What a rewind of the
+// sink replaced is left out; a change heard at once is heard from where the sink rendered anew.
 class MonitorRecorder {
 public:
     // A stretch of sound, on Clock::steadyNs.
@@ -40,34 +42,25 @@ public:
     qint64 FirstSoundAfter(qint64 fromNs) const;
 
 private:
-    struct Block {
-        qint64 Frame; // of the recording
-        qint64 Frames;
-        qint64 ArrivedNs;
-    };
     // Loud or quiet frames of the recording, [FirstFrame, EndFrame).
     struct Stretch {
         qint64 FirstFrame;
         qint64 EndFrame;
         bool Loud;
     };
-    // What played from StartNs to EndNs: the recording from Frame on.
-    struct Played {
-        qint64 StartNs;
-        qint64 EndNs;
-        qint64 Frame;
-    };
 
     static void readable(pa_stream* stream, size_t bytes, void* self);
+    static void timed(pa_stream* stream, int success, void* self);
     void take(const float* samples, qint64 frames);
-    std::vector<Played> playedLocked() const;
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
 
+    std::deque<qint64> m_askedNs; // the recorder's thread only: timing asked, not yet answered
+
     mutable std::mutex m_mutex;
-    std::vector<Block> m_blocks;
+    MonitorTimeline m_timeline;
     std::vector<Stretch> m_stretches;
     qint64 m_frames = 0; // recorded so far
 };

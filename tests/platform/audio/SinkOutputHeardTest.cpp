@@ -32,8 +32,8 @@ namespace {
 constexpr qint64 kMs = 1'000'000;
 constexpr int kStarts = 20;
 constexpr int kDumps = 5;
-// The monitor's grain: a block of the sink, which it may see late when the recorder is woken
-// late.
+// A block of the sink: how far a machine busy enough to leave the device dry, or to hold the
+// engine's thread, may move what is heard.
 constexpr qint64 kSinkBlockNs = 25 * kMs;
 // Heard at once, in the middle of the starts: not behind the device's queue (150 ms).
 constexpr qint64 kHeardMedianNs = 20 * kMs;
