@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
+
 ClockGlyphs::ClockGlyphs(const QFont& font) : m_font(QRawFont::fromFont(font)) {
     const QFontMetricsF metrics(font);
     m_ascent = metrics.ascent();
@@ -23,6 +25,27 @@ ClockGlyphs::ClockGlyphs(const QFont& font) : m_font(QRawFont::fromFont(font)) {
         m_advances[i] = advances[qsizetype(i)].x();
     }
     m_complete = true;
+}
+
+bool ClockGlyphs::FixedPlaces() const {
+    const auto digitsEnd = m_advances.begin() + (kLast - kFirst);
+    return m_complete &&
+           std::all_of(m_advances.begin(), digitsEnd, [&](qreal w) { return w == m_advances[0]; });
+}
+
+qreal ClockGlyphs::advanceTo(const QString& text, qsizetype index) const {
+    qreal x = 0.0;
+    for (qsizetype at = 0; at < index; ++at) {
+        const char16_t c = text[at].unicode();
+        if (c >= kFirst && c <= kLast)
+            x += m_advances[c - kFirst];
+    }
+    return x;
+}
+
+qreal ClockGlyphs::Left(const QRectF& rect, const QString& text, qsizetype index) const {
+    return rect.left() + (rect.width() - advanceTo(text, text.size())) / 2.0 +
+           advanceTo(text, index);
 }
 
 bool ClockGlyphs::Draw(QPainter& painter, const QRectF& rect, const QString& text) const {
@@ -45,7 +68,7 @@ bool ClockGlyphs::Draw(QPainter& painter, const QRectF& rect, const QString& tex
     run.setRawFont(m_font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    const QPointF baseline(rect.left() + (rect.width() - x) / 2.0,
+    const QPointF baseline(Left(rect, text, 0),
                            rect.top() + (rect.height() - m_height) / 2.0 + m_ascent);
     painter.drawGlyphRun(baseline, run);
     return true;

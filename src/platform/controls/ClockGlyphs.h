@@ -21,7 +21,17 @@ public:
     // has no glyph for one of them.
     bool Draw(QPainter& painter, const QRectF& rect, const QString& text) const;
 
+    // Whether every character has a glyph and the digits all take one width, so that a clock's
+    // characters stand at the same places whatever the time.
+    bool FixedPlaces() const;
+    // Where the character at index of text starts when Draw centres text in rect; text of the
+    // characters the glyphs cover.
+    qreal Left(const QRectF& rect, const QString& text, qsizetype index) const;
+
 private:
+    // The width of text up to index.
+    qreal advanceTo(const QString& text, qsizetype index) const;
+
     static constexpr char16_t kFirst = u'0';
     static constexpr char16_t kLast = u':'; // the colon follows the digits
     static constexpr std::size_t kCount = kLast - kFirst + 1;

@@ -4,10 +4,12 @@
 #include "IGeneralUtility.h"
 #include "LocalClock.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace {
 constexpr int kMarginPixels = 8;
@@ -57,8 +59,55 @@ void uClockStrip::refresh() {
     // second redraws them too. Only the clock's own corner, and only when its second moves on.
     // Drawn here and now: an update would post a request that wakes the event loop once more
     // every second only to paint what is known already.
-    if (LocalClock::nowMs() / 1000 != m_shownSecond)
+    const qint64 now = LocalClock::nowMs();
+    if (now / 1000 != m_shownSecond && !copySecondIntoWindow(now))
         repaint(clockRect());
+}
+
+// Within a minute only the seconds change: their pixels, drawn once each, are copied straight
+// into the window's picture and that spot is sent to the screen. A repaint, even of the clock
+// alone, runs the window's repaint and a painter's set-up, cold code once a second while the
+// program is otherwise idle. Nothing stands over the clock's corner. A new minute, a new look,
+// or a window not shown or waiting for its new size is repainted as usual.
+bool uClockStrip::copySecondIntoWindow(qint64 now) {
+    const QString text = LocalClock::timeText(now);
+    const QStringView minute = QStringView(text).chopped(2);
+    if (m_shownText.size() != text.size() || !m_shownText.startsWith(minute))
+        return false;
+    QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    QWindow* handle = top->windowHandle();
+    if (!store || !handle || !handle->isExposed() || !isVisible() || !updatesEnabled() ||
+        store->size() != top->size() || store->paintDevice()->devType() != QInternal::Image)
+        return false;
+    auto* picture = static_cast<QImage*>(store->paintDevice());
+    const QRect clock = clockRect();
+    const ClockSeconds::Look look{clock.size(), palette().color(QPalette::Dark),
+                                  palette().color(QPalette::BrightText), picture->format()};
+    if (picture->devicePixelRatio() != 1.0 ||
+        (!m_seconds.DrawnFor(look) && !m_seconds.Draw(look, *m_glyphs, text)))
+        return false;
+    const QRect area = m_seconds.Area().translated(mapTo(top, clock.topLeft()));
+    const int second = QStringView(text).right(2).toInt();
+    store->beginPaint(area);
+    const bool copied = m_seconds.Copy(second, *picture, area.topLeft());
+    store->endPaint();
+    if (!copied)
+        return false;
+    store->flush(area, handle);
+    m_shownSecond = now / 1000;
+    m_shownText = text;
+    return true;
+}
+
+void uClockStrip::paintClock(QPainter& painter, const QRect& clock, qint64 now) {
+    m_shownSecond = now / 1000;
+    const QString text = LocalClock::timeText(now);
+    painter.fillRect(clock, palette().color(QPalette::Dark));
+    painter.setPen(palette().color(QPalette::BrightText));
+    if (!m_glyphs->Draw(painter, clock, text))
+        painter.drawText(clock, Qt::AlignCenter, text);
+    m_shownText = text;
 }
 
 void uClockStrip::paintEvent(QPaintEvent* event) {
@@ -67,15 +116,12 @@ void uClockStrip::paintEvent(QPaintEvent* event) {
     // Beside the clock the strip shows its parent's colour, which it inherits.
     for (const QRect& beside : event->region().subtracted(clock))
         painter.fillRect(beside, palette().brush(QPalette::Window));
-    if (!event->region().intersects(clock))
-        return;
-    const qint64 now = LocalClock::nowMs();
-    m_shownSecond = now / 1000;
-    const QString text = LocalClock::timeText(now);
-    painter.fillRect(clock, palette().color(QPalette::Dark));
-    painter.setPen(palette().color(QPalette::BrightText));
-    if (!m_glyphs->Draw(painter, clock, text))
-        painter.drawText(clock, Qt::AlignCenter, text);
+    if (event->region().intersects(clock))
+        paintClock(painter, clock, LocalClock::nowMs());
+    // Part of the clock painted anew may show another minute than the rest: the next second
+    // repaints it whole.
+    if (!QRegion(clock).subtracted(event->region()).isEmpty())
+        m_shownText.clear();
 }
 
 void uClockStrip::resizeEvent(QResizeEvent* event) {

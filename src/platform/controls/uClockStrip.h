@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ClockGlyphs.h"
+#include "ClockSeconds.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+
+class QPainter;
 
 // The strip along the bottom of the main window with the time of day at its right end.
 // Windows lay out their own controls beside the clock: ClockWidth is the room it takes.
@@ -34,9 +37,15 @@ private:
     int measuredClockWidthPixels() const;
     QRect clockRect() const;
     void refresh();
+    // False, with nothing drawn, where only a repaint shows the time.
+    bool copySecondIntoWindow(qint64 now);
+    // The time at now on the clock's face.
+    void paintClock(QPainter& painter, const QRect& clock, qint64 now);
 
     QTimer m_tick;
-    qint64 m_shownSecond = -1;  // of the local time last painted
+    qint64 m_shownSecond = -1;  // of the local time last shown
+    QString m_shownText;        // the time last shown
     int m_clockWidthPixels = 0; // measured when the font changes
     std::unique_ptr<ClockGlyphs> m_glyphs;
+    ClockSeconds m_seconds;
 };
