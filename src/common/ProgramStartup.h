@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IdleMemory.h"
 #include "WarmHeap.h"
 #include "bwGeneral.h"
 #include "cShutdownSignal.h"
@@ -62,7 +63,8 @@ bool ScreenTooNarrow();
 // "Finish" debug lines. SIGTERM and SIGINT unload it, also while it is still starting: a dialog
 // on the way is closed (answered as cancelled) and the unload follows once the start-up has
 // returned. The heap is made ready once the window is shown, so the start-up does not wait for
-// it. Returns the program's exit code.
+// it; then what the start-up touched is marked unused (see IdleMemory). Returns the program's
+// exit code.
 template <class MainWindow> int RunMainWindow(const QString& programName) {
     cShutdownSignal shutdownSignal;
     bwGeneral::WriteDebugLog(QStringLiteral("Start ") + programName, 5, bwGeneral::bwIndent);
@@ -88,7 +90,7 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
         } else if (closeRequested) {
             mainWindow.Unload();
         } else {
-            WarmHeap::ReserveInSlices(kWarmHeapBytes);
+            WarmHeap::ReserveInSlices(kWarmHeapBytes, [] { IdleMemory::MarkUnusedInSlices(); });
             result = QApplication::exec();
         }
     }

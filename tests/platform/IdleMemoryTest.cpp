@@ -1,0 +1,88 @@
+#include "IdleMemory.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::size_t kBytes = 8u << 20;
+constexpr std::size_t kPage = 4096;
+
+struct Pages {
+    long ResidentKb = -1;
+    long ReferencedKb = -1;
+};
+
+// What the kernel says of the mapping that begins at address.
+Pages pagesOf(const void* address) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray start = QByteArray::number(quintptr(address), 16) + '-';
+    bool inMapping = false;
+    Pages pages;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.contains(':'))
+            continue;
+        if (line.contains('-') && line.indexOf(' ') > line.indexOf('-')) {
+            inMapping = line.startsWith(start);
+            continue;
+        }
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (inMapping && fields.value(0) == "Rss:")
+            pages.ResidentKb = fields.value(1).toLong();
+        if (inMapping && fields.value(0) == "Referenced:")
+            pages.ReferencedKb = fields.value(1).toLong();
+    }
+    return pages;
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Touched pages are no longer marked as used lately, yet stay where they are with what they
+// hold: reading them again takes no fault.
+TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
+    void* mapping =
+        mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* bytes = static_cast<volatile unsigned char*>(mapping);
+    for (std::size_t at = 0; at < kBytes; at += kPage)
+        bytes[at] = static_cast<unsigned char>(at / kPage);
+    const Pages touched = pagesOf(mapping);
+    ASSERT_EQ(touched.ResidentKb, long(kBytes / 1024));
+    ASSERT_GT(touched.ReferencedKb, touched.ResidentKb / 2);
+
+    // A loop of its own: a wait that sleeps between its looks would sleep between the slices.
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    IdleMemory::MarkUnusedInSlices([&] {
+        done = true;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(done);
+
+    const Pages marked = pagesOf(mapping);
+    EXPECT_EQ(marked.ResidentKb, touched.ResidentKb);
+    EXPECT_LT(marked.ReferencedKb, touched.ResidentKb / 10);
+    const long faults = minorFaults();
+    bool intact = true;
+    for (std::size_t at = 0; at < kBytes; at += kPage)
+        intact = intact && bytes[at] == static_cast<unsigned char>(at / kPage);
+    EXPECT_TRUE(intact);
+    EXPECT_EQ(minorFaults(), faults);
+    munmap(mapping, kBytes);
+}
+
+} // namespace
