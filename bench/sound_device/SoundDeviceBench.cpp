@@ -5,11 +5,14 @@
 //   as the engine says (the time it gives its first frame at the device) and as the monitor
 //   heard it, and whether each began;
 // - dumps of a break while it plays: from the dump to silence at the monitor;
-// - one player's 10 s play to the device: the CPU time of every thread of the process per
-//   second of audio and the wake-ups of every thread, beside a bare client of the sound server
-//   doing the same work (bare_sound_client) with the engine's latency and request size; nothing
+// - one player's 10 s play to the device beside a bare client of the sound server doing the same
+//   work (bare_sound_client) with the engine's latency and request size, in rounds of one play
+//   of each, the one that goes first taking turns: the CPU time of every thread of the process
+//   per second of audio and the wake-ups of every thread, and each round's ratio; nothing
 //   listens to the players' events then, so no time reports go to the main thread;
 // - the process idle with the device open.
+// --rounds=<n> sets the rounds (7). --self-check=bare|engine measures only the costs, one side
+// against itself: a check of the bench, whose ratios should be about 1.0.
 // Prints min, median and max; exits 2 when a goal is missed, 1 when it cannot measure.
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
@@ -30,6 +33,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -41,7 +45,7 @@ namespace {
 
 constexpr int kStartsPerCase = 20;
 constexpr int kDumps = 10;
-constexpr int kRuns = 5;
+constexpr int kIdleRuns = 5;
 constexpr double kPlaySeconds = 10.0;
 constexpr double kIdleSeconds = 5.0;
 
@@ -125,11 +129,11 @@ ThreadRates threadRates(const std::map<QByteArray, ThreadCost>& before,
     return rates;
 }
 
-// Where the process's cost goes: the median of each thread over the runs.
-void printThreadMedians(const std::vector<ThreadRates>& runs) {
+// Where the process's cost goes: the median of each thread over the rounds.
+void printThreadMedians(const std::vector<ThreadRates>& rounds) {
     std::map<QByteArray, std::pair<std::vector<double>, std::vector<double>>> byThread;
-    for (const ThreadRates& run : runs) {
-        for (const auto& [name, rate] : run) {
+    for (const ThreadRates& round : rounds) {
+        for (const auto& [name, rate] : round) {
             byThread[name].first.push_back(rate.first);
             byThread[name].second.push_back(rate.second);
         }
@@ -143,8 +147,7 @@ void printThreadMedians(const std::vector<ThreadRates>& runs) {
 struct PlayCost {
     double CpuMsPerSecond = 0.0;
     double WakesPerSecond = 0.0;
-    double OutputMsPerSecond = 0.0; // of the CPU, the sound client's thread that feeds the device
-    ThreadRates Threads;
+    ThreadRates Threads; // the engine's only
 };
 
 // One long play from a suspended sink to its end, with no recorder in the process.
@@ -153,7 +156,6 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
         return std::nullopt;
     IPlayer& player = *players.Player(1);
     const double cpuBefore = BenchSupport::threadCpuSeconds(ownPid());
-    const double outputBefore = BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput");
     const qint64 wakesBefore = BenchSupport::threadWakes(ownPid(), {});
     const auto threadsBefore = BenchSupport::threadCostsByName(ownPid());
     // Woken only by the player's end: a wait that looks now and then would count its own wake-ups.
@@ -172,15 +174,10 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     QObject::disconnect(ended);
     if (player.Status() != PlayerCodes::kStatusEmpty)
         return std::nullopt;
-    const ThreadRates threads =
-        threadRates(threadsBefore, BenchSupport::threadCostsByName(ownPid()), kPlaySeconds);
-    const auto perSecond = [](double before, double after) {
-        return (after - before) * 1000.0 / kPlaySeconds;
-    };
     return PlayCost{
-        perSecond(cpuBefore, BenchSupport::threadCpuSeconds(ownPid())),
+        (BenchSupport::threadCpuSeconds(ownPid()) - cpuBefore) * 1000.0 / kPlaySeconds,
         double(BenchSupport::threadWakes(ownPid(), {}) - wakesBefore) / kPlaySeconds,
-        perSecond(outputBefore, BenchSupport::threadCpuSeconds(ownPid(), "AudioOutput")), threads};
+        threadRates(threadsBefore, BenchSupport::threadCostsByName(ownPid()), kPlaySeconds)};
 }
 
 // From a suspended sink, as the engine's play: a sink that still runs when the client starts
@@ -197,7 +194,71 @@ std::optional<PlayCost> bareClientPlays(const QString& file) {
     const QList<QByteArray> fields = bare.readAllStandardOutput().simplified().split(' ');
     if (fields.size() != 4)
         return std::nullopt;
-    return PlayCost{fields[1].toDouble(), fields[3].toDouble()};
+    return PlayCost{fields[1].toDouble(), fields[3].toDouble(), {}};
+}
+
+// What is compared with what: the engine with the bare client, or, as a check of the bench
+// itself, one of them with itself (ratios of about 1.0).
+struct CostSides {
+    const char* Name;
+    const char* ReferenceName;
+    std::function<std::optional<PlayCost>()> Measured;
+    std::function<std::optional<PlayCost>()> Reference;
+};
+
+struct CostFigures {
+    std::vector<double> Cpu, Wakes;
+    std::vector<ThreadRates> Threads;
+
+    void Add(const PlayCost& cost) {
+        Cpu.push_back(cost.CpuMsPerSecond);
+        Wakes.push_back(cost.WakesPerSecond);
+        if (!cost.Threads.empty())
+            Threads.push_back(cost.Threads);
+    }
+    void Print(const char* name) const {
+        std::printf("%s, one 10 s play to the device from the suspended sink:\n", name);
+        printSpread("  CPU of all threads", Cpu, "ms per s of audio");
+        printSpread("  wake-ups of all threads", Wakes, "per s of audio");
+        if (!Threads.empty())
+            printThreadMedians(Threads);
+    }
+};
+
+// Rounds of one play of each side, one after the other, the side that goes first taking turns,
+// so that both meet the same stretch of the machine's load; each round gives its own ratio. The
+// goal holds the median of the rounds' ratios. False when a play could not be measured.
+bool compareCosts(const CostSides& sides, int rounds, bool& met) {
+    CostFigures measured, reference;
+    std::vector<double> cpuRatios, wakeRatios;
+    for (int round = 0; round < rounds; ++round) {
+        std::optional<PlayCost> first, second;
+        const bool measuredFirst = round % 2 == 0;
+        first = measuredFirst ? sides.Measured() : sides.Reference();
+        if (first)
+            second = measuredFirst ? sides.Reference() : sides.Measured();
+        if (!first || !second)
+            return false;
+        const PlayCost& ours = measuredFirst ? *first : *second;
+        const PlayCost& theirs = measuredFirst ? *second : *first;
+        measured.Add(ours);
+        reference.Add(theirs);
+        cpuRatios.push_back(ours.CpuMsPerSecond / theirs.CpuMsPerSecond);
+        wakeRatios.push_back(ours.WakesPerSecond / theirs.WakesPerSecond);
+        std::printf("  round %d (%s first): CPU %.3f / %.3f ms per s = %.3f, wake-ups %.1f / "
+                    "%.1f per s = %.3f\n",
+                    round + 1, measuredFirst ? sides.Name : sides.ReferenceName,
+                    ours.CpuMsPerSecond, theirs.CpuMsPerSecond, cpuRatios.back(),
+                    ours.WakesPerSecond, theirs.WakesPerSecond, wakeRatios.back());
+    }
+    measured.Print(sides.Name);
+    reference.Print(sides.ReferenceName);
+    const auto cpu = printSpread("CPU ratio of the rounds", cpuRatios, "");
+    const auto wakes = printSpread("wake-up ratio of the rounds", wakeRatios, "");
+    met = BenchSupport::goal(cpu.Median <= kGoalTimesBare && wakes.Median <= kGoalTimesBare,
+                             "CPU and wake-ups: median of the rounds' ratios <= 1.2") &&
+          met;
+    return true;
 }
 
 // Percent of a core that the process takes with the device open and nothing playing.
@@ -209,11 +270,55 @@ std::optional<double> idlePercent() {
     return (BenchSupport::threadCpuSeconds(ownPid()) - before) * 100.0 / kIdleSeconds;
 }
 
+// The starts of every case and the dumps, heard at the monitor; why it could not measure, or
+// nothing.
+const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met) {
+    int notHeard = 0;
+    MonitorRecorder recorder;
+    if (!recorder.IsRecording())
+        return "the sink's monitor cannot be recorded";
+    HeardPlays plays(players, carts, recorder);
+    for (const StartCase& c : kCases) {
+        if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
+            return "the other player does not play";
+        if (!measureCase(plays, c, met, notHeard))
+            return "a start could not be played";
+    }
+    players.Player(2)->CloseItem(0.0f);
+    std::vector<double> dumps;
+    for (int round = 0; round < kDumps; ++round) {
+        QString why;
+        const auto silentAfter = plays.DumpAt(1.2f + 0.05f * float(round), why);
+        if (!silentAfter) {
+            std::fprintf(stderr, "dump: %s\n", qPrintable(why));
+            return "a break could not be dumped";
+        }
+        dumps.push_back(ms(*silentAfter));
+    }
+    std::printf("dump while a break plays:\n");
+    met = heardGoal("  dump to silence at the monitor", dumps) && met;
+    std::printf("starts that did not begin or were not heard: %d of %d\n", notHeard,
+                int(std::size(kCases)) * kStartsPerCase);
+    met = BenchSupport::goal(met && notHeard == 0, "heard: median <= 10 ms, max <= 20 ms in "
+                                                   "every case, every start heard");
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int rounds =
+        BenchSupport::option(arguments, QStringLiteral("--rounds"), QStringLiteral("7")).toInt();
+    // A check of the bench itself: one side measured against itself, costs only.
+    const QString selfCheck =
+        BenchSupport::option(arguments, QStringLiteral("--self-check"), QString());
+    if (rounds < 1 || (!selfCheck.isEmpty() && selfCheck != QLatin1String("bare") &&
+                       selfCheck != QLatin1String("engine")))
+        return BenchSupport::cannotMeasure(
+            "usage: sound_device_bench [--rounds=<n>] [--self-check=bare|engine]");
     PrivateSoundServer server;
     if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
@@ -229,62 +334,26 @@ int main(int argc, char** argv) {
                 "%d ms, requests of %d ms\n",
                 cSinkOutput::kTargetLatencyUs / 1000, cSinkOutput::kRequestUs / 1000);
 
-    bool heardMet = true;
-    int notHeard = 0;
-    {
-        MonitorRecorder recorder;
-        if (!recorder.IsRecording())
-            return BenchSupport::cannotMeasure("the sink's monitor cannot be recorded");
-        HeardPlays plays(players, carts, recorder);
-        for (const StartCase& c : kCases) {
-            if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
-                return BenchSupport::cannotMeasure("the other player does not play");
-            if (!measureCase(plays, c, heardMet, notHeard))
-                return BenchSupport::cannotMeasure("a start could not be played");
-        }
-        players.Player(2)->CloseItem(0.0f);
-        std::vector<double> dumps;
-        for (int round = 0; round < kDumps; ++round) {
-            QString why;
-            const auto silentAfter = plays.DumpAt(1.2f + 0.05f * float(round), why);
-            if (!silentAfter) {
-                std::fprintf(stderr, "dump: %s\n", qPrintable(why));
-                return BenchSupport::cannotMeasure("a break could not be dumped");
-            }
-            dumps.push_back(ms(*silentAfter));
-        }
-        std::printf("dump while a break plays:\n");
-        heardMet = heardGoal("  dump to silence at the monitor", dumps) && heardMet;
+    bool all = true;
+    if (selfCheck.isEmpty()) {
+        if (const char* why = measureHeard(players, carts, all))
+            return BenchSupport::cannotMeasure(why);
     }
-    std::printf("starts that did not begin or were not heard: %d of %d\n", notHeard,
-                int(std::size(kCases)) * kStartsPerCase);
 
-    std::vector<double> engineCpu, engineWakes, outputCpu, bareCpu, bareWakes;
-    std::vector<ThreadRates> engineThreads;
     const HDItemPtr long10s = carts.Store().GetItem("0010");
-    for (int run = 0; run < kRuns; ++run) {
-        const auto engine = enginePlays(players, long10s);
-        const auto bare = bareClientPlays(long10s->FileName());
-        if (!engine || !bare)
-            return BenchSupport::cannotMeasure("a long play did not end");
-        engineCpu.push_back(engine->CpuMsPerSecond);
-        engineWakes.push_back(engine->WakesPerSecond);
-        outputCpu.push_back(engine->OutputMsPerSecond);
-        engineThreads.push_back(engine->Threads);
-        bareCpu.push_back(bare->CpuMsPerSecond);
-        bareWakes.push_back(bare->WakesPerSecond);
-    }
-    const auto cpu =
-        printSpread("one player to the device, CPU of all threads", engineCpu, "ms per s of audio");
-    printSpread("  of which the thread that feeds the device", outputCpu, "ms per s of audio");
-    const auto wakes = printSpread("  wake-ups of all threads", engineWakes, "per s");
-    printThreadMedians(engineThreads);
-    const auto bare = printSpread("bare client at the engine's latency and requests, CPU", bareCpu,
-                                  "ms per s of audio");
-    const auto bareWake = printSpread("  its wake-ups", bareWakes, "per s");
+    const auto engine = [&] { return enginePlays(players, long10s); };
+    const auto bare = [&] { return bareClientPlays(long10s->FileName()); };
+    const CostSides sides = selfCheck.isEmpty() ? CostSides{"engine", "bare client", engine, bare}
+                            : selfCheck == QLatin1String("engine")
+                                ? CostSides{"engine", "engine again", engine, engine}
+                                : CostSides{"bare client", "bare client again", bare, bare};
+    if (!compareCosts(sides, rounds, all))
+        return BenchSupport::cannotMeasure("a long play did not end");
+    if (!selfCheck.isEmpty())
+        return all ? 0 : 2;
 
     std::vector<double> idle;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kIdleRuns; ++run) {
         const auto percent = idlePercent();
         if (!percent)
             return BenchSupport::cannotMeasure("the sink did not suspend");
@@ -292,14 +361,6 @@ int main(int argc, char** argv) {
     }
     const auto idleSpread = printSpread("idle with the device open", idle, "% of a core");
     players.Close();
-
-    bool all = BenchSupport::goal(heardMet && notHeard == 0,
-                                  "heard: median <= 10 ms, max <= 20 ms in every case, every "
-                                  "start heard");
-    all = BenchSupport::goal(cpu.Median <= kGoalTimesBare * bare.Median &&
-                                 wakes.Median <= kGoalTimesBare * bareWake.Median,
-                             "CPU and wake-ups <= 1.2 x the bare client's") &&
-          all;
     all = BenchSupport::goal(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
     return all ? 0 : 2;
 }
