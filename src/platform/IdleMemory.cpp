@@ -1,13 +1,12 @@
 #include "IdleMemory.h"
 
-#include <QCoreApplication>
+#include "EventLoopSlices.h"
+
 #include <QFile>
-#include <QTimer>
 
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -42,27 +41,21 @@ std::vector<Range> mappings() {
 namespace IdleMemory {
 
 void MarkUnusedInSlices(std::function<void()> done) {
-    auto ranges = std::make_shared<std::vector<Range>>(mappings());
-    auto* turns = new QTimer(QCoreApplication::instance());
-    QObject::connect(turns, &QTimer::timeout, turns, [=, done = std::move(done)] {
-        if (!ranges->empty()) {
-            Range& range = ranges->back();
+    EventLoopSlices::Run(
+        [ranges = mappings()]() mutable {
+            if (ranges.empty())
+                return false;
+            Range& range = ranges.back();
             const quintptr end =
                 range.Begin + std::min<quintptr>(range.End - range.Begin, kSliceBytes);
             // Only a hint: a range the kernel will not mark is left as it is.
             madvise(reinterpret_cast<void*>(range.Begin), end - range.Begin, MADV_COLD);
             range.Begin = end;
             if (range.Begin == range.End)
-                ranges->pop_back();
-            if (!ranges->empty())
-                return;
-        }
-        turns->stop();
-        turns->deleteLater();
-        if (done)
-            done();
-    });
-    turns->start(0);
+                ranges.pop_back();
+            return !ranges.empty();
+        },
+        std::move(done));
 }
 
 } // namespace IdleMemory

@@ -1,7 +1,6 @@
 #include "WarmHeap.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include "EventLoopSlices.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -57,23 +56,20 @@ void Reserve(std::size_t bytes) {
 void ReserveInSlices(std::size_t bytes, std::function<void()> done) {
     std::size_t size = 0;
     char* const block = keepHeapAndTakeBlock(bytes, &size);
-    auto* turns = new QTimer(QCoreApplication::instance());
     std::size_t touched = 0;
-    QObject::connect(turns, &QTimer::timeout, turns, [=, done = std::move(done)]() mutable {
-        if (block && touched < size) {
-            const std::size_t end = std::min(size, touched + kSliceBytes);
-            touch(block, touched, end);
-            touched = end;
-            if (touched < size)
-                return;
-        }
-        std::free(block);
-        turns->stop();
-        turns->deleteLater();
-        if (done)
-            done();
-    });
-    turns->start(0);
+    EventLoopSlices::Run(
+        [=]() mutable {
+            if (block && touched < size) {
+                const std::size_t end = std::min(size, touched + kSliceBytes);
+                touch(block, touched, end);
+                touched = end;
+                if (touched < size)
+                    return true;
+            }
+            std::free(block);
+            return false;
+        },
+        std::move(done));
 }
 
 } // namespace WarmHeap
