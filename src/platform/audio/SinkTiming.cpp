@@ -4,6 +4,13 @@
 
 namespace SinkTiming {
 
+namespace {
+// Besides the times of the server's answers, a margin for the write itself; and a limit, past
+// which a change heard that late is no longer heard at once.
+constexpr qint64 kRemixMarginUs = 2000;
+constexpr qint64 kLongestRemixMarginUs = 20000;
+} // namespace
+
 OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, int frameBytes,
                     int rate) {
     // A device that has just resumed may say it holds far more than it was asked to hold.
@@ -19,6 +26,12 @@ OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, in
 
 qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes) {
     return timing.WriteIndex - mixedFrames * frameBytes;
+}
+
+qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs) {
+    const auto [a, b, c] = serverUs;
+    const qint64 middle = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    return std::min(kRemixMarginUs + middle + clockAnswerUs, kLongestRemixMarginUs);
 }
 
 Rewrite RewriteUnread(const Snapshot& timing, int frameBytes) {

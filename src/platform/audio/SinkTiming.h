@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 // What a sound server says of a playing stream's buffer, and where in it the mix is written
 // anew when it changes: at the first frame that will not have played by the time the write
 // gets there, so that the change is heard at once, rewriting what the device has already
@@ -32,6 +34,14 @@ OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, in
                     int rate);
 // The stream's byte index of output frame 0.
 qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes);
+
+// How far ahead of what plays a change of the mix is written: a fixed margin, the time the server
+// usually takes to get to a question (the middle one of serverUs, the last three answers' times:
+// one slow answer says little of the next), and clockAnswerUs, the time of the answer that set
+// the clock: the server measured somewhere within it but dated its answer at its end, so the
+// clock may put a frame as much later than it plays, and a frame it says is still to come may
+// have gone.
+qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs);
 
 // A stream that does not play yet: all that the device has not taken is written anew.
 Rewrite RewriteUnread(const Snapshot& timing, int frameBytes);

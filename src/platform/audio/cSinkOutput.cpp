@@ -20,11 +20,6 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr qint64 kStallUs = 2000000;
 // The look falls between kStallUs and this long after the last request.
 constexpr qint64 kWatchUs = kStallUs + kStallUs / 2;
-// A change of the mix is written this far ahead of what plays, besides the time the server
-// takes to get to a question of ours (the middle one of the last three: one slow answer says
-// little of the next): the write must get there before the device has played past it.
-constexpr qint64 kRemixMarginUs = 2000;
-constexpr qint64 kLongestRemixMarginUs = 20000;
 // A device that has just resumed may not yet play at the pace it will keep: its first answer
 // is asked again once it has run this long, before the output's clock is trusted.
 constexpr qint64 kSettleNs = 30'000'000;
@@ -265,9 +260,12 @@ void cSinkOutput::timingArrived() {
     }
     // Up to the moment the server measured; what came after is this thread's own lateness. A
     // device that is resuming keeps the server longer than any change will.
-    if (m_timingAskedAtNs - m_startedAtNs >= kSettleNs)
-        m_serverUs[m_answers++ % m_serverUs.size()] =
+    m_answerUs = 0;
+    if (m_timingAskedAtNs - m_startedAtNs >= kSettleNs) {
+        m_answerUs =
             std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
+        m_serverUs[m_answers++ % m_serverUs.size()] = m_answerUs;
+    }
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
@@ -341,9 +339,7 @@ bool cSinkOutput::clockHolds() const {
 }
 
 qint64 cSinkOutput::remixMarginUs() const {
-    const auto [a, b, c] = m_serverUs;
-    const qint64 middle = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    return std::min(kRemixMarginUs + middle, kLongestRemixMarginUs);
+    return SinkTiming::RemixMarginUs(m_serverUs, m_clockAnswerUs);
 }
 
 // The server has said when the mix's frames play. Where each frame lies in the stream holds as
@@ -355,6 +351,7 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     const qint64 mixed = m_mixer.OutputFrame();
     m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate);
     m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
+    m_clockAnswerUs = m_answerUs;
     m_clockKnown = true;
     m_clockStale = false;
     m_clockSettled = m_timingAskedAtNs - m_startedAtNs >= kSettleNs;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace SinkTimingTest {
 
 constexpr int kRate = 48000;
@@ -94,6 +96,50 @@ TEST(RewriteUnread, RewritesFromTheReadIndexToTheWriteIndex) {
     const auto rewrite = SinkTiming::RewriteUnread(timing, kFrameBytes);
     EXPECT_EQ(rewrite.Index, 800);
     EXPECT_EQ(rewrite.Frames, 1000);
+}
+
+struct MarginCase {
+    const char* Name;
+    std::array<qint64, 3> ServerUs; // the last three answers' times
+    qint64 ClockAnswerUs;           // the time of the answer the clock came from
+    qint64 MarginUs;
+};
+
+class RemixMargin : public testing::TestWithParam<MarginCase> {};
+
+TEST_P(RemixMargin, CoversTheServersUsualTimeAndHowLateTheClockMayBe) {
+    const MarginCase& c = GetParam();
+    EXPECT_EQ(SinkTiming::RemixMarginUs(c.ServerUs, c.ClockAnswerUs), c.MarginUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemixMargin,
+    testing::Values(MarginCase{"FastAnswers", {300, 500, 400}, 300, 2700},
+                    // One slow answer says little of the next: the middle one counts.
+                    MarginCase{"OneSlowAnswerAmongFast", {300, 9000, 400}, 400, 2800},
+                    // The clock came from the slow one: it may be as late as that answer took.
+                    MarginCase{"ClockFromASlowAnswer", {300, 400, 5000}, 5000, 7400},
+                    // A device still resuming has given no times yet.
+                    MarginCase{"NoTimesYet", {0, 0, 0}, 0, 2000},
+                    MarginCase{"NoFurtherThanTheLimit", {15000, 15000, 15000}, 15000, 20000}),
+    [](const testing::TestParamInfo<MarginCase>& info) { return std::string(info.param.Name); });
+
+// The server measured up to lateUs before it dated its answer, which took 300 us more in all:
+// the clock puts every frame up to that much later than it plays. A change written from it must
+// still begin at a frame that plays after the write has had its margin and its way there.
+TEST(RemixMargin, ARewriteFromALateClockBeginsAtAFrameStillToPlay) {
+    constexpr qint64 kNowNs = 1010 * kMs;
+    const OutputClock truth{1000, 1000 * kMs, kRate};
+    for (const qint64 lateUs : {0, 1000, 5000, 12000}) {
+        SCOPED_TRACE(lateUs);
+        const OutputClock late{truth.Frame, truth.Ns + lateUs * 1000, kRate};
+        const qint64 margin = SinkTiming::RemixMarginUs({300, 300, 300}, lateUs + 300);
+        const auto rewrite = SinkTiming::RewriteFromClock(late, kFrameZeroIndex, kMixed, kNowNs,
+                                                          margin, kFrameBytes);
+        const qint64 first = (rewrite.Index - kFrameZeroIndex) / kFrameBytes;
+        ASSERT_GT(rewrite.Frames, 0);
+        EXPECT_GE(truth.NsOf(first), kNowNs + (2000 + 300) * 1000);
+    }
 }
 
 } // namespace SinkTimingTest
