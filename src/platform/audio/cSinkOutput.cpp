@@ -261,7 +261,7 @@ void cSinkOutput::timingArrived() {
     // Up to the moment the server measured; what came after is this thread's own lateness. A
     // device that is resuming keeps the server longer than any change will.
     m_answerUs = 0;
-    if (m_timingAskedAtNs - m_startedAtNs >= kSettleNs) {
+    if (askedOnceSettled()) {
         m_answerUs =
             std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
         m_serverUs[m_answers++ % m_serverUs.size()] = m_answerUs;
@@ -333,6 +333,11 @@ void cSinkOutput::rewrite(const SinkTiming::Rewrite& rewrite) {
         feed(rewrite.Frames == 0);
 }
 
+// The timing last asked for went out once the device had run long enough to keep its pace.
+bool cSinkOutput::askedOnceSettled() const {
+    return m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
+}
+
 // Known from a device that had settled, and not thrown out by the device running dry since.
 bool cSinkOutput::clockHolds() const {
     return m_clockKnown && m_clockSettled && !m_clockStale;
@@ -354,7 +359,7 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     m_clockAnswerUs = m_answerUs;
     m_clockKnown = true;
     m_clockStale = false;
-    m_clockSettled = m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
+    m_clockSettled = askedOnceSettled();
 }
 
 // The frames that have played so far: their events fall due.

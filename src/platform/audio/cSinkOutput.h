@@ -73,6 +73,7 @@ private:
     void remixNow();
     void rewriteFromClock();
     void rewrite(const SinkTiming::Rewrite& rewrite);
+    bool askedOnceSettled() const;
     bool clockHolds() const;
     qint64 remixMarginUs() const;
     void setClock(const SinkTiming::Snapshot& timing);

@@ -95,18 +95,21 @@ bool uClockStrip::copySecondIntoWindow(qint64 now) {
     if (!copied)
         return false;
     store->flush(area, handle);
-    m_shownSecond = now / 1000;
-    m_shownText = text;
+    shown(now, text);
     return true;
 }
 
 void uClockStrip::paintClock(QPainter& painter, const QRect& clock, qint64 now) {
-    m_shownSecond = now / 1000;
     const QString text = LocalClock::timeText(now);
     painter.fillRect(clock, palette().color(QPalette::Dark));
     painter.setPen(palette().color(QPalette::BrightText));
     if (!m_glyphs->Draw(painter, clock, text))
         painter.drawText(clock, Qt::AlignCenter, text);
+    shown(now, text);
+}
+
+void uClockStrip::shown(qint64 now, const QString& text) {
+    m_shownSecond = now / 1000;
     m_shownText = text;
 }
 

@@ -41,6 +41,8 @@ private:
     bool copySecondIntoWindow(qint64 now);
     // The time at now on the clock's face.
     void paintClock(QPainter& painter, const QRect& clock, qint64 now);
+    // The clock now shows text, the time at now.
+    void shown(qint64 now, const QString& text);
 
     QTimer m_tick;
     qint64 m_shownSecond = -1;  // of the local time last shown
