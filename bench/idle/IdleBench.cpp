@@ -144,6 +144,9 @@ public:
     }
     bool Shown() const { return m_copy ? m_copy->Shown() : m_bare.canReadLine(); }
     qint64 Pid() const { return m_copy ? m_copy->Pid() : m_bare.processId(); }
+    bool Running() const {
+        return m_copy ? m_copy->Running() : m_bare.state() == QProcess::Running;
+    }
     const DemoProgram* Copy() const { return m_copy.get(); }
 
     void Stop() {
@@ -211,14 +214,22 @@ std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
     for (const qint64 pid : pids)
         after.push_back(sample(pid));
     const double wall = double(BenchSupport::steadyNs() - start) / 1e9;
+    // A process that ended during the span has no figures: its clocks read as nothing.
+    const bool allRan = std::all_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
+        return pair.Program->Running() && pair.Against->Running();
+    });
     Measured measured;
-    for (std::size_t i = 0; i < pids.size(); ++i) {
+    for (std::size_t i = 0; allRan && i < pids.size(); ++i) {
         auto& side = i % 2 == 0 ? measured.Programs : measured.References;
         side.push_back(idleOver(pids[i], before[i], after[i], wall));
     }
     for (Pair& pair : pairs) {
         pair.Program->Stop();
         pair.Against->Stop();
+    }
+    if (!allRan) {
+        std::fprintf(stderr, "a program ended while it was measured\n");
+        return std::nullopt;
     }
     return measured;
 }
