@@ -29,13 +29,18 @@ public:
     // false, with nothing kept, when the glyphs' characters do not keep their places.
     bool Draw(const Look& look, const ClockGlyphs& glyphs, const QString& text);
 
-    // Where on the face the seconds stand: every pixel a new second changes.
+    // Where on the face the seconds change: every pixel a new second may change, no more.
     QRect Area() const { return m_area; }
     // Copies the second's pixels into the area of image whose top-left is at. False, with
     // nothing copied, when the area does not fit there or the image has another format.
     bool Copy(int second, QImage& image, const QPoint& at) const;
 
 private:
+    // Within one frame of frames, the part where some second's pixels differ from another's.
+    static QRect changingPart(const QImage& frames, int frameHeight);
+    // Copies part of from into to with its top-left at; both of one pixel format.
+    static void copyRows(const QImage& from, const QRect& part, QImage& to, const QPoint& at);
+
     Look m_look;
     QRect m_area;
     QImage m_frames; // one frame of the area for every second, one below the other
