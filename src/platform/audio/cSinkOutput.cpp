@@ -260,12 +260,9 @@ void cSinkOutput::timingArrived() {
     }
     // Up to the moment the server measured; what came after is this thread's own lateness. A
     // device that is resuming keeps the server longer than any change will.
-    m_answerUs = 0;
-    if (askedOnceSettled()) {
-        m_answerUs =
+    if (askedOnceSettled())
+        m_serverUs[m_answers++ % m_serverUs.size()] =
             std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
-        m_serverUs[m_answers++ % m_serverUs.size()] = m_answerUs;
-    }
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
@@ -338,6 +335,13 @@ bool cSinkOutput::askedOnceSettled() const {
     return m_timingAskedAtNs - m_startedAtNs >= kSettleNs;
 }
 
+// How long the answer to the timing last asked for took to reach the server; none for a device
+// still resuming, whose answers are not kept.
+qint64 cSinkOutput::lastAnswerUs() const {
+    return askedOnceSettled() && m_answers > 0 ? m_serverUs[(m_answers - 1) % m_serverUs.size()]
+                                               : 0;
+}
+
 // Known from a device that had settled, and not thrown out by the device running dry since.
 bool cSinkOutput::clockHolds() const {
     return m_clockKnown && m_clockSettled && !m_clockStale;
@@ -356,7 +360,7 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     const qint64 mixed = m_mixer.OutputFrame();
     m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate);
     m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
-    m_clockAnswerUs = m_answerUs;
+    m_clockAnswerUs = lastAnswerUs();
     m_clockKnown = true;
     m_clockStale = false;
     m_clockSettled = askedOnceSettled();

@@ -74,6 +74,7 @@ private:
     void rewriteFromClock();
     void rewrite(const SinkTiming::Rewrite& rewrite);
     bool askedOnceSettled() const;
+    qint64 lastAnswerUs() const;
     bool clockHolds() const;
     qint64 remixMarginUs() const;
     void setClock(const SinkTiming::Snapshot& timing);
@@ -113,9 +114,8 @@ private:
     // How long the last timing requests took to reach the server.
     std::array<qint64, 3> m_serverUs{};
     size_t m_answers = 0;
-    // How long the last answer, and the one the clock came from, took to reach the server; none
-    // for a device still resuming.
-    qint64 m_answerUs = 0;
+    // How long the answer the clock came from took to reach the server; none for a device still
+    // resuming.
     qint64 m_clockAnswerUs = 0;
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off

@@ -82,8 +82,7 @@ bool uClockStrip::copySecondIntoWindow(qint64 now) {
         return false;
     auto* picture = static_cast<QImage*>(store->paintDevice());
     const QRect clock = clockRect();
-    const ClockSeconds::Look look{clock.size(), palette().color(QPalette::Dark),
-                                  palette().color(QPalette::BrightText), picture->format()};
+    const ClockSeconds::Look look{clock.size(), faceColour(), textColour(), picture->format()};
     if (picture->devicePixelRatio() != 1.0 ||
         (!m_seconds.DrawnFor(look) && !m_seconds.Draw(look, *m_glyphs, text)))
         return false;
@@ -101,11 +100,19 @@ bool uClockStrip::copySecondIntoWindow(qint64 now) {
 
 void uClockStrip::paintClock(QPainter& painter, const QRect& clock, qint64 now) {
     const QString text = LocalClock::timeText(now);
-    painter.fillRect(clock, palette().color(QPalette::Dark));
-    painter.setPen(palette().color(QPalette::BrightText));
+    painter.fillRect(clock, faceColour());
+    painter.setPen(textColour());
     if (!m_glyphs->Draw(painter, clock, text))
         painter.drawText(clock, Qt::AlignCenter, text);
     shown(now, text);
+}
+
+QColor uClockStrip::faceColour() const {
+    return palette().color(QPalette::Dark);
+}
+
+QColor uClockStrip::textColour() const {
+    return palette().color(QPalette::BrightText);
 }
 
 void uClockStrip::shown(qint64 now, const QString& text) {

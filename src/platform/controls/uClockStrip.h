@@ -41,6 +41,9 @@ private:
     bool copySecondIntoWindow(qint64 now);
     // The time at now on the clock's face.
     void paintClock(QPainter& painter, const QRect& clock, qint64 now);
+    // The colours of the clock's face and of its time, painted or copied.
+    QColor faceColour() const;
+    QColor textColour() const;
     // The clock now shows text, the time at now.
     void shown(qint64 now, const QString& text);
 
