@@ -3,13 +3,12 @@
 #include "IDioDriver.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// Port counts as the line table computes them: to the nearest whole number, halves to even.
+// Eight lines to a port; a last port of fewer lines still carries them.
 int portCount(int lines) {
-    return std::max(0, static_cast<int>(std::nearbyint(lines / 8.0 - 1.0)) + 1);
+    return (std::max(0, lines) + 7) / 8;
 }
 
 // Gives the bits fromBit to toBit of the port the lines from `next` on, up to `last`.
@@ -41,11 +40,12 @@ cIOCardPorts cIOCardPorts::Plain(const HWCard& card) {
         fill(port, 0, 7, next, inputs);
         ports.m_inputs.push_back(port);
     }
+    const int outputs = std::clamp<int>(card.NumberOutputs, 0, HWCard::kMaxLines - inputs);
     next = inputs + 1;
-    const int outputPorts = std::min(portCount(card.NumberOutputs), HWCard::kMaxOutputPorts);
+    const int outputPorts = std::min(portCount(outputs), HWCard::kMaxOutputPorts);
     for (int p = 0; p < outputPorts; ++p) {
         Port port{static_cast<std::int16_t>(p), {}};
-        fill(port, 0, 7, next, HWCard::kMaxLines);
+        fill(port, 0, 7, next, inputs + outputs);
         ports.m_outputs.push_back(port);
     }
     return ports;

@@ -1,8 +1,12 @@
 #include "HardwareFixture.h"
 
+#include "IniFile.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cHardwareManager.h"
+#include "cSimulatedDioFile.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Hardware3_FN;
@@ -158,6 +162,58 @@ TEST_F(HardwareManagerTest, MixedPortsReadAndDriveTheLinesTheirConfigurationGive
     ASSERT_TRUE(SetHardware(HardwareNo(2, 14), hwOn));
     poll(cHardwareManager::kWriteOutputs);
     EXPECT_EQ(other.Outputs[0], 0b10);
+}
+
+// Cards whose inputs or outputs do not fill their last port: each line still has its own
+// bit, on the card described by the file a running program is given.
+TEST_F(HardwareManagerTest, EveryLineOfACardWithAPartPortIsReadAndDriven) {
+    struct Case {
+        int inputs;
+        int outputs;
+    };
+    const Case cases[] = {{4, 8}, {6, 6}, {12, 16}, {20, 8}, {8, 20}};
+    const QString path = TestEnvironment::dataRoot() + QStringLiteral("/dio.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 inputs, %2 outputs").arg(c.inputs).arg(c.outputs).toStdString());
+        TestFiles::write(path, QStringLiteral("[Device1]\nInputs=%1\nOutputs=%2\n")
+                                   .arg(c.inputs)
+                                   .arg(c.outputs)
+                                   .toUtf8());
+        QFile::remove(path + QStringLiteral(".outputs"));
+        HardwareDrivers::SetDio(std::make_unique<cSimulatedDioFile>(path));
+        makeCard(1, hwCardAdvantech, 1);
+        ASSERT_EQ(card(1).NumberLines, c.inputs + c.outputs);
+        manager.LoadSettings(true);
+
+        IniFile levels(path);
+        for (int input = 1; input <= c.inputs; ++input) {
+            const int port = (input - 1) / 8;
+            ASSERT_TRUE(levels.load());
+            for (int p = 0; p < 3; ++p)
+                levels.writeString("Device1", QStringLiteral("Port%1").arg(p),
+                                   QString::number(p == port ? 1 << (input - 1) % 8 : 0));
+            ASSERT_TRUE(levels.save());
+            poll(cHardwareManager::kReadInputs);
+            for (int m = 1; m <= c.inputs; ++m)
+                ASSERT_EQ(line(1, m).State, m == input) << "input " << input << ", line " << m;
+        }
+
+        const int firstOutput = c.inputs + 1;
+        for (int output = firstOutput; output <= c.inputs + c.outputs; ++output) {
+            ASSERT_TRUE(SetHardware(HardwareNo(1, output), hwOn));
+            poll(cHardwareManager::kWriteOutputs);
+            const int port = (output - firstOutput) / 8;
+            IniFile written(path + QStringLiteral(".outputs"));
+            ASSERT_TRUE(written.load());
+            for (int p = 0; p <= (c.outputs - 1) / 8; ++p)
+                EXPECT_EQ(written.readInt("Device1", QStringLiteral("Output%1").arg(p), -1),
+                          p == port ? 1 << (output - firstOutput) % 8 : 0)
+                    << "output " << output << ", port " << p;
+            ASSERT_TRUE(SetHardware(HardwareNo(1, output), hwOff));
+        }
+        manager.CloseCards();
+    }
 }
 
 TEST_F(HardwareManagerTest, EveryInputEdgeIsReportedOnceInBothDirections) {
