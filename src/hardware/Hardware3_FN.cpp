@@ -123,14 +123,15 @@ std::int32_t inRange(std::int32_t value, std::int32_t low, std::int32_t high,
 }
 
 // A serial box's COM port (0: none chosen), an I/O card's device number (any negative asks no
-// driver, and reads as -1), a joystick's number.
+// driver, and reads as -1; one above the device numbers is kept, so that the driver finds no
+// such device rather than device 0 opening in its place), a joystick's number.
 std::int32_t checkedReference(const HWCard& card, int n) {
     const QString what = QStringLiteral("HWCard %1: Reference").arg(n);
     switch (card.Type) {
     case hwCardSerial:
         return inRange(card.Reference, 1, 16, 0, what);
     case hwCardAdvantech:
-        return card.Reference < 0 ? -1 : inRange(card.Reference, 0, 255, 0, what);
+        return card.Reference < 0 ? -1 : card.Reference;
     case hwCardJoystick:
         return inRange(card.Reference, 0, 15, 0, what);
     default:

@@ -121,7 +121,7 @@ std::int32_t cSimulatedDioDriver::DioGetCurrentDOByte(std::int32_t handle, std::
 QString cSimulatedDioDriver::GetErrorMessage(std::int32_t code) const {
     switch (code) {
     case kNoDevice:
-        return QStringLiteral("No such device");
+        return QStringLiteral("No device");
     case kBadHandle:
         return QStringLiteral("Invalid handle");
     case kBadPort:

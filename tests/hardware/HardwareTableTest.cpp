@@ -2,6 +2,7 @@
 
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
+#include "cHardwareManager.h"
 
 using namespace Hardware3_FN;
 
@@ -265,7 +266,7 @@ TEST_F(HardwareTableTest, AnIOCardDeclaringMoreThanTheTableHoldsIsCutToItAndSays
     }
 }
 
-TEST_F(HardwareTableTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
+TEST_F(HardwareTableTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaultsOrNameNoDevice) {
     struct Case {
         std::int32_t type;
         const char* reference;
@@ -274,7 +275,7 @@ TEST_F(HardwareTableTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
     const Case cases[] = {
         {hwCardSerial, "-2147483648", 0}, {hwCardSerial, "17", 0},
         {hwCardSerial, "16", 16},         {hwCardSerial, "99999999999", 0},
-        {hwCardAdvantech, "256", 0},      {hwCardAdvantech, "-2147483648", -1},
+        {hwCardAdvantech, "256", 256},    {hwCardAdvantech, "-2147483648", -1},
         {hwCardAdvantech, "255", 255},    {hwCardJoystick, "-1", 0},
         {hwCardJoystick, "2", 2},
     };
@@ -292,6 +293,37 @@ TEST_F(HardwareTableTest, StoredNumbersOutsideTheirRangeReadAsTheirDefaults) {
     ASSERT_TRUE(ReadHardwareSettings(kKey, true));
     EXPECT_EQ(line(1, 2).LineType, hwLineOutput);
     EXPECT_EQ(line(1, 3).LineType, hwLineInput);
+}
+
+// A stored card number that names no device: the count and the manager report "No device",
+// and device 0 is never opened in its place.
+TEST_F(HardwareTableTest, ACardNumberWithNoDeviceIsNoDeviceAndNoOtherCardOpens) {
+    addBoard(0, 0, 8, 8);
+    const QString cardKey = kKey + QStringLiteral("\\Card1");
+    for (const char* number : {"256", "2147483647"}) {
+        SCOPED_TRACE(number);
+        const qsizetype before = TestEnvironment::shownMessages().size();
+        dio->Calls.clear();
+        RegistryStore::machine().writeInt(cardKey, "Type", hwCardAdvantech);
+        RegistryStore::machine().writeString(cardKey, "Reference", number);
+        ASSERT_TRUE(ReadHardwareSettings(kKey, false));
+        cHardwareManager manager;
+        manager.SetPollInterval(0);
+        manager.LoadSettings(true);
+
+        EXPECT_EQ(QString::number(card(1).Reference), QString::fromLatin1(number));
+        EXPECT_FALSE(dio->Calls.contains("Open 0")) << dio->Calls.join(", ").toStdString();
+        EXPECT_EQ(dio->OpenHandles(), 0);
+        EXPECT_FALSE(manager.CardNeedsPolling(1));
+        const QList<MessageBox::Request> shown = TestEnvironment::shownMessages().mid(before);
+        ASSERT_EQ(shown.size(), 2) << "the count's and the manager's";
+        EXPECT_TRUE(shown[0].text.startsWith("There was a problem connecting to the Advantech "
+                                             "Card, and the error message was:"));
+        EXPECT_TRUE(shown[1].text.startsWith(
+            "There was a problem connecting to the Advantech Card for Hardware Card 1"));
+        for (const MessageBox::Request& message : shown)
+            EXPECT_TRUE(message.text.contains("No device")) << message.text.toStdString();
+    }
 }
 
 // A profile name may hold what a key path of the store cannot carry as it stands, and a
