@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "IniNames.h"
 #include "LogSink.h"
+#include "Utf8OrLatin1.h"
 
 #include <QFile>
 
@@ -34,12 +35,12 @@ QString unquoted(const QString& value) {
 
 } // namespace
 
-IniFile::IniFile(QString path, Encoding encoding) : m_path(std::move(path)), m_encoding(encoding) {
+IniFile::IniFile(QString path, Format format) : m_path(std::move(path)), m_format(format) {
     clear();
 }
 
 void IniFile::clear() {
-    m_utf8 = m_encoding == Encoding::Utf8;
+    m_utf8 = m_format == Format::Store;
     m_sections.clear();
     m_sections.emplace_back(); // the lines before the first header
     m_sectionIndex.clear();
@@ -77,7 +78,8 @@ bool IniFile::load() {
     const bool marked = bytes.startsWith(kUtf8Mark);
     m_utf8 = m_utf8 || marked;
     const QString text =
-        marked ? QString::fromUtf8(bytes.mid(kUtf8Mark.size())) : QString::fromLatin1(bytes);
+        m_utf8 ? Utf8OrLatin1::Decoded(QByteArrayView(bytes).sliced(marked ? kUtf8Mark.size() : 0))
+               : QString::fromLatin1(bytes);
     m_lineEnding = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
                        ? QStringLiteral("\r\n")
                        : QStringLiteral("\n");
@@ -179,12 +181,21 @@ bool IniFile::isKeyLine(QStringView line, QStringView* key, QStringView* value) 
     if (key)
         *key = line.left(equals).trimmed();
     if (value)
-        *value = line.mid(equals + 1).trimmed();
+        *value = line.mid(equals + 1);
     return true;
 }
 
+QString IniFile::valueOf(QStringView value) const {
+    return m_format == Format::Store ? value.toString() : unquoted(value.trimmed().toString());
+}
+
+// Settings files find names regardless of blanks around them; a store keeps its names' blanks.
+QString IniFile::lookupName(const QString& name) const {
+    return folded(m_format == Format::Store ? QStringView(name) : QStringView(name).trimmed());
+}
+
 IniFile::Section* IniFile::findSection(const QString& section) {
-    const int index = m_sectionIndex.value(folded(QStringView(section).trimmed()), -1);
+    const int index = m_sectionIndex.value(lookupName(section), -1);
     return index < 0 ? nullptr : &m_sections[static_cast<size_t>(index)];
 }
 
@@ -205,8 +216,8 @@ const QHash<QString, int>& IniFile::keysOf(const Section& section) {
     return section.keys;
 }
 
-int IniFile::findKey(const Section& section, const QString& key) {
-    return keysOf(section).value(folded(QStringView(key).trimmed()), -1);
+int IniFile::findKey(const Section& section, const QString& key) const {
+    return keysOf(section).value(lookupName(key), -1);
 }
 
 bool IniFile::hasSection(const QString& section) const {
@@ -225,7 +236,7 @@ bool IniFile::findValue(const QString& section, const QString& key, QString* val
         return false;
     QStringView text;
     isKeyLine(found->lines.at(line), nullptr, &text);
-    *value = unquoted(text.toString());
+    *value = valueOf(text);
     return true;
 }
 
@@ -269,6 +280,14 @@ QStringList IniFile::sectionNames() const {
 }
 
 QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const {
+    return keyLines(section, true);
+}
+
+QList<QPair<QString, QString>> IniFile::storedKeyValues(const QString& section) const {
+    return keyLines(section, false);
+}
+
+QList<QPair<QString, QString>> IniFile::keyLines(const QString& section, bool unescaped) const {
     QList<QPair<QString, QString>> pairs;
     const Section* found = findSection(section);
     if (!found)
@@ -277,7 +296,7 @@ QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const 
     QStringView value;
     for (const QString& line : found->lines) {
         if (isKeyLine(line, &key, &value))
-            pairs.append({IniNames::Unescaped(key), unquoted(value.toString())});
+            pairs.append({unescaped ? IniNames::Unescaped(key) : key.toString(), valueOf(value)});
     }
     return pairs;
 }
@@ -290,18 +309,20 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         return false;
     }
     const bool codePage = !m_utf8;
+    const auto blanks =
+        m_format == Format::Store ? IniNames::Blanks::Kept : IniNames::Blanks::Trimmed;
     const QString newLine =
-        IniNames::Escaped(key, IniNames::Kind::Key, codePage) + QLatin1Char('=') + value;
+        IniNames::Escaped(key, IniNames::Kind::Key, codePage, blanks) + QLatin1Char('=') + value;
     Section* found = findSection(section);
     if (!found) {
         // Appended at the end of the file.
         const int index = static_cast<int>(m_sections.size());
         Section& added = m_sections.emplace_back();
         added.header = QLatin1Char('[') +
-                       IniNames::Escaped(section, IniNames::Kind::Section, codePage) +
+                       IniNames::Escaped(section, IniNames::Kind::Section, codePage, blanks) +
                        QLatin1Char(']');
         added.hasHeader = true;
-        added.name = folded(QStringView(section).trimmed());
+        added.name = lookupName(section);
         added.lines << newLine;
         m_sectionIndex.insert(added.name, index);
         return true;
@@ -317,7 +338,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     while (insertAt > 0 && QStringView(found->lines.at(insertAt - 1)).trimmed().isEmpty())
         --insertAt;
     found->lines.insert(insertAt, newLine);
-    insertFirst(found->keys, folded(QStringView(key).trimmed()), insertAt);
+    insertFirst(found->keys, lookupName(key), insertAt);
     return true;
 }
 
@@ -331,7 +352,7 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
 }
 
 void IniFile::deleteSection(const QString& section) {
-    const QString name = folded(QStringView(section).trimmed());
+    const QString name = lookupName(section);
     const auto index = m_sectionIndex.find(name);
     if (index == m_sectionIndex.end())
         return;

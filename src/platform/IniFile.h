@@ -14,15 +14,18 @@
 // place. Any section or key name reads back as written (see IniNames).
 // Load, change in memory, save once: save() replaces the file atomically.
 // A file is read and written in its code page (one byte a character: other programs read these
-// files), or in UTF-8 when it begins with the UTF-8 mark. The program's own stores are kept in
-// UTF-8, marked so: an unmarked one still reads in the code page it was written in.
+// files), or in UTF-8 when it begins with the UTF-8 mark.
+// The program's own stores (the registry stand-in) hold any text exactly as written, names and
+// values alike, neither trimmed nor unquoted, and are kept in UTF-8, marked so. A store is read
+// a character a well-formed UTF-8 sequence and a character any other byte, marked or not, so an
+// older or hand-edited one reads as written and its next save keeps what every byte meant.
 class FileReplacement;
 
 class IniFile {
 public:
-    enum class Encoding { CodePage, Utf8 };
+    enum class Format { PrivateProfile, Store };
 
-    explicit IniFile(QString path, Encoding encoding = Encoding::CodePage);
+    explicit IniFile(QString path, Format format = Format::PrivateProfile);
 
     bool load(); // a missing file loads as empty and counts as success
     // False when the file could not be replaced, or when a write was refused since loading
@@ -46,6 +49,9 @@ public:
     int readInt(const QString& section, const QString& key, int defaultValue) const;
     QStringList sectionNames() const;
     QList<QPair<QString, QString>> keyValues(const QString& section) const;
+    // The same with each key as its line holds it, not unescaped: for files whose keys carry a
+    // coding of their own (the codes of a serial control profile).
+    QList<QPair<QString, QString>> storedKeyValues(const QString& section) const;
 
     // Refused (false, nothing changed) when the value holds CR or LF, or a character that the
     // file's code page cannot hold.
@@ -76,17 +82,20 @@ private:
     Section* findSection(const QString& section);
     const Section* findSection(const QString& section) const;
     static const QHash<QString, int>& keysOf(const Section& section);
-    static int findKey(const Section& section, const QString& key); // -1 when none
+    int findKey(const Section& section, const QString& key) const; // -1 when none
     // The key's value, unquoted; false when the section or the key is missing.
     bool findValue(const QString& section, const QString& key, QString* value) const;
+    QList<QPair<QString, QString>> keyLines(const QString& section, bool unescaped) const;
     static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
     static bool isKeyLine(QStringView line, QStringView* key = nullptr,
                           QStringView* value = nullptr);
+    QString valueOf(QStringView value) const; // as the format reads the text after "="
+    QString lookupName(const QString& name) const;
     static QString folded(QStringView name);
     static QString foldedStored(QStringView stored);
 
     QString m_path;
-    Encoding m_encoding;
+    Format m_format;
     bool m_utf8 = false;                // how this file is read and written
     std::vector<Section> m_sections;    // in file order; never empty
     QHash<QString, int> m_sectionIndex; // case-folded name to its first section still there

@@ -1,6 +1,7 @@
 #include "IniNames.h"
 
 #include "HexDigit.h"
+#include "Utf8OrLatin1.h"
 
 namespace IniNames {
 
@@ -10,8 +11,12 @@ bool isHex(QStringView text, qsizetype at) {
     return at < text.size() && HexDigitValue(text.at(at)) >= 0;
 }
 
-bool needsEscape(QStringView name, qsizetype at, char32_t c, Kind kind, bool codePage) {
+bool needsEscape(QStringView name, qsizetype at, qsizetype length, char32_t c, Kind kind,
+                 bool codePage, Blanks blanks) {
     if (c == U'\r' || c == U'\n' || (codePage && c > 0xFF))
+        return true;
+    // A line's name is read trimmed: a blank it keeps at either end must not look like one.
+    if (blanks == Blanks::Kept && (at == 0 || at + length == name.size()) && QChar::isSpace(c))
         return true;
     if (c == U'%')
         return isHex(name, at + 1) && isHex(name, at + 2);
@@ -22,20 +27,21 @@ bool needsEscape(QStringView name, qsizetype at, char32_t c, Kind kind, bool cod
 
 } // namespace
 
-QString Escaped(const QString& name, Kind kind, bool codePage) {
-    const QStringView trimmed = QStringView(name).trimmed();
+QString Escaped(const QString& name, Kind kind, bool codePage, Blanks blanks) {
+    const QStringView written =
+        blanks == Blanks::Kept ? QStringView(name) : QStringView(name).trimmed();
     QString result;
-    result.reserve(trimmed.size());
-    for (qsizetype at = 0; at < trimmed.size();) {
-        const bool pair = at + 1 < trimmed.size() && trimmed.at(at).isHighSurrogate() &&
-                          trimmed.at(at + 1).isLowSurrogate();
+    result.reserve(written.size());
+    for (qsizetype at = 0; at < written.size();) {
+        const bool pair = at + 1 < written.size() && written.at(at).isHighSurrogate() &&
+                          written.at(at + 1).isLowSurrogate();
         const qsizetype length = pair ? 2 : 1;
-        const char32_t c = pair ? QChar::surrogateToUcs4(trimmed.at(at), trimmed.at(at + 1))
-                                : trimmed.at(at).unicode();
-        const bool escaped = needsEscape(trimmed, at, c, kind, codePage);
+        const char32_t c = pair ? QChar::surrogateToUcs4(written.at(at), written.at(at + 1))
+                                : written.at(at).unicode();
+        const bool escaped = needsEscape(written, at, length, c, kind, codePage, blanks);
         at += length;
         if (!escaped) {
-            result += trimmed.mid(at - length, length);
+            result += written.mid(at - length, length);
             continue;
         }
         for (const char byte : QString::fromUcs4(&c, 1).toUtf8())
@@ -56,12 +62,12 @@ QString Unescaped(QStringView stored) {
             i += 3;
             continue;
         }
-        result += QString::fromUtf8(bytes);
+        result += Utf8OrLatin1::Decoded(bytes);
         bytes.clear();
         result += stored.at(i);
         ++i;
     }
-    return result + QString::fromUtf8(bytes);
+    return result + Utf8OrLatin1::Decoded(bytes);
 }
 
 } // namespace IniNames

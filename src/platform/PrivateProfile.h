@@ -9,17 +9,17 @@
 // code that writes many keys at once uses IniFile directly and saves once.
 namespace PrivateProfile {
 
-using Encoding = IniFile::Encoding;
+using Format = IniFile::Format;
 
 QString readString(const QString& section, const QString& key, const QString& defaultValue,
-                   const QString& file, Encoding encoding = Encoding::CodePage);
+                   const QString& file, Format format = Format::PrivateProfile);
 int readInt(const QString& section, const QString& key, int defaultValue, const QString& file,
-            Encoding encoding = Encoding::CodePage);
+            Format format = Format::PrivateProfile);
 
 bool writeString(const QString& section, const QString& key, const QString& value,
-                 const QString& file, Encoding encoding = Encoding::CodePage);
+                 const QString& file, Format format = Format::PrivateProfile);
 bool deleteKey(const QString& section, const QString& key, const QString& file,
-               Encoding encoding = Encoding::CodePage);
+               Format format = Format::PrivateProfile);
 bool deleteSection(const QString& section, const QString& file);
 
 } // namespace PrivateProfile

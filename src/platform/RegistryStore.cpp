@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr IniFile::Encoding kEncoding = IniFile::Encoding::Utf8;
+constexpr IniFile::Format kFormat = IniFile::Format::Store;
 
 } // namespace
 
@@ -29,11 +29,11 @@ QString RegistryStore::filePath() const {
 }
 
 IniFile RegistryStore::document() const {
-    return IniFile(filePath(), kEncoding);
+    return IniFile(filePath(), kFormat);
 }
 
 QString RegistryStore::normalisedKeyPath(const QString& keyPath) {
-    QString path = keyPath.trimmed();
+    QString path = keyPath;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     while (path.endsWith(QLatin1Char('\\')))
         path.chop(1);
@@ -45,13 +45,13 @@ QString RegistryStore::normalisedKeyPath(const QString& keyPath) {
 QString RegistryStore::readString(const QString& keyPath, const QString& valueName,
                                   const QString& defaultValue) const {
     return PrivateProfile::readString(normalisedKeyPath(keyPath), valueName, defaultValue,
-                                      filePath(), kEncoding);
+                                      filePath(), kFormat);
 }
 
 int RegistryStore::readInt(const QString& keyPath, const QString& valueName,
                            int defaultValue) const {
     return PrivateProfile::readInt(normalisedKeyPath(keyPath), valueName, defaultValue, filePath(),
-                                   kEncoding);
+                                   kFormat);
 }
 
 bool RegistryStore::hasValue(const QString& keyPath, const QString& valueName) const {
@@ -62,7 +62,7 @@ bool RegistryStore::hasValue(const QString& keyPath, const QString& valueName) c
 bool RegistryStore::writeString(const QString& keyPath, const QString& valueName,
                                 const QString& value) {
     return PrivateProfile::writeString(normalisedKeyPath(keyPath), valueName, value, filePath(),
-                                       kEncoding);
+                                       kFormat);
 }
 
 bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, int value) {
@@ -70,7 +70,7 @@ bool RegistryStore::writeInt(const QString& keyPath, const QString& valueName, i
 }
 
 bool RegistryStore::deleteValue(const QString& keyPath, const QString& valueName) {
-    return PrivateProfile::deleteKey(normalisedKeyPath(keyPath), valueName, filePath(), kEncoding);
+    return PrivateProfile::deleteKey(normalisedKeyPath(keyPath), valueName, filePath(), kFormat);
 }
 
 bool RegistryStore::deleteKey(const QString& keyPath) {

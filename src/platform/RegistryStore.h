@@ -6,7 +6,7 @@ class IniFile;
 
 // The registry stand-in: two stores, machine-wide (HKEY_LOCAL_MACHINE) and per-user
 // (HKEY_CURRENT_USER), each an INI file under the data root whose sections are key paths. Like
-// the registry they hold any text: they are kept in UTF-8.
+// the registry they hold any text exactly as written, names and values alike (IniFile's store).
 class RegistryStore {
 public:
     enum class Root { LocalMachine, CurrentUser };
@@ -30,6 +30,7 @@ public:
     // Removes the key and every key below it.
     bool deleteKey(const QString& keyPath);
 
+    // Slashes as backslashes, no separator at either end; blanks belong to the names.
     static QString normalisedKeyPath(const QString& keyPath);
 
 private:

@@ -66,7 +66,7 @@ std::optional<QByteArray> SettingsFileWithoutSecrets(const QString& path, QStrin
 }
 
 QByteArray RegistryBranch(const QString& storePath, const QString& keyPath, QStringList& leftOut) {
-    IniFile store(storePath);
+    IniFile store(storePath, IniFile::Format::Store);
     if (!store.load())
         return {};
     return Scrubbed(store, QStringLiteral("Registry"), leftOut,

@@ -286,18 +286,18 @@ class IniNameRoundTrip : public testing::TestWithParam<NameCase> {};
 // a code-page file and in a UTF-8 store alike, and the lines around it stay as they were.
 TEST_P(IniNameRoundTrip, ReadsBackAsWrittenAsSectionAndAsKey) {
     const NameCase& c = GetParam();
-    for (const auto encoding : {IniFile::Encoding::CodePage, IniFile::Encoding::Utf8}) {
-        SCOPED_TRACE(encoding == IniFile::Encoding::Utf8 ? "UTF-8" : "code page");
+    for (const auto format : {IniFile::Format::PrivateProfile, IniFile::Format::Store}) {
+        SCOPED_TRACE(format == IniFile::Format::Store ? "store" : "code page");
         const QString path = writeFile("names.ini", "[Before]\r\nKey=before\r\n");
         {
-            IniFile ini(path, encoding);
+            IniFile ini(path, format);
             ASSERT_TRUE(ini.load());
             ASSERT_TRUE(ini.writeString(c.text, "Key", "as section"));
             ASSERT_TRUE(ini.writeString("Keys", c.text, "as key"));
             ASSERT_TRUE(ini.writeString("Keys", "After", "after"));
             ASSERT_TRUE(ini.save());
         }
-        IniFile ini(path, encoding);
+        IniFile ini(path, format);
         ASSERT_TRUE(ini.load());
         EXPECT_EQ(ini.readString(c.text, "Key"), "as section");
         EXPECT_EQ(ini.readString("Keys", c.text), "as key");
@@ -305,7 +305,7 @@ TEST_P(IniNameRoundTrip, ReadsBackAsWrittenAsSectionAndAsKey) {
         using Pairs = QList<QPair<QString, QString>>;
         EXPECT_EQ(ini.keyValues("Keys"), (Pairs{{c.text, "as key"}, {"After", "after"}}));
         EXPECT_EQ(ini.readString("Before", "Key"), "before");
-        if (encoding == IniFile::Encoding::CodePage) {
+        if (format == IniFile::Format::PrivateProfile) {
             EXPECT_TRUE(TestFiles::read(path).contains("\r\n[" + QByteArray(c.stored) + "]\r\n"))
                 << TestFiles::read(path).constData();
         }
@@ -341,12 +341,30 @@ TEST(IniFile, AKeyThatWouldReadAsAHeaderOrACommentIsEscaped) {
     EXPECT_EQ(TestFiles::read(path), "[S]\r\n%5BT]=1\r\n%3Bc=2\r\na%3Db=3\r\n");
 }
 
+// Names escaped by hand: bytes that are not UTF-8 stand for their code-page characters. A
+// reader whose keys carry a coding of their own takes them as the lines hold them.
+TEST(IniFile, KeysReadUnescapedOrAsTheLinesHoldThem) {
+    const QString path = writeFile("codes.ini", "[Codes]\r\n%FEA1%FF=1\r\n%C3%A9=2\r\n"
+                                                " %2541 =3\r\nplain=4\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    using Pairs = QList<QPair<QString, QString>>;
+    EXPECT_EQ(ini.keyValues("Codes"), (Pairs{{QString::fromLatin1("\xFE"
+                                                                  "A1\xFF"),
+                                              "1"},
+                                             {QString::fromUtf8("é"), "2"},
+                                             {"%41", "3"},
+                                             {"plain", "4"}}));
+    EXPECT_EQ(ini.storedKeyValues("Codes"),
+              (Pairs{{"%FEA1%FF", "1"}, {"%C3%A9", "2"}, {"%2541", "3"}, {"plain", "4"}}));
+}
+
 // The program's own stores hold any text: in UTF-8, marked as such; one written before in the
 // code page still reads as it was written.
 TEST(IniFile, AUtf8StoreKeepsAnyTextAndReadsItsOlderCodePageFile) {
     const QString path = writeFile("store.ini", "[Station]\r\nName=Caf\xE9\r\n");
     {
-        IniFile ini(path, IniFile::Encoding::Utf8);
+        IniFile ini(path, IniFile::Format::Store);
         ASSERT_TRUE(ini.load());
         EXPECT_EQ(ini.readString("Station", "Name"), QString::fromUtf8("Café"));
         ASSERT_TRUE(ini.writeString("Station", "Feed", QString::fromUtf8("/srv/Łódź.txt")));

@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 #include "DataRoot.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QFile>
 
@@ -50,5 +51,79 @@ TEST(RegistryStore, HoldsAnyTextUnderAnyKeyPath) {
     EXPECT_TRUE(store.deleteKey("SOFTWARE\\Brackwell\\Hardware\\Profiles\\Studio [A]"));
     EXPECT_FALSE(store.hasValue(key, "Action"));
 }
+
+// The registry keeps a value's text to the character: quotes the writer gave and blanks at
+// either end are part of it, and of names too.
+TEST(RegistryStore, ReadsEveryTextBackAsWritten) {
+    RegistryStore& store = RegistryStore::user();
+    const QString key = "Software\\Brackwell\\Tavrin Network v3";
+    const QString texts[] = {
+        "\"Radio North\"", "'single'",        " spaced ", "\t tab", "\"", "' x", "a=b",
+        "; not a comment", "[not a section]", ""};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(store.writeString(key, "Station", text));
+        ASSERT_TRUE(store.writeString(key, text.isEmpty() ? " " : text, "named"));
+        ASSERT_TRUE(store.writeString(key + "\\" + text + " ", "Value", "under"));
+        EXPECT_EQ(store.readString(key, "Station", "<none>"), text);
+        EXPECT_EQ(store.readString(key, text.isEmpty() ? " " : text, "<none>"), "named");
+        EXPECT_EQ(store.readString(key + "\\" + text + " ", "Value", "<none>"), "under");
+        EXPECT_EQ(store.readString(key + "\\" + text, "Value", "<none>"), "<none>")
+            << "the key's trailing blank is part of its name";
+    }
+    EXPECT_EQ(store.readString(key, "Station ", "<none>"), "<none>");
+    EXPECT_EQ(store.readInt(key, " spaced ", 7), 0) << "found, and \"named\" holds no number";
+}
+
+struct StoredBytesCase {
+    const char* name;
+    bool marked;      // the file begins with the UTF-8 mark
+    QByteArray bytes; // the value as another program or an older version left it
+    QString reads;
+};
+
+void PrintTo(const StoredBytesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RegistryStoredBytes : public testing::TestWithParam<StoredBytesCase> {};
+
+// Each byte means what it was written as: a well-formed UTF-8 sequence its character, any other
+// byte its code-page character, whether the file is marked as UTF-8 or not. Saving another
+// value rewrites the file without changing what any of its characters reads as.
+TEST_P(RegistryStoredBytes, ReadAsWrittenAndKeptThroughTheNextSave) {
+    const StoredBytesCase& c = GetParam();
+    RegistryStore& store = RegistryStore::machine();
+    const QString key = "SOFTWARE\\Brackwell";
+    TestFiles::write(store.filePath(), (c.marked ? "\xEF\xBB\xBF[" : "[") + key.toUtf8() +
+                                           "]\r\nStation=" + c.bytes +
+                                           "\r\n[Caf\xE9 \xC5\x81\xC3\xB3"
+                                           "d\xC5\xBA]\r\n"
+                                           "Key=x\r\n");
+    EXPECT_EQ(store.readString(key, "Station"), c.reads);
+    ASSERT_TRUE(store.writeString(key, "Other", "written"));
+    EXPECT_EQ(store.readString(key, "Station"), c.reads);
+    EXPECT_EQ(store.readString(QString::fromUtf8("Café Łódź"), "Key"), "x");
+    const QByteArray saved = TestFiles::read(store.filePath());
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF")) << "saved as UTF-8, marked so";
+    EXPECT_TRUE(saved.contains("Station=" + c.reads.toUtf8() + "\r\n")) << saved.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryStoredBytes,
+    testing::Values(StoredBytesCase{"MarkedWithAStrayCodePageByte", true,
+                                    "Caf\xE9 \xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA",
+                                    QString::fromUtf8("Café Łódź")},
+                    StoredBytesCase{"UnmarkedUtf8", false,
+                                    "\xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA \xF0\x9F\x8E\xB5",
+                                    QString::fromUtf8("Łódź 🎵")},
+                    StoredBytesCase{"OldCodePage", false, "Caf\xE9 cr\xE8me \xAB\xBB\xFF",
+                                    QString::fromUtf8("Café crème «»ÿ")},
+                    StoredBytesCase{
+                        "BrokenSequences", true, "\xC3 \xE2\x82 \xC0\x80 \xED\xA0\x80 \xF5",
+                        QString::fromLatin1("\xC3 \xE2\x82 \xC0\x80 \xED\xA0\x80 \xF5")}),
+    [](const testing::TestParamInfo<StoredBytesCase>& info) { return info.param.name; });
 
 } // namespace
