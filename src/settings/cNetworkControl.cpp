@@ -312,11 +312,12 @@ void cNetworkControl::readCommandCodes(const ::IniFile& profile, const QString& 
 }
 
 // The section is taken as the list of its "code=action" lines, each ended by a character 0,
-// of which only the first 30000 characters count.
+// of which only the first 30000 characters count. The codes are URL-coded as the lines hold
+// them, so they are decoded here only.
 void cNetworkControl::readIncomingCodes(const ::IniFile& profile, const QString& fileName) {
     QString controlString;
     int used = 0;
-    const auto lines = profile.keyValues(QStringLiteral("IncomingSerialCodes"));
+    const auto lines = profile.storedKeyValues(QStringLiteral("IncomingSerialCodes"));
     for (const auto& [key, action] : lines) {
         used += static_cast<int>(key.size() + 1 + action.size()) + 1;
         if (used > kMaxIncomingCodesChars) {

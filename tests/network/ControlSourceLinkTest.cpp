@@ -186,6 +186,36 @@ TEST_F(ControlSource, TestCodesAreCountedInTheTestWindowUntilItIsClosed) {
     master->SerialLink().CloseLink();
 }
 
+// Codes written by hand in a profile, URL-coded: each byte of a packet from the station, above
+// 127 or a "%" included, is the character its code names.
+TEST_F(ControlSource, HandWrittenCodesMatchTheirPackets) {
+    const struct {
+        const char* code;
+        QByteArray packet;
+    } cases[] = {
+        {"%FEA1%FF", "\xFE"
+                     "A1\xFF"},
+        {"%C3%A9", "\xC3\xA9"},
+        {"%2541", "%41"},
+        {"%02A1%03", "\x02"
+                     "A1\x03"},
+    };
+    StationDevice station;
+    ASSERT_TRUE(station.ok());
+    ASSERT_NO_FATAL_FAILURE(openSerialLink(station.device()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        played.clear();
+        useProfile("[CommandCodes]\r\nPacketLength=" + QByteArray::number(c.packet.size()) +
+                   "\r\n[IncomingSerialCodes]\r\n" + c.code + "=GROUP7\r\n");
+        ASSERT_TRUE(station.send(c.packet));
+        ASSERT_TRUE(waitFor([&] { return !played.isEmpty(); }));
+        EXPECT_EQ(played, QStringList{"group 7 told"});
+        EXPECT_TRUE(master->SerialDataBuffer.isEmpty());
+    }
+    master->SerialLink().CloseLink();
+}
+
 // RCS over loopback ------------------------------------------------------------------------
 
 class RCS : public ControlSource {
