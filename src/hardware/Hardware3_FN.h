@@ -42,6 +42,19 @@ struct HWLine {
     std::array<QString, 5> StringData;        // 1 to 4
 
     bool PulseRunning() const { return PulseEnd.Day >= 1; }
+    // The live state of the other line (off, on, flashing or pulsing), its settings left alone.
+    void TakeStateOf(const HWLine& other) {
+        State = other.State;
+        PreviousState = other.PreviousState;
+        Flash = other.Flash;
+        PulseEnd = other.PulseEnd;
+        PulseEndMs = other.PulseEndMs;
+    }
+    // Whether the other line is used alike: the same direction, usage and parameters.
+    bool SameUsageAs(const HWLine& other) const {
+        return LineType == other.LineType && Action == other.Action &&
+               ActionData == other.ActionData && StringData == other.StringData;
+    }
 };
 
 struct HWCard {
@@ -102,8 +115,8 @@ bool SetHardware(int hardwareNo, std::int32_t state);
 // skipped when outputsOnly.
 void SetHardwareItem(std::int32_t action, std::int32_t state, std::int32_t data1,
                      std::int32_t data2, std::int32_t data3, std::int32_t data4, bool outputsOnly);
-// Every "Heartbeat pulse" line flashes: at start-up, and again whenever the cards are reopened,
-// which switches every output off.
+// Every "Heartbeat pulse" line flashes: at start-up, and after the hardware settings are
+// applied, for a line that has just been given that usage.
 void StartHeartbeat();
 
 } // namespace Hardware3_FN

@@ -104,6 +104,23 @@ void cHardwareManager::LoadSettings(bool enableChecking) {
     emit CardsReloaded();
 }
 
+void cHardwareManager::Reload(bool enableChecking) {
+    std::array<HWCard, kNumberCards + 1> held;
+    for (int card = 1; card <= kNumberCards; ++card)
+        held[card] = Card(card);
+    LoadSettings(enableChecking);
+    for (int card = 1; card <= kNumberCards; ++card) {
+        HWCard& record = Card(card);
+        if (record.Type == hwCardDisabled)
+            continue;
+        for (int line = 1; line <= record.NumberLines && line <= HWCard::kMaxLines; ++line) {
+            if (!Hardware3_FN::IsInputLine(record, line))
+                record.Line(line).TakeStateOf(held[card].Line(line));
+        }
+    }
+    emit LinesChanged();
+}
+
 void cHardwareManager::openSerial(int card) {
     const HWCard& record = Card(card);
     if (record.Reference < 1 || record.Reference > 16)

@@ -28,6 +28,9 @@ public:
     // Closes and reopens every card, clears the line states and forces every output port to be
     // written on the next poll; polling resumes with checking set as given.
     void LoadSettings(bool enableChecking);
+    // The same once the table has changed while the program runs: every output line then shows
+    // again what the program had set it to, not what reopening the card found.
+    void Reload(bool enableChecking);
     // One poll of all cards.
     void UpdateHardware(int doHardware);
     void CloseCards();

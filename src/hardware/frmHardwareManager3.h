@@ -30,6 +30,7 @@ public:
     void Unload();
 
     void LoadSettings(bool enableChecking);
+    void Reload(bool enableChecking) { m_manager.Reload(enableChecking); }
     // Brings the list up to date; only while the window is shown and not minimised.
     void UpdateDisplay();
     void UpdateHardware(int doHardware) { m_manager.UpdateHardware(doHardware); }

@@ -46,6 +46,22 @@ std::optional<std::int32_t> deviceNumber(const QString& text) {
     return value;
 }
 
+// The edited card made live: its settings from the dialog, each line's state as the program has
+// set it since (the copy the dialog edits holds the states of when it opened). A line given
+// another direction or usage starts off, for its state belonged to the old one.
+void makeLive(HWCard& live, const HWCard& edited) {
+    const HWCard running = live;
+    live = edited;
+    // The driver's handle of an open card is the manager's, which closes it on reload.
+    live.DriverHandle = running.DriverHandle;
+    live.BoardID = running.BoardID;
+    for (int m = 1; m <= HWCard::kMaxLines; ++m) {
+        HWLine& line = live.Line(m);
+        const HWLine& was = running.Line(m);
+        line.TakeStateOf(line.SameUsageAs(was) ? was : HWLine());
+    }
+}
+
 void information(const QString& text) {
     MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
 }
@@ -190,13 +206,7 @@ bool frmHardwareSettings3::Apply() {
     for (int n = 1; n <= Hardware3_FN::kNumberCards; ++n) {
         m_editCards[n].Type = types[n];
         m_editCards[n].Reference = references[n];
-        HWCard& live = Hardware3_FN::Card(n);
-        // The driver's handle of an open card is the manager's, which closes it on reload.
-        const std::int32_t handle = live.DriverHandle;
-        const std::int16_t board = live.BoardID;
-        live = m_editCards[n];
-        live.DriverHandle = handle;
-        live.BoardID = board;
+        makeLive(Hardware3_FN::Card(n), m_editCards[n]);
     }
     const QString key = Hardware3_FN::HardwareRegistryKey(m_context.ProfileName);
     const bool saved = Hardware3_FN::WriteHardwareSettings(key);
@@ -204,8 +214,8 @@ bool frmHardwareSettings3::Apply() {
     // counted the same cards and said what failed, so the read-back says it no second time.
     Hardware3_FN::ReadHardwareSettings(key, true);
     if (m_context.Manager)
-        m_context.Manager->LoadSettings(true);
-    // The reload switched every output off; the heartbeat flashes while the program runs.
+        m_context.Manager->Reload(true);
+    // A line just given the heartbeat flashes with the others.
     Hardware3_FN::StartHeartbeat();
     if (!saved) {
         bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"), QString(),

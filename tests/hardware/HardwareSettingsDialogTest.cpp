@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Hardware3_FN;
 
@@ -452,21 +454,92 @@ TEST_F(HardwareSettingsDialogTest, ApplyAgainReopensTheCardsWithTheirOwnHandles)
     EXPECT_NE(Card(1).DriverHandle, 0);
 }
 
-TEST_F(HardwareSettingsDialogTest, TheHeartbeatFlashesAgainAfterApply) {
-    serialCard(1, 1);
-    line(1, 1).Action = hwaMiscOutput;
-    line(1, 1).ActionData[1] = hwmHeartbeatPulse;
-    line(1, 2).Action = hwaMiscOutput;
-    line(1, 2).ActionData[1] = hwmAudioRunning;
+// What the program switched on before OK, before the dialog opened or while it was open, is on
+// after it: the heartbeat, audio running, a group active, a pulse, the source line. The I/O
+// card comes back with nothing driven and the serial box is set up afresh; both are driven
+// again from what the program holds.
+TEST_F(HardwareSettingsDialogTest, OutputsOnBeforeOkAreOnAfterIt) {
+    cSimulatedDioDriver::Board& board = addBoard(1, 0, 8, 8);
+    makeCard(1, hwCardAdvantech, 1);
+    const auto use = [](int m, std::int32_t action, std::int32_t data1) {
+        line(1, m).Action = action;
+        line(1, m).ActionData[1] = data1;
+    };
+    use(9, hwaMiscOutput, hwmHeartbeatPulse);
+    use(10, hwaMiscOutput, hwmAudioRunning);
+    use(11, hwaGroupActive, 7);
+    use(12, hwaGroupActive, 8);
+    use(13, hwaMiscOutput, hwmAudioRunEnded);
+    line(1, 14).Description = QStringLiteral("Source");
+    FakeSerialBox box;
+    ASSERT_TRUE(box.ok());
+    box.attachAs(2);
+    serialCard(2, 2);
+    line(2, 1).Action = hwaMiscOutput;
+    line(2, 1).ActionData[1] = hwmAudioRunning;
     open();
     StartHeartbeat();
-    ASSERT_TRUE(SetHardware(2, hwOn));
-    ASSERT_TRUE(line(1, 1).State && line(1, 1).Flash);
+    SetHardwareItem(hwaGroupActive, hwOn, 7, 255, 255, 255, false);
+    // The rest while the dialog is open, after it took its copy of the table.
+    SetHardwareItem(hwaMiscOutput, hwOn, hwmAudioRunning, 255, 255, 255, false);
+    SetHardwareItem(hwaMiscOutput, hwPulse, hwmAudioRunEnded, 255, 255, 255, false);
+    ASSERT_TRUE(SetHardware(14, hwOn));
+    manager.Restore();
+    ASSERT_TRUE(box.waitFor(QStringLiteral("!C0")));
+    box.messages.clear();
+    callback.calls.clear();
+
+    dialog->OK();
+    ASSERT_EQ(dialog->ApplyTag(), QStringLiteral("1"));
+    EXPECT_TRUE(line(1, 9).State && line(1, 9).Flash) << "heartbeat";
+    EXPECT_TRUE(line(1, 10).State) << "audio running";
+    EXPECT_TRUE(line(1, 11).State) << "group 7 active";
+    EXPECT_FALSE(line(1, 12).State) << "group 8 was not";
+    EXPECT_TRUE(line(1, 13).PulseRunning()) << "the run-end pulse";
+    EXPECT_TRUE(line(1, 14).State) << "source";
+    EXPECT_TRUE(line(2, 1).State) << "audio running on the serial box";
+    EXPECT_EQ(callback.calls.filter(QRegularExpression("^(pre|post)")),
+              QStringList({"pre 1-9 2", "post 1-9 2"}))
+        << "no callbacks beyond the heartbeat's: nothing changed for the program";
+    EXPECT_EQ(manager.List().topLevelItem(10)->checkState(0), Qt::Checked)
+        << "the list shows line 10 on";
+    EXPECT_EQ(manager.List().topLevelItem(9)->text(1), QStringLiteral("Flash"));
+
+    manager.UpdateHardware(cHardwareManager::kReadInputs | cHardwareManager::kWriteOutputs);
+    EXPECT_EQ(board.Outputs[0], 0b110111) << "lines 9, 10, 11, 13 and 14 driven";
+    ASSERT_TRUE(box.waitFor(QStringLiteral("!W1")));
+    EXPECT_EQ(box.messages.first(), QStringLiteral("!C0"));
+
+    // The pulse ends as it would have without the reload.
+    Clock::advance(1000);
+    manager.UpdateHardware(cHardwareManager::kWriteOutputs);
+    EXPECT_FALSE(line(1, 13).State);
+    EXPECT_EQ(board.Outputs[0], 0b100111);
+}
+
+// A line the dialog gives another usage or direction starts off: its state belonged to the
+// old one. One given the heartbeat flashes with the others; a new description changes nothing.
+TEST_F(HardwareSettingsDialogTest, ALineGivenAnotherUsageOrDirectionStartsOff) {
+    serialCard(1, 1);
+    for (int m = 1; m <= 4; ++m) {
+        line(1, m).Action = hwaMiscOutput;
+        line(1, m).ActionData[1] = hwmAudioRunning;
+    }
+    open();
+    SetHardwareItem(hwaMiscOutput, hwOn, hwmAudioRunning, 255, 255, 255, false);
+    ASSERT_TRUE(SetHardware(5, hwOn));
+    dialog->EditCard(1).Line(1).Description = QStringLiteral("On air lamp");
+    dialog->EditCard(1).Line(2).ActionData[1] = hwmHeartbeatPulse;
+    dialog->EditCard(1).Line(3).Action = hwaGroupActive;
+    dialog->EditCard(1).Line(4).LineType = hwLineInput;
+    dialog->EditCard(1).Line(5).StringData[1] = QStringLiteral("x");
 
     ASSERT_TRUE(dialog->Apply());
-    EXPECT_TRUE(line(1, 1).State) << "the reload switched the heartbeat off for good";
-    EXPECT_TRUE(line(1, 1).Flash);
-    EXPECT_FALSE(line(1, 2).State) << "only the heartbeat is switched on again";
+    EXPECT_TRUE(line(1, 1).State) << "only its description changed";
+    EXPECT_TRUE(line(1, 2).State && line(1, 2).Flash) << "now the heartbeat";
+    EXPECT_FALSE(line(1, 3).State) << "now a group's";
+    EXPECT_FALSE(line(1, 4).State) << "now an input";
+    EXPECT_FALSE(line(1, 5).State) << "another parameter";
 }
 
 TEST_F(HardwareSettingsDialogTest, EscapeHidesAnOpenEditorFirstThenCancels) {
