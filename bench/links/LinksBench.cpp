@@ -3,9 +3,12 @@
 // every 100 ms. Per link and run: the program's resident memory growth, the 99th percentile of
 // the other client's answer times, unanswered questions, messages taken in without their effect,
 // and which peer was dropped: a flooder whose answers pile up unread is, once it has taken
-// nothing for the stall time; any other is a miss.
+// nothing for the stall time; any other is a miss. The growth counts from the settled program,
+// once its start-up memory is in (it says so in its debug log).
 //
 // links_bench [case name ...] [--runs=<runs per case>] [--megabytes=<flood size>]
+// (the program listens on BENCH_ADDRESS and the peers it connects to on the address after it,
+// when the environment names one)
 #include "BenchSupport.h"
 #include "LinkChannel.h"
 #include "LinkFloodCases.h"
@@ -42,6 +45,10 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
     LinkFloodCases::FloodSetup setup;
     if (!linkCase.prepare(setup)) {
         std::fprintf(stderr, "%s: the links did not come up\n", linkCase.name);
+        return false;
+    }
+    if (!setup.program.waitUntilSettled()) {
+        std::fprintf(stderr, "%s: the program's memory did not settle\n", linkCase.name);
         return false;
     }
     setup.plan.floodBytes = floodBytes;
@@ -110,7 +117,8 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
     const Spread sentSpread = spreadOf(sent);
     std::printf("%s: %d runs of %.0f MB\n", linkCase.name, runs, double(floodBytes) / 1e6);
     const Spread beforeSpread = spreadOf(before);
-    std::printf("  resident before the flood: min %.1f MB, median %.1f MB, max %.1f MB\n",
+    std::printf("  resident of the settled program before the flood: min %.1f MB, median %.1f MB, "
+                "max %.1f MB\n",
                 beforeSpread.Min, beforeSpread.Median, beforeSpread.Max);
     std::printf(
         "  resident growth: min %.1f MB, median %.1f MB, max %.1f MB (goal: max <= %.0f MB)\n",
@@ -152,6 +160,11 @@ int main(int argc, char** argv) {
         else
             names << argument;
     }
+    const LinkFloodCases::Addresses addresses{BenchSupport::benchAddress(0, QString()),
+                                              BenchSupport::benchAddress(1, QString())};
+    if (addresses.program.isEmpty() && !qEnvironmentVariable("BENCH_ADDRESS").trimmed().isEmpty())
+        return BenchSupport::cannotMeasure("BENCH_ADDRESS is no IPv4 address");
+    LinkFloodCases::SetAddresses(addresses);
     int result = 0;
     for (const LinkFloodCases::Case& linkCase : LinkFloodCases::All()) {
         if (names.isEmpty() || names.contains(QLatin1String(linkCase.name)))

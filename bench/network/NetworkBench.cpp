@@ -13,7 +13,8 @@
 //        ends; meanwhile a third slave asks "?" every 10 ms and notes how long each answer
 //        takes: the program must go on serving it.
 // relay  A slave floods lines that are relayed to every other slave while one slave never reads;
-//        the master's resident memory and the answers to a third slave's "?" every 10 ms.
+//        the master's resident memory from the settled program on and the answers to a third
+//        slave's "?" every 10 ms.
 //
 // network_bench [flood|loggo|hostile|relay] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
 //               [--program=<another build of the network program>]
@@ -576,6 +577,11 @@ int relay() {
     if (!startWithSlaves("relay", master,
                          {{&from, "{FROM}"}, {&asking, "{ASKING}"}, {&sleeping, "{SLEEPING}"}}))
         return 1;
+    // The growth counts from the settled program, once its start-up memory is in.
+    if (!master.waitUntilSettled()) {
+        std::fprintf(stderr, "relay: the master's memory did not settle\n");
+        return 1;
+    }
     sleeping.stopReading();
     from.onlyCountLines = true;
     asking.onlyAnswers = true;
@@ -602,9 +608,10 @@ int relay() {
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
                 "(debug level %s)\n",
                 kRelaySeconds, kRelayLinesPerSecond, qPrintable(g_debugLevel));
-    std::printf("  master resident: %.1f MB before, %.1f MB at most, %.1f MB after (goal: at "
-                "most %.0f MB more)\n",
-                residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
+    std::printf(
+        "  master resident: %.1f MB before (settled), %.1f MB at most, %.1f MB after (goal: at "
+        "most %.0f MB more)\n",
+        residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
     std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
                 "(%zu asked, %zu unanswered; goal: median <= %.0f ms, none unanswered)\n",
                 answers.Min, answers.Median, answers.Max, asking.answerMs.size(),

@@ -17,6 +17,9 @@ namespace ProgramStartup {
 
 // The heap a program makes ready once its main window is shown and keeps (see WarmHeap).
 inline constexpr std::size_t kWarmHeapBytes = 16u << 20;
+// The debug line once that heap is touched and the start-up's pages are marked unused: from
+// then on the program's resident memory grows only with what it takes in.
+inline const QString kMemorySettledLine = QStringLiteral("Memory settled");
 
 // Before the application is made. On an X display the window's pictures go to the server
 // without shared memory: with it, a repaint of a spot the server may still be reading waits for
@@ -63,8 +66,8 @@ bool ScreenTooNarrow();
 // "Finish" debug lines. SIGTERM and SIGINT unload it, also while it is still starting: a dialog
 // on the way is closed (answered as cancelled) and the unload follows once the start-up has
 // returned. The heap is made ready once the window is shown, so the start-up does not wait for
-// it; then what the start-up touched is marked unused (see IdleMemory). Returns the program's
-// exit code.
+// it; then what the start-up touched is marked unused (see IdleMemory), and the debug log says
+// so (kMemorySettledLine). Returns the program's exit code.
 template <class MainWindow> int RunMainWindow(const QString& programName) {
     cShutdownSignal shutdownSignal;
     bwGeneral::WriteDebugLog(QStringLiteral("Start ") + programName, 5, bwGeneral::bwIndent);
@@ -90,7 +93,10 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
         } else if (closeRequested) {
             mainWindow.Unload();
         } else {
-            WarmHeap::ReserveInSlices(kWarmHeapBytes, [] { IdleMemory::MarkUnusedInSlices(); });
+            WarmHeap::ReserveInSlices(kWarmHeapBytes, [] {
+                IdleMemory::MarkUnusedInSlices(
+                    [] { bwGeneral::WriteDebugLog(kMemorySettledLine); });
+            });
             result = QApplication::exec();
         }
     }

@@ -8,6 +8,7 @@
 #include "LocalWebServer.h"
 #include "NetworkProgramUnderTest.h"
 #include "ProcessSignal.h"
+#include "ProgramStartup.h"
 #include "SanitizerBuild.h"
 
 #include <QDir>
@@ -64,6 +65,11 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return debugLog().contains("Main window shown"); }, kStartMs))
         << debugLog().right(2000).toStdString();
+    // Its start-up memory settles once the window is shown: from then on what it holds grows
+    // only with what it takes in.
+    EXPECT_TRUE(program.waitUntilSettled()) << debugLog().right(2000).toStdString();
+    EXPECT_LT(debugLog().indexOf("Main window shown"),
+              debugLog().indexOf(ProgramStartup::kMemorySettledLine));
     // The first break holds two carts on each split; each is recorded once it has played,
     // under its split's chain code.
     EXPECT_TRUE(QTest::qWaitFor(

@@ -10,6 +10,20 @@ namespace {
 using Program = NetworkProgramUnderTest;
 
 constexpr int kStartMs = Program::kStartMs;
+
+Addresses g_addresses;
+
+// The address named, or one of this run's loopback addresses among those from firstHost on.
+QString namedOrOwn(const QString& named, int firstHost, int hosts) {
+    return named.isEmpty()
+               ? RunLoopbackAddress(firstHost + QRandomGenerator::global()->bounded(hosts))
+               : named;
+}
+
+QString peerAddress() {
+    return namedOrOwn(g_addresses.peers, 200, 50);
+}
+
 // A long code, so that a flood of them costs the program about what one of lines does.
 const QByteArray kKillCode = "KILL-EVERY-PLAYER-OF-EVERY-SPLIT-AND-TELL-THE-SLAVES";
 
@@ -63,7 +77,7 @@ bool treeSlave(FloodSetup& setup) {
 }
 
 bool treeMaster(FloodSetup& setup) {
-    const QString master = RunLoopbackAddress(200 + QRandomGenerator::global()->bounded(50));
+    const QString master = peerAddress();
     if (!setup.listener.listen(master, 6931) ||
         !makeProgram(setup, {{"Network/MasterMode", "2"},
                              {"Network/MasterAddress", master},
@@ -117,7 +131,7 @@ bool playoutPort(FloodSetup& setup) {
 
 // The program connects to the control source, whose kill codes it passes on to its slaves.
 bool controlSource(FloodSetup& setup) {
-    const QString source = RunLoopbackAddress(200 + QRandomGenerator::global()->bounded(50));
+    const QString source = peerAddress();
     if (!setup.listener.listen(source, 0) ||
         !makeProgram(
             setup,
@@ -160,7 +174,7 @@ bool monitorPort(FloodSetup& setup) {
 
 // Split 1's QVT server grants control and asks for what is on air, again and again.
 bool qvtLink(FloodSetup& setup) {
-    const QString server = RunLoopbackAddress(200 + QRandomGenerator::global()->bounded(50));
+    const QString server = peerAddress();
     const int controlPort = QRandomGenerator::global()->bounded(1000, 25000);
     if (!setup.listener.listen(server, static_cast<quint16>(6900 + controlPort)) ||
         !makeProgram(setup, {{"Network/AllowSlaveConnections", "1"}}) ||
@@ -184,8 +198,11 @@ bool qvtLink(FloodSetup& setup) {
 
 } // namespace
 
-FloodSetup::FloodSetup()
-    : program(RunLoopbackAddress(40 + QRandomGenerator::global()->bounded(150))) {}
+FloodSetup::FloodSetup() : program(namedOrOwn(g_addresses.program, 40, 150)) {}
+
+void SetAddresses(const Addresses& addresses) {
+    g_addresses = addresses;
+}
 
 quint16 FreshPort() {
     return static_cast<quint16>(QRandomGenerator::global()->bounded(20000, 60000));

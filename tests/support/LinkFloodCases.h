@@ -35,6 +35,15 @@ inline void PrintTo(const Case& c, std::ostream* out) {
 // port, the control source, the monitor port and a QVT link.
 const std::vector<Case>& All();
 
+// Where the program listens and where the peers it connects to listen (its master, its control
+// source, its QVT server): a loopback address of this run's own for each setup unless named
+// here, as a bench on a shared machine names them.
+struct Addresses {
+    QString program;
+    QString peers;
+};
+void SetAddresses(const Addresses& addresses);
+
 // A program with an RCS control source whose monitor port is the port given, started.
 bool StartWithMonitorPort(FloodSetup& setup, quint16 port);
 // A port that no other program on this machine is likely to listen on.

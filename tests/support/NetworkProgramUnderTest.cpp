@@ -3,11 +3,13 @@
 #include "DataRoot.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "ProgramStartup.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,11 @@ void NetworkProgramUnderTest::stop() {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+bool NetworkProgramUnderTest::waitUntilSettled(int timeoutMs) const {
+    return QTest::qWaitFor([&] { return debugLog().contains(ProgramStartup::kMemorySettledLine); },
+                           timeoutMs);
 }
 
 QString NetworkProgramUnderTest::files(const QString& pattern) const {

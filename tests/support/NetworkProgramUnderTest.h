@@ -56,6 +56,9 @@ public:
     // SIGTERM, and a kill when it does not end in time.
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Waits until the started program says its start-up memory has settled: what it holds from
+    // then on grows only with what it takes in. False when it did not say so in time.
+    bool waitUntilSettled(int timeoutMs = kStartMs) const;
     QProcess& process() { return m_process; }
     const QString& address() const { return m_address; }
     QString root() const { return m_root.path(); }
