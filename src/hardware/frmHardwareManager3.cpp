@@ -219,13 +219,18 @@ void frmHardwareManager3::TrayActivated(int reason) {
 }
 
 void frmHardwareManager3::Minimise() {
-    setWindowState(Qt::WindowMinimized);
-    hide();
     m_wasMinimised = true;
+    if (m_tray) {
+        setWindowState(Qt::WindowMinimized);
+        hide();
+        return;
+    }
+    // Without a tray the desktop's list of windows is the only way back to it.
+    showMinimized();
 }
 
 void frmHardwareManager3::closeEvent(QCloseEvent* event) {
-    // The close box sends the window back to the tray; the program unloads it with Unload.
+    // The close box minimises the window; the program unloads it with Unload.
     if (!m_unloading && !QApplication::closingDown()) {
         event->ignore();
         Minimise();
@@ -247,7 +252,8 @@ void frmHardwareManager3::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMinimized()) {
-        hide();
+        if (m_tray)
+            hide();
         m_wasMinimised = true;
     } else if (m_wasMinimised) {
         m_wasMinimised = false;

@@ -12,8 +12,9 @@ class QSystemTrayIcon;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The hardware manager window: always on top, kept minimised and hidden with an icon in the
-// tray; restored, it lists every line of the three cards with its usage and state, and a tick
+// The hardware manager window: always on top, kept minimised, hidden with an icon in the tray
+// where the desktop has one and among the desktop's minimised windows where it has none;
+// restored, it lists every line of the three cards with its usage and state, and a tick
 // switches a line on or off by hand. It owns the manager that opens and polls the cards.
 class frmHardwareManager3 : public QWidget {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     explicit frmHardwareManager3(QWidget* parent = nullptr);
     ~frmHardwareManager3() override;
 
-    // What the load of the window does: the tray icon, minimised and hidden, the cards opened
-    // and polled, tray clicks handled from then on.
+    // What the load of the window does: the tray icon where there is a tray, minimised, the
+    // cards opened and polled, tray clicks handled from then on.
     void Load();
     // Closes the cards and removes the tray icon; the program's own unload.
     void Unload();
@@ -46,8 +47,9 @@ public:
     QTreeWidget& List() const { return *m_list; }
     // Shows the window in front, as a click on the tray icon or the menu's "&Restore" does.
     void Restore();
-    // Hides to the tray.
+    // Hides to the tray; without one, minimises to the desktop's list of windows.
     void Minimise();
+    bool HasTrayIcon() const { return m_tray != nullptr; }
     // A click on the tray icon: a left click or a double click restores the window, once it has
     // finished loading.
     void TrayActivated(int reason);

@@ -33,7 +33,7 @@ protected:
 TEST_F(HardwareManagerWindowTest, TheListHasACardRowForEachCardAndARowForEachLine) {
     window.Load();
     EXPECT_TRUE(window.ViewEnabled());
-    EXPECT_FALSE(window.isVisible()) << "loaded minimised to the tray";
+    EXPECT_TRUE(window.isMinimized()) << "loaded minimised";
     ASSERT_EQ(window.List().topLevelItemCount(), 1 + 4 + 1 + 1 + 32);
     EXPECT_EQ(rowTexts(0), QStringList({"---", "(Card 1)", "(Joystick/Gameport)", "---"}));
     EXPECT_EQ(rowTexts(2), QStringList({"2", "", "Play", "Yes"}));
@@ -82,14 +82,37 @@ TEST_F(HardwareManagerWindowTest, TheListShowsEachLinesStateWhileTheWindowIsShow
     EXPECT_EQ(callback.calls.filter("3-19").size(), 3) << "ticks shown are no user actions";
 }
 
-TEST_F(HardwareManagerWindowTest, CloseAndEscapeSendTheWindowBackToTheTray) {
+TEST_F(HardwareManagerWindowTest, CloseAndEscapeMinimiseTheWindow) {
     window.Load();
     window.Restore();
     window.close();
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
     window.Restore();
     QTest::keyClick(&window.List(), Qt::Key_Escape);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+}
+
+// Where the desktop has no tray (as here) the window stays among its minimised windows, so the
+// desktop can restore it and its lines can be switched by hand; the list shows the lines as
+// they are once it is back.
+TEST_F(HardwareManagerWindowTest, WithoutATrayTheMinimisedWindowIsRestoredFromTheDesktop) {
+    window.Load();
+    ASSERT_FALSE(window.HasTrayIcon());
+    EXPECT_TRUE(window.isVisible() && window.isMinimized()) << "on the desktop, minimised";
+    ASSERT_TRUE(SetHardware(217, hwOn));
+
+    window.setWindowState(Qt::WindowNoState); // the desktop restores it
+    ASSERT_FALSE(window.isMinimized());
+    EXPECT_EQ(row(7 + 16)->text(1), QStringLiteral("On")) << "brought up to date";
+    row(7 + 17)->setCheckState(0, Qt::Checked); // line 218 by hand
+    EXPECT_TRUE(line(3, 18).State);
+
+    QTest::keyClick(&window.List(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible() && window.isMinimized()) << "minimised again, not hidden";
+    window.close();
+    EXPECT_TRUE(window.isVisible() && window.isMinimized());
+    window.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(window.isMinimized());
 }
 
 TEST_F(HardwareManagerWindowTest, TrayClicksRestoreTheWindowOnlyOnceItHasLoaded) {
@@ -97,10 +120,10 @@ TEST_F(HardwareManagerWindowTest, TrayClicksRestoreTheWindowOnlyOnceItHasLoaded)
     EXPECT_FALSE(window.isVisible()) << "not loaded yet";
     window.Load();
     window.TrayActivated(QSystemTrayIcon::Context);
-    EXPECT_FALSE(window.isVisible()) << "a right click only opens the menu";
+    EXPECT_TRUE(window.isMinimized()) << "a right click only opens the menu";
     window.TrayActivated(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isVisible() && !window.isMinimized());
     window.Minimise();
     window.TrayActivated(QSystemTrayIcon::Trigger);
-    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isVisible() && !window.isMinimized());
 }
