@@ -41,7 +41,10 @@ void AdLogViewerRows::Reset(std::int32_t hdOffset) {
 
 void AdLogViewerRows::Add(QByteArrayView line, bool cut, float shownTime) {
     const int row = static_cast<int>(m_starts.size());
-    if (m_chunks.empty() || m_chunks.back().size() + line.size() > kChunkBytes) {
+    // A start is kept as piece * kChunkBytes + offset, so it has to lie inside its piece: a
+    // full piece takes no further line, not even an empty one.
+    if (m_chunks.empty() || m_chunks.back().size() >= kChunkBytes ||
+        m_chunks.back().size() + line.size() > kChunkBytes) {
         m_chunks.emplace_back();
         m_chunks.back().reserve(std::max(kChunkBytes, line.size()));
     }

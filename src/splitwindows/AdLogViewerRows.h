@@ -21,6 +21,8 @@ public:
     enum Column { TimeColumn, CartColumn, TitleColumn, SchedulerRefColumn, NotesColumn };
     // Shown at the end of a line that was too long to keep whole.
     static constexpr QChar kCutMark = QChar(0x2026);
+    // The size of the pieces the lines are kept in.
+    static constexpr qsizetype kChunkBytes = 256 * 1024;
 
     explicit AdLogViewerRows(QStringList headers, QObject* parent = nullptr);
 
@@ -48,8 +50,6 @@ private:
         int longestRow = -1;
         qsizetype longest = -1;
     };
-    static constexpr qsizetype kChunkBytes = 256 * 1024;
-
     QString lineText(int row) const;
     QString cellOf(const QString& line, int column, int row) const;
     void noteShape(TextShapes& shapes, const QString& text, int row);

@@ -1,3 +1,4 @@
+#include "AdLogViewerRows.h"
 #include "ModalDriver.h"
 #include "PdfText.h"
 #include "ReportListView.h"
@@ -328,6 +329,61 @@ TEST_F(AdLogViewer, ALargeLogIsReadInSlicesBetweenWhichEventsRun) {
     EXPECT_EQ(selectedRows(), QList<int>{36001});
     EXPECT_TRUE(viewer->cmdPrint->isEnabled());
     EXPECT_EQ(cell(lines - 1, 1), QString::number(1000 + (lines - 1) % 900));
+}
+
+// The rows keep the lines in pieces; a log whose lines (line ends not counted) fill a piece to
+// its last byte, one byte short of it or one beyond, with or without an empty line after (as
+// every break of a local copy has), shows every line.
+TEST_F(AdLogViewer, EveryLineIsShownWhereverTheLinesMeetAPieceBoundary) {
+    constexpr qsizetype kLineBytes = 1024;
+    static_assert(AdLogViewerRows::kChunkBytes % kLineBytes == 0);
+    constexpr int kLinesAPiece = int(AdLogViewerRows::kChunkBytes / kLineBytes);
+    // An advert line of exactly that many bytes, told apart by its cart number.
+    const auto lineOf = [](qsizetype bytes, int cart) {
+        const auto withNotes = [cart](qsizetype notes) {
+            return AdvertLog_FN::MakeAdLogLine("06:00:00", "A", QString::number(cart), "Advert",
+                                               "REF", 30, false, QString(notes, QLatin1Char('n')));
+        };
+        const QString line = withNotes(bytes - withNotes(1).size() + 1);
+        EXPECT_EQ(line.size(), bytes);
+        return line;
+    };
+    for (const int boundary : {1, 2}) {
+        for (const int past : {-1, 0, 1}) {
+            for (const bool emptyAfter : {false, true}) {
+                for (const bool linesAfter : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "piece " << boundary << ", " << past
+                                 << " byte(s) past it, empty line after: " << emptyAfter
+                                 << ", lines after: " << linesAfter);
+                    QStringList lines;
+                    int cart = 1000;
+                    for (int n = 1; n < boundary * kLinesAPiece; ++n)
+                        lines << lineOf(kLineBytes, ++cart);
+                    lines << lineOf(kLineBytes + past, ++cart);
+                    if (emptyAfter)
+                        lines << "";
+                    if (linesAfter) {
+                        lines << lineOf(kLineBytes, ++cart) << "";
+                        lines << lineOf(kLineBytes, ++cart);
+                    }
+                    writeLines(localCopy(tomorrow()), lines);
+                    display(tomorrow());
+                    ASSERT_EQ(rowCount(), lines.size());
+                    int wrongRow = -1;
+                    for (int row = 0; row < rowCount() && wrongRow < 0; ++row) {
+                        const QString& line = lines[row];
+                        const QString cart =
+                            line.isEmpty() ? QString() : AdvertLog_FN::GetAdLogLineCart(line, 0);
+                        if (cell(row, 1) != cart ||
+                            cell(row, 4) != AdvertLog_FN::GetAdLogLineNotes(line))
+                            wrongRow = row;
+                    }
+                    EXPECT_EQ(wrongRow, -1) << "of " << rowCount() << " rows";
+                }
+            }
+        }
+    }
 }
 
 // A log whose file is there but cannot be read, even by root: a link to a kernel file that
