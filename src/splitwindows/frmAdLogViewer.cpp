@@ -284,6 +284,8 @@ void frmAdLogViewer::DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTi
         return;
     stopReading();
     m_split = Split;
+    // Until the whole log is in, a print would give part of it under the new day's caption.
+    cmdPrint->setEnabled(false);
     m_rows->Reset(Split->AudioHDOffset());
     m_startSelected = false;
     const QDate date = SDDateTime{LogDate, 0.0f}.date();
@@ -381,10 +383,12 @@ QString frmAdLogViewer::EmptyListReason() const {
 }
 
 bool frmAdLogViewer::CanPrint() const {
-    return m_rows->rowCount() > 0;
+    return !IsReading() && m_rows->rowCount() > 0;
 }
 
 void frmAdLogViewer::PrintInfo() {
+    if (!CanPrint())
+        return;
     const WaitCursor wait;
     QCoreApplication::processEvents();
     QPrinter printer(QPrinter::HighResolution);

@@ -41,6 +41,7 @@ public:
     void DisplayLog(cSplit* Split, std::int32_t LogDate, float LogTime);
     bool IsReading() const { return m_reader != nullptr; }
     void PrintInfo();
+    // The list holds rows and the whole log is in.
     bool CanPrint() const;
     // Why the list is empty, in words; empty while it holds rows or a log is being read.
     QString EmptyListReason() const;

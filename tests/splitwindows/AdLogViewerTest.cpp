@@ -76,6 +76,16 @@ protected:
     static QString advert(const char* time, const char* cart, const char* title = "Advert") {
         return line(time, "A", cart, title, 30, "REF-1");
     }
+    // Ten lines a second from midnight, too many to read in one slice.
+    void writeLargeLog(std::int32_t day, int lines) {
+        QByteArray log;
+        for (int n = 0; n < lines; ++n)
+            log += AdvertLog_FN::MakeAdLogLineFromSeconds(
+                       float(n / 10), "A", QString::number(1000 + n % 900), "Advert", "REF", 30)
+                       .toLatin1() +
+                   "\r\n";
+        TestFiles::write(localCopy(day), log);
+    }
     static QString longDate(std::int32_t day) {
         return QLocale().toString(SDDateTime{day, 0}.date(), QLocale::LongFormat);
     }
@@ -305,14 +315,8 @@ TEST_F(AdLogViewer, ALineTooLongToShowIsCutWithAMark) {
 // A large log comes in over several slices while the window's events go on; the start row is
 // selected once it is in.
 TEST_F(AdLogViewer, ALargeLogIsReadInSlicesBetweenWhichEventsRun) {
-    QByteArray log;
     const int lines = 200000;
-    for (int n = 0; n < lines; ++n)
-        log += AdvertLog_FN::MakeAdLogLineFromSeconds(
-                   float(n / 10), "A", QString::number(1000 + n % 900), "Advert", "REF", 30)
-                   .toLatin1() +
-               "\r\n";
-    TestFiles::write(localCopy(tomorrow()), log);
+    writeLargeLog(tomorrow(), lines);
     QSignalSpy shown(viewer.data(), &frmAdLogViewer::LogShown);
     int ticks = 0;
     QTimer ticker;
@@ -510,6 +514,27 @@ TEST_F(AdLogViewerPrint, TheSelectedRowsArePrintedUnderTheShownDay) {
         << lines[3].toStdString();
     EXPECT_TRUE(lines[4].contains(QRegularExpression("^0\\S*\\s+13\\s+Third\\s+REF-1$")))
         << lines[4].toStdString();
+}
+
+// While the next day's log comes in, Print is off and prints nothing: it would give the rows
+// read so far under the new day's caption.
+TEST_F(AdLogViewerPrint, PrintIsOffUntilTheWholeNextLogIsIn) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "11")});
+    display(tomorrow());
+    ASSERT_TRUE(viewer->cmdPrint->isEnabled());
+    writeLargeLog(tomorrow() + 1, 200000);
+    QSignalSpy shown(viewer.data(), &frmAdLogViewer::LogShown);
+    viewer->DisplayLog(&split(), tomorrow() + 1, 0.0f);
+    ASSERT_TRUE(viewer->IsReading());
+    ASSERT_GT(rowCount(), 0);
+    EXPECT_FALSE(viewer->cmdPrint->isEnabled());
+    EXPECT_FALSE(viewer->CanPrint());
+    viewer->PrintInfo();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0; }, 60000));
+    EXPECT_TRUE(viewer->cmdPrint->isEnabled());
+    EXPECT_TRUE(viewer->CanPrint());
 }
 
 TEST_F(AdLogViewerPrint, AFailedPrintIsReportedAndTheWindowPrintsAgain) {
