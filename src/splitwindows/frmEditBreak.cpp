@@ -12,6 +12,7 @@
 #include "TwipsLayout.h"
 #include "cBreakSave.h"
 #include "cEditBoxBehaviour.h"
+#include "cMinutesSecondsBox.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -63,9 +64,6 @@ constexpr int kDescriptionWidth = 1350;
 constexpr int kLengthWidth = 500;
 
 const QString kTimeStretch = QStringLiteral("TSTRETCH");
-// Minutes and seconds; a length of 100 minutes or more takes a third digit of minutes.
-const QString kLengthMask = QStringLiteral("99:99;_");
-const QString kLongLengthMask = QStringLiteral("999:99;_");
 // The longest length a log line holds.
 constexpr float kLongestStretchSeconds = 9999.0f;
 const QChar kPrompt = QLatin1Char('_');
@@ -153,7 +151,7 @@ void frmEditBreak::buildInfoPanel() {
     Place(m_chkBreakLength, 240, 720, 2200);
     connect(m_chkBreakLength, &QCheckBox::toggled, this, &frmEditBreak::chkBreakLength_Click);
     m_mskBreakLength = SettingsControls::textBox(page, "mskBreakLength", 2520, 690, 735);
-    m_mskBreakLength->setInputMask(kLengthMask);
+    m_breakLength = new cMinutesSecondsBox(m_mskBreakLength);
     m_boxes->Watch(m_mskBreakLength);
     m_lblBreakLengthDesc =
         label(page, "lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
@@ -302,8 +300,7 @@ void frmEditBreak::LoadBreak(const SDDateTime& sdBreakDate) {
         english.toString(sdBreakDate.date(), QStringLiteral("dddd, d MMMM yyyy")));
     m_lblBreakTime->setText(time);
     m_chkBreakLength->setChecked(false);
-    m_mskBreakLength->setInputMask(kLengthMask);
-    m_mskBreakLength->clear();
+    m_breakLength->Clear();
     chkBreakLength_Click();
     for (int n = 1; n <= numberSplits(); ++n)
         loadSplit(n);
@@ -324,28 +321,19 @@ void frmEditBreak::loadSplit(int n) {
         c.HadBreak = true;
         // The first split that has the break proposes its length.
         if (m_mskBreakLength->displayText().contains(kPrompt))
-            showBreakLength(items->TotalLength(true));
+            m_breakLength->Show(items->TotalLength(true));
         for (int i = 1; i <= items->Count(); ++i) {
             const LogItemPtr item = items->Item(i);
             if (item->CartReference() == kTimeStretch) {
                 m_chkBreakLength->setChecked(true);
                 chkBreakLength_Click();
-                showBreakLength(item->TimeStretchLength());
+                m_breakLength->Show(item->TimeStretchLength());
                 continue;
             }
             appendRow(n, item);
         }
     }
     lvwSplit_Click(n);
-}
-
-// Minutes and seconds, with a third digit of minutes where the length needs one, so that what
-// is shown is what OK saves.
-void frmEditBreak::showBreakLength(float seconds) {
-    const QString text = IDateTimeUtility::SecondsToText(seconds, IDateTimeUtility::fmtMinSec);
-    m_mskBreakLength->setInputMask(text.indexOf(QLatin1Char(':')) > 2 ? kLongLengthMask
-                                                                      : kLengthMask);
-    m_mskBreakLength->setText(text);
 }
 
 void frmEditBreak::appendRow(int n, const LogItemPtr& item) {

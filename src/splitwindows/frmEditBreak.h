@@ -18,6 +18,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class cEditBoxBehaviour;
+class cMinutesSecondsBox;
 class cSplits;
 class uHoverButton;
 
@@ -92,7 +93,6 @@ private:
     const Column& column(int n) const { return m_columns[size_t(n - 1)]; }
     int numberSplits() const;
     void nameColumns();
-    void showBreakLength(float seconds);
     void markRow(int n, int row);
 
     void loadSplit(int n);
@@ -121,6 +121,7 @@ private:
     QLabel* m_lblBreakTime = nullptr;
     QCheckBox* m_chkBreakLength = nullptr;
     QLineEdit* m_mskBreakLength = nullptr;
+    cMinutesSecondsBox* m_breakLength = nullptr;
     QLabel* m_lblBreakLengthDesc = nullptr;
     QPushButton* m_cmdOK = nullptr;
     QPushButton* m_cmdCancel = nullptr;

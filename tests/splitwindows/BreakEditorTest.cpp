@@ -457,6 +457,56 @@ TEST_F(BreakEditor, AStretchLongerThanALogLineHoldsIsRefused) {
     EXPECT_EQ(localLog(1), before);
 }
 
+struct TypedStretchCase {
+    const char* typed; // keys typed into the box, with its text selected as the focus leaves it
+    const char* shown;
+    float saved; // seconds; none when OK refuses the length
+};
+
+void PrintTo(const TypedStretchCase& c, std::ostream* out) {
+    *out << c.typed;
+}
+
+class BreakEditorTypedStretch : public BreakEditor,
+                                public testing::WithParamInterface<TypedStretchCase> {};
+
+// Typed into a break that had no stretch: a fifth digit gives the minutes a third one, and
+// typing over a long length starts short again.
+TEST_P(BreakEditorTypedStretch, TheLengthIsSavedAsTyped) {
+    const TypedStretchCase& c = GetParam();
+    loadSplits({{line("10:00:00", "A", "1030", "Ad", 30)}});
+    const QStringList before = localLog(1);
+    const auto editor = openEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTest::mouseClick(editor->BreakLengthCheck(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(editor->BreakLengthCheck()->isChecked());
+    QLineEdit* box = editor->BreakLengthBox();
+    box->setFocus();
+    ASSERT_TRUE(box->hasSelectedText());
+    for (const QString& part : QString::fromLatin1(c.typed).split('|')) {
+        box->selectAll();
+        QTest::keyClicks(box, part);
+    }
+    EXPECT_EQ(box->displayText(), c.shown);
+    if (c.saved < 0.0f) {
+        EXPECT_FALSE(editor->cmdOK_Click());
+        EXPECT_EQ(localLog(1), before);
+        return;
+    }
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(localLog(1).last(), line("10:00:00", "A", "TSTRETCH", "", c.saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BreakEditorTypedStretch,
+                         testing::Values(TypedStretchCase{"120:00", "120:00", 7200},
+                                         TypedStretchCase{"16639", "166:39", 9999},
+                                         TypedStretchCase{"12:00", "12:00", 720},
+                                         TypedStretchCase{"0130", "01:30", 90},
+                                         TypedStretchCase{"120:00|0130", "01:30", 90},
+                                         TypedStretchCase{"120:00|130", "13:0_", -1},
+                                         TypedStretchCase{"167:00", "167:00", -1}));
+
 // The cart box takes five characters of a number and no full stop; with the focus in it Enter
 // adds the cart instead of closing the window.
 TEST_F(BreakEditor, TheCartBoxTakesANumberAndEnterAddsIt) {
