@@ -2,11 +2,12 @@
 // hangs does: each line goes to the debug log and to the communication log, and a watcher thread
 // notes when it stands in each file.
 // paced  10,000 lines a second for two seconds, after which the logging thread blocks for half a
-//        second: how long after being logged each line of each file stands in it.
+//        second: whether both files had grown when each call returned (a kill then loses
+//        nothing), and how long after being logged each line stands in each file.
 // burst  200,000 lines as fast as they come: lines per second until the last one of each file
 //        stands in it.
-// Five runs of each; fails when a paced line takes longer than the goal in any run, or when the
-// median burst is slower than its goal.
+// Five runs of each; fails when a paced line was not in its files when its call returned or took
+// longer than the goal in any run, or when the median burst is slower than its goal.
 #include "BenchSupport.h"
 #include "CommunicationLog_FN.h"
 #include "DataRoot.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -91,14 +94,21 @@ struct Files {
     QString communicationLog;
 };
 
-// The two logs of a run, fresh: the day's files are removed first.
-Files freshFiles(const QString& dataFolder) {
+// The two logs of a run, fresh: the debug log of the day is closed and removed, the
+// communication log is in a data folder of the run's own.
+Files freshFiles(const QString& root) {
+    static int runs = 0;
     bwGeneral::ResetDebugLogState();
+    const QString dataFolder = root + QStringLiteral("/Data%1").arg(++runs);
     Files files{bwGeneral::CurrentDebugLogFile(), CommunicationLog_FN::TodaysFileName(dataFolder)};
     QFile::remove(files.debugLog);
-    QFile::remove(files.communicationLog);
     QDir().mkpath(QFileInfo(files.communicationLog).absolutePath());
     return files;
+}
+
+qint64 sizeOf(const QByteArray& localPath) {
+    struct stat status {};
+    return ::stat(localPath.constData(), &status) == 0 ? qint64(status.st_size) : -1;
 }
 
 void logLine(const Files& files, int index) {
@@ -144,9 +154,13 @@ double longestMs(const std::vector<qint64>& loggedNs, const std::vector<qint64>&
     return longest;
 }
 
-bool paced(const QString& dataFolder, std::vector<double>& longestPerRun,
-           std::vector<double>& allLines) {
-    const Files files = freshFiles(dataFolder);
+bool paced(const QString& root, std::vector<double>& longestPerRun, std::vector<double>& allLines,
+           int& notInFileOnReturn) {
+    const Files files = freshFiles(root);
+    const QByteArray debugPath = QFile::encodeName(files.debugLog);
+    const QByteArray communicationPath = QFile::encodeName(files.communicationLog);
+    qint64 debugSize = 0;
+    qint64 communicationSize = 0;
     std::vector<qint64> loggedNs(kPacedLines);
     std::vector<qint64> debugSeen;
     std::vector<qint64> communicationSeen;
@@ -160,6 +174,12 @@ bool paced(const QString& dataFolder, std::vector<double>& longestPerRun,
                     std::this_thread::sleep_for(std::chrono::microseconds(20));
                 loggedNs[size_t(i)] = steadyNs();
                 logLine(files, i);
+                const qint64 debugNow = sizeOf(debugPath);
+                const qint64 communicationNow = sizeOf(communicationPath);
+                if (debugNow <= debugSize || communicationNow <= communicationSize)
+                    ++notInFileOnReturn;
+                debugSize = debugNow;
+                communicationSize = communicationNow;
             }
             // The thread hangs: no event loop, no further line.
             std::this_thread::sleep_for(std::chrono::milliseconds(kBlockedMs));
@@ -172,8 +192,8 @@ bool paced(const QString& dataFolder, std::vector<double>& longestPerRun,
     return true;
 }
 
-bool burst(const QString& dataFolder, std::vector<double>& linesPerSecond) {
-    const Files files = freshFiles(dataFolder);
+bool burst(const QString& root, std::vector<double>& linesPerSecond) {
+    const Files files = freshFiles(root);
     qint64 start = 0;
     std::vector<qint64> debugSeen;
     std::vector<qint64> communicationSeen;
@@ -203,27 +223,32 @@ int main(int argc, char** argv) {
         return BenchSupport::cannotMeasure("no temporary folder");
     DataRoot::setRoot(root.path());
     IGeneralUtility::SetDebugLevel(5);
-    const QString dataFolder = root.path() + QStringLiteral("/Data");
 
     std::vector<double> longestPerRun;
     std::vector<double> allLines;
     std::vector<double> linesPerSecond;
+    int notInFileOnReturn = 0;
     for (int run = 0; run < kRuns; ++run) {
-        if (!paced(dataFolder, longestPerRun, allLines))
+        if (!paced(root.path(), longestPerRun, allLines, notInFileOnReturn))
             return BenchSupport::cannotMeasure("a paced line never reached its file");
-        if (!burst(dataFolder, linesPerSecond))
+        if (!burst(root.path(), linesPerSecond))
             return BenchSupport::cannotMeasure("a burst line never reached its file");
     }
     std::printf("paced: %d lines a run at 10,000 a second to each of two logs, then blocked\n",
                 kPacedLines);
+    std::printf("paced lines not in both files when their call returned: %d of %d\n",
+                notInFileOnReturn, kRuns * kPacedLines);
     BenchSupport::printSpread("logged to in the file, every line", allLines, "ms");
     const BenchSupport::Spread longest =
         BenchSupport::printSpread("longest of a run", longestPerRun, "ms");
     std::printf("burst: %d lines to each of two logs as fast as they come\n", kBurstLines);
     const BenchSupport::Spread rate =
         BenchSupport::printSpread("lines in both files per second", linesPerSecond, "lines/s");
-    bool met = BenchSupport::goal(longest.Max <= kLatencyGoalMs,
-                                  "every line in its file within 100 ms, in every run");
+    bool met = BenchSupport::goal(notInFileOnReturn == 0,
+                                  "every paced line in both files when its call returned");
+    met = BenchSupport::goal(longest.Max <= kLatencyGoalMs,
+                             "every line in its file within 100 ms, in every run") &&
+          met;
     met =
         BenchSupport::goal(rate.Median >= kLinesPerSecondGoal, "burst median >= 100,000 lines/s") &&
         met;

@@ -29,8 +29,8 @@ void GetProcessMemoryUsage(qint64& workingSet, qint64& pageFileUsage);
 QString CommandLine();
 // The debug log file that a line written now would go to (empty while logging is off).
 QString CurrentDebugLogFile();
-// Lines reach the file through the log writer thread within milliseconds, whatever this thread
-// does; this writes them out now, on this thread.
+// Each line is in the file when WriteDebugLog returns, unless the disk refused it; this tries
+// the refused lines again now, on this thread.
 void FlushDebugLog();
 // Back to the state of a new run: no indentation, registry not yet asked, no folder warned about.
 void ResetDebugLogState();

@@ -1,12 +1,12 @@
 // The daily debug log: one file per program and day, one line per entry.
 #include "bwGeneral.h"
 
-#include "BufferedLogFile.h"
 #include "DataRoot.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
 #include "LocalClock.h"
+#include "LogFile.h"
 #include "LogSink.h"
 #include "MessageBox.h"
 #include "RegistryStore.h"
@@ -38,8 +38,8 @@ DebugLogState& state() {
     return s;
 }
 
-BufferedLogFile& logFile() {
-    static BufferedLogFile file;
+LogFile& logFile() {
+    static LogFile file;
     return file;
 }
 
@@ -156,7 +156,7 @@ void WriteDebugLog(const QString& text, int level, IndentMode mode) {
         line += memoryFigures();
     line +=
         QString(s.indent * 4, QLatin1Char(' ')) + QLatin1Char(' ') + text + QStringLiteral("\r\n");
-    // A failed write loses the line and nothing else; the folder is looked at again next time.
+    // A line the disk refused waits for the next write; the folder is looked at again then.
     if (!logFile().Append(s.path, line.toUtf8()))
         s.path.clear();
 

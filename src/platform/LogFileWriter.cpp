@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
@@ -18,52 +21,69 @@ LogFileWriter::~LogFileWriter() {
     Close();
 }
 
-bool LogFileWriter::Open(const QString& path) {
-    const std::lock_guard file(m_fileLock);
-    writePendingLocked();
+void LogFileWriter::Open(const QString& path) {
+    const std::lock_guard lock(m_lock);
+    if (!m_waiting.isEmpty())
+        writeWaitingLocked();
     closeLocked();
-    return openLocked(path);
+    m_localPath = QFile::encodeName(path);
 }
 
 void LogFileWriter::Close() {
-    const std::lock_guard file(m_fileLock);
-    writePendingLocked();
+    const std::lock_guard lock(m_lock);
+    if (!m_waiting.isEmpty() && !writeWaitingLocked()) {
+        std::fprintf(stderr, "%lld bytes of log lines could not be written to %s\n",
+                     static_cast<long long>(m_waiting.size()), m_localPath.constData());
+        m_waiting.clear();
+    }
     closeLocked();
 }
 
-bool LogFileWriter::Hand(const QByteArray& bytes) {
-    const std::lock_guard queue(m_queueLock);
-    const bool wasEmpty = m_pending.isEmpty();
-    m_pending += bytes;
-    return wasEmpty;
-}
-
-qsizetype LogFileWriter::Waiting() const {
-    const std::lock_guard queue(m_queueLock);
-    return m_pending.size();
-}
-
-void LogFileWriter::WritePending() {
-    const std::lock_guard file(m_fileLock);
-    writePendingLocked();
-}
-
-bool LogFileWriter::TakeFailure() {
-    return !m_unreportedFailure.exchange(false);
-}
-
-bool LogFileWriter::openLocked(const QString& path) {
-    m_localPath = QFile::encodeName(path);
-    return openLocalPath();
-}
-
-bool LogFileWriter::openLocalPath() {
-    // Read as well, for its last character.
-    const int fd = ::open(m_localPath.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        m_unreportedFailure = true;
+bool LogFileWriter::Write(const QByteArray& bytes) {
+    const std::lock_guard lock(m_lock);
+    // Nothing overtakes the bytes that wait.
+    if (!m_waiting.isEmpty() && !writeWaitingLocked()) {
+        keepWaiting(bytes);
         return false;
     }
+    const qsizetype written = writeLocked(bytes, placeCheckDue());
+    if (written == bytes.size())
+        return true;
+    keepWaiting(bytes.sliced(written));
+    return false;
+}
+
+bool LogFileWriter::WriteWaiting() {
+    const std::lock_guard lock(m_lock);
+    return m_waiting.isEmpty() || writeWaitingLocked();
+}
+
+bool LogFileWriter::writeWaitingLocked() {
+    m_waiting.remove(0, writeLocked(m_waiting, true));
+    return m_waiting.isEmpty();
+}
+
+qsizetype LogFileWriter::writeLocked(const QByteArray& bytes, bool lookAtPlace) {
+    if (m_fd < 0 || (lookAtPlace && !stillInPlace())) {
+        closeLocked();
+        if (!openLocked())
+            return 0;
+    }
+    if (m_endsInsideLine) {
+        if (FileWrite::writeAll(m_fd, kLineEnd) != kLineEnd.size())
+            return 0;
+        m_endsInsideLine = false;
+    }
+    return FileWrite::writeAll(m_fd, bytes);
+}
+
+bool LogFileWriter::openLocked() {
+    if (m_localPath.isEmpty())
+        return false;
+    // Read as well, for its last character.
+    const int fd = ::open(m_localPath.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
     // An earlier run may have been cut off in the middle of a line.
     struct stat status {};
     char last = '\n';
@@ -74,26 +94,19 @@ bool LogFileWriter::openLocalPath() {
 }
 
 void LogFileWriter::closeLocked() {
-    const int fd = m_fd.exchange(-1);
-    if (fd >= 0)
-        ::close(fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
-void LogFileWriter::writePendingLocked() {
-    QByteArray bytes;
-    {
-        const std::lock_guard queue(m_queueLock);
-        bytes.swap(m_pending);
-    }
-    if (bytes.isEmpty() || m_localPath.isEmpty())
-        return;
-    if (!stillInPlace()) {
-        closeLocked();
-        if (!openLocalPath())
-            return; // the bytes are lost; the failure is reported
-    }
-    if (!writeOut(bytes))
-        m_unreportedFailure = true;
+bool LogFileWriter::placeCheckDue() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now - m_placeCheckedNs < std::int64_t(kPlaceCheckMs) * 1'000'000)
+        return false;
+    m_placeCheckedNs = now;
+    return true;
 }
 
 bool LogFileWriter::stillInPlace() const {
@@ -103,10 +116,7 @@ bool LogFileWriter::stillInPlace() const {
            open.st_ino == named.st_ino && open.st_dev == named.st_dev;
 }
 
-bool LogFileWriter::writeOut(const QByteArray& bytes) {
-    const QByteArray whole = m_endsInsideLine ? kLineEnd + bytes : bytes;
-    const qsizetype written = FileWrite::writeAll(m_fd, whole);
-    if (written > 0)
-        m_endsInsideLine = whole.at(written - 1) != '\n';
-    return written == whole.size();
+void LogFileWriter::keepWaiting(const QByteArray& bytes) {
+    if (m_waiting.size() + bytes.size() <= kMaxWaitingBytes)
+        m_waiting += bytes;
 }

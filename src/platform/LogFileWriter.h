@@ -3,55 +3,58 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
+#include <cstdint>
 #include <mutex>
 
-// One append-only log file and the bytes handed over for it that are not in it yet. The thread
-// that logs hands bytes over; whichever thread writes them out (the log writer thread, or the
-// logging thread itself on Flush) holds the file for that time, so the bytes reach the file in
-// the order they were handed over.
+// One append-only log file, shared by the thread that logs and the log retry thread. Bytes are
+// written into the file by the call that hands them over, so that they are the kernel's when it
+// returns: a crash, an abort or a kill of the process right after loses none of them.
 //
-// A file that was moved or deleted is opened again at its path before the next write. A line
-// that a full disk or a crash cut off, in this run or an earlier one, is ended before the next
-// one is written, so that no two lines run together.
+// Bytes the disk refuses (full, gone, a file that cannot be opened) wait in memory in their
+// order, up to kMaxWaitingBytes, and go into the file ahead of the next bytes or when the retry
+// thread tries them again; bytes that would pass that bound are dropped.
+//
+// A file that was moved or deleted is opened again at its path: its path is looked at before a
+// write at most every kPlaceCheckMs, as a look costs more than the write. The lines of that time
+// go with the file, as they would had it been moved or deleted a moment later. A line that an
+// earlier run left cut off is ended before the next one is written, so that no two lines run
+// together.
 class LogFileWriter {
 public:
+    static constexpr qsizetype kMaxWaitingBytes = 4 * 1024 * 1024;
+    static constexpr int kPlaceCheckMs = 10;
+
     LogFileWriter() = default;
     ~LogFileWriter();
     LogFileWriter(const LogFileWriter&) = delete;
     LogFileWriter& operator=(const LogFileWriter&) = delete;
 
-    // Closes what was open (its bytes written out first) and opens the file at path (its folder
-    // must exist); false when it cannot be opened. The path is kept for a later try.
-    bool Open(const QString& path);
-    // Writes out what was handed over, then closes.
+    // Tries the waiting bytes in the file that was open and closes it; the next write opens the
+    // file at path, and what still waits goes there.
+    void Open(const QString& path);
+    // Tries the waiting bytes once more and closes; what still waits is dropped and said on
+    // standard error, the one place left to say it.
     void Close();
-    bool IsOpen() const { return m_fd.load() >= 0; }
 
-    // Hands the bytes over; true when nothing was waiting before them, so that the writer must be
-    // woken.
-    bool Hand(const QByteArray& bytes);
-    qsizetype Waiting() const;
-    // What was handed over goes into the file.
-    void WritePending();
-    // False once for each failure not yet reported (a file that could not be opened, or bytes
-    // that did not all reach it; those are dropped).
-    bool TakeFailure();
+    // True when the bytes, and every byte waiting before them, are in the file.
+    bool Write(const QByteArray& bytes);
+    // True when no byte waits any more.
+    bool WriteWaiting();
 
 private:
-    bool openLocked(const QString& path);
-    // The file at the path kept, again; what the writer thread does touches no Qt state.
-    bool openLocalPath();
+    bool writeWaitingLocked();
+    // The part of bytes that went into the file; the rest is left to the caller.
+    qsizetype writeLocked(const QByteArray& bytes, bool lookAtPlace);
+    bool openLocked();
     void closeLocked();
-    void writePendingLocked();
+    bool placeCheckDue();
     bool stillInPlace() const;
-    bool writeOut(const QByteArray& bytes);
+    void keepWaiting(const QByteArray& bytes);
 
-    mutable std::mutex m_queueLock; // held while bytes are handed over or taken
-    QByteArray m_pending;
-    std::mutex m_fileLock;  // held while the file is opened, written or closed
+    std::mutex m_lock;
     QByteArray m_localPath; // the path as the system takes it, made once
-    std::atomic<int> m_fd{-1};
-    bool m_endsInsideLine = false; // the file ends inside a line
-    std::atomic<bool> m_unreportedFailure{false};
+    int m_fd = -1;
+    bool m_endsInsideLine = false; // the file was found ending inside a line
+    std::int64_t m_placeCheckedNs = 0;
+    QByteArray m_waiting;
 };

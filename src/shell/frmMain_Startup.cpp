@@ -171,8 +171,6 @@ ProgramStartup::Refusal frmMain::createSplits() {
     loadAudioBrowser();
     m_tmrPeriodic.start();
     log(QStringLiteral("Main window shown"));
-    // Whoever watches the log sees the start-up end at once, not when the lines gather.
-    bwGeneral::FlushDebugLog();
     return {};
 }
 

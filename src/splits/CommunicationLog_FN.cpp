@@ -1,9 +1,9 @@
 #include "CommunicationLog_FN.h"
 
-#include "BufferedLogFile.h"
 #include "DataRoot.h"
 #include "ISystemInfo.h"
 #include "LocalClock.h"
+#include "LogFile.h"
 
 namespace CommunicationLog_FN {
 
@@ -11,8 +11,8 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-BufferedLogFile& logFile() {
-    static BufferedLogFile file;
+LogFile& logFile() {
+    static LogFile file;
     return file;
 }
 

@@ -5,8 +5,8 @@
 
 // The communication log: one plain text file per computer and day in the play-out data folder,
 // holding the network traffic and a few play-out events, one line per entry. Only ever
-// appended to; lines reach the file within milliseconds, also while the main thread is busy
-// (BufferedLogFile).
+// appended to; each line is in the file when AppendLine returns, so that a crash or a kill right
+// after loses none (LogFile).
 namespace CommunicationLog_FN {
 
 // "<data folder>/Tavrin Network/<yyyy-mm-dd>-<computer name>.log"
@@ -15,11 +15,11 @@ QString LogFileName(const QString& dataFolder, const QDate& date, const QString&
 // This computer's file of today in the data folder.
 QString TodaysFileName(const QString& dataFolder);
 
-// Appends the text as one line; one trailing CR LF of the text is dropped. False when the file
-// cannot be written.
+// Appends the text as one line; one trailing CR LF of the text is dropped. False when the line is
+// not in the file: the disk refused it, and it waits.
 bool AppendLine(const QString& fileName, const QString& text);
 
-// Writes out the lines not yet in the file.
+// Tries the lines the disk refused again, now.
 void Flush();
 
 } // namespace CommunicationLog_FN

@@ -1,5 +1,6 @@
-// A program that logs and then hangs or ends: every line it logged is in its debug log and its
-// communication log, in order and whole, before it is killed or once it has ended.
+// A program that logs and then is killed, crashes or ends: every line it logged is in its debug
+// log and its communication log, in order and whole.
+#include "ProcessSignal.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -25,11 +30,23 @@ QStringList linesOf(const QString& path) {
 
 class ProgramLogs : public ::testing::Test {
 protected:
-    // Starts the program, which logs kLines lines to each log and then does as `then` says.
+    // Starts the program, which logs kLines lines to each log, says where they went and then does
+    // as `then` says.
     void start(const QString& then) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TAVRIN_DATA_ROOT"), TestEnvironment::dataRoot());
+        // A sanitizer's handler of a crash stands aside: the program dies of the signal, as in a
+        // plain build.
+        for (const QString& options :
+             {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")})
+            environment.insert(options,
+                               environment.value(options) + QStringLiteral(":handle_segv=0"));
         m_program.setProcessEnvironment(environment);
+        // A crash leaves no core file behind.
+        m_program.setChildProcessModifier([] {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+        });
         m_program.start(
             QStringLiteral(LOGGING_PROGRAM),
             {TestEnvironment::dataRoot() + QStringLiteral("/Data"), QString::number(kLines), then});
@@ -37,10 +54,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_program.peek(4096).count('\n') >= 2; }, 10000));
         m_debugLog = QString::fromUtf8(m_program.readLine()).trimmed();
         m_communicationLog = QString::fromUtf8(m_program.readLine()).trimmed();
-    }
-
-    bool allLinesWritten() const {
-        return linesOf(m_debugLog).size() >= kLines && linesOf(m_communicationLog).size() >= kLines;
     }
 
     void expectEveryLineInOrder() const {
@@ -60,19 +73,39 @@ protected:
     QString m_communicationLog;
 };
 
-TEST_F(ProgramLogs, EveryLineLoggedIsInTheFilesBeforeAHungProgramIsKilled) {
-    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hang")));
-    // The program no longer runs an event loop; the lines must reach the files all the same.
-    const bool written = QTest::qWaitFor([&] { return allLinesWritten(); }, 5000);
-    m_program.kill();
-    ASSERT_TRUE(m_program.waitForFinished(10000));
-    EXPECT_TRUE(written);
+struct SuddenEnd {
+    const char* name;
+    const char* then;
+    int signal;
+    bool killedByTheTest;
+};
+
+class ProgramLogsOnASuddenEnd : public ProgramLogs,
+                                public testing::WithParamInterface<SuddenEnd> {};
+
+// The program says where its lines went right after its last call returned; from then on
+// nothing of the process runs on their behalf, so every line must already be the kernel's.
+TEST_P(ProgramLogsOnASuddenEnd, EveryLineLoggedIsInTheFiles) {
+    ASSERT_NO_FATAL_FAILURE(start(QString::fromLatin1(GetParam().then)));
+    if (GetParam().killedByTheTest) {
+        ASSERT_TRUE(ProcessSignal::Send(m_program, GetParam().signal))
+            << ProcessSignal::EndedEarly(m_program).toStdString();
+    }
+    ASSERT_TRUE(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(10000));
+    EXPECT_EQ(m_program.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(m_program.exitCode(), GetParam().signal) << "the signal it died of";
     expectEveryLineInOrder();
 }
 
-// The log writer is stopped and waited for as the process ends, after the last log file: the
-// program ends cleanly (under a sanitizer build, with nothing leaked or raced) and nothing that
-// still waited is lost.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramLogsOnASuddenEnd,
+    testing::Values(SuddenEnd{"KilledRightAfterItsLastCall", "hang", SIGKILL, true},
+                    SuddenEnd{"Aborted", "abort", SIGABRT, false},
+                    SuddenEnd{"Segfaulted", "segfault", SIGSEGV, false}),
+    [](const testing::TestParamInfo<SuddenEnd>& info) { return info.param.name; });
+
+// The retry thread is stopped and waited for as the process ends, after the last log file: the
+// program ends cleanly (under a sanitizer build, with nothing leaked or raced).
 TEST_F(ProgramLogs, EveryLineLoggedIsInTheFilesOnceTheProgramHasEnded) {
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("end")));
     // A short program may have ended while it was being started.

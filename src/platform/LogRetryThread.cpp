@@ -1,33 +1,33 @@
-#include "LogWriterThread.h"
+#include "LogRetryThread.h"
 
 #include "LogFileWriter.h"
 
 #include <algorithm>
 #include <chrono>
 
-LogWriterThread& LogWriterThread::Instance() {
-    static LogWriterThread writer;
-    return writer;
+LogRetryThread& LogRetryThread::Instance() {
+    static LogRetryThread thread;
+    return thread;
 }
 
-LogWriterThread::LogWriterThread() : m_thread([this] { run(); }) {}
+LogRetryThread::LogRetryThread() : m_thread([this] { run(); }) {}
 
-LogWriterThread::~LogWriterThread() {
+LogRetryThread::~LogRetryThread() {
     {
         const std::lock_guard lock(m_lock);
         m_stopping = true;
     }
     m_woken.notify_all();
     m_thread.join();
-    WriteAll();
+    writeWaiting();
 }
 
-void LogWriterThread::Add(const std::shared_ptr<LogFileWriter>& file) {
+void LogRetryThread::Add(const std::shared_ptr<LogFileWriter>& file) {
     const std::lock_guard lock(m_lock);
     m_files.push_back(file);
 }
 
-void LogWriterThread::Remove(const LogFileWriter* file) {
+void LogRetryThread::Remove(const LogFileWriter* file) {
     const std::lock_guard lock(m_lock);
     std::erase_if(m_files, [file](const std::weak_ptr<LogFileWriter>& each) {
         const std::shared_ptr<LogFileWriter> held = each.lock();
@@ -35,7 +35,7 @@ void LogWriterThread::Remove(const LogFileWriter* file) {
     });
 }
 
-void LogWriterThread::Wake() {
+void LogRetryThread::Wake() {
     {
         const std::lock_guard lock(m_lock);
         m_wake = true;
@@ -43,12 +43,14 @@ void LogWriterThread::Wake() {
     m_woken.notify_all();
 }
 
-void LogWriterThread::WriteAll() {
+bool LogRetryThread::writeWaiting() {
+    bool allWritten = true;
     for (const std::shared_ptr<LogFileWriter>& file : files())
-        file->WritePending();
+        allWritten = file->WriteWaiting() && allWritten;
+    return allWritten;
 }
 
-std::vector<std::shared_ptr<LogFileWriter>> LogWriterThread::files() {
+std::vector<std::shared_ptr<LogFileWriter>> LogRetryThread::files() {
     const std::lock_guard lock(m_lock);
     std::vector<std::shared_ptr<LogFileWriter>> held;
     for (const std::weak_ptr<LogFileWriter>& each : m_files) {
@@ -58,18 +60,20 @@ std::vector<std::shared_ptr<LogFileWriter>> LogWriterThread::files() {
     return held;
 }
 
-void LogWriterThread::run() {
+void LogRetryThread::run() {
     std::unique_lock lock(m_lock);
     for (;;) {
         m_woken.wait(lock, [this] { return m_wake || m_stopping; });
-        // Bytes that come close together go out in one write; a stop cuts the gathering short.
-        m_woken.wait_for(lock, std::chrono::milliseconds(kGatherMs), [this] { return m_stopping; });
-        if (m_stopping)
-            return; // the destructor writes out what waits
-        // Cleared before the files are read: bytes handed over from here on wake it again.
+        // Bytes refused from here on wake it again.
         m_wake = false;
-        lock.unlock();
-        WriteAll();
-        lock.lock();
+        bool allWritten = false;
+        while (!allWritten) {
+            if (m_woken.wait_for(lock, std::chrono::milliseconds(kRetryMs),
+                                 [this] { return m_stopping; }))
+                return; // the destructor tries what waits once more
+            lock.unlock();
+            allWritten = writeWaiting();
+            lock.lock();
+        }
     }
 }
