@@ -4,6 +4,7 @@
 #include "IFileUtility.h"
 #include "MessageBox.h"
 #include "RegistryStore.h"
+#include "SupportAddress.h"
 #include "bwGeneral.h"
 #include "frmPrintPreview.h"
 
@@ -40,8 +41,8 @@ void openWebPage(const QString& address, const QString& pageName, const QString&
     if (address.isEmpty()) {
         MessageBox::show(QStringLiteral("No address is set for ") + pageName +
                              QStringLiteral(".\n\nIt is the value \"") + valueName +
-                             QStringLiteral("\" under HKEY_LOCAL_MACHINE\\") + kWebKey +
-                             QLatin1Char('.'),
+                             QStringLiteral("\" under HKEY_LOCAL_MACHINE\\") +
+                             SupportAddress::kWebKey + QLatin1Char('.'),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         return;
     }
@@ -50,10 +51,6 @@ void openWebPage(const QString& address, const QString& pageName, const QString&
                              QStringLiteral(" could not be opened: the desktop has no web "
                                             "browser to show it."),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-}
-
-QString webAddress(const QString& valueName, const QString& defaultAddress) {
-    return RegistryStore::machine().readString(kWebKey, valueName, defaultAddress).trimmed();
 }
 
 } // namespace
@@ -95,15 +92,18 @@ void ShowUpdateInformationIfNewer(const QString& applicationKey) {
 }
 
 QString SupportPageAddress() {
-    return webAddress(kSupportPageValue, kDefaultSupportPage);
+    return SupportAddress::WebPage();
 }
 
 QString HomePageAddress() {
-    return webAddress(kHomePageValue, kDefaultHomePage);
+    return RegistryStore::machine()
+        .readString(SupportAddress::kWebKey, kHomePageValue, kDefaultHomePage)
+        .trimmed();
 }
 
 void OpenSupportPage() {
-    openWebPage(SupportPageAddress(), QStringLiteral("the support page"), kSupportPageValue);
+    openWebPage(SupportPageAddress(), QStringLiteral("the support page"),
+                SupportAddress::kWebPageValue);
 }
 
 void OpenHomePage() {

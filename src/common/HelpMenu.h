@@ -9,11 +9,9 @@ class QWidget;
 // the desktop's viewer, the update information, and the maker's pages on the web.
 namespace HelpMenu {
 
-// The maker's pages, values of the machine registry with these defaults.
-inline const QString kWebKey = QStringLiteral("SOFTWARE\\Brackwell\\Web");
-inline const QString kSupportPageValue = QStringLiteral("SupportPage");
+// The maker's home page, a value of the machine registry beside the support page
+// (SupportAddress) with this default.
 inline const QString kHomePageValue = QStringLiteral("HomePage");
-inline const QString kDefaultSupportPage = QStringLiteral("https://www.brackwell.example/support/");
 inline const QString kDefaultHomePage = QStringLiteral("https://www.brackwell.example/");
 
 inline const QString kGuideFileName = QStringLiteral("TavrinNetwork.html");

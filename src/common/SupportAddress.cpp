@@ -12,6 +12,10 @@ QString setting(const QString& value) {
 
 } // namespace
 
+QString WebPage() {
+    return RegistryStore::machine().readString(kWebKey, kWebPageValue, kDefaultWebPage).trimmed();
+}
+
 QString Email() {
     const QString email = setting(kEmailValue);
     return email.isEmpty() ? kDefaultEmail : email;

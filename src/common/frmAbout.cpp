@@ -92,7 +92,6 @@ QLabel* link(QWidget* parent, const QString& text, int left, int top) {
 
 } // namespace
 
-const QString frmAbout::kSupportWeb = QStringLiteral("https://support.brackwell.example/");
 const QString frmAbout::kDisclaimer = QStringLiteral(
     "Warning: this computer program is protected by copyright law and international treaties. "
     "Unauthorised reproduction or distribution of this program, or any portion of it, may "
@@ -140,7 +139,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
 
     QLabel* webDesc = label(this, QStringLiteral("Support Website:"), 660, 5700);
     QLabel* mailDesc = label(this, QStringLiteral("Support e-mail:"), 660, 5940);
-    lblSupportWeb = link(this, kSupportWeb, 1980, 5700);
+    lblSupportWeb = link(this, SupportAddress::WebPage(), 1980, 5700);
     lblSupportEmail = link(this, SupportAddress::Email(), 1980, 5940);
     // Links start after the longer description in the font this system has.
     const int linkLeft =
@@ -224,7 +223,7 @@ void frmAbout::StartSysInfo() {
 
 void frmAbout::OpenSupportWeb() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QDesktopServices::openUrl(QUrl(lblSupportWeb->text()));
+    QDesktopServices::openUrl(QUrl::fromUserInput(lblSupportWeb->text()));
     QApplication::restoreOverrideCursor();
 }
 

@@ -21,7 +21,6 @@ public:
     // "<program folder>/about.bmp" when it exists; it replaces the design logo.
     QString LogoFilename;
 
-    static const QString kSupportWeb;
     static const QString kDisclaimer;
 
     // Starts the system-information tool named in the registry, or says it is unavailable.

@@ -3,6 +3,7 @@
 #include "HelpMenu.h"
 #include "DesktopUrls.h"
 #include "RegistryStore.h"
+#include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -66,11 +67,11 @@ class HelpMenuWebPages : public HelpMenuTest, public testing::WithParamInterface
 TEST_P(HelpMenuWebPages, OpenTheAddressOfTheRegistryOrItsDefault) {
     const PageCase& c = GetParam();
     const std::pair<QString, void (*)()> pages[] = {
-        {HelpMenu::kSupportPageValue, &HelpMenu::OpenSupportPage},
+        {SupportAddress::kWebPageValue, &HelpMenu::OpenSupportPage},
         {HelpMenu::kHomePageValue, &HelpMenu::OpenHomePage}};
     for (const auto& [value, open] : pages) {
         if (c.stored)
-            RegistryStore::machine().writeString(HelpMenu::kWebKey, value, c.stored);
+            RegistryStore::machine().writeString(SupportAddress::kWebKey, value, c.stored);
         open();
     }
     if (!c.opened) {
@@ -84,7 +85,7 @@ TEST_P(HelpMenuWebPages, OpenTheAddressOfTheRegistryOrItsDefault) {
     }
     const QList<QUrl> expected =
         QString(c.opened) == "defaults"
-            ? QList<QUrl>{QUrl(HelpMenu::kDefaultSupportPage), QUrl(HelpMenu::kDefaultHomePage)}
+            ? QList<QUrl>{QUrl(SupportAddress::kDefaultWebPage), QUrl(HelpMenu::kDefaultHomePage)}
             : QList<QUrl>{QUrl(c.opened), QUrl(c.opened)};
     EXPECT_EQ(desktop.opened(), expected);
     EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
@@ -109,7 +110,7 @@ TEST(HelpMenuWebLinks, AreASubmenuOfTwoEntries) {
     EXPECT_EQ(captions, (QStringList{"Online Technical &Support ", "-", "Brackwell &Home Page"}));
     DesktopUrls desktop({"https"});
     web->actions().first()->trigger();
-    EXPECT_EQ(desktop.opened(), QList<QUrl>{QUrl(HelpMenu::kDefaultSupportPage)});
+    EXPECT_EQ(desktop.opened(), QList<QUrl>{QUrl(SupportAddress::kDefaultWebPage)});
 }
 
 } // namespace

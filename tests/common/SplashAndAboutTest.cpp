@@ -1,4 +1,5 @@
 #include "DataRoot.h"
+#include "HelpMenu.h"
 #include "ModalDriver.h"
 #include "ProgramVersion.h"
 #include "QtPrinters.h"
@@ -180,7 +181,6 @@ TEST(About, ShowsTheProductVersionAndNotice) {
         << about.lblVersion->text().toStdString();
     EXPECT_EQ(about.lblCopyright->text(), "Copyright " + version.LegalCopyright);
     EXPECT_EQ(about.lblDisclaimer->text(), frmAbout::kDisclaimer);
-    EXPECT_EQ(about.lblSupportWeb->text(), frmAbout::kSupportWeb);
     EXPECT_TRUE(about.LogoFilename.isEmpty());
     EXPECT_EQ(about.picLogo->cursor().shape(), Qt::ArrowCursor); // no sound beside the program
 }
@@ -226,8 +226,22 @@ TEST(About, TheLinksOpenTheirAddresses) {
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("mailto");
     ASSERT_EQ(catcher.opened.size(), 2);
-    EXPECT_EQ(catcher.opened[0], QUrl(frmAbout::kSupportWeb));
+    EXPECT_EQ(catcher.opened[0], QUrl(SupportAddress::kDefaultWebPage));
     EXPECT_EQ(catcher.opened[1].scheme(), "mailto");
+}
+
+// The support site is the one address the Help menu opens too: the registry's, else its default.
+TEST(About, TheSupportSiteIsTheHelpMenusSupportPage) {
+    const QString stored[] = {QString(), "https://help.example.org/desk"};
+    for (const QString& address : stored) {
+        if (!address.isEmpty())
+            RegistryStore::machine().writeString(SupportAddress::kWebKey,
+                                                 SupportAddress::kWebPageValue, address);
+        const frmAbout about;
+        EXPECT_EQ(about.lblSupportWeb->text(),
+                  address.isEmpty() ? SupportAddress::kDefaultWebPage : address);
+        EXPECT_EQ(about.lblSupportWeb->text(), HelpMenu::SupportPageAddress());
+    }
 }
 
 TEST(About, WithoutTheToolSystemInformationIsUnavailable) {

@@ -12,6 +12,7 @@
 #include "ProfileIni.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
+#include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cAudioSettings.h"
@@ -391,7 +392,7 @@ TEST_F(MainWindowMenus, TheHelpMenuOffersTheGuideUpdatesTheWebAndAbout) {
     EXPECT_EQ(desktop.opened(),
               (QList<QUrl>{QUrl::fromLocalFile(folder + "/TavrinNetwork.html"),
                            QUrl::fromLocalFile(folder + "/TavrinNetworkSearch.html"),
-                           QUrl(HelpMenu::kDefaultSupportPage)}));
+                           QUrl(SupportAddress::kDefaultWebPage)}));
 }
 
 TEST_F(MainWindowMenus, UpdateInformationWithoutItsFileDoesNothingAndRecordsNothing) {
