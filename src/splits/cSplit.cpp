@@ -89,6 +89,17 @@ QString cSplit::splitIniFile() const {
     return profileFolder() + QStringLiteral("/Split%1.ini").arg(m_splitNumber);
 }
 
+QString cSplit::DefaultName(int splitNumber) {
+    return QStringLiteral("Split ") + QString::number(splitNumber);
+}
+
+QString cSplit::NumberedName() const {
+    const QString numbered = DefaultName(m_splitNumber);
+    const QString name = m_splitName.trimmed();
+    return name.isEmpty() || name == numbered ? numbered
+                                              : numbered + QStringLiteral(" (") + name + u')';
+}
+
 bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) {
     m_profileName = profileName.isEmpty() ? kDefaultProfile : profileName;
     if (splitNumber <= 0)
@@ -100,8 +111,7 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
     ini.load(); // a missing file reads as defaults
 
     const int n = splitNumber;
-    m_splitName = ini.readString(kGeneral, QStringLiteral("SplitName"),
-                                 QStringLiteral("Split ") + QString::number(n));
+    m_splitName = ini.readString(kGeneral, QStringLiteral("SplitName"), DefaultName(n));
     m_logTXChainCode = ini.readString(kGeneral, QStringLiteral("TXChainCode"));
     m_logSourceDirectory = ini.readString(kLogFiles, QStringLiteral("SourceDirectory"));
     m_logDestinationDirectory =

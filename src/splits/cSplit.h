@@ -43,6 +43,11 @@ public:
 
     // Settings kept in Split<n>.ini
     const QString& SplitName() const { return m_splitName; }
+    // The name a split has until it is given one: "Split n".
+    static QString DefaultName(int splitNumber);
+    // How messages name the split: "Split n", with its name in brackets when it has one of its
+    // own.
+    QString NumberedName() const;
     void SetSplitName(const QString& name) { m_splitName = name; }
     // Empty: the split is not configured.
     const QString& LogSourceDirectory() const { return m_logSourceDirectory; }

@@ -36,10 +36,9 @@ bool cSplits::LoadProfile(const QString& profileName) {
         cSplit& split = *m_splitSlots[index - 1];
         if (!split.ReadSettings(profileName, static_cast<std::int16_t>(index)) &&
             !split.DisplaySettings()) {
-            m_loadRefusal = QStringLiteral("Split %1 (%2) has no directory to check for new "
-                                           "log files, and its settings were cancelled")
-                                .arg(index)
-                                .arg(split.SplitName());
+            m_loadRefusal = split.NumberedName() +
+                            QStringLiteral(" has no directory to check for new log files, and "
+                                           "its settings were cancelled");
             return false;
         }
         if (!refusePlayerClashes(index))

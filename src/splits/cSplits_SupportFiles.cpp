@@ -26,7 +26,7 @@ QString kindName(cSplits::AdLogFileKind kind) {
 
 // The number always, and the name when the split has one of its own.
 QString splitLabel(int number, const QString& splitName) {
-    const QString numbered = QStringLiteral("Split ") + QString::number(number);
+    const QString numbered = cSplit::DefaultName(number);
     const QString name = splitName.trimmed();
     return name.isEmpty() || name == numbered ? numbered : numbered + QLatin1Char(' ') + name;
 }

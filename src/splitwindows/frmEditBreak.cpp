@@ -487,9 +487,7 @@ LogItemsPtr frmEditBreak::itemsToSave(int n, float stretchSeconds) const {
 
 QString frmEditBreak::whyNotSaved(const cBreakSave::Failure& failure) {
     const cSplit* split = failure.Split;
-    const QString name =
-        split ? QStringLiteral("Split %1 (%2)").arg(split->SplitNumber()).arg(split->SplitName())
-              : QStringLiteral("a split");
+    const QString name = split ? split->NumberedName() : QStringLiteral("a split");
     if (failure.At != cBreakSave::Stage::Refused)
         return QStringLiteral("The break could not be saved into the log of ") + name +
                QStringLiteral(": ") + failure.Description +

@@ -653,8 +653,8 @@ TEST(MainWindowStartup, AThirdSplitLeftUnconfiguredEndsTheStartUpAndSaysWhy) {
     }
     EXPECT_EQ(caption, "Split Settings : Split 3");
     EXPECT_TRUE(log.text().contains(
-        "Tavrin Network v3 did not start: the profile 'Demo' could not be loaded: Split 3 "
-        "(Split 3) has no directory to check for new log files, and its settings were cancelled"))
+        "Tavrin Network v3 did not start: the profile 'Demo' could not be loaded: Split 3 has no "
+        "directory to check for new log files, and its settings were cancelled"))
         << log.text().right(1500).toStdString();
     TavrinNet3_FN::SetProfileLibraryFactory({});
 }

@@ -67,8 +67,8 @@ TEST_F(ProgramSplitSettings, FilledInAndConfirmedTheProgramRunsWithThreeSplits) 
 TEST_F(ProgramSplitSettings, CancelledTheProgramEndsNonZeroAndSaysWhyOnStandardError) {
     ASSERT_TRUE(display.Key("Escape"));
     const QString reason =
-        "Tavrin Network v3 did not start: the profile 'Third' could not be loaded: Split 3 "
-        "(Split 3) has no directory to check for new log files, and its settings were cancelled";
+        "Tavrin Network v3 did not start: the profile 'Third' could not be loaded: Split 3 has no "
+        "directory to check for new log files, and its settings were cancelled";
     ASSERT_TRUE(QTest::qWaitFor([&] { return standardError().contains(reason); },
                                 NetworkProgramUnderTest::kStartMs))
         << standardError().toStdString();

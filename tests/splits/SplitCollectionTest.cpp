@@ -53,7 +53,13 @@ TEST_F(SplitCollection, UnconfiguredSplitOpensItsDialog) {
     EXPECT_FALSE(loadProfile(2)) << "split 2 has no settings and its dialog is cancelled";
     EXPECT_EQ(dialog.shownFor, QList<int>{2});
     EXPECT_EQ(splits.NumberSplits(), 2) << "the new count holds after a failed load";
-    EXPECT_EQ(splits.LoadRefusal(), "Split 2 (Split 2) has no directory to check for new log "
+    EXPECT_EQ(splits.LoadRefusal(), "Split 2 has no directory to check for new log files, and its "
+                                    "settings were cancelled");
+
+    // A name of its own is given beside the number.
+    writeIni(profileFolder() + "/Split2.ini", {{"General", "SplitName", "South"}});
+    EXPECT_FALSE(loadProfile(2));
+    EXPECT_EQ(splits.LoadRefusal(), "Split 2 (South) has no directory to check for new log "
                                     "files, and its settings were cancelled");
 
     // Configured afterwards, the next load goes through and has nothing to say.

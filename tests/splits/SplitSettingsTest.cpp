@@ -23,6 +23,24 @@ TEST_F(SplitSettings, MissingFileReadsDefaultsAndCreatesTheLocalFolder) {
     EXPECT_TRUE(QFileInfo(profileFolder() + "/Split 2 LogFiles").isDir());
 }
 
+// Messages give the number, and the name only when the split has one of its own.
+TEST_F(SplitSettings, TheNumberedNameGivesTheNameOnlyWhenItIsNotTheDefault) {
+    const struct {
+        const char* name;
+        const char* numbered;
+    } cases[] = {{"Split 3", "Split 3"},
+                 {"", "Split 3"},
+                 {"  ", "Split 3"},
+                 {"North Coast", "Split 3 (North Coast)"},
+                 {"Split 4", "Split 3 (Split 4)"}};
+    for (const auto& c : cases) {
+        cSplit split(splits);
+        split.ReadSettings(kProfile, 3);
+        split.SetSplitName(c.name);
+        EXPECT_EQ(split.NumberedName(), c.numbered) << c.name;
+    }
+}
+
 TEST_F(SplitSettings, PlayersAreLimitedToTheCartPlayers) {
     const struct {
         int cartPlayers;

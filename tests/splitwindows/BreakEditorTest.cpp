@@ -276,7 +276,7 @@ TEST_F(BreakEditor, ASplitWhoseLogPlaysHoldsEverySaveBackAndTheEditorStaysOpen) 
     EXPECT_FALSE(editor->cmdOK_Click());
     ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     EXPECT_EQ(TestEnvironment::shownMessages().last().text,
-              "The break cannot be saved while the log of Split 2 (Split 2) is playing or a new "
+              "The break cannot be saved while the log of Split 2 is playing or a new "
               "log is being copied");
     EXPECT_EQ(localLog(1), first);
     EXPECT_TRUE(master.up.isEmpty());
@@ -298,7 +298,7 @@ TEST_F(BreakEditor, ASplitWithoutALogHoldsEverySaveBack) {
     split(3).SetCurrentLogFileName(QString());
     EXPECT_FALSE(editor->cmdOK_Click());
     EXPECT_EQ(TestEnvironment::shownMessages().last().text,
-              "The break cannot be saved: Split 3 (Split 3) has no log loaded");
+              "The break cannot be saved: Split 3 has no log loaded");
     EXPECT_EQ(localLog(1), first);
     EXPECT_EQ(split(3).GetBreakIndexByTime(36000), 0) << "split 3 took no break";
     EXPECT_TRUE(master.up.isEmpty());
@@ -310,7 +310,7 @@ TEST_F(BreakEditor, AFailedSaveIsNamedAndTheMasterHearsNoEdit) {
     ASSERT_TRUE(QFile::remove(split(2).GetDestLogFileName(logDay(), false)));
     EXPECT_FALSE(editor->cmdOK_Click());
     EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
-        "The break could not be saved into the log of Split 2 (Split 2)"));
+        "The break could not be saved into the log of Split 2: "));
     EXPECT_TRUE(master.up.isEmpty());
 }
 
@@ -334,8 +334,8 @@ TEST_F(BreakEditor, ASaveThatFailsOnOneSplitLeavesEverySplitAsItWas) {
         EXPECT_FALSE(editor->cmdOK_Click());
     }
     const QString message = TestEnvironment::shownMessages().last().text;
-    EXPECT_TRUE(message.startsWith("The break could not be saved into the log of Split 2 (Split "
-                                   "2): Cannot write"))
+    EXPECT_TRUE(message.startsWith("The break could not be saved into the log of Split 2: Cannot "
+                                   "write"))
         << message.toStdString();
     EXPECT_TRUE(message.endsWith("No split was changed.")) << message.toStdString();
     EXPECT_EQ(TestFiles::read(logOf(1)), northBefore);
