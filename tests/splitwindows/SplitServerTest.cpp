@@ -19,8 +19,12 @@ class Runner : public IRemoteMacroRunner {
 public:
     bool answer = true;
     QStringList ran;
+    // What happens while the macro runs (a WAIT runs the event loop).
+    std::function<void()> during;
     bool RunRemoteMacro(const QString& source, const QString& macro) override {
         ran.append(source + " " + macro);
+        if (during)
+            during();
         return answer;
     }
 };
@@ -147,6 +151,28 @@ TEST_F(SplitServerTest, LinesAreFramedAndRouted) {
     client->send("PLAYER 1 PLAY\r");
     EXPECT_EQ(client->next(), "+Failed PLAYER 1 PLAY");
     EXPECT_EQ(runner.ran, QStringList({"[Remote] CARTGROUP PLAY 1", "[Remote] PLAYER 1 PLAY"}));
+}
+
+// A remote that leaves while its WAIT runs, and another that connects meanwhile: the new one
+// hears none of the answers meant for the first and takes on none of its requests.
+TEST_F(SplitServerTest, ARemoteThatLeavesDuringAWaitLeavesNothingToTheNext) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto first = connectClient();
+    std::unique_ptr<RemoteClient> second;
+    Runner runner;
+    runner.during = [&] {
+        first->socket.disconnectFromHost();
+        // The wait runs on while the first remote's close comes in.
+        QTest::qWait(200);
+        second = connectClient();
+    };
+    window(1).SetRemoteMacroRunner(&runner);
+    first->send("WAIT 1\rREQUEST DIS 1\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second != nullptr; }));
+    window(1).SendCurrentDisplayInformation(0, false);
+    EXPECT_EQ(second->until(), QStringList());
+    EXPECT_EQ(runner.ran, QStringList({"[Remote] WAIT 1"}));
 }
 
 TEST_F(SplitServerTest, PlayerStatusLines) {

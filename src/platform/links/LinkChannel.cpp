@@ -26,6 +26,9 @@ LinkChannel::LinkChannel(QIODevice* device, Handler handler)
         port->setReadBufferSize(kDeviceBuffer);
     connect(device, &QIODevice::readyRead, this, &LinkChannel::takeIn);
     connect(device, &QIODevice::bytesWritten, this, &LinkChannel::written);
+    // A socket that fails a write closes itself and throws away what it had read: that is taken
+    // first.
+    connect(device, &QIODevice::aboutToClose, this, &LinkChannel::takeRest);
     connect(&m_stallCheck, &QTimer::timeout, this, &LinkChannel::checkStall);
     connect(&Clock::instance(), &Clock::advanced, this, &LinkChannel::checkStall);
     SetStallMs(kStallMs);
@@ -57,21 +60,29 @@ void LinkChannel::Finish(std::function<void()> done) {
         return;
     m_finished = std::move(done);
     m_started = true;
-    // Nothing more comes after what the device holds: all of it is taken now.
+    m_peerGone = true;
+    takeRest();
+    m_paused = false;
+    leaveFull();
+    finishIfDone();
+    if (hasWork())
+        LinkScheduler::instance().Ready(this);
+}
+
+void LinkChannel::takeRest() {
+    // A connection that never opened holds nothing.
+    if (m_stopped || m_dropped || !m_device->isOpen())
+        return;
     while (true) {
         const QByteArray bytes = m_device->read(kDeviceBuffer);
         if (bytes.isEmpty())
             break;
         m_input += bytes;
     }
-    m_paused = false;
-    finishIfDone();
-    if (hasWork())
-        LinkScheduler::instance().Ready(this);
 }
 
 void LinkChannel::finishIfDone() {
-    if (!m_finished || Waiting() > 0)
+    if (!m_finished || Waiting() > 0 || m_inHandler)
         return;
     const std::function<void()> done = std::move(m_finished);
     m_finished = nullptr;
@@ -93,7 +104,8 @@ void LinkChannel::ResumeInput() {
 }
 
 void LinkChannel::takeIn() {
-    if (!m_started || m_stopped || m_paused || m_finished)
+    // A connection still being made has nothing to read yet.
+    if (!m_started || m_stopped || m_dropped || m_paused || m_finished || !m_device->isOpen())
         return;
     while (Waiting() < kInputHigh) {
         const QByteArray bytes = m_device->read(std::min(kInputHigh - Waiting(), kDeviceBuffer));
@@ -130,8 +142,12 @@ void LinkChannel::workSlice() {
         m_taken = 0;
     }
     const QPointer<LinkChannel> alive(this);
+    m_inHandler = true;
     m_handler(data);
-    if (!alive || m_stopped)
+    if (!alive)
+        return;
+    m_inHandler = false;
+    if (m_stopped)
         return;
     if (m_paused && Waiting() <= kInputLow) {
         m_paused = false;
@@ -141,7 +157,7 @@ void LinkChannel::workSlice() {
 }
 
 bool LinkChannel::Write(const QByteArray& bytes) {
-    if (m_stopped)
+    if (m_stopped || m_peerGone)
         return false;
     const bool whole = m_device->write(bytes) == bytes.size();
     const qint64 unsent = Unsent();
@@ -173,11 +189,16 @@ qint64 LinkChannel::Unsent() const {
 
 void LinkChannel::written() {
     m_lastTakenMs = Clock::monotonicMs();
-    if (m_full && Unsent() <= kOutputLow) {
-        m_full = false;
-        m_stallCheck.stop();
-        LinkScheduler::instance().Drained(this);
-    }
+    if (Unsent() <= kOutputLow)
+        leaveFull();
+}
+
+void LinkChannel::leaveFull() {
+    if (!m_full)
+        return;
+    m_full = false;
+    m_stallCheck.stop();
+    LinkScheduler::instance().Drained(this);
 }
 
 qint64 LinkChannel::systemUnsent() const {
@@ -199,6 +220,12 @@ void LinkChannel::checkStall() {
     m_lastSystemUnsent = inSystem;
     if (Clock::monotonicMs() - m_lastTakenMs < m_stallMs)
         return;
-    m_stallCheck.stop();
-    emit Stalled(Unsent());
+    const qint64 unsent = Unsent();
+    // Its lines would be handled long after it stopped taking their answers: they go with it.
+    m_dropped = true;
+    m_peerGone = true;
+    m_input.clear();
+    m_taken = 0;
+    leaveFull();
+    emit Stalled(unsent);
 }

@@ -16,8 +16,9 @@ class QIODevice;
 // under kInputLow. What waits unsent to the peer is watched too: past kOutputHigh the
 // connection's own input waits, since its answers would pile up; past kOutputCap the input of
 // any other connection whose handling sends to it waits (LinkScheduler); either goes on once it
-// is under kOutputLow. A peer past kOutputHigh that takes nothing for the stall time is reported
-// (Stalled) for its link to drop.
+// is under kOutputLow or the peer is gone. A peer past kOutputHigh that takes nothing for the
+// stall time is reported (Stalled) for its link to drop: what it sent that was not yet handed on
+// is dropped with it.
 class LinkChannel : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +46,9 @@ public:
     void Start();
     // Hands nothing more on and lets go of whoever waits for this peer: the link closes it.
     void Stop();
-    // The peer has gone: what it sent is still handed on, every byte, and then done runs.
+    // The peer has gone: what it sent is still handed on, every byte, and done runs once the
+    // last of it has been handled (the handler has returned), so that its connection is not
+    // let go while its lines are still at work. Nothing is written to it any more.
     void Finish(std::function<void()> done);
 
     // Hands nothing more on until ResumeInput, while what the peer sends fills the buffers and
@@ -53,7 +56,7 @@ public:
     void HoldInput();
     void ResumeInput();
 
-    // To the peer; false when the device took less.
+    // To the peer; false when the device took less or the peer is gone.
     bool Write(const QByteArray& bytes);
     qint64 Unsent() const;
     // Received and not yet handed on.
@@ -64,7 +67,8 @@ public:
     void SetStallMs(qint64 ms);
 
 signals:
-    // The peer had more than kOutputHigh waiting and took nothing for the stall time.
+    // The peer had more than kOutputHigh waiting and took nothing for the stall time. Its input
+    // has been dropped and nothing more is written to it; the link closes it.
     void Stalled(qint64 unsent);
 
 private:
@@ -74,7 +78,11 @@ private:
     bool hasWork() const;
     void workSlice();
     void takeIn();
+    // Takes in everything the device still holds, past the marks: nothing more comes.
+    void takeRest();
     void written();
+    // Unsent no longer holds anyone's input back, the peer's own included.
+    void leaveFull();
     void checkStall();
     // What the system holds unsent for a TCP peer; -1 for other devices.
     qint64 systemUnsent() const;
@@ -91,6 +99,11 @@ private:
     bool m_paused = false;
     bool m_full = false;
     bool m_held = false;
+    // The peer has gone or was dropped: nothing more is written to it.
+    bool m_peerGone = false;
+    // Dropped as stalled: nothing more of its input is taken or handed on.
+    bool m_dropped = false;
+    bool m_inHandler = false;
     std::function<void()> m_finished;
     // The scheduler's: queued for a turn, and the peer this one's input waits for.
     bool m_queued = false;

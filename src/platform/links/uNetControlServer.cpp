@@ -171,6 +171,9 @@ void uNetControlServer::handleLine(Client* client, const QString& line) {
         if (client == m_controlling)
             endControl(false);
     } else if (parsed.word == QLatin1String(P::kStatus)) {
+        // A client that has gone would not read it: its lines are only worked off.
+        if (client->socket->state() != QAbstractSocket::ConnectedState)
+            return;
         QString text;
         emit StatusRequest(&text);
         sendLine(client, P::make(P::kStatus, {text}));

@@ -3,6 +3,7 @@
 #include "ControllerUnderTest.h"
 #include "LinkFloodChecks.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -124,6 +125,36 @@ TEST_P(ControllerLinkUnderFlood, OtherClientsAreAnsweredMemoryStaysBoundedAndNot
     // may be more).
     EXPECT_GE(outcome.echoes, outcome.unitsSent);
     EXPECT_FALSE(flood.controller.debugLog().contains("Dropped:"));
+    EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
+}
+
+// The QVT server asks again and again and reads none of the answers: the controller drops it
+// once nothing has moved for the stall time, opens the link again within its first retries and
+// the link works.
+TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
+    ControllerFlood flood;
+    ASSERT_TRUE(qvtLink(flood)) << "the links did not come up";
+    flood.plan.floodBytes = qint64(1) << 40;
+    flood.plan.floodMs = 60000;
+    flood.plan.echo.clear();
+    flood.plan.question = kStatusRequest;
+    flood.plan.answer = kStatus;
+    const LinkFlood::Outcome outcome = LinkFlood::Run(flood.flooder, flood.asker, flood.plan,
+                                                      flood.controller.process().processId());
+    ASSERT_GE(outcome.flooderDroppedAfterMs, 0) << "the controller never dropped the server";
+    QElapsedTimer sinceTheDrop;
+    sinceTheDrop.start();
+
+    // The first waits of its retries are 1 and 2 s.
+    const int again = flood.qvtServer.accept(5000);
+    ASSERT_GE(again, 0) << "not opened again";
+    EXPECT_LT(sinceTheDrop.elapsed(), 5000);
+    RawLink link;
+    link.adopt(again);
+    EXPECT_TRUE(link.waitFor("!REQUEST", kStartMs));
+    EXPECT_TRUE(link.sendAll("!GRANTED\r\nGET_INFORMATION\r\n"));
+    EXPECT_TRUE(link.waitFor("SET LOG CURRENTITEMS", kStartMs));
+    EXPECT_EQ(outcome.unanswered, 0);
     EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
 }
 

@@ -1,9 +1,13 @@
+#include "Clock.h"
 #include "ControlLinkProtocol.h"
 #include "FakePlayoutClient.h"
 #include "FakeQVTServer.h"
+#include "LinkChannel.h"
+#include "QtMessageCapture.h"
 #include "uNetControlClient.h"
 #include "uNetControlServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -137,6 +141,50 @@ TEST_F(ControlServer, DropsAnOverLongLineAndKeepsTheLink) {
     EXPECT_EQ(discarded[0][1].value<qsizetype>(), 70000);
 }
 
+// The controlling client sends lines and asks for the status, reads none of its answers and
+// then closes: the lines the server had taken are handled, control ends at once rather than
+// after the stall time, nothing is reported as dropped, and the next client takes control.
+TEST_F(ControlServer, AControllerThatClosesWithMuchWaitingIsLetGoAtOnceAndItsLinesHandled) {
+    server.SetStallMs(60000);
+    QObject::connect(&server, &uNetControlServer::StatusRequest,
+                     [](QString* text) { *text += QString(2000, 's'); });
+    QSignalSpy ended(&server, &uNetControlServer::ControlEnded);
+    QSignalSpy dropped(&server, &uNetControlServer::ClientDropped);
+    QSignalSpy messages(&server, &uNetControlServer::MessageReceived);
+    QTcpSocket flooder;
+    flooder.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(flooder.waitForConnected(10000));
+    flooder.write("!REQUEST\r\nFIRST\r\n");
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
+    flooder.setReadBufferSize(1);
+    const QByteArray unit = "!STATUS\r\nLINE\r\n";
+    flooder.write(unit.repeated(100000));
+    qsizetype last = -1;
+    ASSERT_TRUE(waitFor([&] {
+        const bool still = messages.size() == last;
+        last = messages.size();
+        waitFor([] { return false; }, 200);
+        return still;
+    }));
+    const LinkChannel* channel = server.ControllingChannel();
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->IsFull());
+    ASSERT_GT(channel->Waiting(), 0);
+    const qsizetype takenLines = messages.size() + channel->Waiting() / unit.size();
+
+    flooder.abort();
+    QElapsedTimer sinceTheClose;
+    sinceTheClose.start();
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }));
+    EXPECT_LT(sinceTheClose.elapsed(), 5000) << "long before the stall time";
+    EXPECT_GE(messages.size(), takenLines);
+    EXPECT_EQ(dropped.size(), 0);
+    FakePlayoutClient next;
+    ASSERT_TRUE(next.connectTo("127.0.0.1", port));
+    next.requestControl();
+    EXPECT_TRUE(waitFor([&] { return next.granted(); }));
+}
+
 TEST(ControlClient, IntroducesItselfTakesControlAndCarriesLines) {
     FakeQVTServer qvt;
     ASSERT_TRUE(qvt.start());
@@ -178,6 +226,32 @@ TEST(ControlClient, ADeniedClientWaitsAndALostServerIsReported) {
     EXPECT_EQ(client.State(), uNetControlClient::stDisconnected);
 }
 
+// A QVT server that sends on and reads none of the answers is dropped after the stall time, and
+// the loss is reported, so that the link's owner opens it again.
+TEST(ControlClient, AServerThatTakesNothingIsDroppedAndTheLossReported) {
+    QTcpServer far;
+    ASSERT_TRUE(far.listen(QHostAddress::LocalHost, 0));
+    uNetControlClient client;
+    QObject::connect(&client, &uNetControlClient::MessageReceived,
+                     [&](const QString&) { client.SendMessage(QString(2000, 'i')); });
+    QSignalSpy dropped(&client, &uNetControlClient::Dropped);
+    QSignalSpy disconnected(&client, &uNetControlClient::Disconnected);
+    Clock::setManual(QDateTime::currentDateTime());
+    client.Connect("127.0.0.1", far.serverPort(), 1, 1, "TavNet.E");
+    ASSERT_TRUE(waitFor([&] { return far.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> flooder(far.nextPendingConnection());
+    flooder->setReadBufferSize(1);
+    flooder->write("!GRANTED\r\n" + QByteArray("GET_INFORMATION\r\n").repeated(20000));
+
+    ASSERT_TRUE(waitFor([&] {
+        Clock::advance(1000);
+        return disconnected.size() == 1;
+    }));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_GT(dropped[0][0].value<qint64>(), LinkChannel::kOutputLow);
+    EXPECT_EQ(client.State(), uNetControlClient::stDisconnected);
+}
+
 TEST(ControlClient, KeepsTryingAServerThatIsNotYetThere) {
     QTcpServer placeholder;
     ASSERT_TRUE(placeholder.listen(QHostAddress::LocalHost, 0));
@@ -198,6 +272,7 @@ TEST(ControlClient, AServerThatCannotBeFoundIsReportedWithTheReasonAndTriedAgain
     uNetControlClient client;
     QSignalSpy failed(&client, &uNetControlClient::ConnectFailed);
     QSignalSpy disconnected(&client, &uNetControlClient::Disconnected);
+    const QtMessageCapture capture;
     client.Connect("not an address!", 6901, 1, 1, "TavNet.C");
     ASSERT_TRUE(waitFor([&] { return failed.size() == 1; }, 10000));
     EXPECT_FALSE(failed.first().first().toString().isEmpty());
@@ -205,6 +280,8 @@ TEST(ControlClient, AServerThatCannotBeFoundIsReportedWithTheReasonAndTriedAgain
     // Tried again after a wait, and reported again; never a lost link, as there was none.
     EXPECT_TRUE(waitFor([&] { return failed.size() == 2; }, 10000));
     EXPECT_EQ(disconnected.size(), 0);
+    // Quietly: nothing on standard error at each attempt.
+    EXPECT_EQ(QtMessageCapture::messages(), QStringList());
 }
 
 } // namespace

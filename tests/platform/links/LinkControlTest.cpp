@@ -1,4 +1,5 @@
 #include "LinkSettings.h"
+#include "QtMessageCapture.h"
 #include "uComm3.h"
 
 #include <QSignalSpy>
@@ -177,6 +178,22 @@ TEST(ClientLink, ConnectsReportsLossAndTriesAgainOnceTheServerIsBack) {
     comm.CloseLink();
     EXPECT_FALSE(comm.IsOpen());
     EXPECT_EQ(disconnected.size(), 2);
+}
+
+// A master that is not there yet: each attempt fails quietly, with nothing on standard error.
+TEST(ClientLink, FailedAttemptsWriteNothingOnStandardError) {
+    QTcpServer placeholder;
+    ASSERT_TRUE(placeholder.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = placeholder.serverPort();
+    placeholder.close();
+    const QtMessageCapture capture;
+    uComm3 comm;
+    QSignalSpy states(&comm, &uComm3::StateChanged);
+    comm.SetRemoteAddress(QStringLiteral("127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(comm.Connect());
+    // An attempt is reported as it starts, connects and fails: the second one is under way.
+    ASSERT_TRUE(waitFor([&] { return states.size() >= 6; }));
+    EXPECT_EQ(QtMessageCapture::messages(), QStringList());
 }
 
 TEST(ClientLink, RefusesAnAddressWithoutAPort) {

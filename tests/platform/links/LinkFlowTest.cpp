@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@ QByteArray linesOf(int count, const QByteArray& text) {
     for (int i = 0; i < count; ++i)
         bytes += text + QByteArray::number(i) + "\r\n";
     return bytes;
+}
+
+// An answer of 200 characters to each line of the data.
+QString answersTo(const QString& data) {
+    return QString(QStringLiteral("ANSWER %1\r\n"))
+        .arg(QString(200, 'a'))
+        .repeated(data.count('\n'));
+}
+
+// Runs the event loop until the handler has taken nothing more for a while.
+bool waitUntilStill(const qint64& handed) {
+    qint64 last = -1;
+    return waitFor([&] {
+        const bool still = handed == last;
+        last = handed;
+        waitFor([] { return false; }, 200);
+        return still && handed > 0;
+    });
 }
 
 // A peer on a plain socket: takes what comes while it reads, or lets it wait in the system.
@@ -98,13 +117,7 @@ TEST_F(Flow, AConnectionWhoseLinesGoToAFullPeerIsReadNoFurther) {
     sender->socket.write(flood);
 
     // Nothing moves any more: the receiver's queue is at its cap, the sender is held back.
-    qint64 last = -1;
-    ASSERT_TRUE(waitFor([&] {
-        const bool still = handed == last;
-        last = handed;
-        waitFor([] { return false; }, 200);
-        return still && handed > 0;
-    }));
+    ASSERT_TRUE(waitUntilStill(handed));
     // The link holds no more than its marks of the sender's; the rest waits in the systems.
     EXPECT_LT(handed + LinkChannel::kInputHigh + LinkChannel::kDeviceBuffer, flood.size())
         << handed;
@@ -123,21 +136,12 @@ TEST_F(Flow, APeerThatDoesNotReadItsAnswersIsReadNoFurther) {
     asker->stopReading();
     qint64 questions = 0;
     handle = [&](const QString& data, std::int32_t reference) {
-        const auto lines = data.count('\n');
-        questions += lines;
-        comm.SendData(
-            QString(QStringLiteral("ANSWER %1\r\n")).arg(QString(200, 'a')).repeated(lines),
-            reference);
+        questions += data.count('\n');
+        comm.SendData(answersTo(data), reference);
     };
     constexpr int kQuestions = 60000;
     asker->socket.write(linesOf(kQuestions, "?"));
-    qint64 last = -1;
-    ASSERT_TRUE(waitFor([&] {
-        const bool still = questions == last;
-        last = questions;
-        waitFor([] { return false; }, 200);
-        return still && questions > 0;
-    }));
+    ASSERT_TRUE(waitUntilStill(questions));
     EXPECT_LT(questions, kQuestions);
     EXPECT_LE(comm.Unsent(3), LinkChannel::kOutputHigh + 300 * LinkChannel::kSliceBytes);
 
@@ -189,6 +193,102 @@ TEST_F(Flow, WhatAPeerSentBeforeItWentIsHandledBeforeItsClose) {
     ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
     EXPECT_FALSE(closedBeforeTheEnd);
     EXPECT_EQ(handed, sent);
+}
+
+// A peer that asks, reads none of its answers and then closes: what the link had taken of its
+// questions is handled, and the close is reported at once, not after the stall time as if the
+// peer were still there taking nothing.
+TEST_F(Flow, APeerThatClosesWithMuchWaitingForItIsLetGoAtOnceAndItsLinesAreHandled) {
+    comm.SetStallMs(60000);
+    auto asker = connectPeer();
+    asker->stopReading();
+    qint64 handed = 0;
+    handle = [&](const QString& data, std::int32_t reference) {
+        handed += data.size();
+        comm.SendData(answersTo(data), reference);
+    };
+    asker->socket.write(linesOf(60000, "?"));
+    ASSERT_TRUE(waitUntilStill(handed));
+    const LinkChannel* channel = comm.Channel(3);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->IsFull());
+    const qint64 taken = handed + channel->Waiting();
+    ASSERT_GT(channel->Waiting(), 0);
+    QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
+    QSignalSpy full(&comm, &uComm3::QueueFull);
+
+    asker->socket.abort();
+    EXPECT_TRUE(waitFor([&] { return closed.size() == 1; }, 1000));
+    EXPECT_GE(handed, taken);
+    EXPECT_EQ(full.size(), 0);
+    EXPECT_EQ(comm.ConnectionCount(), 0);
+}
+
+// A connection that goes while the handler of its line runs an event loop (a macro's WAIT) keeps
+// its number until that line is done, so that a connection taken meanwhile gets another number
+// and hears nothing of the first one's.
+TEST_F(Flow, AConnectionThatGoesWhileItsLineIsAtWorkKeepsItsNumberUntilTheLineIsDone) {
+    QSignalSpy accepted(&comm, &uComm3::ConnectionAccepted);
+    QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
+    auto first = connectPeer();
+    std::unique_ptr<Peer> second;
+    bool closedWhileAtWork = true;
+    handle = [&](const QString&, std::int32_t reference) {
+        if (reference != 3 || second)
+            return;
+        first->socket.disconnectFromHost();
+        ASSERT_TRUE(waitFor([&] { return comm.Channel(3) == nullptr; }));
+        second = std::make_unique<Peer>(static_cast<quint16>(comm.ListeningPort()));
+        ASSERT_TRUE(waitFor([&] { return accepted.size() == 2; }));
+        closedWhileAtWork = !closed.isEmpty();
+        comm.SendData("+Success\r\n", reference);
+    };
+    first->socket.write("WAIT 1\r\n");
+    ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
+    EXPECT_FALSE(closedWhileAtWork);
+    EXPECT_EQ(closed[0][0].value<std::int16_t>(), 1);
+    EXPECT_EQ(accepted[1][0].value<std::int16_t>(), 2);
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(second->received.isEmpty()) << second->received.constData();
+}
+
+// A link the program opened, to a peer that sends on and reads nothing: it is dropped after the
+// stall time, opened again after the first wait of its retries, and carries lines again.
+TEST(OpenedLink, DroppedAsStalledItIsOpenedAgainAtItsFirstRetryAndWorks) {
+    QTcpServer far;
+    ASSERT_TRUE(far.listen(QHostAddress::LocalHost, 0));
+    uComm3 comm;
+    comm.SetStallMs(300);
+    QObject::connect(&comm, &uComm3::DataArrival, [&](const QString& data, std::int32_t reference) {
+        comm.SendData(answersTo(data), reference);
+    });
+    QSignalSpy full(&comm, &uComm3::QueueFull);
+    QSignalSpy disconnected(&comm, &uComm3::Disconnected);
+    comm.SetRemoteAddress(QStringLiteral("127.0.0.1:%1").arg(far.serverPort()));
+    ASSERT_TRUE(comm.Connect());
+    ASSERT_TRUE(waitFor([&] { return far.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> flooder(far.nextPendingConnection());
+    flooder->setReadBufferSize(1);
+    flooder->write(linesOf(400000, "QUESTION "));
+
+    ASSERT_TRUE(waitFor([&] { return full.size() == 1; }));
+    QElapsedTimer sinceTheDrop;
+    sinceTheDrop.start();
+    EXPECT_EQ(full[0][0].value<std::int32_t>(), uComm3::kOutgoing);
+    EXPECT_GT(full[0][1].value<qint64>(), LinkChannel::kOutputLow);
+    ASSERT_TRUE(waitFor([&] { return far.hasPendingConnections(); }));
+    EXPECT_LT(sinceTheDrop.elapsed(), uComm3::kFirstRetryMs + 1000);
+    EXPECT_EQ(disconnected.size(), 1);
+    EXPECT_EQ(full.size(), 1);
+
+    std::unique_ptr<QTcpSocket> again(far.nextPendingConnection());
+    again->write("QUESTION\r\n");
+    QByteArray answer;
+    EXPECT_TRUE(waitFor([&] {
+        answer += again->readAll();
+        return answer.endsWith("\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("ANSWER aaa")) << answer.left(40).constData();
 }
 
 // A peer whose queue stays past the mark and that takes nothing is let go after the stall time,
