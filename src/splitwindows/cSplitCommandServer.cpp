@@ -131,6 +131,7 @@ void cSplitCommandServer::accepted(std::int16_t n, const QString& remoteAddress)
     RemoteConnection& record = m_connections[reference];
     record = RemoteConnection{};
     record.RemoteName = remoteAddress;
+    record.Serial = ++m_lastSerial;
     // The push tables are sized as the connection arrives, so no push reads past them.
     const IPlayers* players = m_splits.Engine().Players;
     record.LastPositions = QList<float>(players ? players->Count() : 0, 0.0f);
@@ -156,6 +157,7 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
     if (reference < 0)
         return;
     grow(reference);
+    const quint64 serial = m_connections[reference].Serial;
     const QString link =
         QStringLiteral("[F:") + m_connections[reference].RemoteName + QStringLiteral("]");
     const QList<LineFramer::Piece> lines = m_connections[reference].Framer.append(data);
@@ -164,7 +166,8 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
             m_splits.WriteToLogFile(LineFramer::DiscardEntry(link, line));
         else
             route(line.text, reference);
-        if (reference >= m_connections.size())
+        // Its connection may have gone while a macro ran (see route).
+        if (m_connections[reference].Serial != serial)
             return;
     }
 }
@@ -181,7 +184,12 @@ void cSplitCommandServer::route(const QString& line, int reference) {
     }
     if (first == QLatin1String("+CONNECTED"))
         return; // the client's own greeting
+    const quint64 serial = m_connections[reference].Serial;
     const bool done = m_macros && m_macros->RunRemoteMacro(kRemoteSource, line);
+    // A macro that ran the event loop (WAIT) may outlive its connection, dropped meanwhile: the
+    // reference may be another's by now.
+    if (m_connections[reference].Serial != serial)
+        return;
     SendMessageToRemote(done ? QStringLiteral("+Success")
                              : QStringLiteral("+Failed ") + LineFramer::Shown(line),
                         reference);

@@ -37,6 +37,8 @@ public:
         bool Display = false;
         QList<float> LastPositions; // per engine player, index 0 for player 1
         LineFramer Framer;
+        // Which connection holds the reference: each one taken is counted anew.
+        quint64 Serial = 0;
     };
 
     cSplitCommandServer(cSplits& splits, ISplitWindowHost& host, QObject* parent = nullptr);
@@ -99,6 +101,7 @@ private:
     IRemoteMacroRunner* m_macros = nullptr;
     std::unique_ptr<uComm3> m_link;
     QList<RemoteConnection> m_connections;
+    quint64 m_lastSerial = 0;
     QString m_remoteErrorText;
     QString m_remoteStatusText = QStringLiteral("No Remote");
     QMetaObject::Connection m_playerEvents;

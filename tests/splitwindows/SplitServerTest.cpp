@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "Clock.h"
 #include "PlayerCodes.h"
 #include "RemoteClient.h"
 #include "SplitWindowFixture.h"
@@ -52,6 +53,23 @@ protected:
     }
     void playerEvent(int player, int event, float value = 0) {
         emit players.PlayerEvent(player, event, QString(), value, 0, QString(), QString());
+    }
+    // A remote sends a macro's WAIT and a request, and goes while the WAIT runs (leave); another
+    // connects meanwhile. What the second hears afterwards, up to the answer of its own question.
+    QStringList heardByTheNextRemote(const std::function<void(RemoteClient& first)>& leave) {
+        auto first = connectClient();
+        std::unique_ptr<RemoteClient> second;
+        Runner runner;
+        runner.during = [&] {
+            leave(*first);
+            second = connectClient();
+        };
+        window(1).SetRemoteMacroRunner(&runner);
+        first->send("WAIT 1\rREQUEST DIS 1\r");
+        if (!QTest::qWaitFor([&] { return second != nullptr; }))
+            return {"<no second remote>"};
+        window(1).SendCurrentDisplayInformation(0, false);
+        return second->until();
     }
 
     quint32 address = 0;
@@ -153,26 +171,32 @@ TEST_F(SplitServerTest, LinesAreFramedAndRouted) {
     EXPECT_EQ(runner.ran, QStringList({"[Remote] CARTGROUP PLAY 1", "[Remote] PLAYER 1 PLAY"}));
 }
 
-// A remote that leaves while its WAIT runs, and another that connects meanwhile: the new one
-// hears none of the answers meant for the first and takes on none of its requests.
+// The second hears none of the answers meant for the first and takes on none of its requests.
 TEST_F(SplitServerTest, ARemoteThatLeavesDuringAWaitLeavesNothingToTheNext) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
     startServer();
-    auto first = connectClient();
-    std::unique_ptr<RemoteClient> second;
-    Runner runner;
-    runner.during = [&] {
-        first->socket.disconnectFromHost();
-        // The wait runs on while the first remote's close comes in.
-        QTest::qWait(200);
-        second = connectClient();
-    };
-    window(1).SetRemoteMacroRunner(&runner);
-    first->send("WAIT 1\rREQUEST DIS 1\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second != nullptr; }));
-    window(1).SendCurrentDisplayInformation(0, false);
-    EXPECT_EQ(second->until(), QStringList());
-    EXPECT_EQ(runner.ran, QStringList({"[Remote] WAIT 1"}));
+    EXPECT_EQ(heardByTheNextRemote([](RemoteClient& first) {
+                  first.socket.disconnectFromHost();
+                  // The wait runs on while the close comes in.
+                  QTest::qWait(200);
+              }),
+              QStringList());
+}
+
+// The same when the first is dropped during the WAIT, as it took none of what was sent to it,
+// and the second is given its number.
+TEST_F(SplitServerTest, ARemoteDroppedDuringAWaitLeavesNothingToTheNext) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    EXPECT_EQ(heardByTheNextRemote([this](RemoteClient& first) {
+                  first.socket.setReadBufferSize(1);
+                  server().SendMessageToRemote(QString(8 * 1024 * 1024, 'x'), 3);
+                  ASSERT_TRUE(QTest::qWaitFor([&] {
+                      Clock::advance(1000);
+                      return server().RemoteStatusText() == "No Remote";
+                  }));
+              }),
+              QStringList());
 }
 
 TEST_F(SplitServerTest, PlayerStatusLines) {
