@@ -56,6 +56,8 @@ public:
     // Refused (false, nothing changed) when the value holds CR or LF, or a character that the
     // file's code page cannot hold.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // A write was refused since loading.
+    bool refusedWrite() const { return m_refusedWrite; }
     void deleteKey(const QString& section, const QString& key);
     void deleteSection(const QString& section);
 

@@ -83,9 +83,19 @@ struct UnstorableText {
     QString Message;
 };
 
-// The first text box or grid cell under root whose text the settings files' code page cannot
-// hold (a cell is made its grid's current one); none when every one can be stored.
-inline std::optional<UnstorableText> FindUnstorableText(const QWidget* root) {
+// A text a dialog will write that no box shows as it is written (a file chosen by its title),
+// what it is, and the control that chooses it.
+struct ChosenText {
+    QWidget* Holder = nullptr;
+    QString What; // "The serial profile file"
+    QString Text;
+};
+
+// The first text box or grid cell under root, or else the first chosen text, whose text the
+// settings files' code page cannot hold (a cell is made its grid's current one); none when
+// every one can be stored.
+inline std::optional<UnstorableText> FindUnstorableText(const QWidget* root,
+                                                        const QList<ChosenText>& chosen = {}) {
     for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
         if (const QString message = CodePage::Refusal(box->text()); !message.isEmpty())
             return UnstorableText{box, message};
@@ -100,6 +110,10 @@ inline std::optional<UnstorableText> FindUnstorableText(const QWidget* root) {
                     return UnstorableText{grid, message};
                 }
             }
+    }
+    for (const ChosenText& text : chosen) {
+        if (const QString message = CodePage::Refusal(text.Text); !message.isEmpty())
+            return UnstorableText{text.Holder, text.What + QLatin1Char(' ') + message};
     }
     return std::nullopt;
 }

@@ -83,16 +83,15 @@ bool cNetworkControl::ReadSettings(const QString& profileName) {
     ::IniFile ini(m_iniFile);
     const bool loaded = ini.load();
     if (loaded) {
-        readKeys(ini);
+        ReadKeys(ini);
         copyProgramSerialProfiles(profileFolder);
-        m_serialProfileName = ini.readString(kSerial, QStringLiteral("ProfileName"));
         if (!m_serialProfileName.isEmpty())
             ReadSerialProfile(profileFolder + QLatin1Char('/') + m_serialProfileName);
     }
     return loaded;
 }
 
-void cNetworkControl::readKeys(const ::IniFile& ini) {
+void cNetworkControl::ReadKeys(const ::IniFile& ini) {
     m_allowSlaveConnections =
         readFlag(ini, kNetwork, QStringLiteral("AllowSlaveConnections"), false);
     m_allowTCPControl = readFlag(ini, kNetwork, QStringLiteral("AllowTCPControl"), false);
@@ -126,6 +125,7 @@ void cNetworkControl::readKeys(const ::IniFile& ini) {
         ProfileIni::ClampToInt16(ini.readInt(kSerial, QStringLiteral("CommHandshaking"), 0));
     m_serialCommSettings =
         ini.readString(kSerial, QStringLiteral("CommSettings"), QStringLiteral("9600,n,8,1"));
+    m_serialProfileName = ini.readString(kSerial, QStringLiteral("ProfileName"));
 }
 
 // The profiles that come with the program reach the profile folder when they are missing

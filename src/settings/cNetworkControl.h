@@ -123,6 +123,8 @@ public:
     cQVTFileSource& QVTFileSource() const { return *m_qvtFileSource; }
 
     bool ReadSettings(const QString& profileName);
+    // The stored keys of a loaded Settings.ini, without the side effects of ReadSettings.
+    void ReadKeys(const ::IniFile& ini);
     // An empty name means the profile of the last ReadSettings; the name used is given back.
     bool WriteSettings(QString& profileName);
     // The keys of WriteSettings, into a Settings.ini document that the caller saves.
@@ -165,7 +167,6 @@ private:
         QString QVTSource;
     };
 
-    void readKeys(const ::IniFile& ini);
     void copyProgramSerialProfiles(const QString& profileFolder) const;
     void readIgnoreFields(const ::IniFile& profile, const QString& fileName);
     void readCommandCodes(const ::IniFile& profile, const QString& fileName);

@@ -183,39 +183,58 @@ QString cSettings::PlayerCountRefusal(int players) const {
            QStringLiteral(" Cart Players");
 }
 
-bool cSettings::WriteSettings(QString& profileName) {
+bool cSettings::WriteSettings(QString& profileName, QString* error) {
     if (profileName.isEmpty())
         profileName = m_lastProfileName;
-    if (profileName.isEmpty())
-        return false;
-    // Definitions never read would be saved as 400 empty groups over the stored ones.
-    if (!m_cartGroups.front()) {
+    const auto failed = [&](const QString& why) {
         bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
-                                 QStringLiteral(" are not written: they were never read"));
+                                 QStringLiteral(" could not be written: ") + why);
+        if (error)
+            *error = why;
         return false;
-    }
+    };
+    if (profileName.isEmpty())
+        return failed(QStringLiteral("no profile was read"));
+    // Definitions never read would be saved as 400 empty groups over the stored ones.
+    if (!m_cartGroups.front())
+        return failed(QStringLiteral("they were never read"));
     const cDebugTrace trace(QStringLiteral("cSettings.WriteSettings"));
     setProfilePaths(profileName);
     // Both files are changed in memory and replaced together: both or neither, never half a
-    // file; when either cannot be read, neither is touched.
+    // file; when either cannot be read, or a value cannot be stored, neither is touched.
     IniFile general(m_iniFileGeneral);
     IniFile cartGroups(m_iniFileCG);
-    FileReplacement both;
-    bool written = IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral)) &&
-                   general.load() && cartGroups.load();
-    if (written) {
-        writeGeneralKeys(general);
-        m_networkControl->SetIniFile(m_iniFileGeneral);
-        m_networkControl->WriteKeys(general);
-        writeCartGroups(cartGroups);
-        const bool generalSaved = general.saveInto(both);
-        const bool cartGroupsSaved = cartGroups.saveInto(both);
-        written = both.commit() && generalSaved && cartGroupsSaved;
+    const QString folder = IFileUtility::GetFolderPart(m_iniFileGeneral);
+    if (!IFileUtility::CreateFolder(folder))
+        return failed(QStringLiteral("Cannot make the folder '%1'").arg(folder));
+    for (IniFile* file : {&general, &cartGroups}) {
+        if (!file->load())
+            return failed(QStringLiteral("Cannot read '%1'").arg(file->path()));
     }
-    if (!written)
-        bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
-                                 QStringLiteral(" could not be written ") + both.errorString());
-    return written;
+    writeGeneralKeys(general);
+    m_networkControl->SetIniFile(m_iniFileGeneral);
+    m_networkControl->WriteKeys(general);
+    writeCartGroups(cartGroups);
+    for (const IniFile* file : {&general, &cartGroups}) {
+        if (file->refusedWrite())
+            return failed(QStringLiteral("a value for '%1' holds characters that the settings "
+                                         "files cannot store")
+                              .arg(file->path()));
+    }
+    FileReplacement both;
+    if (!general.saveInto(both) || !cartGroups.saveInto(both) || !both.commit())
+        return failed(both.errorString());
+    return true;
+}
+
+// What the files hold, back in memory after a save that left them as they were.
+bool cSettings::readStoredKeys() {
+    IniFile ini(m_iniFileGeneral);
+    if (!ini.load())
+        return false;
+    readGeneralKeys(ini);
+    m_networkControl->ReadKeys(ini);
+    return true;
 }
 
 void cSettings::writeGeneralKeys(IniFile& ini) const {

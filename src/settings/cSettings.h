@@ -120,8 +120,12 @@ public:
 
     bool ReadSettings(const QString& profileName);
     // An empty name means the profile of the last ReadSettings; the name used is given back.
-    bool WriteSettings(QString& profileName);
-    // The settings dialog, modal; true when it was confirmed and the settings were written.
+    // Settings.ini and CartGroups.ini are written whole, both or neither; why they were not
+    // goes to error when given.
+    bool WriteSettings(QString& profileName, QString* error = nullptr);
+    // The settings dialog, modal; true when it was confirmed and the settings were written. A
+    // save that fails is said and the dialog opens again with its edits, while the settings go
+    // back to what the files hold.
     bool DisplaySettings();
 
     std::int16_t NumberSplits() const { return m_numberSplits; }
@@ -144,6 +148,7 @@ public:
 
 private:
     void readGeneralKeys(const IniFile& ini);
+    bool readStoredKeys();
     void writeGeneralKeys(IniFile& ini) const;
     bool readCartGroups();
     void writeCartGroups(IniFile& ini) const;

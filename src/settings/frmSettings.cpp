@@ -185,7 +185,9 @@ bool frmSettings::checkPlayers() {
 
 // The profile's files keep their code page; a text it cannot hold is refused, not changed.
 bool frmSettings::checkStorableText() {
-    const auto unstorable = SettingsControls::FindUnstorableText(this);
+    const auto unstorable = SettingsControls::FindUnstorableText(
+        this, {{m_comboDataProfile, QStringLiteral("The serial profile file"),
+                chosenSerialProfileFile()}});
     if (!unstorable)
         return true;
     refuse(SettingsControls::TabHolding(m_tabs, unstorable->Holder), unstorable->Message, true,

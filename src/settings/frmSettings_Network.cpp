@@ -258,12 +258,18 @@ void frmSettings::serialLinkClicked() {
 
 // A chosen profile brings in the port settings and handshaking it suggests; where it has
 // none, the current ones stay.
-void frmSettings::dataProfileChosen() {
+// The file name beside the profile name chosen; empty when none is chosen.
+QString frmSettings::chosenSerialProfileFile() const {
     const int index = m_comboDataProfile->currentIndex();
-    if (index < 0 || index >= m_listDataProfile->count())
+    return index >= 0 && index < m_listDataProfile->count() ? m_listDataProfile->item(index)->text()
+                                                            : QString();
+}
+
+void frmSettings::dataProfileChosen() {
+    const QString chosen = chosenSerialProfileFile();
+    if (chosen.isEmpty())
         return;
-    const QString file =
-        profileFolder() + QLatin1Char('/') + m_listDataProfile->item(index)->text();
+    const QString file = profileFolder() + QLatin1Char('/') + chosen;
     m_txtSerialSettings->setText(PrivateProfile::readString(
         QStringLiteral("Serial"), QStringLiteral("Settings"), m_txtSerialSettings->text(), file));
     const int handshaking =
@@ -343,9 +349,8 @@ void frmSettings::saveNetwork(cNetworkControl& control) {
     }
     m_presets->SaveTo(control);
     control.SetSerialEnabled(m_chkSerialEnabled->isChecked());
-    const int profile = m_comboDataProfile->currentIndex();
-    if (profile >= 0 && profile < m_listDataProfile->count())
-        control.SetSerialProfileName(m_listDataProfile->item(profile)->text());
+    if (const QString profile = chosenSerialProfileFile(); !profile.isEmpty())
+        control.SetSerialProfileName(profile);
     control.QVTFileSource().SetSourceLocation(
         m_chkSerialQVTSource->isChecked() ? m_txtSerialQVTSource->text() : QString());
     if (m_optSerialRemoteTCP->isChecked()) {

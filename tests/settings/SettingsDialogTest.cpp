@@ -1,4 +1,6 @@
 #include "FakeAudioSettings.h"
+#include "FileSizeLimit.h"
+#include "ModalDriver.h"
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
@@ -354,6 +356,75 @@ TEST_F(SettingsDialog, AFailedMasterCheckPutsTheFocusOnTheMasterName) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(dialog->focusWidget(), box("txtNetworkMaster"));
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The serial profile chosen by its title is written by its file name: one that the settings
+// files cannot store is refused like a typed text, on its tab with the list in focus, before
+// anything is written.
+TEST_F(SettingsDialog, AProfileFileNameBeyondTheCodePageIsRefusedBeforeAnythingIsWritten) {
+    TestFiles::write(profileFile(QString::fromUtf8("Студия.ns3")),
+                     "[General]\r\nProfileName=Studio\r\n");
+    QString name = kProfile;
+    ASSERT_TRUE(settings.WriteSettings(name));
+    const QByteArray before = TestFiles::read(settingsFile());
+    open();
+    showActive();
+    combo("comboNumberSplits")->setCurrentIndex(1);
+    check("chkSerialEnabled")->setChecked(true);
+    combo("comboDataProfile")->setCurrentIndex(0);
+    control<QPushButton>("cmdOK")->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text,
+              QString::fromUtf8("The serial profile file \"Студия.ns3\" holds characters that "
+                                "the settings files cannot store: С т у д и я"));
+    EXPECT_EQ(shown[0].tab, frmSettings::tabNetworkControl);
+    EXPECT_EQ(dialog->focusWidget(), combo("comboDataProfile"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Cancelled());
+    EXPECT_EQ(settings.NumberSplits(), 1);
+    EXPECT_EQ(settings.NetworkControl().SerialProfileName(), "");
+    EXPECT_EQ(TestFiles::read(settingsFile()), before);
+}
+
+// A save that the disk cannot take is said, and the dialog opens again with the edits in it;
+// cancelled then, the settings in memory are what the files still hold.
+TEST_F(SettingsDialog, ASaveTheDiskCannotTakeIsSaidAndTheDialogOpensAgain) {
+    QString name = kProfile;
+    ASSERT_TRUE(settings.WriteSettings(name));
+    const QByteArray settingsBefore = TestFiles::read(settingsFile());
+    const QByteArray groupsBefore = TestFiles::read(settings.IniFileCG());
+    QStringList messages;
+    m_previous = MessageBox::setPresenter([&](const MessageBox::Request& request) {
+        messages << request.text;
+        return MessageBox::Answer::Ok;
+    });
+    std::optional<FileSizeLimit> nearlyFull;
+    std::unique_ptr<ModalDriver<frmSettings>> again;
+    int splitsShownAgain = -1;
+    ModalDriver<frmSettings> edit([&](frmSettings* d) {
+        child<QComboBox>(*d, "comboNumberSplits")->setCurrentIndex(1);
+        child<QCheckBox>(*d, "chkDropBreak")->setChecked(true);
+        again = std::make_unique<ModalDriver<frmSettings>>([&](frmSettings* shownAgain) {
+            nearlyFull.reset();
+            splitsShownAgain = child<QComboBox>(*shownAgain, "comboNumberSplits")->currentIndex();
+            shownAgain->CancelSettings();
+        });
+        nearlyFull.emplace(64);
+        EXPECT_TRUE(d->ConfirmSettings());
+    });
+    EXPECT_FALSE(settings.DisplaySettings());
+    ASSERT_TRUE(edit.seen);
+    ASSERT_TRUE(again && again->seen);
+    EXPECT_EQ(splitsShownAgain, 1) << "the edits wait in the dialog";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The settings were not saved, and nothing was changed:"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(settingsFile()) || messages[0].contains(settings.IniFileCG()))
+        << messages[0].toStdString();
+    EXPECT_EQ(TestFiles::read(settingsFile()), settingsBefore);
+    EXPECT_EQ(TestFiles::read(settings.IniFileCG()), groupsBefore);
+    EXPECT_EQ(settings.NumberSplits(), 1);
+    EXPECT_EQ(settings.DropLateLogItems(), 0);
 }
 
 TEST_F(SettingsDialog, AllChecksPassingWritesBackHidesAndClearsCancelled) {
