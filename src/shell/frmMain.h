@@ -223,6 +223,8 @@ public:
     void mnuAudioSettings_Click();
     void mnuGlobalSolvaneSettings_Click();
     void mnuTavrinFileLocations_Click();
+    // The program settings; confirmed, the profile is loaded again with them.
+    void mnuTavrinSettings_Click();
     void mnuEditCommands_Click();
     void mnuHardwareSettings_Click();
     void mnuSupportFile_Click();
@@ -294,6 +296,7 @@ private:
     // when a step refused (empty when all went through).
     ProgramStartup::Refusal createSplits();
     SDDateTime breakOfCurrentDay(float breakTime) const;
+    void keepSplitsOfRefusedLoad(std::int16_t splitsBefore);
     void loadSplitWindows();
     void unloadSplitWindow(int splitNumber);
     void unloadSplitWindows();

@@ -3,7 +3,6 @@
 
 #include "HelpMenu.h"
 #include "INetworkMasterWindow.h"
-#include "cSettings.h"
 #include "cSplits.h"
 
 #include <QMenu>
@@ -56,10 +55,7 @@ void frmMain::buildMenus() {
     connect(m_mnuSettings->addAction(tr("Tavrin &File Locations")), &QAction::triggered, this,
             &frmMain::mnuTavrinFileLocations_Click);
     connect(m_mnuSettings->addAction(tr("&Tavrin (Network) Settings")), &QAction::triggered, this,
-            [this] {
-                if (m_splits && m_splits->Settings().DisplaySettings())
-                    LoadSettings();
-            });
+            &frmMain::mnuTavrinSettings_Click);
     m_mnuSettings->addSeparator();
     connect(m_mnuSettings->addAction(tr("&Edit Commands")), &QAction::triggered, this,
             &frmMain::mnuEditCommands_Click);

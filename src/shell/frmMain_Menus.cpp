@@ -15,6 +15,7 @@
 #include "bwGeneral.h"
 #include "cHardware.h"
 #include "cProgramRoot.h"
+#include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
 #include "cSplitsCartGroupLists.h"
@@ -128,6 +129,33 @@ void frmMain::mnuTavrinFileLocations_Click() {
     // The play-out interface works with the new locations from here on.
     if (gPlayoutGeneral->SelectProfile(gProfileName, true))
         gPlayoutGeneral->Initialise(gProfileName, true, false);
+}
+
+void frmMain::mnuTavrinSettings_Click() {
+    if (!m_splits)
+        return;
+    const std::int16_t splitsBefore = m_splits->Settings().NumberSplits();
+    if (m_splits->Settings().DisplaySettings() && !LoadSettings())
+        keepSplitsOfRefusedLoad(splitsBefore);
+}
+
+// A split added in the settings whose own settings were then cancelled is not added: the
+// profile goes on with the splits it had, in its file too, so that no later start waits at that
+// split's dialog. The user is told either way.
+void frmMain::keepSplitsOfRefusedLoad(std::int16_t splitsBefore) {
+    cSettings& settings = m_splits->Settings();
+    QString message = m_splits->LoadRefusal();
+    if (settings.NumberSplits() > splitsBefore) {
+        settings.SetNumberSplits(splitsBefore);
+        QString profileName;
+        QString error;
+        const bool saved = settings.WriteSettings(profileName, &error);
+        LoadSettings();
+        message += QStringLiteral(": the profile keeps its %1 split(s)").arg(splitsBefore);
+        if (!saved)
+            message += QStringLiteral(", but that could not be saved: ") + error;
+    }
+    MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }
 
 void frmMain::mnuEditCommands_Click() {

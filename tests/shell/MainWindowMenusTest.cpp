@@ -7,6 +7,7 @@
 #include "IPlayoutAudio.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
+#include "MessageBox.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
 #include "ProfileIni.h"
@@ -146,6 +147,54 @@ TEST_F(MainWindowMenus, TheSettingsDialogIsModalToTheWindowAndOkReloadsTheProfil
     EXPECT_TRUE(confirm.seen);
     EXPECT_EQ(network.loads, 2); // the profile went through LoadSettings again
     EXPECT_NE(window->SplitSubWindow(2), nullptr);
+}
+
+// Settings > three splits > OK, then Esc in the new split's dialog: the profile keeps its two
+// splits in the file, in memory and in the window, whose splits keep their breaks, the user is
+// told why, and the next start goes through without waiting at any dialog.
+TEST_F(MainWindowMenus, ANewSplitWhoseSetUpIsCancelledIsNotAdded) {
+    QStringList messages;
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const MessageBox::Request& request) {
+            messages << request.text;
+            return MessageBox::Answer::Ok;
+        });
+    const SDDateTime due = splits().GetCurrentBreakDate();
+    ASSERT_GT(due.Day, 0);
+    ModalDriver<frmSettings> threeSplits([](frmSettings* dialog) {
+        dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(2);
+        EXPECT_TRUE(dialog->ConfirmSettings());
+    });
+    QString cancelled;
+    ModalDriver<frmSplitSettings> cancel([&](frmSplitSettings* dialog) {
+        cancelled = dialog->windowTitle();
+        dialog->cmdCancel_Click();
+    });
+    trigger("&Tavrin (Network) Settings");
+    ASSERT_TRUE(threeSplits.seen);
+    EXPECT_EQ(cancelled, "Split Settings : Split 3");
+    EXPECT_EQ(messages, QStringList{"Split 3 has no directory to check for new log files, and "
+                                    "its settings were cancelled: the profile keeps its 2 "
+                                    "split(s)"});
+    IniFile stored(settingsFile());
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.readInt("General", "NumberSplits", 0), 2);
+    EXPECT_EQ(splits().Settings().NumberSplits(), 2);
+    EXPECT_EQ(splits().NumberSplits(), 2);
+    EXPECT_NE(window->SplitSubWindow(2), nullptr);
+    EXPECT_EQ(window->SplitSubWindow(3), nullptr);
+    EXPECT_EQ(window->SplitMenuEntries(true).size(), 2);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(splits().Split(n)->GetCurrentBreakDate(), due) << n;
+    MessageBox::setPresenter(previous);
+
+    window.reset();
+    window = std::make_unique<frmMain>();
+    useTestServices(*window, network);
+    ModalDriver<frmSplitSettings> none([](frmSplitSettings* dialog) { dialog->cmdCancel_Click(); });
+    ASSERT_TRUE(window->Load());
+    EXPECT_FALSE(none.seen);
+    EXPECT_EQ(window->Splits()->NumberSplits(), 2);
 }
 
 TEST_F(MainWindowMenus, TheCartGroupEditorWritesAndTheRangeTabsFollow) {
