@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class FileReplacement;
+
 // What the cart-group editor edits beside the definitions: each loaded split's cart list per
 // group (splits 1 to the settings' NumberSplits, groups 1 to 400), the files they are kept in,
 // and the network master that hears of the change. The split model provides it.
@@ -18,8 +20,9 @@ public:
     // Puts a whole new list in place, with the position played last.
     virtual void SetCartGroupSplit(int split, int group, const QStringList& carts,
                                    std::int16_t lastItemPlayed) = 0;
-    // Rewrites the split's cart-group file; false when it could not be written.
-    virtual bool WriteCartGroups(int split) = 0;
+    // The split's cart-group file as one of several files replaced together (the caller
+    // commits them); false, with the reason in error, when it could not be written beside.
+    virtual bool WriteCartGroupsInto(int split, FileReplacement& files, QString& error) = 0;
     // The split's cart-group file, so that a change made elsewhere can be noticed.
     virtual QString CartGroupFile(int split) const = 0;
     // A line up to this computer's network master; false when it was not sent.

@@ -184,20 +184,20 @@ QString cSettings::PlayerCountRefusal(int players) const {
 }
 
 bool cSettings::WriteSettings(QString& profileName, QString* error) {
+    FileReplacement both;
+    if (!WriteSettingsInto(both, profileName, error))
+        return false;
+    return both.commit() || writeFailed(profileName, both.errorString(), error);
+}
+
+bool cSettings::WriteSettingsInto(FileReplacement& files, QString& profileName, QString* error) {
     if (profileName.isEmpty())
         profileName = m_lastProfileName;
-    const auto failed = [&](const QString& why) {
-        bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
-                                 QStringLiteral(" could not be written: ") + why);
-        if (error)
-            *error = why;
-        return false;
-    };
     if (profileName.isEmpty())
-        return failed(QStringLiteral("no profile was read"));
+        return writeFailed(profileName, QStringLiteral("no profile was read"), error);
     // Definitions never read would be saved as 400 empty groups over the stored ones.
     if (!m_cartGroups.front())
-        return failed(QStringLiteral("they were never read"));
+        return writeFailed(profileName, QStringLiteral("they were never read"), error);
     const cDebugTrace trace(QStringLiteral("cSettings.WriteSettings"));
     setProfilePaths(profileName);
     // Both files are changed in memory and replaced together: both or neither, never half a
@@ -206,10 +206,12 @@ bool cSettings::WriteSettings(QString& profileName, QString* error) {
     IniFile cartGroups(m_iniFileCG);
     const QString folder = IFileUtility::GetFolderPart(m_iniFileGeneral);
     if (!IFileUtility::CreateFolder(folder))
-        return failed(QStringLiteral("Cannot make the folder '%1'").arg(folder));
+        return writeFailed(profileName, QStringLiteral("Cannot make the folder '%1'").arg(folder),
+                           error);
     for (IniFile* file : {&general, &cartGroups}) {
         if (!file->load())
-            return failed(QStringLiteral("Cannot read '%1'").arg(file->path()));
+            return writeFailed(profileName, QStringLiteral("Cannot read '%1'").arg(file->path()),
+                               error);
     }
     writeGeneralKeys(general);
     m_networkControl->SetIniFile(m_iniFileGeneral);
@@ -217,14 +219,23 @@ bool cSettings::WriteSettings(QString& profileName, QString* error) {
     writeCartGroups(cartGroups);
     for (const IniFile* file : {&general, &cartGroups}) {
         if (file->refusedWrite())
-            return failed(QStringLiteral("a value for '%1' holds characters that the settings "
-                                         "files cannot store")
-                              .arg(file->path()));
+            return writeFailed(profileName,
+                               QStringLiteral("a value for '%1' holds characters that the "
+                                              "settings files cannot store")
+                                   .arg(file->path()),
+                               error);
     }
-    FileReplacement both;
-    if (!general.saveInto(both) || !cartGroups.saveInto(both) || !both.commit())
-        return failed(both.errorString());
+    if (!general.saveInto(files) || !cartGroups.saveInto(files))
+        return writeFailed(profileName, files.errorString(), error);
     return true;
+}
+
+bool cSettings::writeFailed(const QString& profileName, const QString& why, QString* error) {
+    bwGeneral::WriteDebugLog(QStringLiteral("The settings of ") + profileName +
+                             QStringLiteral(" could not be written: ") + why);
+    if (error)
+        *error = why;
+    return false;
 }
 
 // What the files hold, back in memory after a save that left them as they were.

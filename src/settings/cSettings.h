@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class FileReplacement;
 class IAudioSettings;
 class IPlayoutAudio;
 class QWidget;
@@ -123,6 +124,9 @@ public:
     // Settings.ini and CartGroups.ini are written whole, both or neither; why they were not
     // goes to error when given.
     bool WriteSettings(QString& profileName, QString* error = nullptr);
+    // The same as two of several files replaced together: written beside now, put in place by
+    // the caller's commit().
+    bool WriteSettingsInto(FileReplacement& files, QString& profileName, QString* error = nullptr);
     // The settings dialog, modal; true when it was confirmed and the settings were written. A
     // save that fails is said and the dialog opens again with its edits, while the settings go
     // back to what the files hold.
@@ -149,6 +153,7 @@ public:
 private:
     void readGeneralKeys(const IniFile& ini);
     bool readStoredKeys();
+    static bool writeFailed(const QString& profileName, const QString& why, QString* error);
     void writeGeneralKeys(IniFile& ini) const;
     bool readCartGroups();
     void writeCartGroups(IniFile& ini) const;

@@ -1,7 +1,6 @@
 #include "frmCartGroups.h"
 
 #include "CheckedNumber.h"
-#include "CodePage.h"
 #include "ColourValue.h"
 #include "ICartGroupLists.h"
 #include "IDateTimeUtility.h"
@@ -11,7 +10,6 @@
 #include "MessageBox.h"
 #include "MissingCartMark.h"
 #include "SettingsControls.h"
-#include "bwGeneral.h"
 #include "cSettings.h"
 #include "uHoverButton.h"
 
@@ -41,10 +39,6 @@ constexpr int kPaneLeft = 3360;
 constexpr int kPaneTop = 60;
 constexpr int kPaneHeight = 5640;
 const QString kNoTitle = QStringLiteral("<No Title>");
-
-int rangeOf(int group) {
-    return (group - 1) / kGroupsPerRange + 1;
-}
 
 // The shortest text of a single-precision number (12.5, 10, 0).
 QString numberText(double value) {
@@ -478,6 +472,13 @@ void frmCartGroups::addCart(int split) {
     const QString cart = column.addRef->text();
     if (!editingCarts() || ProfileIni::LeadingNumber(cart) <= 0)
         return;
+    // Typing lets only digits in; a paste may bring anything.
+    if (const QString refusal = cartRefusal(cart); !refusal.isEmpty()) {
+        MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        column.addRef->setFocus();
+        column.addRef->selectAll();
+        return;
+    }
     m_workingCarts[split - 1][m_currentGroup - 1].append(cart);
     addEntry(*column.items, cart, false);
     column.addRef->clear();
@@ -568,59 +569,4 @@ bool frmCartGroups::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
-}
-
-// CartGroups.ini keeps its code page: a name it cannot hold is refused, not changed.
-bool frmCartGroups::namesStorable() const {
-    QStringList names(m_rangeNames.begin(), m_rangeNames.end());
-    for (const cCartGroup& group : m_workingGroups)
-        names << group.GroupName();
-    for (const QString& name : names) {
-        if (const QString message = CodePage::Refusal(name); !message.isEmpty()) {
-            MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool frmCartGroups::SaveCartGroups() {
-    if (!namesStorable())
-        return false;
-    if (fileSnapshot() != m_filesAtOpening &&
-        MessageBox::show(QStringLiteral("The cart groups were changed outside this window since "
-                                        "it was opened.\n\nDo you want to replace those changes "
-                                        "with yours?"),
-                         MessageBox::Buttons::YesNo,
-                         MessageBox::Icon::Exclamation) != MessageBox::Answer::Yes)
-        return false;
-
-    for (int g = 1; g <= kGroups; ++g) {
-        const int r = rangeOf(g);
-        m_settings.SetCartGroupRangeName(r, m_rangeNames[r - 1]);
-        if (const auto group = m_settings.CartGroup(g))
-            *group = m_workingGroups[g - 1];
-        for (int s = 1; s <= m_numberSplits; ++s) {
-            const QStringList& carts = m_workingCarts[s - 1][g - 1];
-            // In-order groups start again at their first cart.
-            const auto count = static_cast<std::int16_t>(std::min<qsizetype>(carts.size(), 32767));
-            m_lists.SetCartGroupSplit(s, g, carts, std::max(m_lists.LastItemPlayed(s, g), count));
-        }
-    }
-    QStringList failed;
-    for (int s = 1; s <= m_numberSplits; ++s)
-        if (!m_lists.WriteCartGroups(s))
-            failed << m_lists.CartGroupFile(s);
-    QString profileName;
-    if (!m_settings.WriteSettings(profileName))
-        failed << m_settings.IniFileCG();
-
-    if (failed.isEmpty())
-        m_lists.SendMessageToMaster(QStringLiteral("CG EDITED"));
-    else
-        bwGeneral::ShowErrorMessage(QStringLiteral("saving the cart groups"),
-                                    QStringLiteral("These files could not be written: ") +
-                                        failed.join(QStringLiteral(", ")));
-    accept();
-    return failed.isEmpty();
 }

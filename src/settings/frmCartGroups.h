@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class ICartGroupLists;
 class QCheckBox;
@@ -58,7 +59,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool namesStorable() const;
+    // What OK hands over to the settings and the splits (frmCartGroups_Save.cpp).
+    struct Handover;
+    bool textsStorable();
+    static QString cartRefusal(const QString& cart);
+    std::unique_ptr<Handover> held() const;
+    std::unique_ptr<Handover> edited() const;
+    void handOver(const Handover& handover);
+    bool writeFiles(QString& error);
+
     struct SplitColumn {
         QLineEdit* addRef = nullptr;
         uHoverButton* add = nullptr;

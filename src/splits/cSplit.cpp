@@ -2,6 +2,7 @@
 #include "cSplit.h"
 
 #include "AdvertLog_FN.h"
+#include "CodePage.h"
 #include "FileReplacement.h"
 #include "IAudioSettings.h"
 #include "IDateTimeUtility.h"
@@ -237,12 +238,43 @@ bool cSplit::ReadCartGroups() {
 }
 
 bool cSplit::WriteCartGroups() {
-    BusyCursor busy;
     IniFile ini(m_cartGroupFile);
-    if (!ini.load()) {
-        debugLine(QStringLiteral("WriteCartGroups: cannot read ") + m_cartGroupFile);
+    QString error;
+    if (!cartGroupsDocument(ini, &error)) {
+        debugLine(QStringLiteral("WriteCartGroups: ") + error);
         return false;
     }
+    // The whole file is replaced at once, so a crash leaves either the old or the new groups;
+    // groups that did not change leave it alone.
+    if (!ini.saveIfChanged()) {
+        debugLine(QStringLiteral("WriteCartGroups: cannot write ") + m_cartGroupFile);
+        return false;
+    }
+    return true;
+}
+
+bool cSplit::WriteCartGroupsInto(FileReplacement& files, QString* error) const {
+    IniFile ini(m_cartGroupFile);
+    if (!cartGroupsDocument(ini, error))
+        return false;
+    if (ini.saveInto(files))
+        return true;
+    if (error)
+        *error = files.errorString();
+    return false;
+}
+
+// Every group's carts in a cart that the file's code page cannot hold stops it whole: a key
+// left out would be a gap, and a reading stops at the first gap.
+bool cSplit::cartGroupsDocument(IniFile& ini, QString* error) const {
+    BusyCursor busy;
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!ini.load())
+        return failed(QStringLiteral("Cannot read '%1'").arg(m_cartGroupFile));
     ini.writeString(kGeneral, QStringLiteral("ReloadNeeded"), QStringLiteral("0"));
     for (int g = 1; g <= kNumberCartGroups; ++g) {
         const QString section = cartGroupSection(g);
@@ -252,15 +284,14 @@ bool cSplit::WriteCartGroups() {
             ini.writeString(section, QStringLiteral("LastItemPlayed"),
                             QString::number(state.LastItemPlayed()));
         const QStringList& carts = state.HDReferences();
-        for (int j = 1; j <= carts.size(); ++j)
-            ini.writeString(section, QStringLiteral("HDReference") + QString::number(j),
-                            carts[j - 1]);
-    }
-    // The whole file is replaced at once, so a crash leaves either the old or the new groups;
-    // groups that did not change leave it alone.
-    if (!ini.saveIfChanged()) {
-        debugLine(QStringLiteral("WriteCartGroups: cannot write ") + m_cartGroupFile);
-        return false;
+        for (int j = 1; j <= carts.size(); ++j) {
+            if (!ini.writeString(section, QStringLiteral("HDReference") + QString::number(j),
+                                 carts[j - 1]))
+                return failed(QStringLiteral("Cart group %1 of split %2: the cart %3")
+                                  .arg(g)
+                                  .arg(m_splitNumber)
+                                  .arg(CodePage::Refusal(carts[j - 1])));
+        }
     }
     return true;
 }

@@ -16,8 +16,10 @@
 #include <memory>
 #include <optional>
 
+class FileReplacement;
 class IItemList;
 class IPlayer;
+class IniFile;
 class LogBreakReader;
 class LogTextLines;
 class QDate;
@@ -114,8 +116,12 @@ public:
     std::int16_t SplitNumber() const { return m_splitNumber; }
 
     // SplitCartGroups<n>.ini and the 400 cart-group states
-    // False when the file could not be read or written; nothing is then changed on disk.
+    // False when the file could not be read or written, or a cart cannot be stored in it;
+    // nothing is then changed on disk.
     bool WriteCartGroups();
+    // The same as one of several files replaced together: written beside the file now, put in
+    // place by the caller's commit(); why it could not be goes to error when given.
+    bool WriteCartGroupsInto(FileReplacement& files, QString* error = nullptr) const;
     // SplitCartGroups<n>.ini, once the split has read its cart groups.
     const QString& CartGroupFile() const { return m_cartGroupFile; }
     // The live state of group 1 to 400; nothing for any other number.
@@ -285,6 +291,7 @@ private:
     QString splitIniFile() const;
     bool ReadCartGroups();
     void debugLine(const QString& text) const;
+    bool cartGroupsDocument(IniFile& ini, QString* error) const;
     QString errorLogFileName() const;
     // Writes the error log's waiting lines and tells the collection how many still wait.
     void writeWaitingErrorLogLines();

@@ -32,9 +32,13 @@ void cSplitsCartGroupLists::SetCartGroupSplit(int split, int group, const QStrin
     }
 }
 
-bool cSplitsCartGroupLists::WriteCartGroups(int split) {
-    cSplit* owner = m_splits.Split(split);
-    return owner && owner->WriteCartGroups();
+bool cSplitsCartGroupLists::WriteCartGroupsInto(int split, FileReplacement& files, QString& error) {
+    const cSplit* owner = m_splits.Split(split);
+    if (!owner) {
+        error = QStringLiteral("Split %1 is not loaded").arg(split);
+        return false;
+    }
+    return owner->WriteCartGroupsInto(files, &error);
 }
 
 QString cSplitsCartGroupLists::CartGroupFile(int split) const {

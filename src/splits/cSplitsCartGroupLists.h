@@ -13,7 +13,7 @@ public:
     std::int16_t LastItemPlayed(int split, int group) const override;
     void SetCartGroupSplit(int split, int group, const QStringList& carts,
                            std::int16_t lastItemPlayed) override;
-    bool WriteCartGroups(int split) override;
+    bool WriteCartGroupsInto(int split, FileReplacement& files, QString& error) override;
     QString CartGroupFile(int split) const override;
     bool SendMessageToMaster(const QString& line) override;
 

@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "INetworkMaster.h"
 #include "MissingCartMark.h"
 #include "PrivateProfile.h"
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cCartGroupSplit.h"
 #include "cSplitsCartGroupLists.h"
 #include "frmCartGroups.h"
@@ -17,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -269,24 +273,112 @@ TEST_F(CartGroupEditor, OkWithoutChangesStillSendsOneNotice) {
     EXPECT_EQ(master.sentUp, QStringList{"CG EDITED"});
 }
 
-TEST_F(CartGroupEditor, AFailedWriteIsReportedAndNoNoticeGoesUp) {
-    open(2);
+struct FailedWriteCase {
+    const char* name;
+    bool folderInPlace;                // a folder where the second split's file should be
+    std::optional<qint64> fileSizeCap; // a nearly full disk
+};
+
+class FailedWrite : public CartGroupEditor, public testing::WithParamInterface<FailedWriteCase> {};
+
+// Every split's file, Settings.ini and CartGroups.ini go together or not at all: a save the
+// files cannot take is said, the editor stays open with its edits, and the files, the
+// definitions and the splits' lists are all as they were.
+TEST_P(FailedWrite, LeavesEveryFileAndEverythingHeldAsItWas) {
+    load(2);
+    state(1, 1)->SetHDReferences({"100"});
+    state(2, 1)->SetHDReferences({"7"});
+    QString name = kProfile;
+    ASSERT_TRUE(splits.Settings().WriteSettings(name));
+    for (int s = 1; s <= 2; ++s)
+        ASSERT_TRUE(splits.Split(s)->WriteCartGroups());
+    if (GetParam().folderInPlace) {
+        // It can be neither read nor replaced.
+        ASSERT_TRUE(QFile::remove(splitGroupsFile(2)));
+        ASSERT_TRUE(QDir().mkpath(splitGroupsFile(2)));
+    }
+    openEditor();
     typeCart(1, "200");
-    // A folder where the second split's file should be can be neither read nor replaced.
-    ASSERT_TRUE(QFile::remove(splitGroupsFile(2)) || !QFile::exists(splitGroupsFile(2)));
-    ASSERT_TRUE(QDir().mkpath(splitGroupsFile(2)));
-    const qsizetype before = TestEnvironment::shownMessages().size();
+    control<QLineEdit>("txtGroupName")->setText("Edited");
+    const QStringList files{settingsFile(), cartGroupsFile(), splitGroupsFile(1),
+                            splitGroupsFile(2)};
+    QList<QByteArray> before;
+    for (const QString& file : files)
+        before << TestFiles::read(file);
+    const qsizetype shown = TestEnvironment::shownMessages().size();
 
-    EXPECT_FALSE(editor->SaveCartGroups());
+    {
+        const std::optional<FileSizeLimit> nearlyFull =
+            GetParam().fileSizeCap
+                ? std::optional<FileSizeLimit>(std::in_place, *GetParam().fileSizeCap)
+                : std::nullopt;
+        EXPECT_FALSE(editor->SaveCartGroups());
+    }
 
-    EXPECT_TRUE(master.sentUp.isEmpty());
-    ASSERT_EQ(TestEnvironment::shownMessages().size(), before + 1);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     const QString text = TestEnvironment::shownMessages().back().text;
     EXPECT_TRUE(text.startsWith("There was a problem saving the cart groups"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(splitGroupsFile(2))) << text.toStdString();
-    EXPECT_EQ(PrivateProfile::readString("CartGroup1", "HDReference1", "", splitGroupsFile(1)),
-              "200"); // what could be written was
+    EXPECT_TRUE(text.contains("nothing was saved")) << text.toStdString();
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(TestFiles::read(files[i]), before[i]) << files[i].toStdString();
+    EXPECT_EQ(state(1, 1)->HDReferences(), QStringList{"100"});
+    EXPECT_EQ(state(1, 1)->LastItemPlayed(), 0);
+    EXPECT_EQ(splits.Settings().CartGroup(1)->GroupName(), "");
+    EXPECT_TRUE(master.sentUp.isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->WorkingCarts(1, 1), (QStringList{"100", "200"})) << "the edits stay";
+    EXPECT_EQ(editor->WorkingGroup(1).GroupName(), "Edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedWrite,
+    testing::Values(FailedWriteCase{"AFolderInPlaceOfASplitsFile", true, std::nullopt},
+                    FailedWriteCase{"ANearlyFullDisk", false, 256}),
+    [](const testing::TestParamInfo<FailedWriteCase>& info) { return info.param.name; });
+
+// Typing takes only digits; a pasted cart that the files cannot hold is refused where it is
+// added, and the box keeps it for the user to correct.
+TEST_F(CartGroupEditor, APastedCartBeyondTheCodePageIsRefusedWhereItIsAdded) {
+    open(1);
+    typeCart(1, "100");
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    addBox(1)->setFocus();
+    addBox(1)->setText(QString::fromUtf8("1Ж"));
+    QTest::keyClick(addBox(1), Qt::Key_Return);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().back().text,
+              QString::fromUtf8(
+                  "The cart \"1Ж\" holds characters that the settings files cannot store: Ж"));
+    EXPECT_EQ(editor->WorkingCarts(1, 1), QStringList{"100"});
+    EXPECT_EQ(list(1)->count(), 1);
+    EXPECT_EQ(addBox(1)->text(), QString::fromUtf8("1Ж"));
+    EXPECT_EQ(editor->focusWidget(), addBox(1));
+}
+
+// A list that holds such a cart already (from a file another program wrote) is refused at OK,
+// with the cart chosen and in focus, before anything is written or handed over.
+TEST_F(CartGroupEditor, AHeldCartBeyondTheCodePageIsShownAndRefusedAtOk) {
+    load(1);
+    state(1, 5)->SetHDReferences({"100", QString::fromUtf8("1Ж"), "200"});
+    openEditor();
+    control<QLineEdit>("txtGroupName")->setText("Renamed");
+    const QByteArray groups = TestFiles::read(cartGroupsFile());
+    const QByteArray splitFile = TestFiles::read(splitGroupsFile(1));
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    EXPECT_FALSE(editor->SaveCartGroups());
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().back().text,
+              QString::fromUtf8(
+                  "The cart \"1Ж\" holds characters that the settings files cannot store: Ж"));
+    EXPECT_EQ(editor->CurrentGroup(), 5);
+    EXPECT_EQ(list(1)->currentRow(), 1);
+    EXPECT_EQ(editor->focusWidget(), list(1));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(TestFiles::read(cartGroupsFile()), groups);
+    EXPECT_EQ(TestFiles::read(splitGroupsFile(1)), splitFile);
+    EXPECT_EQ(splits.Settings().CartGroup(1)->GroupName(), "");
+    EXPECT_TRUE(master.sentUp.isEmpty());
 }
 
 // CartGroups.ini keeps its code page: a name it cannot hold is refused, never saved changed.

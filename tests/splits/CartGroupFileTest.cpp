@@ -116,6 +116,24 @@ TEST_F(CartGroupFile, GroupsThatDidNotChangeLeaveTheFileAlone) {
     EXPECT_EQ(PrivateProfile::readString("CartGroup3", "LastItemPlayed", "", cartGroupFile()), "1");
 }
 
+// A cart the file's code page cannot hold would be left out as a gap, at which the next reading
+// stops: the file is left as it was, with every cart it held.
+TEST_F(CartGroupFile, ACartTheFileCannotHoldLeavesTheFileAsItWas) {
+    configureSplit(2, "");
+    auto split = readSplit();
+    split->GetCartGroupSplit(4)->SetHDReferences({"100", "200", "300"});
+    ASSERT_TRUE(split->WriteCartGroups());
+    const QByteArray before = TestFiles::read(cartGroupFile());
+
+    split->GetCartGroupSplit(4)->SetHDReferences(
+        {"100", QString::fromUtf8("1Ж"), "200", "300", "400"});
+    split->GetCartGroupSplit(5)->SetHDReferences({"500"});
+    EXPECT_FALSE(split->WriteCartGroups());
+    EXPECT_EQ(TestFiles::read(cartGroupFile()), before);
+    EXPECT_EQ(readSplit()->GetCartGroupSplit(4)->HDReferences(),
+              (QStringList{"100", "200", "300"}));
+}
+
 TEST_F(CartGroupFile, ReleasedConfiguredSplitStoresItsGroups) {
     configureSplit(2, "");
     {
