@@ -111,9 +111,13 @@ frmPrintPreview::frmPrintPreview() : QDialog(nullptr) {
     rtfFile->setObjectName(QStringLiteral("rtfFile"));
     // An information viewer: what is shown is what was handed or read, not edited here.
     rtfFile->setReadOnly(true);
+    // Nothing here is edited, so nothing is to be undone: a large file keeps no undo history.
+    rtfFile->setUndoRedoEnabled(false);
     rtfFile->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont plain(QStringLiteral("Arial"));
     plain.setPointSizeF(8.25);
+    // Latin text needs no shaping to read right, and shaping is most of laying a large file out.
+    plain.setStyleStrategy(QFont::PreferNoShaping);
     rtfFile->setFont(plain);
     // Tab stops every half inch, as rich text files expect.
     rtfFile->setTabStopDistance(px(720));

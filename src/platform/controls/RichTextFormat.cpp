@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace RichTextFormat {
@@ -118,11 +120,17 @@ std::optional<QChar> namedCharacter(const QByteArray& word) {
     return std::nullopt;
 }
 
-struct GroupState {
+// How a group's text looks.
+struct Look {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     double PointSize = 0.0; // 0: the document's own
+    bool operator==(const Look&) const = default;
+};
+
+struct GroupState {
+    Look TextLook;
     bool Skip = false;
     int UnicodeSkip = 1; // characters that stand in for each Unicode escape
 };
@@ -254,20 +262,19 @@ private:
         } else if (word == "ansicpg" && parameter) {
             m_table = codePage(*parameter);
         } else if (word == "b") {
-            setFormat(m_state.Bold, on);
+            setFormat(m_state.TextLook.Bold, on);
         } else if (word == "i") {
-            setFormat(m_state.Italic, on);
+            setFormat(m_state.TextLook.Italic, on);
         } else if (word == "ulnone") {
-            setFormat(m_state.Underline, false);
+            setFormat(m_state.TextLook.Underline, false);
         } else if (word.startsWith("ul")) {
-            setFormat(m_state.Underline, on);
+            setFormat(m_state.TextLook.Underline, on);
         } else if (word == "fs" && parameter) {
             flush();
-            m_state.PointSize = *parameter > 0 ? *parameter / 2.0 : 0.0;
+            m_state.TextLook.PointSize = *parameter > 0 ? *parameter / 2.0 : 0.0;
         } else if (word == "plain") {
             flush();
-            m_state.Bold = m_state.Italic = m_state.Underline = false;
-            m_state.PointSize = 0.0;
+            m_state.TextLook = Look();
         }
     }
 
@@ -315,31 +322,47 @@ private:
         flush();
         // A paragraph that ends just where its block was broken already starts the next one.
         if (!m_brokenHere)
-            m_cursor.insertBlock();
+            insertBlock();
         m_brokenHere = false;
         m_runsInBlock = 0;
         m_linesInBlock = 0;
     }
 
+    // A block as the cursor would make it, of the default block format and the format of the
+    // text before it, without asking the document for either.
+    void insertBlock() { m_cursor.insertBlock(m_blockFormat, m_lastFormat); }
+
     // The paragraph goes on in a block of its own.
     void breakBlock() {
-        m_cursor.insertBlock();
+        insertBlock();
         m_brokenHere = true;
         m_runsInBlock = 0;
         m_linesInBlock = 0;
     }
 
+    // The format of the group's text, made once for each look the text has: building and
+    // hashing a format for every run would cost as much as inserting the run.
+    const QTextCharFormat& runFormat() {
+        const Look& look = m_state.TextLook;
+        for (const auto& [known, format] : m_formats) {
+            if (known == look)
+                return format;
+        }
+        QTextCharFormat format;
+        format.setFontWeight(look.Bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(look.Italic);
+        format.setFontUnderline(look.Underline);
+        if (look.PointSize > 0.0)
+            format.setFontPointSize(look.PointSize);
+        return m_formats.emplace_back(look, format).second;
+    }
+
     void flush() {
         if (m_run.isEmpty())
             return;
-        QTextCharFormat format;
-        format.setFontWeight(m_state.Bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(m_state.Italic);
-        format.setFontUnderline(m_state.Underline);
-        if (m_state.PointSize > 0.0)
-            format.setFontPointSize(m_state.PointSize);
-        m_cursor.insertText(m_run, format);
-        m_run.clear();
+        m_lastFormat = runFormat();
+        m_cursor.insertText(m_run, m_lastFormat);
+        m_run.resize(0); // keeps its room for the next run
         m_brokenHere = false;
         if (++m_runsInBlock >= kMaxRunsInBlock)
             breakBlock();
@@ -352,6 +375,9 @@ private:
     GroupState m_state;
     std::vector<GroupState> m_stack;
     QString m_run;
+    std::vector<std::pair<Look, QTextCharFormat>> m_formats; // a file has a few looks
+    QTextCharFormat m_lastFormat;
+    const QTextBlockFormat m_blockFormat;
     int m_pendingSkip = 0;
     bool m_finished = false;
     qsizetype m_charactersLeft;
