@@ -1,12 +1,17 @@
 #include "cSettings.h"
 
+#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "SettingsControls.h"
+#include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 #include "frmSettings.h"
+
+#include <array>
 
 namespace controller {
 
@@ -49,38 +54,100 @@ bool cSettings::ReadSettings(const QString& profileName) {
     return !m_qvtServerName.isEmpty() && !m_stationName.isEmpty();
 }
 
-bool cSettings::WriteSettings(QString& profileName) {
+bool cSettings::WriteSettings(QString& profileName, QString* error) {
+    const auto failed = [error](const QString& why) {
+        bwGeneral::WriteDebugLog(QStringLiteral("The settings could not be written: ") + why);
+        if (error)
+            *error = why;
+        return false;
+    };
     if (profileName.isEmpty())
         profileName = m_profileName;
     if (profileName.isEmpty())
-        return false;
+        return failed(QStringLiteral("no profile was read"));
     const cDebugTrace trace(QStringLiteral("cSettings.WriteSettings"));
     m_splitIniFile = SplitIniFileOf(m_profileName.isEmpty() ? profileName : m_profileName);
-    if (!IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_splitIniFile)))
-        return false;
-    IniFile ini(m_splitIniFile);
-    if (!ini.load())
-        return false;
-    ini.writeString(kGeneral, kStationName, m_stationName);
-    ini.writeString(kQVT, kServerName, m_qvtServerName);
-    ini.writeString(kQVT, kControlPort, QString::number(m_qvtControlPort));
-    if (!ini.save())
-        return false;
-    return m_networkControl->WriteSettings(profileName);
+    const QString folder = IFileUtility::GetFolderPart(m_splitIniFile);
+    if (!IFileUtility::CreateFolder(folder))
+        return failed(QStringLiteral("Cannot make the folder '%1'").arg(folder));
+    // The split's keys and the link settings go together: a file that cannot take them leaves
+    // both as they were.
+    IniFile split(m_splitIniFile);
+    IniFile links(ProfileIni::SettingsFile(profileName));
+    for (IniFile* file : {&split, &links}) {
+        if (!file->load())
+            return failed(QStringLiteral("Cannot read '%1'").arg(file->path()));
+    }
+    split.writeString(kGeneral, kStationName, m_stationName);
+    split.writeString(kQVT, kServerName, m_qvtServerName);
+    split.writeString(kQVT, kControlPort, QString::number(m_qvtControlPort));
+    m_networkControl->SetIniFile(links.path());
+    m_networkControl->WriteSettingsKeys(links);
+    for (const IniFile* file : {&split, &links}) {
+        if (file->refusedWrite())
+            return failed(QStringLiteral("a value for '%1' holds characters that the settings "
+                                         "files cannot store")
+                              .arg(file->path()));
+    }
+    FileReplacement both;
+    if (!split.saveInto(both) || !links.saveInto(both) || !both.commit())
+        return failed(both.errorString());
+    return true;
+}
+
+struct cSettings::DialogValues {
+    QString StationName;
+    QString QVTServerName;
+    std::int16_t QVTControlPort = kDefaultControlPort;
+    std::array<QString, cNetworkControl::kNumberPresets> PresetAddresses;
+    std::array<std::int32_t, cNetworkControl::kNumberPresets> PresetModes{};
+    std::array<QString, cNetworkControl::kNumberPresets> PresetQVTSources;
+    QString SerialProfileName;
+    QString QVTSource;
+};
+
+cSettings::DialogValues cSettings::dialogValues() const {
+    DialogValues values{m_stationName, m_qvtServerName, m_qvtControlPort};
+    const cNetworkControl& control = *m_networkControl;
+    for (int n = 1; n <= cNetworkControl::kNumberPresets; ++n) {
+        const auto index = static_cast<std::int16_t>(n);
+        values.PresetAddresses[n - 1] = control.MasterHWBCDAddress(index);
+        values.PresetModes[n - 1] = control.MasterHWBCDMode(index);
+        values.PresetQVTSources[n - 1] = control.MasterHWBCDQVTSource(index);
+    }
+    values.SerialProfileName = control.SerialProfileName();
+    values.QVTSource = control.QVTFileSource().SourceLocation();
+    return values;
+}
+
+void cSettings::restore(const DialogValues& values) {
+    m_stationName = values.StationName;
+    m_qvtServerName = values.QVTServerName;
+    m_qvtControlPort = values.QVTControlPort;
+    cNetworkControl& control = *m_networkControl;
+    for (int n = 1; n <= cNetworkControl::kNumberPresets; ++n) {
+        const auto index = static_cast<std::int16_t>(n);
+        control.SetMasterHWBCDAddress(index, values.PresetAddresses[n - 1]);
+        control.SetMasterHWBCDMode(index, values.PresetModes[n - 1]);
+        control.SetMasterHWBCDQVTSource(index, values.PresetQVTSources[n - 1]);
+    }
+    control.SetSerialProfileName(values.SerialProfileName);
+    control.QVTFileSource().SetSourceLocation(values.QVTSource);
 }
 
 bool cSettings::DisplaySettings(QWidget* owner) {
-    bool result = false;
     frmSettings dialog(*this, owner);
     dialog.Load();
-    dialog.exec();
-    if (!dialog.Cancelled()) {
-        result = WriteSettings(m_profileName);
+    const DialogValues before = dialogValues();
+    const bool saved = SettingsControls::ShowUntilSaved(
+        dialog, [&dialog] { return dialog.Cancelled(); },
+        [this](QString& error) { return WriteSettings(m_profileName, &error); },
+        [this, &before] { restore(before); });
+    if (saved)
         m_networkControl->ReadSerialProfile(IFileUtility::GetFolderPart(m_splitIniFile) +
                                             QLatin1Char('/') +
                                             m_networkControl->SerialProfileName());
-    }
-    return result;
+    return saved;
 }
 
 bool cSettings::CheckQVTSource() {

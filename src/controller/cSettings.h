@@ -35,9 +35,11 @@ public:
 
     // True only when the station name and the QVT server are both set.
     bool ReadSettings(const QString& profileName);
-    // An empty name means the profile last read; the name used is given back.
-    bool WriteSettings(QString& profileName);
-    // The settings dialog; true when it was confirmed and saved.
+    // An empty name means the profile last read; the name used is given back. Split1.ini and
+    // Settings.ini are written both or neither; why not goes to error when given.
+    bool WriteSettings(QString& profileName, QString* error = nullptr);
+    // The settings dialog; true when it was confirmed and saved. A save that fails is said and
+    // the dialog opens again with its edits, while the settings are as they were before it.
     bool DisplaySettings(QWidget* owner = nullptr);
     const LogItemsPtr& GetCurrentQVTItems() const { return m_currentItems; }
     // Re-reads the control source (only while a control source masters this computer); true
@@ -49,6 +51,11 @@ public:
     static QString SplitIniFileOf(const QString& profileName);
 
 private:
+    // What the settings dialog changes.
+    struct DialogValues;
+    DialogValues dialogValues() const;
+    void restore(const DialogValues& values);
+
     QString m_stationName;
     QString m_qvtServerName;
     std::int16_t m_qvtControlPort = kDefaultControlPort;

@@ -2,10 +2,12 @@
 
 #include "CheckedNumber.h"
 #include "CodePage.h"
+#include "MessageBox.h"
 #include "ProfileIni.h"
 #include "TwipsLayout.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 // Small builders and readers shared by the settings dialogs' tabs.
@@ -116,6 +119,26 @@ inline std::optional<UnstorableText> FindUnstorableText(const QWidget* root,
             return UnstorableText{text.Holder, text.What + QLatin1Char(' ') + message};
     }
     return std::nullopt;
+}
+
+// Shows the modal dialog until it is cancelled (false) or what it confirmed is saved (true). A
+// save that fails is said with its reason; restore puts back what the dialog changed, so that
+// the program holds what the files still hold, and the dialog shows again with its edits.
+inline bool ShowUntilSaved(QDialog& dialog, const std::function<bool()>& cancelled,
+                           const std::function<bool(QString& error)>& save,
+                           const std::function<void()>& restore) {
+    for (;;) {
+        dialog.exec();
+        if (cancelled())
+            return false;
+        QString error;
+        if (save(error))
+            return true;
+        restore();
+        MessageBox::show(
+            QStringLiteral("The settings were not saved, and nothing was changed:\n\n") + error,
+            MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    }
 }
 
 // The page of the tabs that holds the widget; -1 when none does.

@@ -167,10 +167,7 @@ bool cNetworkControl::WriteSettings(QString& profileName) {
         ::IniFile ini(m_iniFile);
         written = ini.load();
         if (written) {
-            if (m_writeMasterSelectionOnly)
-                WriteMasterSelectionKeys(ini);
-            else
-                WriteKeys(ini);
+            WriteSettingsKeys(ini);
             written = ini.save();
         }
     }
@@ -198,6 +195,13 @@ void cNetworkControl::WriteMasterSelectionKeys(::IniFile& ini) const {
     ini.writeString(kSerial, QStringLiteral("QVTSource"), m_qvtFileSource->SourceLocation());
     ini.writeString(kSerial, QStringLiteral("PortNumber"), QString::number(m_serialPortNumber));
     ini.writeString(kSerial, QStringLiteral("ProfileName"), m_serialProfileName);
+}
+
+void cNetworkControl::WriteSettingsKeys(::IniFile& ini) const {
+    if (m_writeMasterSelectionOnly)
+        WriteMasterSelectionKeys(ini);
+    else
+        WriteKeys(ini);
 }
 
 void cNetworkControl::WriteKeys(::IniFile& ini) const {

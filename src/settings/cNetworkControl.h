@@ -136,6 +136,9 @@ public:
     void SetWriteMasterSelectionOnly(bool value) { m_writeMasterSelectionOnly = value; }
     bool WriteMasterSelectionOnly() const { return m_writeMasterSelectionOnly; }
     void WriteMasterSelectionKeys(::IniFile& ini) const;
+    // The keys of WriteSettings, of whichever kind this program writes, into a Settings.ini
+    // document that the caller saves.
+    void WriteSettingsKeys(::IniFile& ini) const;
 
     // The message without the texts that the profile's ignore fields find in it.
     QString SerialProcessString(const QString& message);

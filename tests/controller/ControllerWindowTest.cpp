@@ -1,11 +1,17 @@
 #include "Clock.h"
 #include "ColourValue.h"
 #include "ControllerFixture.h"
+#include "FileSizeLimit.h"
 #include "HWAction.h"
 #include "Hardware3_FN.h"
+#include "ModalDriver.h"
+#include "ProfileIni.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cHardwareLines.h"
 #include "cQVTFileSource.h"
 #include "frmMain.h"
+#include "frmSettings.h"
 
 #include <QImage>
 #include <QMenuBar>
@@ -15,6 +21,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -140,6 +148,45 @@ TEST_F(ControllerWindow, LoadSettingsRetitlesTheWindowAndShowsTheSource) {
     gSettings->SetQVTServerName(QString());
     window->ConnectToQVT();
     EXPECT_EQ(window->StatusText(), "Source: Not configured");
+}
+
+// Settings > a new station name > OK on a disk that cannot take the files: the user is told
+// why, the dialog opens again with the edit, and once it is cancelled the caption, the settings
+// in memory and both files still name the station they named before.
+TEST_F(ControllerWindow, ASettingsSaveOnAFullDiskChangesNeitherCaptionNorSettingsNorFiles) {
+    ASSERT_TRUE(window->LoadSettings());
+    const QString splitIni = profileFile(QStringLiteral("Split1.ini"));
+    const QString settingsIni = ProfileIni::SettingsFile(kProfile);
+    const QByteArray splitBefore = TestFiles::read(splitIni);
+    const QByteArray settingsBefore = TestFiles::read(settingsIni);
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    std::optional<FileSizeLimit> fullDisk;
+    std::unique_ptr<ModalDriver<controller::frmSettings>> shownAgain;
+    QString nameShownAgain;
+    ModalDriver<controller::frmSettings> rename([&](controller::frmSettings* dialog) {
+        shownAgain = std::make_unique<ModalDriver<controller::frmSettings>>(
+            [&](controller::frmSettings* again) {
+                fullDisk.reset();
+                nameShownAgain = again->StationName()->text();
+                static_cast<QDialog*>(again)->reject();
+            });
+        dialog->StationName()->setText("South FM");
+        fullDisk.emplace(64);
+        EXPECT_EQ(dialog->OkClicked(), "");
+    });
+    window->ShowProgramSettings();
+    ASSERT_TRUE(rename.seen);
+    ASSERT_TRUE(shownAgain && shownAgain->seen);
+    EXPECT_EQ(nameShownAgain, "South FM");
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    const QString text = TestEnvironment::shownMessages().back().text;
+    EXPECT_TRUE(text.startsWith("The settings were not saved, and nothing was changed:"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("File too large")) << text.toStdString();
+    EXPECT_EQ(window->windowTitle(), "Network QVT Controller v3 - North FM");
+    EXPECT_EQ(gSettings->StationName(), "North FM");
+    EXPECT_EQ(TestFiles::read(splitIni), splitBefore);
+    EXPECT_EQ(TestFiles::read(settingsIni), settingsBefore);
 }
 
 // The lamp beside the status strip follows the QVT link, and a server that cannot be reached
