@@ -163,19 +163,27 @@ void cMonitorPort::connectRequested(const QString& host, const QString& port,
         return;
     const QString name = host + QLatin1Char(':') + port;
     const QString sender = m_records.value(reference).peer;
+    const QString heard =
+        QStringLiteral("Monitor CONNECT ") + name + QStringLiteral(" from ") + sender;
+    const int preset = m_control->PresetByName(name);
+    // A peer repeating the selection in effect is answered, but nothing changes: no file is
+    // written and no link opens again.
+    if (preset > 0 && m_control->PresetInEffect(preset)) {
+        bwGeneral::WriteDebugLog(heard + QStringLiteral(" is the master already"));
+        SendSlaveStatusToRCS(reference);
+        return;
+    }
     // Only a preset may be selected: a name from the wire never becomes a master by itself.
     if (m_control->SetMasterByName(name)) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Monitor CONNECT ") + name +
-                                 QStringLiteral(" from ") + sender + QStringLiteral(" selected"));
+        bwGeneral::WriteDebugLog(heard + QStringLiteral(" selected"));
         emit MasterChanged();
         return;
     }
     const bool current = m_control->MasterMode() == nmSerial &&
                          m_control->SerialRemoteAddress().compare(name, Qt::CaseInsensitive) == 0;
-    bwGeneral::WriteDebugLog(QStringLiteral("Monitor CONNECT ") + name + QStringLiteral(" from ") +
-                             sender +
-                             (current ? QStringLiteral(" is the master already")
-                                      : QStringLiteral(" refused: no preset has that address")));
+    bwGeneral::WriteDebugLog(heard + (current ? QStringLiteral(" is the master already")
+                                              : QStringLiteral(" refused: no preset has that "
+                                                               "address")));
 }
 
 } // namespace controller

@@ -401,41 +401,68 @@ bool cNetworkControl::CheckHardwareNMBCD() {
     return true;
 }
 
-bool cNetworkControl::SetMasterByName(const QString& masterName) {
+int cNetworkControl::PresetByName(const QString& masterName) const {
     const QString wanted = masterName.toLower();
     for (int n = 1; n <= kNumberPresets; ++n) {
         const Preset& preset = m_presets[n - 1];
-        if (preset.Mode > nmNone && preset.Address.toLower() == wanted) {
-            bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
-                                     QString::number(n));
-            applyPreset(n, false);
-            return true;
-        }
+        if (preset.Mode > nmNone && preset.Address.toLower() == wanted)
+            return n;
     }
-    return false;
+    return 0;
+}
+
+bool cNetworkControl::SetMasterByName(const QString& masterName) {
+    const int preset = PresetByName(masterName);
+    if (preset == 0)
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
+                             QString::number(preset));
+    applyPreset(preset, false);
+    return true;
+}
+
+cNetworkControl::Selection cNetworkControl::selection() const {
+    return {m_masterMode,          m_masterAddress,    m_serialMode,
+            m_serialRemoteAddress, m_serialPortNumber, m_qvtFileSource->SourceLocation()};
+}
+
+cNetworkControl::Selection cNetworkControl::selectionOf(int index, bool clearWhenUnused) const {
+    const Preset& preset = m_presets[index - 1];
+    Selection chosen = selection();
+    chosen.MasterMode = preset.Mode;
+    if (clearWhenUnused && preset.Mode < 1) {
+        chosen.MasterMode = nmNone;
+        chosen.MasterAddress.clear();
+    }
+    if (preset.Mode == nmTavrinNetwork)
+        chosen.MasterAddress = preset.Address;
+    if (preset.Mode == nmSerial) {
+        if (preset.Address.contains(QLatin1Char(':'))) {
+            chosen.SerialMode = smTCPClient;
+            chosen.SerialRemoteAddress = preset.Address;
+        } else {
+            const double port = ProfileIni::LeadingNumber(preset.Address);
+            chosen.SerialMode = port >= 16 ? smTCPListen : smCOMPort;
+            // Numbers past the range stop at its ends, which no port accepts.
+            chosen.SerialPortNumber = CheckedNumber::Clamped<std::int32_t>(port);
+        }
+        chosen.QVTSource = preset.QVTSource;
+    }
+    return chosen;
+}
+
+bool cNetworkControl::PresetInEffect(int index) const {
+    return validIndex(index) && selectionOf(index, false) == selection();
 }
 
 void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
-    const Preset preset = m_presets[index - 1];
-    m_masterMode = preset.Mode;
-    if (clearWhenUnused && preset.Mode < 1) {
-        m_masterMode = nmNone;
-        m_masterAddress.clear();
-    }
-    if (preset.Mode == nmTavrinNetwork)
-        m_masterAddress = preset.Address;
-    if (preset.Mode == nmSerial) {
-        if (preset.Address.contains(QLatin1Char(':'))) {
-            m_serialMode = smTCPClient;
-            m_serialRemoteAddress = preset.Address;
-        } else {
-            const double port = ProfileIni::LeadingNumber(preset.Address);
-            m_serialMode = port >= 16 ? smTCPListen : smCOMPort;
-            // Numbers past the range stop at its ends, which no port accepts.
-            m_serialPortNumber = CheckedNumber::Clamped<std::int32_t>(port);
-        }
-        m_qvtFileSource->SetSourceLocation(preset.QVTSource);
-    }
+    const Selection chosen = selectionOf(index, clearWhenUnused);
+    m_masterMode = chosen.MasterMode;
+    m_masterAddress = chosen.MasterAddress;
+    m_serialMode = chosen.SerialMode;
+    m_serialRemoteAddress = chosen.SerialRemoteAddress;
+    m_serialPortNumber = chosen.SerialPortNumber;
+    m_qvtFileSource->SetSourceLocation(chosen.QVTSource);
     QString profileName = m_lastProfileName;
     WriteSettings(profileName);
     emit ConfigurationChanged();

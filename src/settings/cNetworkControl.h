@@ -159,6 +159,10 @@ public:
     bool CheckHardwareNMBCD();
     // Applies the first used preset whose address is the name, in any letter case.
     bool SetMasterByName(const QString& masterName);
+    // That preset's number; 0 when none has the name.
+    int PresetByName(const QString& masterName) const;
+    // Applying the preset would change nothing: the master it selects is the one in effect.
+    bool PresetInEffect(int index) const;
 
 signals:
     void ConfigurationChanged();
@@ -169,6 +173,18 @@ private:
         std::int32_t Mode = nmNone;
         QString QVTSource;
     };
+    // What applying a preset sets.
+    struct Selection {
+        std::int32_t MasterMode;
+        QString MasterAddress;
+        std::int32_t SerialMode;
+        QString SerialRemoteAddress;
+        std::int32_t SerialPortNumber;
+        QString QVTSource;
+        bool operator==(const Selection&) const = default;
+    };
+    Selection selection() const;
+    Selection selectionOf(int index, bool clearWhenUnused) const;
 
     void copyProgramSerialProfiles(const QString& profileFolder) const;
     void readIgnoreFields(const ::IniFile& profile, const QString& fileName);

@@ -1,4 +1,6 @@
 #include "ControllerFixture.h"
+#include "ProfileIni.h"
+#include "TestFiles.h"
 #include "cMonitorPort.h"
 #include "cNetworkControl.h"
 
@@ -148,6 +150,53 @@ TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAFloodIsCut) {
     EXPECT_EQ(monitor.Buffer(3), "");
     monitor.Close();
     EXPECT_FALSE(monitor.Listening());
+}
+
+// An automation system repeating its CONNECT for the preset in effect is answered each time,
+// but the shared Settings.ini is written once, when the selection changed, and the links are
+// re-opened once.
+TEST_F(MonitorPort, AThousandConnectsForOnePresetWriteTheSettingsOnce) {
+    ControllerFixture::writeProfile();
+    control.SetWriteMasterSelectionOnly(true);
+    ASSERT_TRUE(control.ReadSettings(ControllerFixture::kProfile));
+    SetUp(); // the preset and the RCS dialect again, over what the profile held
+    control.SetSerialMonitorPort(ControllerFixture::freePort());
+    control.SetAllowedPeers("127.0.0.0/8");
+    const QString settingsIni = ProfileIni::SettingsFile(ControllerFixture::kProfile);
+    const QByteArray unselected = TestFiles::stamp(settingsIni);
+    QSignalSpy changes(&monitor, &cMonitorPort::MasterChanged);
+    QSignalSpy configurations(&control, &cNetworkControl::ConfigurationChanged);
+    ASSERT_TRUE(monitor.Open(true));
+    QTcpSocket automation;
+    automation.connectToHost(QHostAddress::LocalHost,
+                             static_cast<quint16>(control.SerialMonitorPort()));
+    ASSERT_TRUE(automation.waitForConnected(5000));
+    const QByteArray connect = "<Control cmd=\"CONNECT\" host=\"10.1.1.9\" port=\"7000\" />";
+
+    automation.write(connect);
+    ASSERT_TRUE(changes.wait(5000));
+    const QByteArray selected = TestFiles::stamp(settingsIni);
+    EXPECT_NE(selected, unselected);
+    EXPECT_EQ(control.SerialRemoteAddress(), "10.1.1.9:7000");
+
+    QByteArray repeated;
+    for (int i = 0; i < 999; ++i)
+        repeated += connect;
+    automation.write(repeated);
+    // Each repeat is answered with the status; the greeting came first.
+    const QByteArray element = "<Slave status=OK host=10.1.1.9 port=7000 uid= />";
+    QByteArray got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            got += automation.readAll();
+            return got.count(element) == 999;
+        },
+        20000))
+        << got.count(element);
+    EXPECT_EQ(TestFiles::stamp(settingsIni), selected) << "written again";
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(configurations.count(), 1);
+    monitor.Close();
 }
 
 TEST_F(MonitorPort, APortInUseIsReportedAndNoStatusGoesOut) {
