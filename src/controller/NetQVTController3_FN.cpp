@@ -1,7 +1,6 @@
 #include "NetQVTController3_FN.h"
 
 #include "DataRoot.h"
-#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "LocalisationFN.h"
@@ -9,6 +8,7 @@
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
 #include "RegistryStore.h"
+#include "WriterLeftovers.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cProfileLibrary.h"
@@ -139,8 +139,8 @@ bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationK
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
     // What writes stopped by a kill left beside the profile's files and the registry's.
-    FileReplacement::clearOldLeftoversIn(gProfileFolder);
-    FileReplacement::clearOldLeftoversIn(DataRoot::registryFolder());
+    WriterLeftovers::clearIn(gProfileFolder);
+    WriterLeftovers::clearIn(DataRoot::registryFolder());
     gSettings = std::make_unique<controller::cSettings>();
     if (!gSettings->ReadSettings(gProfileName) && !gSettings->DisplaySettings()) {
         trace.Exit(QStringLiteral("Exit InitialiseNetQVTController : settings incomplete"));

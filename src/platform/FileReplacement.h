@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriterFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,8 @@
 // file it replaces, and checked to its last byte, before any file is touched; commit() then puts
 // them in place. A write that falls short (a full disk), or a file that cannot take its place,
 // leaves every file as it was, and errorString() says why. Files replaced together are replaced
-// together or not at all: one that fails puts back those already replaced.
+// together or not at all, also across a kill (FileGroupCommit). The files written beside are
+// named and held as the writer's own (WriterFiles) while the replacement lives.
 class FileReplacement {
 public:
     // A content too large to hold at once, given block by block: the next block, an empty one
@@ -37,26 +40,16 @@ public:
     // One file replaced by the content; the reason of a failure goes to error when given.
     static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
     static bool write(const QString& path, const NextBlock& next, QString* error = nullptr);
-    // Removes what replacements of the folder's files that were stopped (a kill) left beside
-    // them: only files of this writer's own name pattern. Only for files that no other process
-    // replaces at the same time.
-    static void clearLeftoversIn(const QString& folder);
-    // The same for a folder other programs may write in too: only leftovers older than this
-    // program, and once a run. Every replacement does it for its file's folder; start-up does it
-    // for the folders it knows.
-    static void clearOldLeftoversIn(const QString& folder);
 
 private:
     struct Pending {
         QString target;
-        QString written; // the new content, beside the target
-        QString kept;    // the old content while the group is put in place
+        QString written; // the new content, beside the target; empty once it is no longer ours
+        WriterFiles::Held held;
     };
     bool fail(const QString& error);
     int openBeside(const QString& linkOrPath, int flags);
-    bool keepOldContents();
     bool putInPlace();
-    void putBack(size_t replaced);
     void removeLeftovers();
 
     std::vector<Pending> m_pending;

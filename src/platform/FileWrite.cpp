@@ -11,6 +11,10 @@
 
 namespace FileWrite {
 
+QByteArray systemName(const QString& path) {
+    return QFile::encodeName(path);
+}
+
 qsizetype writeAll(int fd, const QByteArray& data, int* error) {
     qsizetype done = 0;
     while (done < data.size()) {
@@ -33,6 +37,49 @@ int syncAndClose(int fd) {
     int error = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    return error;
+}
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(systemName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        syncAndClose(fd);
+}
+
+int copyWhole(const QString& from, const QString& to) {
+    const QByteArray target = systemName(to);
+    const int source = ::open(systemName(from).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (source < 0 || ::fstat(source, &status) != 0) {
+        const int error = errno;
+        if (source >= 0)
+            ::close(source);
+        return error;
+    }
+    const mode_t mode = status.st_mode & 07777;
+    const int copy = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int error = copy < 0 ? errno : 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (error == 0) {
+        const ssize_t got = ::read(source, block.data(), size_t(block.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        writeAll(copy, QByteArray::fromRawData(block.constData(), got), &error);
+    }
+    ::close(source);
+    if (copy >= 0) {
+        // An existing file's mode is kept exactly, whatever the umask.
+        if (error == 0 && ::fchmod(copy, mode) != 0)
+            error = errno;
+        const int closeError = syncAndClose(copy);
+        error = error != 0 ? error : closeError;
+        if (error != 0)
+            ::unlink(target.constData());
+    }
     return error;
 }
 

@@ -7,11 +7,19 @@
 // data and fail only on the next call; these report that as the failure it is.
 namespace FileWrite {
 
+// The path as the system's calls take it.
+QByteArray systemName(const QString& path);
 // The bytes written to the open file: all of them, or as many as went in before an error, whose
 // number then goes to error when given.
 qsizetype writeAll(int fd, const QByteArray& data, int* error = nullptr);
 // Flushes the open file to the disk and closes it: 0, or the number of the first error.
 int syncAndClose(int fd);
+// Flushes the folder's list of names to the disk where the file system allows it, so that a
+// file made in it stays made after a power cut.
+void syncFolder(const QString& folder);
+// A copy of the file under a new name (which must not exist) with the same mode, flushed to the
+// disk: 0, or the number of the first error, after which no copy is left.
+int copyWhole(const QString& from, const QString& to);
 // The system's text for an error number.
 QString errorText(int error);
 

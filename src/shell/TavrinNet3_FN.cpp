@@ -1,7 +1,6 @@
 #include "TavrinNet3_FN.h"
 
 #include "DataRoot.h"
-#include "FileReplacement.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "LocalisationFN.h"
@@ -9,6 +8,7 @@
 #include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
+#include "WriterLeftovers.h"
 #include "bwGeneral.h"
 #include "cAudioSettings.h"
 #include "cDebugTrace.h"
@@ -279,8 +279,8 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
     IFileUtility::CreateFolder(gProfileFolder);
     // What writes stopped by a kill left beside the profile's files and the registry's.
-    FileReplacement::clearOldLeftoversIn(gProfileFolder);
-    FileReplacement::clearOldLeftoversIn(DataRoot::registryFolder());
+    WriterLeftovers::clearIn(gProfileFolder);
+    WriterLeftovers::clearIn(DataRoot::registryFolder());
 
     if (!createAudioSettings(statusLabel, allowNewProfile))
         return failStartup(trace, QStringLiteral("Audio Settings Profile could not be loaded"),
@@ -288,7 +288,7 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                                QStringLiteral("' could not be loaded"));
     if (!createPlayoutInterfaces(statusLabel, allowNewProfile, trace))
         return false;
-    FileReplacement::clearOldLeftoversIn(gPlayoutGeneral->GetFolder(1)); // the pad files
+    WriterLeftovers::clearIn(gPlayoutGeneral->GetFolder(1)); // the pad files
 
     label(statusLabel, QStringLiteral("Creating Command Processor"));
     log(QStringLiteral("Creating Command Processor"));

@@ -11,6 +11,7 @@
 #include "ISplitSettingsDialog.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "WriterLeftovers.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
 
@@ -124,7 +125,7 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
         // while no copy runs.
         if (!m_logCopyInProgress) {
             bwGeneral::RemoveTempFiles(destination);
-            FileReplacement::clearLeftoversIn(destination);
+            WriterLeftovers::clearIn(destination);
         }
     }
     m_logFileExtension =

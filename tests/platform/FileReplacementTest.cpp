@@ -215,40 +215,4 @@ TEST(FileReplacement, NothingCommittedLeavesNothingBehind) {
     EXPECT_EQ(filesInFolder(), QStringList{"kept.ini"});
 }
 
-// A kill in the middle of a save leaves the new content beside the file. The first write into a
-// folder in a run clears what such writes left there before this program started: only names of
-// the writer's own pattern, and never a file a program still running may be writing.
-TEST(FileReplacement, TheFirstWriteIntoAFolderClearsOnlyItsOwnOldLeftovers) {
-    struct Case {
-        const char* name;
-        bool old;
-        bool cleared;
-    };
-    const Case cases[] = {
-        {"Settings.ini.new-1k2j3x", true, true},    {"Pad 1.pad.new-0", true, true},
-        {"Split1.ini.old-zzzzzz", true, true},      {"Settings.ini.new-k2j3x", false, false},
-        {"Song.new-mix.wav", true, false},          {"Settings.ini.new-ABC", true, false},
-        {"Settings.ini.new-12345678", true, false}, {"notes.new", true, false},
-    };
-    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
-    for (const Case& c : cases) {
-        TestFiles::write(pathOf(c.name), "left");
-        if (c.old) {
-            QFile file(pathOf(c.name));
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(earlier, QFileDevice::FileModificationTime));
-        }
-    }
-    ASSERT_TRUE(FileReplacement::write(pathOf("Settings.ini"), "[General]\r\n"));
-    for (const Case& c : cases)
-        EXPECT_EQ(QFileInfo::exists(pathOf(c.name)), !c.cleared) << c.name;
-    // Once a run: a leftover that turns up later is some running program's.
-    TestFiles::write(pathOf("Later.ini.new-1"), "left");
-    QFile later(pathOf("Later.ini.new-1"));
-    ASSERT_TRUE(later.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(later.setFileTime(earlier, QFileDevice::FileModificationTime));
-    ASSERT_TRUE(FileReplacement::write(pathOf("Settings.ini"), "[Audio]\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(pathOf("Later.ini.new-1")));
-}
-
 } // namespace

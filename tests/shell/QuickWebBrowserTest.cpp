@@ -3,11 +3,13 @@
 // question on closing.
 #include "DataRoot.h"
 #include "FileSizeLimit.h"
+#include "ForeignFiles.h"
 #include "LocalWebServer.h"
 #include "SanitizerBuild.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "WebViewDriver.h"
+#include "WriterFiles.h"
 #include "frmQuickWebBrowser.h"
 #include "uWebBrowser.h"
 
@@ -238,6 +240,23 @@ TEST_F(QuickWebBrowser, AnEditedTextDocumentIsSavedAsItsText) {
     editDocument(path, " 1002");
     EXPECT_TRUE(save());
     EXPECT_EQ(TestFiles::read(path), "Carts 1001 1002");
+}
+
+// A document in a folder of the user's: the save leaves every other file there as it was, even
+// a leftover of the program's own stopped saves.
+TEST_F(QuickWebBrowser, ASaveLeavesEveryOtherFileOfTheDocumentsFolderAlone) {
+    const QString folder = TestEnvironment::dataRoot() + "/My Documents";
+    QDir().mkpath(folder);
+    const ForeignFiles foreign({folder});
+    const QString path = folder + "/rota.txt";
+    const QString stopped = WriterFiles::besideName(path, WriterFiles::Kind::New);
+    TestFiles::write(stopped, "a save stopped before");
+    TestFiles::write(path, "Rota");
+    editDocument(path, " for May");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(TestFiles::read(path), "Rota for May");
+    foreign.expectUntouched();
+    EXPECT_TRUE(QFileInfo::exists(stopped));
 }
 
 TEST_F(QuickWebBrowser, TextKeepsTheCharacterSetItWasReadIn) {

@@ -7,6 +7,7 @@
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
 #include "TestEnvironment.h"
+#include "WriterFiles.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 
@@ -184,15 +185,20 @@ TEST_F(Startup, AForcedProfileIsTakenWithoutAsking) {
 }
 
 // Saves stopped by a kill before this run left their new contents beside the profile's files
-// and the registry's: the start-up clears them, and keeps what is not a save's leftover.
+// and the registry's: the start-up clears them, and keeps every file the program did not make,
+// leftovers of an older build's names among them.
 TEST_F(Startup, ClearsWhatStoppedSavesLeftBesideTheProfileAndTheRegistry) {
     const QString profile =
         DataRoot::commonApplicationData() + "/Brackwell/Tavrin Network v3/Profiles/Forced";
-    const QStringList left{profile + "/Settings.ini.new-4fz1k", profile + "/Split2.ini.old-a0",
-                           DataRoot::registryFolder() + "/HKEY_LOCAL_MACHINE.ini.new-9"};
-    const QString kept = profile + "/Notes.new-take.txt";
+    const QStringList left{
+        WriterFiles::besideName(profile + "/Settings.ini", WriterFiles::Kind::New),
+        WriterFiles::besideName(profile + "/Split2.ini", WriterFiles::Kind::Old),
+        WriterFiles::besideName(DataRoot::registryFolder() + "/HKEY_LOCAL_MACHINE.ini",
+                                WriterFiles::Kind::New)};
+    const QStringList kept{profile + "/Notes.new-take.txt", profile + "/Settings.ini.new-4fz1k",
+                           DataRoot::registryFolder() + "/HKEY_LOCAL_MACHINE.ini.old-backup"};
     const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
-    for (const QString& path : left + QStringList{kept}) {
+    for (const QString& path : left + kept) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -204,7 +210,8 @@ TEST_F(Startup, ClearsWhatStoppedSavesLeftBesideTheProfileAndTheRegistry) {
                                                        TavrinNet3_FN::kApplicationKey, "Forced"));
     for (const QString& path : left)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(kept));
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 TEST_F(Startup, ANewAudioProfileGetsThreePlayersPerSplitOnce) {

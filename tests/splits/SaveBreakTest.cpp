@@ -1,6 +1,8 @@
 #include "FileSizeLimit.h"
+#include "ForeignFiles.h"
 #include "IFileUtility.h"
 #include "SplitsFixture.h"
+#include "StoppedSave.h"
 #include "TestEnvironment.h"
 #include "bwGeneral.h"
 #include "cBreakSave.h"
@@ -336,6 +338,38 @@ TEST_F(SaveBreaksTogether, ALogThatCannotTakeItsPlacePutsTheOthersBack) {
     EXPECT_EQ(save.Failed().Split, splits.Split(2));
     EXPECT_EQ(TestFiles::read(log(1)), before[0]);
     EXPECT_EQ(filesBeside(1), QStringList{IFileUtility::GetFileName(log(1))});
+}
+
+// A kill at any step of a save of two splits' logs, whose folders differ, with or without hard
+// links: when the splits start again, both logs are old or both are new, and every other file
+// of their folders is where it was.
+TEST_F(SaveBreaksTogether, KilledAtAnyStepBothLogsAreOldOrBothAreNew) {
+    const auto isNew = [&] {
+        return readLines(log(1)) == QStringList{line("10:00:00", "A", "1009", "Edited", 20)} &&
+               readLines(log(2)).first() == line("10:00:00", "B", "2009", "Edited", 20);
+    };
+    const auto isOld = [&] {
+        return TestFiles::read(log(1)) == before[0] && TestFiles::read(log(2)) == before[1];
+    };
+    const ForeignFiles foreign({splits.Split(1)->LocalLogDestinationFolder(),
+                                splits.Split(2)->LocalLogDestinationFolder()});
+    const int steps = StoppedSave::atEveryStepWithAndWithoutHardLinks(
+        [&] {
+            TestFiles::write(log(1), before[0]);
+            TestFiles::write(log(2), before[1]);
+        },
+        [&] { return saveBoth(); },
+        [&](const StoppedSave::Stop& stop) {
+            for (int n = 1; n <= 2; ++n)
+                ASSERT_TRUE(splits.Split(n)->ReadSettings(kProfile, n)); // the next start
+            EXPECT_TRUE(isOld() || isNew());
+            EXPECT_TRUE(stop.stopped || (stop.saved && isNew()));
+            EXPECT_EQ(StoppedSave::leftIn({splits.Split(1)->LocalLogDestinationFolder(),
+                                           splits.Split(2)->LocalLogDestinationFolder()}),
+                      QStringList());
+        });
+    EXPECT_GE(steps, 7);
+    foreign.expectUntouched();
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "SupportFileGenerator.h"
 
 #include "DataRoot.h"
+#include "ForeignFiles.h"
 #include "LocalFtpServer.h"
 #include "RegistryStore.h"
 #include "SupportAddress.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "WriterFiles.h"
 #include "ZipEntries.h"
 
 #include <QDir>
@@ -107,7 +109,14 @@ TEST_F(SupportFile, AFileGoesByTheNameItIsGiven) {
               TestFiles::read(pathOf("logs/AD101115.log")));
 }
 
+// The folder the user chose keeps every other file, even a leftover of the program's own
+// stopped saves: only its own folders are ever cleared.
 TEST_F(SupportFile, SavedWhereTheUserSaysAndTheBuildIsGoneAtItsEnd) {
+    const QString chosen = QFileInfo(savePath).path();
+    QDir().mkpath(chosen);
+    const ForeignFiles foreign({chosen});
+    const QString stopped = WriterFiles::besideName(savePath, WriterFiles::Kind::New);
+    TestFiles::write(stopped, "a save stopped before");
     build();
     ASSERT_EQ(generator.Create(true), SupportFileGenerator::crBuilt);
     const QString built = generator.BuiltFile();
@@ -123,6 +132,8 @@ TEST_F(SupportFile, SavedWhereTheUserSaysAndTheBuildIsGoneAtItsEnd) {
     EXPECT_EQ(saved.size(), 1);
     generator.EndBuild();
     EXPECT_FALSE(QFileInfo::exists(built));
+    foreign.expectUntouched();
+    EXPECT_TRUE(QFileInfo::exists(stopped));
 }
 
 TEST_F(SupportFile, ACancelledBuildLeavesNoZip) {

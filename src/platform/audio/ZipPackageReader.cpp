@@ -126,6 +126,12 @@ std::optional<QByteArray> ZipPackageReader::Content(const QString& name, qint64 
 }
 
 bool ZipPackageReader::Unpack(const QString& name, const QString& file, QString* error) const {
+    FileReplacement replacement;
+    return Unpack(name, replacement, file, error);
+}
+
+bool ZipPackageReader::Unpack(const QString& name, FileReplacement& into, const QString& file,
+                              QString* error) const {
     const auto failed = [&](const QString& why) {
         if (error)
             *error = why;
@@ -153,5 +159,5 @@ bool ZipPackageReader::Unpack(const QString& name, const QString& file, QString*
         left -= got;
         return QByteArray(buffer.constData(), qsizetype(got));
     };
-    return FileReplacement::write(file, next, error);
+    return (into.add(file, next) && into.commit()) || failed(into.errorString());
 }

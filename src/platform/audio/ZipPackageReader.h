@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class FileReplacement;
+
 // A cart package read through libarchive. Its whole directory is checked before anything is
 // unpacked, and entries are unpacked in blocks, so that a package costs no more memory than a
 // block whatever it declares.
@@ -28,6 +30,9 @@ public:
     // The entry's content written to the file, whole or not at all: a content that is cut,
     // damaged or longer than declared leaves no file. The reason of a failure goes to error.
     bool Unpack(const QString& name, const QString& file, QString* error = nullptr) const;
+    // The same through the replacement given, which holds the file while it lives.
+    bool Unpack(const QString& name, FileReplacement& into, const QString& file,
+                QString* error = nullptr) const;
 
 private:
     const Entry* find(const QString& name) const;

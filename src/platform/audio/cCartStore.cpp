@@ -3,6 +3,8 @@
 #include "FileReplacement.h"
 #include "LogSink.h"
 #include "MessageBox.h"
+#include "WriterFiles.h"
+#include "WriterLeftovers.h"
 #include "ZipPackage.h"
 #include "ZipPackageReader.h"
 #include "cAudioDecoder.h"
@@ -105,14 +107,7 @@ cCartStore::cCartStore(const QString& audioFolder)
 
 // Copies of imports that were stopped (a failure, a kill) hold space that nothing else frees.
 void cCartStore::removeLeftovers() const {
-    const QDir folder(m_audioFolder);
-    const QStringList leftovers = folder.entryList(
-        {QStringLiteral(".import-*"), QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : leftovers) {
-        LogSink::Write(QStringLiteral("Removing the copy of a stopped import: ") + name);
-        QFile::remove(folder.filePath(name));
-    }
-    FileReplacement::clearLeftoversIn(m_audioFolder);
+    WriterLeftovers::clearIn(m_audioFolder);
 }
 
 cCartStore::~cCartStore() = default;
@@ -408,11 +403,12 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
                 .arg(file, field));
         return false;
     }
-    // The audio goes through a temporary file so that it is checked like any import.
-    const QString temporary =
-        m_audioFolder + QStringLiteral("/.import-") + cart + QLatin1Char('.') + extension;
+    // The audio goes through a work file so that it is checked like any import; it stays held
+    // while the import reads it.
+    const QString temporary = WriterFiles::workName(m_audioFolder, extension);
+    FileReplacement unpacked;
     QString error;
-    bool imported = package.Unpack(audioName, temporary, &error);
+    bool imported = package.Unpack(audioName, unpacked, temporary, &error);
     if (imported) {
         record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
         imported = importAudio(cart, temporary, record);

@@ -1,8 +1,14 @@
-// A process that imports into a cart is killed (SIGKILL) at random moments of its imports: the
-// catalogue must always name audio that exists, and the next start must leave no copy behind.
+// A process that imports into a cart is killed (SIGKILL) at random moments of its imports, and
+// after each step of an import: the catalogue must always name audio that exists, the cart's
+// audio and record go in together, and the next start must leave no copy behind.
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
+#include "ForeignFiles.h"
+#include "PrivateProfile.h"
 #include "ProcessSignal.h"
+#include "StoppedSave.h"
+#include "TestFiles.h"
+#include "WriterFiles.h"
 #include "cCartStore.h"
 
 #include <QDir>
@@ -41,10 +47,56 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
         const QString audio = store.CartFileName("0001");
         EXPECT_TRUE(QFileInfo::exists(audio)) << audio.toStdString();
         EXPECT_TRUE(store.GetItem("0001")) << "the catalogue names the cart";
-        const QStringList copies = QDir(folder).entryList(
-            {"*.part", ".import-*", "*.new-*", "*.old-*"}, QDir::Files | QDir::Hidden);
-        EXPECT_TRUE(copies.isEmpty()) << copies.join(',').toStdString();
+        EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
     }
+}
+
+// A package imported over a cart, killed after each step of putting the audio and the record
+// in place, with or without hard links: after the next start the cart has its old audio and
+// record or its new ones, never one of each.
+TEST(CartImportKill, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
+    const QString folder = DataRoot::root() + "/Store";
+    const QString package = DataRoot::root() + "/in/new take.zip";
+    QByteArray oldAudio;
+    QByteArray oldCatalogue;
+    QByteArray newAudio;
+    {
+        cCartStore store(folder);
+        const QString take = AudioTestFiles::WriteWav(DataRoot::root() + "/in/new.wav", 0.3);
+        ASSERT_TRUE(store.ImportFile("0002", take));
+        ASSERT_TRUE(
+            PrivateProfile::writeString("0002", "Title", "New take", folder + "/Carts.ini"));
+        QDir().mkpath(QFileInfo(package).path());
+        ASSERT_TRUE(store.ExportPackage("0002", package));
+        newAudio = TestFiles::read(store.CartFileName("0002"));
+        const QString old = AudioTestFiles::WriteWav(DataRoot::root() + "/in/old.wav", 0.2);
+        ASSERT_TRUE(store.ImportFile("0001", old));
+        ASSERT_TRUE(
+            PrivateProfile::writeString("0001", "Title", "Old take", folder + "/Carts.ini"));
+        oldAudio = TestFiles::read(store.CartFileName("0001"));
+        oldCatalogue = TestFiles::read(folder + "/Carts.ini");
+    }
+    const QString audio = folder + "/0001.wav";
+    const auto title = [&] {
+        return PrivateProfile::readString("0001", "Title", "", folder + "/Carts.ini");
+    };
+    const ForeignFiles foreign({folder});
+    const int steps = StoppedSave::atEveryStepWithAndWithoutHardLinks(
+        [&] {
+            TestFiles::write(audio, oldAudio);
+            TestFiles::write(folder + "/Carts.ini", oldCatalogue);
+        },
+        [&] { return cCartStore(folder).ImportPackage("0001", package); },
+        [&](const StoppedSave::Stop& stop) {
+            const cCartStore nextStart(folder);
+            const bool isOld = TestFiles::read(audio) == oldAudio && title() == "Old take";
+            const bool isNew = TestFiles::read(audio) == newAudio && title() == "New take";
+            EXPECT_TRUE(isOld || isNew) << title().toStdString();
+            EXPECT_TRUE(stop.stopped || (stop.saved && isNew));
+            EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
+        });
+    EXPECT_GE(steps, 6);
+    foreign.expectUntouched();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FileSizeLimit.h"
 #include "PeakMemory.h"
 #include "TestFiles.h"
+#include "WriterFiles.h"
 #include "ZipCraft.h"
 #include "ZipPackageReader.h"
 #include "cCartStore.h"
@@ -200,22 +201,26 @@ TEST_F(CartPackageTest, AFailedPackageImportLeavesNoCopyBehind) {
         const FileSizeLimit full(16 * 1024);
         EXPECT_FALSE(m_carts.Store().ImportPackage("0010", package));
     }
-    EXPECT_EQ(QDir(m_carts.Store().AudioFolder())
-                  .entryList({".import-*", "*.part"}, QDir::Files | QDir::Hidden),
-              QStringList());
+    for (const QString& name :
+         QDir(m_carts.Store().AudioFolder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(WriterFiles::kindOf(name)) << name.toStdString();
     EXPECT_FALSE(m_carts.Store().GetItem("0010"));
 }
 
-// What a killed import left is removed when the store opens at the next start.
+// What a killed import left is removed when the store opens at the next start, and only that:
+// names like an older build's copies may be anyone's.
 TEST_F(CartPackageTest, CopiesOfStoppedImportsAreRemovedAtStartUp) {
     const QString folder = m_carts.Store().AudioFolder();
-    TestFiles::write(folder + "/.import-0003.wav", "stopped package");
-    TestFiles::write(folder + "/0004.wav.part", "stopped copy");
+    TestFiles::write(WriterFiles::workName(folder, "wav"), "stopped package");
+    TestFiles::write(WriterFiles::besideName(folder + "/0004.wav", WriterFiles::Kind::New),
+                     "stopped copy");
+    TestFiles::write(folder + "/.import-0003.wav", "someone's");
+    TestFiles::write(folder + "/0004.wav.part", "a download");
     TestFiles::write(folder + "/0005.wav", "a cart's audio");
     TestFiles::write(folder + "/partial.txt", "not ours");
     cCartStore reopened(folder);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({"0005.wav", "partial.txt"}));
+              QStringList({".import-0003.wav", "0004.wav.part", "0005.wav", "partial.txt"}));
 }
 
 } // namespace

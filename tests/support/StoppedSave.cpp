@@ -1,0 +1,121 @@
+#include "StoppedSave.h"
+
+#include "FileGroupCommit.h"
+#include "HardLinksRefused.h"
+#include "WriterFiles.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace StoppedSave {
+namespace {
+
+constexpr int kChildMs = 30000;
+constexpr int kMostSteps = 200;
+
+[[noreturn]] void runChild(int step, const std::function<bool()>& save, int report) {
+    int reached = 0;
+    FileGroupCommit::setStepHook([&](const QString& name) {
+        if (++reached < step)
+            return;
+        const QByteArray text = name.toUtf8();
+        (void)::write(report, text.constData(), size_t(text.size()));
+        ::raise(SIGKILL);
+    });
+    const bool saved = save();
+    ::_exit(saved ? 0 : 1);
+}
+
+// What the child wrote before its pipe closed; false when it took too long (it is killed).
+bool readReport(int fd, pid_t child, QByteArray& report) {
+    pollfd waiting{fd, POLLIN, 0};
+    char buffer[512];
+    for (;;) {
+        if (::poll(&waiting, 1, kChildMs) <= 0) {
+            ::kill(child, SIGKILL);
+            return false;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return true;
+        report.append(buffer, got);
+    }
+}
+
+} // namespace
+
+QStringList leftIn(const QStringList& folders) {
+    QStringList found;
+    for (const QString& folder : folders) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (WriterFiles::kindOf(name))
+                found.append(folder + '/' + name);
+        }
+    }
+    return found;
+}
+
+Stop run(int step, const std::function<bool()>& save) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        runChild(step, save, pipe[1]);
+    }
+    ::close(pipe[1]);
+    QByteArray report;
+    const bool inTime = child > 0 && readReport(pipe[0], child, report);
+    ::close(pipe[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    EXPECT_TRUE(inTime) << "the save did not end";
+    Stop stop;
+    stop.stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    stop.saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    stop.step = QString::fromUtf8(report);
+    return stop;
+}
+
+int atEveryStep(const std::function<void()>& prepare, const std::function<bool()>& save,
+                const std::function<void(const Stop&)>& check) {
+    for (int step = 1; step <= kMostSteps; ++step) {
+        prepare();
+        const Stop stop = run(step, save);
+        SCOPED_TRACE(stop.stopped ? "killed after " + stop.step.toStdString()
+                                  : std::string("run to its end"));
+        check(stop);
+        if (!stop.stopped)
+            return step - 1;
+    }
+    ADD_FAILURE() << "the save never ended";
+    return kMostSteps;
+}
+
+int atEveryStepWithAndWithoutHardLinks(const std::function<void()>& prepare,
+                                       const std::function<bool()>& save,
+                                       const std::function<void(const Stop&)>& check) {
+    int fewest = kMostSteps;
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        const std::optional<HardLinksRefused> noLinks =
+            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
+        fewest = std::min(fewest, atEveryStep(prepare, save, check));
+    }
+    return fewest;
+}
+
+} // namespace StoppedSave

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A save run in a child process (fork) that is killed (SIGKILL) right after a chosen step of a
+// group of files replaced together, as a kill or a power cut ends a station's program there:
+// nothing of the child runs after the step, no destructor and no clear-up.
+namespace StoppedSave {
+
+struct Stop {
+    bool stopped = false; // false: the save ran to its end without reaching the step
+    bool saved = false;   // when it ran to its end: what the save gave back
+    QString step;         // the step it was killed after
+};
+
+// The files of the writer's own names in the folders (their paths): what saves left there.
+QStringList leftIn(const QStringList& folders);
+
+// The save, run in a child killed after the step-th step (the first is 1).
+Stop run(int step, const std::function<bool()>& save);
+
+// For every step in turn, from the first: prepare() sets the files up, the save runs stopped
+// after the step, and check(step) looks at what the next start makes of it. The last round runs
+// the save to its end (and checks it too, with an empty step). Gives the number of steps.
+int atEveryStep(const std::function<void()>& prepare, const std::function<bool()>& save,
+                const std::function<void(const Stop&)>& check);
+
+// The same on a file system with hard links and again on one without (HardLinksRefused): the
+// fewer number of steps of the two.
+int atEveryStepWithAndWithoutHardLinks(const std::function<void()>& prepare,
+                                       const std::function<bool()>& save,
+                                       const std::function<void(const Stop&)>& check);
+
+} // namespace StoppedSave
