@@ -18,6 +18,13 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666; // narrowed by the process's umask, as for any new file
 
+// One file however its folder is named (through a link, with "..").
+QString identity(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
+}
+
 // A link stays a link: the file it names is the one replaced.
 QString replacedFile(const QString& linkOrPath) {
     const QFileInfo info(linkOrPath);
@@ -50,6 +57,20 @@ bool FileReplacement::add(const QString& path, const QByteArray& content) {
     return add(path, wholeContent(content));
 }
 
+std::optional<size_t> FileReplacement::pendingFor(const QString& target) const {
+    const QString key = identity(target);
+    for (size_t i = 0; i < m_pending.size(); ++i) {
+        if (!m_pending[i].written.isEmpty() && identity(m_pending[i].target) == key)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString FileReplacement::contentOf(const QString& path) const {
+    const std::optional<size_t> pending = pendingFor(replacedFile(path));
+    return pending ? m_pending[*pending].written : path;
+}
+
 int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     if (!m_error.isEmpty())
         return -1;
@@ -60,6 +81,10 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
         return -1;
     }
     WriterLeftovers::finishGroupsIn(folder);
+    if (const std::optional<size_t> earlier = pendingFor(path)) {
+        ::unlink(FileWrite::systemName(m_pending[*earlier].written).constData());
+        m_pending[*earlier].written.clear();
+    }
     struct stat existing {};
     const bool exists = ::stat(FileWrite::systemName(path).constData(), &existing) == 0;
     const mode_t mode = exists ? existing.st_mode & 07777 : kNewFileMode;

@@ -27,13 +27,17 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Writes the content beside the file (making its folder); false when it could not be
-    // written whole, after which commit() replaces nothing.
+    // written whole, after which commit() replaces nothing. A file already in the replacement
+    // takes the later content.
     bool add(const QString& path, const QByteArray& content);
     bool add(const QString& path, const NextBlock& next);
     // A content that its writer puts together in place (seeking back to fill in a header): a
     // file beside the path, opened for reading and writing. The writer syncs and closes the
     // descriptor before commit(); -1 when no file could be made (the reason in errorString()).
     int addOpen(const QString& path);
+    // Where the content that commit() would put at the path can be read now: the file written
+    // beside it, or the path itself when the replacement holds nothing for it.
+    QString contentOf(const QString& path) const;
     bool commit();
     const QString& errorString() const { return m_error; }
 
@@ -49,6 +53,7 @@ private:
     };
     bool fail(const QString& error);
     int openBeside(const QString& linkOrPath, int flags);
+    std::optional<size_t> pendingFor(const QString& target) const;
     bool putInPlace();
     void removeLeftovers();
 

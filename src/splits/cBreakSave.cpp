@@ -20,11 +20,14 @@ bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
         return fail(&split, Stage::Refused, QString());
     m_entries.push_back({&split, split.GetCurrentBreakDate()});
     split.SetLogCopyInProgress(true);
+    // Splits whose local copies are one file edit it in turn, each on what the one before made.
+    const QString log = split.CurrentLogFileName();
     QString error;
-    const std::optional<QByteArray> edited = split.LogWithBreak(breakTime, items, error);
+    const std::optional<QByteArray> edited =
+        split.LogWithBreak(m_logs.contentOf(log), breakTime, items, error);
     if (!edited)
         return fail(&split, Stage::Reading, error);
-    if (!m_logs.add(split.CurrentLogFileName(), *edited))
+    if (!m_logs.add(log, *edited))
         return fail(&split, Stage::Writing, m_logs.errorString());
     return true;
 }

@@ -12,7 +12,8 @@ class cSplit;
 
 // An edited break saved into the local log copies of one or more splits as one: each split's
 // new log is written whole beside its log first, then all of them take their places together,
-// or none does and every split keeps its log and its breaks as they were. Between Add and the
+// or none does and every split keeps its log and its breaks as they were. Splits that share one
+// local copy edit it in turn, so that it takes every split's edit. Between Add and the
 // end of the save the splits count as copying a log, so that nothing else rewrites or re-reads
 // their logs meanwhile.
 class cBreakSave {

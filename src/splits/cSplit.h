@@ -220,10 +220,11 @@ public:
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
     // The split can take an edited break now: a day is loaded from a log and nothing holds it.
     bool CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const;
-    // The local copy's text with the break at that time replaced by the items; nothing, with
-    // the reason in error, when the copy cannot be read.
-    std::optional<QByteArray> LogWithBreak(float breakTime, const LogItemsPtr& breakItems,
-                                           QString& error) const;
+    // The text of the local copy as read from the file given (the copy itself, or what an
+    // earlier split of the same save made of it) with the break at that time replaced by the
+    // items; nothing, with the reason in error, when it cannot be read.
+    std::optional<QByteArray> LogWithBreak(const QString& log, float breakTime,
+                                           const LogItemsPtr& breakItems, QString& error) const;
     // Once an edited log has taken its place: the day read again and the break that was current
     // before (or the next one after its time) cued again.
     void ReloadEditedLog(const SDDateTime& remembered);

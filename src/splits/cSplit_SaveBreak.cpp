@@ -38,9 +38,10 @@ bool cSplit::CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const 
            !m_currentLogFileName.isEmpty();
 }
 
-std::optional<QByteArray> cSplit::LogWithBreak(float breakTime, const LogItemsPtr& breakItems,
+std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float breakTime,
+                                               const LogItemsPtr& breakItems,
                                                QString& error) const {
-    QFile log(m_currentLogFileName);
+    QFile log(logFile);
     if (!log.open(QIODevice::ReadOnly)) {
         error = log.errorString();
         return std::nullopt;

@@ -215,4 +215,25 @@ TEST(FileReplacement, NothingCommittedLeavesNothingBehind) {
     EXPECT_EQ(filesInFolder(), QStringList{"kept.ini"});
 }
 
+// Splits that share one file: the later content takes the earlier one's place, and until the
+// commit the content the file will get can be read.
+TEST(FileReplacement, AFileAddedTwiceTakesItsLaterContent) {
+    TestFiles::write(pathOf("shared.log"), "old");
+    TestFiles::write(pathOf("other.log"), "old other");
+    FileReplacement both;
+    EXPECT_EQ(both.contentOf(pathOf("shared.log")), pathOf("shared.log"));
+    ASSERT_TRUE(both.add(pathOf("shared.log"), "first edit"));
+    ASSERT_TRUE(both.add(pathOf("other.log"), "other edit"));
+    EXPECT_EQ(TestFiles::read(both.contentOf(pathOf("shared.log"))), "first edit");
+    // The same file through a link to its folder.
+    ASSERT_TRUE(QFile::link(folder(), TestEnvironment::dataRoot() + "/linked"));
+    const QString throughLink = TestEnvironment::dataRoot() + "/linked/shared.log";
+    EXPECT_EQ(TestFiles::read(both.contentOf(throughLink)), "first edit");
+    ASSERT_TRUE(both.add(throughLink, "first and second edit"));
+    ASSERT_TRUE(both.commit()) << both.errorString().toStdString();
+    EXPECT_EQ(TestFiles::read(pathOf("shared.log")), "first and second edit");
+    EXPECT_EQ(TestFiles::read(pathOf("other.log")), "other edit");
+    EXPECT_EQ(filesInFolder(), QStringList({"other.log", "shared.log"}));
+}
+
 } // namespace

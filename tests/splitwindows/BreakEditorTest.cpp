@@ -349,6 +349,48 @@ TEST_F(BreakEditor, ASaveThatFailsOnOneSplitLeavesEverySplitAsItWas) {
     EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
 }
 
+// Splits whose local copies are one file (one folder for both, so one name a day): one OK puts
+// both splits' edits into it, and a failure leaves it as it was and tells the master nothing.
+TEST_F(BreakEditor, SplitsSharingOneLocalLogBothKeepTheirEdits) {
+    store.carts.insert("2002", {"Other ad", 20});
+    for (int n = 1; n <= 2; ++n)
+        configureSplit(n, chain(n),
+                       {{"LogFiles", "DestinationDirectory", sourceFolder() + "/Both"}});
+    ASSERT_TRUE(loadProfile(2));
+    const QString log = split(1).GetDestLogFileName(logDay(), false);
+    ASSERT_EQ(split(2).GetDestLogFileName(logDay(), false), log);
+    writeLines(log, {line("10:00:00", "A", "1030", "North ad", 30),
+                     line("10:00:00", "B", "1030", "South ad", 30),
+                     line("11:00:00", "A", "1030", "Late", 30)});
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(split(n).OpenLogFileByDate(logDay()));
+    const QByteArray before = TestFiles::read(log);
+    const auto editor = openEditor();
+    editor->CartBox(1)->setText("2001");
+    editor->cmdAddHD_Click(1);
+    editor->CartBox(2)->setText("2002");
+    editor->cmdAddHD_Click(2);
+    {
+        // Room for one split's new line, not for both.
+        const qsizetype oneLine = line("10:00:00", "A", "2001", "New ad", 20).size() + 2;
+        const FileSizeLimit nearlyFull(before.size() + oneLine * 3 / 2);
+        EXPECT_FALSE(editor->cmdOK_Click());
+    }
+    EXPECT_EQ(TestFiles::read(log), before);
+    EXPECT_TRUE(master.up.isEmpty());
+
+    EXPECT_TRUE(editor->cmdOK_Click());
+    EXPECT_EQ(readLines(log), (QStringList{line("10:00:00", "A", "1030", "North ad", 30),
+                                           line("10:00:00", "A", "2001", "New ad", 20),
+                                           line("10:00:00", "B", "1030", "South ad", 30),
+                                           line("10:00:00", "B", "2002", "Other ad", 20),
+                                           line("11:00:00", "A", "1030", "Late", 30)}));
+    EXPECT_EQ(master.up, QStringList{"LOG EDITED"});
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(carts(split(n).GetBreak(1, 0, true)),
+                  (QStringList{"1030", n == 1 ? "2001" : "2002"}));
+}
+
 TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindow) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)},
                 {line("10:00:00", "B", "1030", "", 30)},
