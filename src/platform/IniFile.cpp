@@ -65,21 +65,31 @@ QString IniFile::foldedStored(QStringView stored) {
 }
 
 bool IniFile::load() {
+    QFile file(m_path);
+    if (!file.exists()) {
+        loadContent(QByteArray());
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        loadContent(QByteArray());
+        return false;
+    }
+    loadContent(file.readAll());
+    return true;
+}
+
+QString IniFile::decoded(QByteArrayView bytes) const {
+    return m_utf8 ? Utf8OrLatin1::Decoded(bytes) : QString::fromLatin1(bytes);
+}
+
+void IniFile::loadContent(const QByteArray& bytes) {
     clear();
     m_refusedWrite = false;
-    QFile file(m_path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // One byte a character, read and written alike: 8-bit names written by other programs
     // and by this one survive every save unchanged. A file marked as UTF-8 stays UTF-8.
-    const QByteArray bytes = file.readAll();
     const bool marked = bytes.startsWith(kUtf8Mark);
     m_utf8 = m_utf8 || marked;
-    const QString text =
-        m_utf8 ? Utf8OrLatin1::Decoded(QByteArrayView(bytes).sliced(marked ? kUtf8Mark.size() : 0))
-               : QString::fromLatin1(bytes);
+    const QString text = decoded(QByteArrayView(bytes).sliced(marked ? kUtf8Mark.size() : 0));
     m_lineEnding = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n'))
                        ? QStringLiteral("\r\n")
                        : QStringLiteral("\n");
@@ -112,7 +122,6 @@ bool IniFile::load() {
             *last = index;
         }
     }
-    return true;
 }
 
 QByteArray IniFile::content() const {
@@ -182,6 +191,16 @@ bool IniFile::isKeyLine(QStringView line, QStringView* key, QStringView* value) 
         *key = line.left(equals).trimmed();
     if (value)
         *value = line.mid(equals + 1);
+    return true;
+}
+
+bool IniFile::readKeyLine(QStringView line, QString* key, QString* value) const {
+    QStringView storedKey;
+    QStringView text;
+    if (!isKeyLine(line, &storedKey, &text))
+        return false;
+    *key = IniNames::Unescaped(storedKey);
+    *value = valueOf(text);
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
     explicit IniFile(QString path, Format format = Format::PrivateProfile);
 
     bool load(); // a missing file loads as empty and counts as success
+    // Loads the content of the file as read elsewhere, as load() would from the file.
+    void loadContent(const QByteArray& bytes);
     // False when the file could not be replaced, or when a write was refused since loading
     // (the other changes are saved all the same). A file that cannot be written whole is left
     // as it was, and the reason goes to the log sink.
@@ -40,6 +42,8 @@ public:
     bool saveInto(FileReplacement& replacement) const;
 
     const QString& path() const { return m_path; }
+    // The file as save() writes it.
+    QByteArray content() const;
 
     bool hasSection(const QString& section) const;
     bool hasKey(const QString& section, const QString& key) const;
@@ -63,6 +67,16 @@ public:
 
     static int leadingInteger(const QString& text);
 
+    // The file's text read as this file reads it, for holders of its bytes of their own: the
+    // bytes after the UTF-8 mark as text, a line's section name as the line holds it, a key
+    // line's key and value as keyValues() gives them, and what a section is found by for a
+    // name as a caller gives it and as a line holds it.
+    QString decoded(QByteArrayView bytes) const;
+    static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
+    bool readKeyLine(QStringView line, QString* key, QString* value) const;
+    QString lookupName(const QString& name) const;
+    static QString foldedStored(QStringView stored);
+
 private:
     // The lines from one header to the next; the first section holds the lines before the
     // first header and has no header of its own. Sections and keys are indexed as the file
@@ -79,7 +93,6 @@ private:
         mutable bool keysBuilt = false;
     };
     void clear();
-    QByteArray content() const;
     bool write(const QByteArray& bytes) const;
     Section* findSection(const QString& section);
     const Section* findSection(const QString& section) const;
@@ -88,13 +101,10 @@ private:
     // The key's value, unquoted; false when the section or the key is missing.
     bool findValue(const QString& section, const QString& key, QString* value) const;
     QList<QPair<QString, QString>> keyLines(const QString& section, bool unescaped) const;
-    static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
     static bool isKeyLine(QStringView line, QStringView* key = nullptr,
                           QStringView* value = nullptr);
     QString valueOf(QStringView value) const; // as the format reads the text after "="
-    QString lookupName(const QString& name) const;
     static QString folded(QStringView name);
-    static QString foldedStored(QStringView stored);
 
     QString m_path;
     Format m_format;
