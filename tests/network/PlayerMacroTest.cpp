@@ -1,5 +1,6 @@
 #include "MacroFixture.h"
 
+#include "CatalogueReads.h"
 #include "FileSizeLimit.h"
 #include "PlayerCodes.h"
 #include "TestFiles.h"
@@ -182,6 +183,22 @@ TEST_F(PlayerMacros, CopyAndMoveFindTheFirstEmptyCartOfTheRange) {
     EXPECT_TRUE(carts.Store().GetItem("2000"));
     EXPECT_EQ(run("CART DELETE abc"), 0);
     EXPECT_TRUE(logged("Failed - Invalid Cart Reference: abc"));
+}
+
+// Cart commands over a range of a station's 10,000 carts find their carts in memory: the
+// catalogue, once read, is not read again.
+TEST_F(PlayerMacros, RangesOverTenThousandCartsDoNotReadTheCatalogueAgain) {
+    ASSERT_TRUE(carts.AddCatalogueRecords(2000, 10000));
+    TestFiles::waitUntilSettled(carts.Store().CataloguePath());
+    ASSERT_TRUE(carts.Store().GetItem("11999"));
+
+    const CatalogueReads reads;
+    EXPECT_EQ(run("PAD ADDRANGE 2000,11999"), -1);
+    EXPECT_EQ(run("SOLVANE EXPORTRANGE 2000,11999," + TestEnvironment::dataRoot()), -1);
+    EXPECT_EQ(run("CARTS COPY 1001,2000,20000"), -1);
+    EXPECT_EQ(reads.Count(), 0);
+    EXPECT_EQ(pad.Carts().size(), 10000);
+    EXPECT_EQ(carts.Store().GetItem("12000")->Title(), "Two seconds");
 }
 
 TEST_F(PlayerMacros, ImportAQuotedNameWithACommaAndDeleteTheSource) {

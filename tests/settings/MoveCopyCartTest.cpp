@@ -1,8 +1,10 @@
 #include "AudioTestFiles.h"
+#include "CatalogueReads.h"
 #include "FileSizeLimit.h"
 #include "ICartUpdateRequest.h"
 #include "MessageBox.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "cPlayers.h"
 #include "frmMoveCopyCart.h"
 #include "uHDItem.h"
@@ -395,6 +397,23 @@ TEST_F(MoveCopyCartTest, KeysChooseTheActionAndTheNextEmptyCart) {
     EXPECT_EQ(hotKeys.back(), Qt::Key_P);
     EXPECT_EQ(form->DestinationBox()->text(), "102");
     EXPECT_EQ(form->DestinationBox()->maxLength(), 5); // as many digits as cart 99999
+}
+
+// A station's store of 10,000 carts answers "Next cart" from memory: the catalogue, read when the
+// dialog first looked a cart up, is not read again.
+TEST_F(MoveCopyCartTest, NextCartPastTenThousandCartsDoesNotReadTheCatalogueAgain) {
+    ASSERT_TRUE(m_carts.AddCatalogueRecords(1000, 10000));
+    TestFiles::waitUntilSettled(m_carts.Store().CataloguePath());
+    auto form = dialog("100", "999", false);
+    ASSERT_NE(form->SourceDisplay()->Item(), nullptr);
+
+    const CatalogueReads reads;
+    form->cmdNextCart_Click();
+    EXPECT_EQ(form->DestinationBox()->text(), "11000");
+    form->DestinationBox()->setText("5000");
+    form->cmdNextCart_Click();
+    EXPECT_EQ(form->DestinationBox()->text(), "11000");
+    EXPECT_EQ(reads.Count(), 0);
 }
 
 TEST_F(MoveCopyCartTest, AUsersPreferencesChooseTheDestination) {

@@ -93,15 +93,24 @@ bool TemporaryCartStore::AddMissingCart(const QString& reference, const QString&
         title.isEmpty() ? QStringLiteral("Missing ") + reference : title, 0.0, 0.0);
 }
 
-bool TemporaryCartStore::GrowCatalogue(qint64 bytes) {
+bool TemporaryCartStore::appendRecords(int first,
+                                       const std::function<bool(const QFile&, int added)>& more) {
     QFile catalogue(m_store->CataloguePath());
     if (!catalogue.open(QIODevice::Append))
         return false;
-    for (int cart = 50000; catalogue.size() < bytes; ++cart) {
+    for (int cart = first; more(catalogue, cart - first); ++cart) {
         const QByteArray record =
             "[" + QByteArray::number(cart) + "]\r\nTitle=Other cart\r\nFile=other.wav\r\n";
         if (catalogue.write(record) != record.size())
             return false;
     }
     return catalogue.flush();
+}
+
+bool TemporaryCartStore::GrowCatalogue(qint64 bytes) {
+    return appendRecords(50000, [bytes](const QFile& file, int) { return file.size() < bytes; });
+}
+
+bool TemporaryCartStore::AddCatalogueRecords(int first, int count) {
+    return appendRecords(first, [count](const QFile&, int added) { return added < count; });
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QFile;
+
 #include <functional>
 #include <memory>
 
@@ -42,9 +44,14 @@ public:
     // Adds records of other carts (from 50000 on) until the catalogue holds at least that many
     // bytes: a nearly full disk then takes a short cart's audio, but not the catalogue.
     bool GrowCatalogue(qint64 bytes);
+    // Adds the records of `count` carts from `first` on, without audio, to the end of the
+    // catalogue file, as another program writes it.
+    bool AddCatalogueRecords(int first, int count);
     QString Folder() const { return m_folder; }
 
 private:
+    // Appends records of carts from `first` on while `more` says so.
+    bool appendRecords(int first, const std::function<bool(const QFile&, int added)>& more);
     bool addCartOfFile(const QString& reference, const QString& file, const QString& title,
                        double extroPoint, double introEnd);
 

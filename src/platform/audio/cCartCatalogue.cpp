@@ -1,198 +1,221 @@
 #include "cCartCatalogue.h"
 
 #include "AttributeText.h"
+#include "CartRecordValues.h"
+#include "FileReplacement.h"
 #include "IniFile.h"
+#include "LogSink.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 namespace {
 
 const QString kStoreSection = QStringLiteral("Store");
-const QString kActionPrefix = QStringLiteral("Action");
 
-QString number(double value) {
-    return value == 0.0 ? QString() : QString::number(value, 'g', 9);
+std::optional<QByteArray> plainRead(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
-using NamedValues = QList<QPair<QString, QString>>;
-
-// What is kept of a record, by name: the file always, other values only when not empty.
-NamedValues storedValues(const CartRecord& record) {
-    NamedValues values{{QStringLiteral("File"), record.File}};
-    const auto put = [&](const char* key, const QString& value) {
-        if (!value.isEmpty())
-            values.append({QLatin1String(key), value});
-    };
-    put("Title", record.Title);
-    put("Extra1", record.ExtraText1);
-    put("Extra2", record.ExtraText2);
-    put("IntroEnd", number(record.IntroEnd));
-    put("Extro", number(record.ExtroPoint));
-    put("EndType", number(record.EndType));
-    put("LinkedCarts", record.LinkedCarts);
-    put("StartCommand", record.StartCommand);
-    put("Value1", number(record.Value1));
-    put("BackColour", number(record.BackColour));
-    put("ForeColour", number(record.ForeColour));
-    for (auto it = record.Actions.cbegin(); it != record.Actions.cend(); ++it)
-        values.append({kActionPrefix + QString::number(it.key()),
-                       QStringLiteral("%1,%2").arg(it->HardwareLine).arg(it->State)});
-    return values;
+WatchedFile::Reader& fileReader() {
+    static WatchedFile::Reader reader = plainRead;
+    return reader;
 }
 
-// Names match regardless of case; the first of a name counts.
-CartRecord recordFrom(const QString& reference, const NamedValues& values) {
-    QHash<QString, QString> byName;
-    for (const auto& [name, value] : values) {
-        if (!byName.contains(name.toLower()))
-            byName.insert(name.toLower(), value);
-    }
-    const auto text = [&](const char* name) {
-        return byName.value(QLatin1String(name).toString().toLower());
-    };
-    CartRecord record;
-    record.Reference = reference;
-    record.File = text("File");
-    record.Title = text("Title");
-    record.ExtraText1 = text("Extra1");
-    record.ExtraText2 = text("Extra2");
-    record.IntroEnd = text("IntroEnd").toFloat();
-    record.ExtroPoint = text("Extro").toFloat();
-    record.EndType = text("EndType").toInt();
-    record.LinkedCarts = text("LinkedCarts");
-    record.StartCommand = text("StartCommand");
-    record.Value1 = text("Value1").toFloat();
-    record.BackColour = text("BackColour").toUInt();
-    record.ForeColour = text("ForeColour").toUInt();
-    for (const auto& [name, value] : values) {
-        const QStringList parts = value.split(QLatin1Char(','));
-        if (name.startsWith(kActionPrefix, Qt::CaseInsensitive) && parts.size() == 2)
-            record.Actions.insert(name.mid(kActionPrefix.size()).toInt(),
-                                  {parts[0].trimmed().toInt(), parts[1].trimmed().toInt()});
-    }
-    return record;
-}
-
-CartRecord readRecord(const IniFile& ini, const QString& section) {
-    return recordFrom(section, ini.keyValues(section));
-}
-
-void writeRecord(IniFile& ini, const CartRecord& record) {
+// Every value or none: a value the file cannot hold refuses the whole record.
+bool writeRecord(IniFile& ini, const CartRecord& record) {
     ini.deleteSection(record.Reference);
-    for (const auto& [name, value] : storedValues(record))
-        ini.writeString(record.Reference, name, value);
+    bool written = true;
+    for (const auto& [name, value] : CartRecordValues::Stored(record))
+        written = ini.writeString(record.Reference, name, value) && written;
+    return written;
 }
 
 } // namespace
 
-cCartCatalogue::cCartCatalogue(QString path) : m_path(std::move(path)) {}
+WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
+    return std::exchange(fileReader(), reader ? std::move(reader) : plainRead);
+}
+
+cCartCatalogue::cCartCatalogue(QString path)
+    : m_file(std::move(path), [](const QString& file) { return fileReader()(file); }) {}
 
 void cCartCatalogue::refresh() const {
-    const QFileInfo file(m_path);
-    const qint64 size = file.exists() ? file.size() : -1;
-    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-    if (size == m_loadedSize && modified == m_loadedModified)
+    if (m_file.Holds(m_text.Bytes()))
         return;
-    IniFile ini(m_path);
-    ini.load();
-    m_records.clear();
-    for (const QString& section : ini.sectionNames()) {
-        if (section.compare(kStoreSection, Qt::CaseInsensitive) != 0 &&
-            !m_records.contains(section))
-            m_records.insert(section, readRecord(ini, section));
+    m_uncommittedSinceNs.reset();
+    const std::optional<QByteArray> bytes = m_file.Read();
+    m_readable = bytes.has_value();
+    load(bytes.value_or(QByteArray()));
+}
+
+bool cCartCatalogue::isStoreSection(const QString& name) const {
+    return m_text.NameKey(name) == m_text.NameKey(kStoreSection);
+}
+
+void cCartCatalogue::load(const QByteArray& bytes) const {
+    m_text.Load(bytes);
+    m_carts.Clear();
+    m_storeSettings.clear();
+    m_text.ForEachSection([this](const IniText::Section& section) {
+        if (isStoreSection(section.Name))
+            keepSettings(section);
+        else
+            m_carts.Put(CartRecordValues::Record(section.Name, section.Values));
+    });
+}
+
+void cCartCatalogue::keepSettings(const IniText::Section& section) const {
+    m_storeSettings.clear();
+    for (const auto& [key, value] : section.Values) {
+        const QString name = m_text.NameKey(key);
+        if (!m_storeSettings.contains(name))
+            m_storeSettings.insert(name, value);
     }
-    m_loadedSize = size;
-    m_loadedModified = modified;
+}
+
+// The carts and settings follow a change of one section.
+void cCartCatalogue::follow(const QString& section,
+                            const std::optional<QString>& nameBefore) const {
+    const std::optional<IniText::Section> now = m_text.Find(section);
+    if (isStoreSection(section)) {
+        keepSettings(now.value_or(IniText::Section{}));
+        return;
+    }
+    if (nameBefore)
+        m_carts.Erase(*nameBefore);
+    if (now)
+        m_carts.Put(CartRecordValues::Record(now->Name, now->Values));
+}
+
+// A file that could not be read is never written over.
+bool cCartCatalogue::change(const QString& section, const std::function<bool(IniText&)>& edit) {
+    refresh();
+    if (!m_readable)
+        return false;
+    const std::optional<IniText::Section> before = m_text.Find(section);
+    if (!edit(m_text))
+        return false;
+    follow(section, before ? std::optional<QString>(before->Name) : std::nullopt);
+    return true;
+}
+
+// What is in memory goes to the file whole; when it cannot, the file is left as it was and is
+// read again at the next question.
+bool cCartCatalogue::save() {
+    const qint64 startNs = FileStamp::ClockNs();
+    QString error;
+    if (!FileReplacement::write(Path(), m_text.Bytes(), &error)) {
+        LogSink::Write(error + QStringLiteral("; the file is left as it was"));
+        m_file.Forget();
+        return false;
+    }
+    m_file.Wrote(startNs);
+    return true;
 }
 
 std::optional<CartRecord> cCartCatalogue::Record(const QString& reference) const {
     refresh();
-    const auto it = m_records.constFind(reference);
-    if (it == m_records.cend())
-        return std::nullopt;
-    return *it;
+    const CartRecord* record = m_carts.Find(reference);
+    return record ? std::optional<CartRecord>(*record) : std::nullopt;
 }
 
 bool cCartCatalogue::Contains(const QString& reference) const {
     refresh();
-    return m_records.contains(reference);
+    return m_carts.Find(reference) != nullptr;
 }
 
 QList<CartRecord> cCartCatalogue::Records() const {
     refresh();
-    return m_records.values();
+    return m_carts.InOrder();
+}
+
+std::optional<qlonglong> cCartCatalogue::FirstUnusedNumber(qlonglong from, qlonglong to,
+                                                           int width) const {
+    refresh();
+    return m_carts.FirstUnusedNumber(from, to, width);
+}
+
+bool cCartCatalogue::put(const CartRecord& record) {
+    return change(record.Reference, [&](IniText& text) {
+        return text.Write(record.Reference, [&](IniFile& ini) { return writeRecord(ini, record); });
+    });
+}
+
+bool cCartCatalogue::drop(const QString& reference) {
+    return change(reference, [&](IniText& text) { return text.Remove(reference); });
 }
 
 bool cCartCatalogue::Store(const CartRecord& record) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    IniFile ini(m_path);
-    if (!ini.load())
-        return false;
-    writeRecord(ini, record);
-    m_loadedSize = -2; // read again on the next look-up
-    return ini.save();
+    return put(record) && save();
+}
+
+bool cCartCatalogue::Remove(const QString& reference) {
+    return drop(reference) && save();
 }
 
 bool cCartCatalogue::StoreInto(FileReplacement& replacement, const CartRecord& record,
                                const QString& removedReference) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    IniFile ini(m_path);
-    if (!ini.load())
+    const qint64 startNs = FileStamp::ClockNs();
+    if (!put(record))
         return false;
-    writeRecord(ini, record);
     if (!removedReference.isEmpty())
-        ini.deleteSection(removedReference);
-    m_loadedSize = -2;
-    return ini.saveInto(replacement);
+        drop(removedReference);
+    m_file.Forget(); // the file holds the change only once the replacement has committed
+    if (!replacement.add(Path(), m_text.Bytes()))
+        return false;
+    m_uncommittedSinceNs = startNs;
+    return true;
 }
 
-bool cCartCatalogue::Remove(const QString& reference) {
-    IniFile ini(m_path);
-    if (!ini.load() || !ini.hasSection(reference))
-        return false;
-    ini.deleteSection(reference);
-    m_loadedSize = -2;
-    return ini.save();
+void cCartCatalogue::Committed() {
+    if (m_uncommittedSinceNs)
+        m_file.Wrote(*m_uncommittedSinceNs);
+    m_uncommittedSinceNs.reset();
 }
 
 bool cCartCatalogue::WriteValue(const QString& reference, const QString& key,
                                 const QString& value) {
-    IniFile ini(m_path);
-    if (!ini.load() || !ini.hasSection(reference))
-        return false;
-    ini.writeString(reference, key, value);
-    m_loadedSize = -2;
-    return ini.save();
+    return change(reference,
+                  [&](IniText& text) {
+                      return text.Has(reference) && text.Write(reference, [&](IniFile& ini) {
+                          return ini.writeString(reference, key, value);
+                      });
+                  }) &&
+           save();
 }
 
 QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultValue) const {
-    IniFile ini(m_path);
-    ini.load();
-    return ini.readString(kStoreSection, key, defaultValue);
+    refresh();
+    return m_storeSettings.value(m_text.NameKey(key), defaultValue);
 }
 
 bool cCartCatalogue::WriteStoreSetting(const QString& key, const QString& value) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    IniFile ini(m_path);
-    if (!ini.load())
-        return false;
-    ini.writeString(kStoreSection, key, value);
-    m_loadedSize = -2;
-    return ini.save();
+    return change(kStoreSection,
+                  [&](IniText& text) {
+                      return text.Write(kStoreSection, [&](IniFile& ini) {
+                          return ini.writeString(kStoreSection, key, value);
+                      });
+                  }) &&
+           save();
 }
 
 QString cCartCatalogue::ToText(const CartRecord& record) {
     QString text;
-    for (const auto& [name, value] : storedValues(record))
+    for (const auto& [name, value] : CartRecordValues::Stored(record))
         AttributeText::Append(text, name, value);
     return text;
 }
 
 CartRecord cCartCatalogue::FromText(const QString& text, const QString& reference) {
     const QHash<QString, QString> attributes = AttributeText::Parse(text);
-    NamedValues values;
+    CartRecordValues::NamedValues values;
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
         values.append({it.key(), it.value()});
-    return recordFrom(reference, values);
+    return CartRecordValues::Record(reference, values);
 }

@@ -1,50 +1,41 @@
 #pragma once
 
-#include "IHDItem.h"
+#include "CartIndex.h"
+#include "CartRecord.h"
+#include "IniText.h"
+#include "WatchedFile.h"
 
-#include <QDateTime>
 #include <QHash>
-#include <QMap>
 #include <QString>
 
 #include <optional>
 
 class FileReplacement;
 
-// One cart as the catalogue keeps it.
-struct CartRecord {
-    QString Reference;
-    QString File; // relative to the audio folder, or a full path
-    QString Title;
-    QString ExtraText1;
-    QString ExtraText2;
-    float IntroEnd = 0.0f;
-    float ExtroPoint = 0.0f; // 0: the end
-    int EndType = 0;
-    QString LinkedCarts;
-    QString StartCommand;
-    QMap<int, HDItemAction> Actions; // by player event
-    float Value1 = 0.0f;
-    quint32 BackColour = 0;
-    quint32 ForeColour = 0;
-};
-
 // The catalogue file of the cart store: one section per cart reference, plus the store's own
-// [Store] section. Read into memory and read again whenever another writer changed the file.
+// [Store] section. Read once into memory, with its carts in reference order and the store's
+// settings, and read again only when another program changed the file: every question is
+// answered from memory. A change is written whole, or not at all.
 class cCartCatalogue {
 public:
     explicit cCartCatalogue(QString path);
 
-    const QString& Path() const { return m_path; }
+    const QString& Path() const { return m_file.Path(); }
     std::optional<CartRecord> Record(const QString& reference) const;
     bool Contains(const QString& reference) const;
-    QList<CartRecord> Records() const;
+    QList<CartRecord> Records() const; // in reference order
+    // The first number from `from` to `to` that no cart of `width` digits (or as many as the
+    // number needs) holds.
+    std::optional<qlonglong> FirstUnusedNumber(qlonglong from, qlonglong to, int width) const;
     bool Store(const CartRecord& record);
     bool Remove(const QString& reference);
     // Adds the catalogue with the record stored (and another reference's record removed, when
-    // given) to a replacement, so that it takes its place together with the cart's audio.
+    // given) to a replacement, so that it takes its place together with the cart's audio. Once
+    // the replacement has committed, Committed() keeps what it wrote as the catalogue's content;
+    // until then, or when the commit failed, the next question reads the file again.
     bool StoreInto(FileReplacement& replacement, const CartRecord& record,
                    const QString& removedReference = QString());
+    void Committed();
     bool WriteValue(const QString& reference, const QString& key, const QString& value);
     QString StoreSetting(const QString& key, const QString& defaultValue) const;
     bool WriteStoreSetting(const QString& key, const QString& value);
@@ -53,11 +44,26 @@ public:
     static QString ToText(const CartRecord& record);
     static CartRecord FromText(const QString& text, const QString& reference);
 
+    // How every catalogue reads its file; tests count the reads through it. An empty reader
+    // puts back the plain one. Gives back the reader it replaces.
+    static WatchedFile::Reader SetFileReader(WatchedFile::Reader reader);
+
 private:
     void refresh() const;
+    void load(const QByteArray& bytes) const;
+    bool isStoreSection(const QString& name) const;
+    void keepSettings(const IniText::Section& section) const;
+    void follow(const QString& section, const std::optional<QString>& nameBefore) const;
+    bool change(const QString& section, const std::function<bool(IniText&)>& edit);
+    bool put(const CartRecord& record);
+    bool drop(const QString& reference);
+    bool save();
 
-    QString m_path;
-    mutable QHash<QString, CartRecord> m_records;
-    mutable QDateTime m_loadedModified;
-    mutable qint64 m_loadedSize = -1;
+    mutable WatchedFile m_file;
+    mutable IniText m_text;
+    mutable CartIndex m_carts;
+    mutable QHash<QString, QString> m_storeSettings; // by name as names are found
+    mutable bool m_readable = false;
+    // A replacement holds a change not yet in place; when it began.
+    mutable std::optional<qint64> m_uncommittedSinceNs;
 };

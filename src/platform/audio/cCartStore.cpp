@@ -22,17 +22,16 @@
 
 namespace {
 
-constexpr int kMaxReferenceLength = 10;
 const QString kPackageRecord = QStringLiteral("cart.txt");
 const QString kPackageAudio = QStringLiteral("audio.");
 // A record is a line of fields: far less than this.
 constexpr qint64 kMaxPackageRecordBytes = 64 * 1024;
 
-bool isNumber(const QString& text) {
-    if (text.isEmpty() || text.size() > kMaxReferenceLength)
-        return false;
-    return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+// The largest number a reference of ten digits can hold.
+constexpr qlonglong kLargestNumber = 9'999'999'999;
+
+QString numbered(qlonglong number, qsizetype width) {
+    return QStringLiteral("%1").arg(number, int(width), 10, QLatin1Char('0'));
 }
 
 constexpr qint64 kCopyBlockBytes = 1024 * 1024;
@@ -146,7 +145,7 @@ QString cCartStore::HighestCart() const {
 
 bool cCartStore::IsValidCart(const QString& reference) const {
     const QString cart = reference.trimmed();
-    if (!isNumber(cart))
+    if (!CartIndex::IsNumber(cart))
         return false;
     const qlonglong value = cart.toLongLong();
     return value >= LowestCart().toLongLong() && value <= HighestCart().toLongLong();
@@ -164,34 +163,27 @@ QString cCartStore::NextCart(const QString& reference) const {
     const QString cart = reference.trimmed();
     if (!IsValidCart(cart))
         return QString();
-    const QString next =
-        QStringLiteral("%1").arg(cart.toLongLong() + 1, int(cart.size()), 10, QLatin1Char('0'));
+    const QString next = numbered(cart.toLongLong() + 1, cart.size());
     return IsValidCart(next) ? next : QString();
 }
 
+// By number, then "042" before "42"; references that are no numbers go last, by text.
 QList<CartListing> cCartStore::ListCarts() const {
     QList<CartListing> listing;
     for (const CartRecord& record : m_catalogue->Records())
         listing.append({record.Reference, record.Title});
-    // By number, then "042" before "42"; references that are no numbers go last, by text.
-    std::sort(listing.begin(), listing.end(), [](const CartListing& a, const CartListing& b) {
-        const bool aNumber = isNumber(a.Reference);
-        const bool bNumber = isNumber(b.Reference);
-        if (aNumber != bNumber)
-            return aNumber;
-        if (aNumber && a.Reference.toLongLong() != b.Reference.toLongLong())
-            return a.Reference.toLongLong() < b.Reference.toLongLong();
-        return a.Reference < b.Reference;
-    });
     return listing;
 }
 
+// The carts from start on keep start's width, as NextCart() counts them.
 QString cCartStore::FindFreeCart(const QString& start) const {
-    for (QString cart = start.trimmed(); IsValidCart(cart); cart = NextCart(cart)) {
-        if (!m_catalogue->Contains(cart))
-            return cart;
-    }
-    return QString();
+    const QString cart = start.trimmed();
+    if (!IsValidCart(cart))
+        return QString();
+    const qlonglong last = std::min(HighestCart().toLongLong(), kLargestNumber);
+    const std::optional<qlonglong> free =
+        m_catalogue->FirstUnusedNumber(cart.toLongLong(), last, int(cart.size()));
+    return free ? numbered(*free, cart.size()) : QString();
 }
 
 QString cCartStore::NextEmptyCart(const QString& reference) const {
@@ -277,6 +269,7 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
     if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
         !replacement.commit())
         return failedCopy(source.Reference, destination, replacement.errorString());
+    m_catalogue->Committed();
     const QString newFile = fullPath(record.File);
     if (move && isStoreFile(sourceFile) && !sharesSourceFile)
         QFile::remove(sourceFile);
@@ -326,6 +319,7 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
                            .arg(file, reference, replacement.errorString()));
         return false;
     }
+    m_catalogue->Committed();
     if (isStoreFile(oldFile) && oldFile != newFile)
         QFile::remove(oldFile);
     return true;

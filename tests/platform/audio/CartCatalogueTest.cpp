@@ -1,8 +1,13 @@
+#include "CatalogueReads.h"
+#include "FileReplacement.h"
+#include "FileSizeLimit.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
 
 #include "ThreadCpuTimer.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +102,131 @@ TEST(CartCatalogue, ALargeCatalogueIsReadInOnePass) {
     EXPECT_EQ(last->Title, "Cart 20000");
     EXPECT_EQ(catalogue.Record(QStringLiteral("00001"))->File, "00001.wav");
     EXPECT_FALSE(catalogue.Contains(QStringLiteral("Store")));
+}
+
+QString cataloguePath() {
+    return TestEnvironment::dataRoot() + QStringLiteral("/Carts.ini");
+}
+
+CartRecord cart(const QString& reference, const QString& title) {
+    CartRecord record;
+    record.Reference = reference;
+    record.File = reference + QStringLiteral(".wav");
+    record.Title = title;
+    return record;
+}
+
+// A catalogue as a station's other programs leave it: written by hand as much as by programs.
+const QByteArray kHandWritten = "; carts of the morning show\r\n"
+                                "[Store]\r\nLowestCart=100\r\n\r\n"
+                                "[0100]\r\nFile=0100.wav\r\nTitle = Jingle \r\n\r\n"
+                                "[0101]\r\nfile=0101.wav\r\nTitle=\"Ident\"\r\n";
+
+TEST(CartCatalogue, OnceReadItAnswersEveryQuestionFromMemory) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    TestFiles::waitUntilSettled(cataloguePath());
+    const CatalogueReads reads;
+    const cCartCatalogue catalogue(cataloguePath());
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_EQ(catalogue.Record("0101")->Title, "Ident");
+        ASSERT_TRUE(catalogue.Contains("0100"));
+        ASSERT_FALSE(catalogue.Contains("0102"));
+        ASSERT_EQ(catalogue.StoreSetting("lowestcart", "1"), "100");
+        ASSERT_EQ(catalogue.Records().size(), 2);
+        ASSERT_EQ(catalogue.FirstUnusedNumber(100, 200, 4), 102);
+    }
+    EXPECT_EQ(reads.Count(), 1);
+}
+
+struct OtherProgram {
+    const char* what;
+    std::function<void()> change; // the title of cart 0101 becomes "Other"
+};
+
+class ChangedCatalogue : public testing::TestWithParam<OtherProgram> {};
+
+// Another program's change is read however it was made: even one that keeps the file's size and
+// sets its time back, within the same second.
+TEST_P(ChangedCatalogue, IsReadAgain) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    const cCartCatalogue catalogue(cataloguePath());
+    ASSERT_EQ(catalogue.Record("0101")->Title, "Ident");
+    GetParam().change();
+    EXPECT_EQ(catalogue.Record("0101")->Title, "Other") << GetParam().what;
+    EXPECT_EQ(catalogue.Record("0100")->Title, "Jingle");
+}
+
+QByteArray otherTitle() {
+    return QByteArray(kHandWritten).replace("\"Ident\"", "\"Other\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedCatalogue,
+    testing::Values(OtherProgram{"another catalogue of the same file",
+                                 [] {
+                                     cCartCatalogue other(cataloguePath());
+                                     ASSERT_TRUE(other.Store(cart("0101", "Other")));
+                                 }},
+                    OtherProgram{"written in place, same size, its time set back",
+                                 [] {
+                                     const qint64 before = TestFiles::modifiedNs(cataloguePath());
+                                     TestFiles::write(cataloguePath(), otherTitle());
+                                     TestFiles::setModifiedNs(cataloguePath(), before);
+                                 }},
+                    OtherProgram{"replaced by a file of the same size and time", [] {
+                                     const qint64 before = TestFiles::modifiedNs(cataloguePath());
+                                     const QString other =
+                                         cataloguePath() + QStringLiteral(".other");
+                                     TestFiles::write(other, otherTitle());
+                                     TestFiles::setModifiedNs(other, before);
+                                     ASSERT_EQ(
+                                         ::rename(QFile::encodeName(other).constData(),
+                                                  QFile::encodeName(cataloguePath()).constData()),
+                                         0);
+                                 }}));
+
+TEST(CartCatalogue, AChangeRewritesOnlyTheSectionOfItsCart) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    cCartCatalogue catalogue(cataloguePath());
+    ASSERT_TRUE(catalogue.Store(cart("0100", "Morning")));
+    ASSERT_TRUE(catalogue.Store(cart("0102", "New")));
+    EXPECT_EQ(TestFiles::read(cataloguePath()),
+              QByteArray(kHandWritten)
+                      .replace("[0100]\r\nFile=0100.wav\r\nTitle = Jingle \r\n\r\n",
+                               "[0100]\r\nFile=0100.wav\r\nTitle=Morning\r\n") +
+                  "[0102]\r\nFile=0102.wav\r\nTitle=New\r\n");
+    EXPECT_EQ(cCartCatalogue(cataloguePath()).Record("0100")->Title, "Morning");
+}
+
+// Nothing of a change that cannot be written whole reaches the file, and the catalogue answers
+// as the file stands: a value the file cannot hold, a full disk, a replacement that was dropped.
+TEST(CartCatalogue, AChangeIsWrittenWholeOrNotAtAll) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    cCartCatalogue catalogue(cataloguePath());
+    ASSERT_TRUE(catalogue.Contains("0100"));
+
+    CartRecord outsideCodePage = cart("0100", QString::fromUtf8("\xD0\x96ingle"));
+    EXPECT_FALSE(catalogue.Store(outsideCodePage));
+    {
+        const FileSizeLimit full(64);
+        EXPECT_FALSE(catalogue.Store(cart("0100", "Full disk")));
+        EXPECT_FALSE(catalogue.Remove("0101"));
+    }
+    {
+        FileReplacement dropped;
+        EXPECT_TRUE(catalogue.StoreInto(dropped, cart("0100", "Never committed"), "0101"));
+    }
+    EXPECT_EQ(TestFiles::read(cataloguePath()), kHandWritten);
+    EXPECT_EQ(catalogue.Record("0100")->Title, "Jingle");
+    EXPECT_EQ(catalogue.Record("0101")->Title, "Ident");
+
+    FileReplacement committed;
+    ASSERT_TRUE(catalogue.StoreInto(committed, cart("0105", "Moved"), "0101"));
+    ASSERT_TRUE(committed.commit());
+    catalogue.Committed();
+    EXPECT_EQ(catalogue.Record("0105")->Title, "Moved");
+    EXPECT_FALSE(catalogue.Contains("0101"));
+    EXPECT_FALSE(cCartCatalogue(cataloguePath()).Contains("0101"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "IniFile.h"
+#include "TestFiles.h"
 #include "ZipPackage.h"
 #include "ZipPackageReader.h"
 #include "cAudioSettings.h"
@@ -224,6 +225,38 @@ TEST_F(PlayoutServicesTest, TheListingGoesByCartNumberWithoutOpeningTheAudio) {
     ASSERT_TRUE(other.AddCart(eight));
     EXPECT_EQ(m_carts.Store().ListCarts().size(), 5);
 }
+
+struct FreeCartCase {
+    const char* what;
+    QByteArray catalogue;
+    const char* start;
+    const char* expected;
+};
+
+class FreeCartTest : public testing::TestWithParam<FreeCartCase> {};
+
+// The first empty cart from a start on, the start's width kept: "0042" and "42" are two carts.
+TEST_P(FreeCartTest, IsTheFirstNumberNoCartHolds) {
+    const FreeCartCase& c = GetParam();
+    TemporaryCartStore carts;
+    QByteArray catalogue = c.catalogue;
+    TestFiles::write(carts.Store().CataloguePath(), catalogue.replace('|', "\r\n"));
+    EXPECT_EQ(carts.Store().FindFreeCart(c.start), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeCartTest,
+    testing::Values(
+        FreeCartCase{"the start is empty", "[5]|File=a|", "4", "4"},
+        FreeCartCase{"a run of carts", "[1]|[2]|[3]|[5]|", "1", "4"},
+        FreeCartCase{"leading zeros count", "[0001]|[0002]|", "0001", "0003"},
+        FreeCartCase{"another width is another cart", "[0001]|[0002]|", "1", "1"},
+        FreeCartCase{"past the last number of the width", "[98]|[99]|[100]|", "98", "101"},
+        FreeCartCase{"past the highest cart", "[Store]|HighestCart=3|[1]|[2]|[3]|", "1", ""},
+        FreeCartCase{"below the lowest cart", "[Store]|LowestCart=10|", "5", ""},
+        FreeCartCase{"no number", "", "12a", ""},
+        FreeCartCase{"the last number of ten digits",
+                     "[Store]|HighestCart=99999999999|[9999999999]|", "9999999999", ""}));
 
 TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
     ASSERT_TRUE(m_carts.AddCart("0001", 0.3, "Packed"));
