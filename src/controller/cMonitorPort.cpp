@@ -2,9 +2,7 @@
 
 #include "IGeneralUtility.h"
 #include "LinkChannel.h"
-#include "MonitorElements.h"
 #include "PeerAllowList.h"
-#include "TypedInput.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
@@ -12,19 +10,13 @@
 
 namespace controller {
 
-namespace {
-
-const QString kElementStart = QStringLiteral("<Control ");
-
-} // namespace
-
 cMonitorPort::cMonitorPort(QObject* parent) : QObject(parent), m_comm(new uComm3(this)) {
     connect(m_comm, &uComm3::DataArrival, this, &cMonitorPort::DataArrival);
     connect(m_comm, &uComm3::Connected, this, [this] { SendSlaveStatusToRCS(1); });
     connect(m_comm, &uComm3::ConnectionAccepted, this,
             [this](std::int16_t n, const QString& remoteAddress) {
                 const std::int32_t reference = n + 2;
-                m_records[reference] = Record{QString(), remoteAddress};
+                m_records[reference] = Record{.peer = remoteAddress};
                 bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection ") +
                                          QString::number(reference) + QStringLiteral(" from ") +
                                          remoteAddress);
@@ -115,30 +107,20 @@ bool cMonitorPort::SendSlaveStatusToRCS(std::int32_t destReference) {
 void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
     if (!m_control)
         return;
-    QString& buffer = m_records[reference].buffer;
-    AppendTypedInput(buffer, data);
-    // Anything before an element's start is noise: dropping it lets the next element through
-    // instead of leaving the connection deaf for good.
-    const qsizetype start = buffer.indexOf(kElementStart);
-    if (start > 0) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Monitor data dropped from ") +
-                                 m_records[reference].peer + QStringLiteral(": ") +
-                                 buffer.left(start));
-        buffer.remove(0, start);
-    }
-    // Outside the RCS dialect the data only gathers, within the bound.
-    const QStringList elements =
-        rcsMode() ? MonitorElements::Take(buffer, Qt::CaseSensitive) : QStringList();
-    if (buffer.size() > kMaxBuffer) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection ") +
-                                 QString::number(reference) + QStringLiteral(" from ") +
-                                 m_records[reference].peer +
-                                 QStringLiteral(" closed: more than 4096 characters unfinished"));
-        m_records.remove(reference);
-        m_comm->CloseConnection(reference);
+    Record& record = m_records[reference];
+    const MonitorElementReader::Taken taken = record.reader.Take(data);
+    if (!taken.noise.isEmpty())
+        bwGeneral::WriteDebugLog(QStringLiteral("Monitor data dropped from ") + record.peer +
+                                 QStringLiteral(": ") + taken.noise);
+    if (taken.overLong > 0)
+        bwGeneral::WriteDebugLog(
+            QStringLiteral("Monitor element of more than %1 characters dropped from ")
+                .arg(MonitorElementReader::kMaxElement) +
+            record.peer);
+    // Outside the RCS dialect nothing is answered.
+    if (!rcsMode())
         return;
-    }
-    for (const QString& element : elements) {
+    for (const QString& element : taken.elements) {
         handleElement(element, reference);
         if (!m_records.contains(reference))
             return;

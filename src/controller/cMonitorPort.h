@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MonitorElements.h"
+#include "MonitorElementReader.h"
 
 #include <QHash>
 #include <QObject>
@@ -20,9 +20,6 @@ namespace controller {
 class cMonitorPort : public QObject {
     Q_OBJECT
 public:
-    // A connection whose unfinished element passes this is closed.
-    static constexpr qsizetype kMaxBuffer = MonitorElements::kMaxBuffer;
-
     explicit cMonitorPort(QObject* parent = nullptr);
     ~cMonitorPort() override;
 
@@ -43,7 +40,9 @@ public:
 
     // What arrives on a connection; public so that tests can feed it.
     void DataArrival(const QString& data, std::int32_t reference);
-    QString Buffer(std::int32_t reference) const { return m_records.value(reference).buffer; }
+    QString Buffer(std::int32_t reference) const {
+        return m_records.value(reference).reader.Buffer();
+    }
     QString Peer(std::int32_t reference) const { return m_records.value(reference).peer; }
 
 signals:
@@ -53,7 +52,7 @@ signals:
 
 private:
     struct Record {
-        QString buffer;
+        MonitorElementReader reader{Qt::CaseSensitive};
         QString peer;
     };
 

@@ -2,8 +2,6 @@
 
 #include "CheckedNumber.h"
 #include "IGeneralUtility.h"
-#include "MonitorElements.h"
-#include "TypedInput.h"
 #include "bwGeneral.h"
 
 #include <cmath>
@@ -191,22 +189,6 @@ void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions) {
             buffer.remove(0, 1);
         }
     }
-}
-
-QStringList TakeMonitorElements(QString& buffer, const QString& data) {
-    AppendTypedInput(buffer, data);
-    QStringList elements = MonitorElements::Take(buffer, kNoCase);
-    if (buffer.size() > kMaxMonitorBuffer) {
-        const QString marker = QStringLiteral("<Control ");
-        const qsizetype next =
-            buffer.indexOf(marker, buffer.size() - kMaxMonitorBuffer + 1, kNoCase);
-        if (next > 0)
-            buffer.remove(0, next);
-        else
-            buffer.clear();
-        elements += MonitorElements::Take(buffer, kNoCase);
-    }
-    return elements;
 }
 
 } // namespace cControlSourceParser

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "MonitorElements.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -11,14 +9,12 @@
 // end codes or of a fixed length, looked up in the profile's code table) and the RCS protocol
 // (key codes, cue times and announcing elements). Both consume what they recognise from the
 // front of the buffer and leave incomplete messages in it. The monitor port's elements are read
-// by TakeMonitorElements.
+// by MonitorElementReader.
 namespace cControlSourceParser {
 
 // The control-source buffer is kept to this size; past it the parser re-synchronises at the
 // next start code (or drops the buffer).
 inline constexpr int kMaxBuffer = 64 * 1024;
-// Each monitor connection's buffer.
-inline constexpr qsizetype kMaxMonitorBuffer = MonitorElements::kMaxBuffer;
 
 inline constexpr int kModePacket = 1;
 inline constexpr int kModeRCS = 11;
@@ -65,10 +61,5 @@ qsizetype Bound(QString& buffer, const Profile& profile);
 void Parse(QString& buffer, const Profile& profile, const Actions& actions);
 void ParsePackets(QString& buffer, const Profile& profile, const Actions& actions);
 void ParseRCS(QString& buffer, const Profile& profile, const Actions& actions);
-
-// Appends data to a monitor connection's buffer (CR LF and LF become CR, backspaces delete) and
-// takes out the elements (MonitorElements::Take). What is left past the bound re-synchronises at
-// the next "<Control ".
-QStringList TakeMonitorElements(QString& buffer, const QString& data);
 
 } // namespace cControlSourceParser

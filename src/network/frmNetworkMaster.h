@@ -2,6 +2,7 @@
 
 #include "HeldSources.h"
 #include "INetworkMaster.h"
+#include "MonitorElementReader.h"
 #include "NetworkConnectionInfo.h"
 #include "NetworkLine.h"
 #include "SDDateTime.h"
@@ -233,7 +234,7 @@ private:
     ControlSourceHost m_sourceHost;
     bool m_serialBusy = false;
     QPointer<frmCommTest> m_commTest;
-    std::map<std::int32_t, QString> m_monitorBuffers;
+    std::map<std::int32_t, MonitorElementReader> m_monitorReaders;
     std::map<std::int32_t, QString> m_monitorPeers;
     HeldSources m_heldSources;
 };

@@ -164,13 +164,13 @@ bool frmNetworkMaster::SendSlaveStatusToRCS(std::int32_t destReference) {
 }
 
 void frmNetworkMaster::monitorAccepted(std::int16_t n, const QString& remoteAddress) {
-    m_monitorBuffers[n + 2].clear();
+    m_monitorReaders.insert_or_assign(n + 2, MonitorElementReader(Qt::CaseInsensitive));
     m_monitorPeers[n + 2] = remoteAddress;
     SendSlaveStatusToRCS(n + 2);
 }
 
 void frmNetworkMaster::monitorClosed(std::int16_t n) {
-    m_monitorBuffers.erase(n + 2);
+    m_monitorReaders.erase(n + 2);
     m_monitorPeers.erase(n + 2);
     SendSlaveSummaryToMaster();
     captionChanged();
@@ -179,13 +179,12 @@ void frmNetworkMaster::monitorClosed(std::int16_t n) {
 void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) {
     if (!m_splits)
         return;
-    QString& buffer = m_monitorBuffers[reference];
-    if (control().SerialProfileMode() != spmRCS) {
-        // Nothing reads the buffer outside RCS mode; it still keeps to its bound.
-        cControlSourceParser::TakeMonitorElements(buffer, data);
+    MonitorElementReader& reader =
+        m_monitorReaders.try_emplace(reference, Qt::CaseInsensitive).first->second;
+    const QStringList elements = reader.Take(data).elements;
+    // Nothing is answered outside RCS mode; the reader still keeps to its bound.
+    if (control().SerialProfileMode() != spmRCS)
         return;
-    }
-    const QStringList elements = cControlSourceParser::TakeMonitorElements(buffer, data);
     for (const QString& element : elements) {
         const QString command = bwGeneral::GetParameterValueEx(
             element, QStringLiteral("cmd"), QStringLiteral("="), false, QStringLiteral(" "), true);

@@ -99,12 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
             "ConnectWithoutPort", {"<Control cmd=\"CONNECT\" host=\"10.1.1.9\" />"}, {0}, ""}),
     [](const testing::TestParamInfo<BufferCase>& info) { return info.param.name; });
 
-TEST_F(MonitorPort, OutsideRcsDataOnlyAccumulates) {
+TEST_F(MonitorPort, OutsideRcsNothingIsAnswered) {
     control.SetSerialProfileMode(spmPacket);
     QSignalSpy replies(&monitor, &cMonitorPort::StatusSent);
     monitor.DataArrival(kStatus, 3);
     EXPECT_EQ(replies.count(), 0);
-    EXPECT_EQ(monitor.Buffer(3), kStatus);
 }
 
 TEST_F(MonitorPort, AConnectNamingAPresetAppliesItAndAnUnknownOneIsRefused) {
@@ -116,7 +115,7 @@ TEST_F(MonitorPort, AConnectNamingAPresetAppliesItAndAnUnknownOneIsRefused) {
     EXPECT_EQ(control.SerialRemoteAddress(), "10.1.1.9:7000");
 }
 
-TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAFloodIsCut) {
+TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAnOverLongElementIsDropped) {
     control.SetSerialMonitorPort(ControllerFixture::freePort());
     control.SetAllowedPeers("127.0.0.0/8");
     ASSERT_TRUE(monitor.Open(true));
@@ -143,11 +142,18 @@ TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAFloodIsCut) {
     EXPECT_EQ(got, element + element);
     EXPECT_FALSE(monitor.Peer(3).isEmpty());
 
-    // Unfinished data past 4 KiB closes the connection.
-    first.write("<Control " + QByteArray(5000, 'x'));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    // An element longer than 4 KiB is dropped; the request after it is answered.
+    got.clear();
+    first.write("<Control " + QByteArray(5000, 'x') + " />" + kStatus.toLatin1());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            got += first.readAll();
+            return got.size() >= element.size();
+        },
+        5000));
+    EXPECT_EQ(got, element);
     EXPECT_EQ(monitor.Buffer(3), "");
+    EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
     monitor.Close();
     EXPECT_FALSE(monitor.Listening());
 }

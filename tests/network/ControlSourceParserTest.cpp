@@ -1,3 +1,4 @@
+#include "MonitorElementReader.h"
 #include "cControlSourceParser.h"
 
 #include <QRandomGenerator>
@@ -222,51 +223,6 @@ TEST(RCSParserIgnore, KeysAndCuesAreConsumedButElementsStillAnswered) {
     EXPECT_TRUE(buffer.isEmpty());
 }
 
-// Monitor port ------------------------------------------------------------------------------
-
-TEST(MonitorElements, WholeRunsOfControlElementsAreTaken) {
-    QString buffer;
-    EXPECT_EQ(TakeMonitorElements(buffer, "<Control cmd=\"STATUS?\" />"),
-              QStringList{"<Control cmd=\"STATUS?\" "});
-    EXPECT_TRUE(buffer.isEmpty());
-    // A trailing CR LF is not answered, and the buffer keeps growing until it ends in "/>".
-    EXPECT_TRUE(TakeMonitorElements(buffer, "<Control cmd=\"STATUS?\" />\r\n").isEmpty());
-    EXPECT_EQ(buffer, "<Control cmd=\"STATUS?\" />\r");
-    EXPECT_EQ(TakeMonitorElements(buffer, "<Control cmd=\"X\" />").size(), 2);
-    // Backspaces delete the character before them.
-    buffer.clear();
-    EXPECT_EQ(TakeMonitorElements(buffer, QString("\b<Control cmd=\"A\"x\b />")),
-              QStringList{"<Control cmd=\"A\" "});
-}
-
-TEST(MonitorElements, AFullBufferStartsAgainAtTheNextControlElement) {
-    QString buffer;
-    TakeMonitorElements(buffer, QString(kMaxMonitorBuffer, 'j'));
-    EXPECT_LE(buffer.size(), kMaxMonitorBuffer);
-    const QStringList taken = TakeMonitorElements(buffer, "junk<Control cmd=\"STATUS?\" />");
-    EXPECT_EQ(taken, QStringList{"<Control cmd=\"STATUS?\" "});
-}
-
-// Requests that come faster than they are read arrive in pieces that end inside an element: the
-// whole ones go out before the bound cuts, and the bound cuts only an element that is itself
-// too long.
-TEST(MonitorElements, WholeElementsAreTakenBeforeTheBoundCutsTheUnfinishedOne) {
-    const QString request = "<Control cmd=\"STATUS?\" />";
-    const QString run = request.repeated(2500);
-    QString buffer;
-    qsizetype taken = 0;
-    for (qsizetype at = 0; at < run.size(); at += 1000)
-        taken += TakeMonitorElements(buffer, run.mid(at, 1000)).size();
-    EXPECT_EQ(taken, 2500);
-    EXPECT_TRUE(buffer.isEmpty());
-
-    const QString tooLong = "<Control cmd=\"" + QString(kMaxMonitorBuffer, 'x');
-    EXPECT_EQ(TakeMonitorElements(buffer, request + request + tooLong).size(), 2);
-    EXPECT_LE(buffer.size(), kMaxMonitorBuffer);
-    EXPECT_EQ(TakeMonitorElements(buffer, request), QStringList{"<Control cmd=\"STATUS?\" "});
-    EXPECT_TRUE(buffer.isEmpty());
-}
-
 // Fuzz: random bytes and fragments of real messages, in random pieces; fixed seed and count.
 TEST(ControlSourceFuzz, ParsersNeverHangAndKeepTheirBuffersBounded) {
     QRandomGenerator random(20101115);
@@ -296,7 +252,7 @@ TEST(ControlSourceFuzz, ParsersNeverHangAndKeepTheirBuffersBounded) {
     Journal j;
     const Actions actions = j.actions();
     QString buffers[3];
-    QString monitor;
+    MonitorElementReader monitor(Qt::CaseInsensitive);
     for (int round = 0; round < 3000; ++round) {
         QString piece;
         const int parts = int(random.bounded(1, 40));
@@ -314,10 +270,10 @@ TEST(ControlSourceFuzz, ParsersNeverHangAndKeepTheirBuffersBounded) {
         ParsePackets(buffers[0], packet, actions);
         ParsePackets(buffers[1], fixed, actions);
         ParseRCS(buffers[2], rcs, actions);
-        TakeMonitorElements(monitor, piece);
+        monitor.Take(piece);
         for (const QString& b : buffers)
             ASSERT_LE(b.size(), kMaxBuffer + piece.size());
-        ASSERT_LE(monitor.size(), kMaxMonitorBuffer);
+        ASSERT_LE(monitor.Buffer().size(), MonitorElementReader::kMaxElement);
         if (j.entries.size() > 10000)
             j.entries.clear();
     }

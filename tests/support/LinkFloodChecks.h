@@ -51,4 +51,29 @@ inline void ExpectEveryRequestOfOneWriteAnswered(RawLink& monitor) {
     EXPECT_FALSE(monitor.closed());
 }
 
+// An element too long for the monitor port (4,097 and 6,000 characters, in one write and in
+// pieces), each followed by ten status requests: every request is answered.
+inline void ExpectRequestsAfterAnOverLongElementAnswered(RawLink& monitor) {
+    const QByteArray head = "<Control cmd=\"NOTE\" text=\"";
+    const QByteArray tail = "\" />";
+    for (const qsizetype length : {4097, 6000}) {
+        const QByteArray text = head + QByteArray(length - head.size() - tail.size(), 'x') + tail +
+                                kStatusRequest.repeated(10);
+        for (const qsizetype piece : {text.size(), qsizetype(300)}) {
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                ASSERT_TRUE(monitor.sendAll(text.mid(at, piece)));
+            TextCounter answers(kStatus);
+            qint64 answered = 0;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    answered += answers.add(monitor.take());
+                    return answered >= 10;
+                },
+                10000))
+                << length << " characters in pieces of " << piece << ": " << answered
+                << " answered";
+        }
+    }
+}
+
 } // namespace LinkFloodChecks

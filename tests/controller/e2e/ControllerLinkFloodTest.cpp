@@ -30,8 +30,8 @@ bool connectToMonitor(RawLink& link, quint16 port) {
 }
 
 // Many requests in one write, as an automation system that asks faster than it is answered
-// sends them: every one is answered.
-TEST(ControllerMonitorPort, AnswersEveryRequestOfOneLongWrite) {
+// sends them, and requests after an element too long: every one is answered.
+TEST(ControllerMonitorPort, AnswersEveryRequestOfOneLongWriteAndAfterAnOverLongElement) {
     const quint16 monitorPort = ControllerFixture::freePort();
     ControllerUnderTest controller;
     ASSERT_TRUE(controller.makeProfile(1, monitorPort));
@@ -39,6 +39,7 @@ TEST(ControllerMonitorPort, AnswersEveryRequestOfOneLongWrite) {
     RawLink rcs;
     ASSERT_TRUE(connectToMonitor(rcs, monitorPort));
     LinkFloodChecks::ExpectEveryRequestOfOneWriteAnswered(rcs);
+    LinkFloodChecks::ExpectRequestsAfterAnOverLongElementAnswered(rcs);
 }
 
 struct ControllerFlood {

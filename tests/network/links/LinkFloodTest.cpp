@@ -14,8 +14,8 @@ using LinkFloodCases::FloodSetup;
 constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
 
 // Many requests in one write, as an automation system that asks faster than it is answered
-// sends them: every one is answered.
-TEST(RunningProgramsMonitorPort, AnswersEveryRequestOfOneLongWrite) {
+// sends them, and requests after an element too long: every one is answered.
+TEST(RunningProgramsMonitorPort, AnswersEveryRequestOfOneLongWriteAndAfterAnOverLongElement) {
     FloodSetup setup;
     const quint16 port = LinkFloodCases::FreshPort();
     ASSERT_TRUE(LinkFloodCases::StartWithMonitorPort(setup, port));
@@ -23,6 +23,7 @@ TEST(RunningProgramsMonitorPort, AnswersEveryRequestOfOneLongWrite) {
     ASSERT_TRUE(rcs.connectTo(setup.program.address(), port, kStartMs));
     ASSERT_TRUE(rcs.waitFor(LinkFloodChecks::kStatus, kStartMs)); // told on connecting
     LinkFloodChecks::ExpectEveryRequestOfOneWriteAnswered(rcs);
+    LinkFloodChecks::ExpectRequestsAfterAnOverLongElementAnswered(rcs);
 }
 
 class LinkUnderFlood : public testing::TestWithParam<Case> {};
