@@ -2,8 +2,8 @@
 // suspends as soon as nothing plays, with a recorder on its monitor:
 // - starts of a short play with the device suspended, 1 s, 250 ms and 100 ms after the last
 //   play ended, and while another player plays: from the play command to its first frame heard,
-//   as the engine says (the time it gives its first frame at the device) and as the monitor
-//   heard it, and whether each began;
+//   as the engine says (the time it gives its first frame at the device) and at the monitor (its
+//   onset, see HeardSound), and whether each was heard its whole length;
 // - dumps of a break while it plays: from the dump to silence at the monitor;
 // - one player's 10 s play to the device beside a bare client of the sound server doing the same
 //   work (bare_sound_client) with the engine's latency and request size, in rounds of one play
@@ -88,9 +88,11 @@ bool heardGoal(const char* what, const std::vector<double>& values) {
 }
 
 // The starts of one case; false when it could not measure. notHeard counts the starts that
-// did not begin or were not heard.
+// did not begin or were not heard their whole length.
 bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard) {
     std::vector<double> engine, monitor;
+    int beganUnheard = 0;
+    QStringList heardShort;
     for (int round = 0; round <= kStartsPerCase; ++round) {
         QString why;
         const auto start = plays.PlayOnce(c.Before, c.GapMs, why);
@@ -100,16 +102,26 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard
         }
         if (round == 0)
             continue; // it brings the device to where each later round finds it
-        if (start->EngineNs == 0 || start->HeardNs == 0) {
+        const HeardSound& heard = start->Heard;
+        if (start->EngineNs == 0 || !heard.Whole) {
             ++notHeard;
+            if (heard.OnsetNs != 0)
+                heardShort << QStringLiteral("%1 ms (%2 ms silent where it began)")
+                                  .arg(ms(heard.EndNs - heard.OnsetNs), 0, 'f', 1)
+                                  .arg(ms(heard.SilenceNs), 0, 'f', 1);
             continue;
         }
+        beganUnheard += heard.BeganUnheard ? 1 : 0;
         engine.push_back(ms(start->EngineNs - start->PlayNs));
-        monitor.push_back(ms(start->HeardNs - start->PlayNs));
+        monitor.push_back(ms(heard.OnsetNs - start->PlayNs));
     }
     std::printf("start %s, play to the first frame heard:\n", c.Name);
     met = heardGoal("  as the engine says", engine) && met;
-    met = heardGoal("  at the monitor", monitor) && met;
+    met = heardGoal("  onset at the monitor", monitor) && met;
+    std::printf("  heard its whole length: %zu of %d (of which %d began where the monitor cannot "
+                "hear, dated from the end)%s%s\n",
+                monitor.size(), kStartsPerCase, beganUnheard,
+                heardShort.isEmpty() ? "" : "; heard short: ", qPrintable(heardShort.join(", ")));
     return true;
 }
 
@@ -297,10 +309,10 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
     }
     std::printf("dump while a break plays:\n");
     met = heardGoal("  dump to silence at the monitor", dumps) && met;
-    std::printf("starts that did not begin or were not heard: %d of %d\n", notHeard,
-                int(std::size(kCases)) * kStartsPerCase);
+    std::printf("starts that did not begin or were not heard their whole length: %d of %d\n",
+                notHeard, int(std::size(kCases)) * kStartsPerCase);
     met = BenchSupport::goal(met && notHeard == 0, "heard: median <= 10 ms, max <= 20 ms in "
-                                                   "every case, every start heard");
+                                                   "every case, every start heard whole");
     return nullptr;
 }
 

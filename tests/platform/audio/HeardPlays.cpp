@@ -96,12 +96,8 @@ std::optional<HeardPlays::Start> HeardPlays::PlayOnce(Device before, qint64 gapM
         return std::nullopt;
     }
     start.EmptyNs = m_emptyNs;
-    const auto sounds = m_recorder.SoundsBetween(start.PlayNs, start.EmptyNs + kRecordedAfterNs);
-    // Heard when at least half of it reached the monitor.
-    if (!sounds.empty() && sounds.back().EndNs - sounds.front().StartNs >= kItemNs / 2) {
-        start.EndNs = sounds.back().EndNs;
-        start.HeardNs = start.EndNs - kItemNs;
-    }
+    start.Heard =
+        HeardSound::Find(m_recorder, start.PlayNs, start.EmptyNs + kRecordedAfterNs, kItemNs);
     return start;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeardSound.h"
+
 #include <QMetaObject>
 #include <QString>
 #include <QtGlobal>
@@ -7,14 +9,12 @@
 #include <optional>
 
 class cPlayers;
-class MonitorRecorder;
 class TemporaryCartStore;
 
 // Plays on a sound device whose sink a recorder hears at its monitor, as the tests and the
 // sound-device bench drive them: short starts of player 1 with the device in a given state, and
-// dumps of a break while it plays. The monitor may miss the sink's first block where a sound
-// starts (after the sink resumed, or where it took audio back to play a start at once), so a
-// start is timed by the end of its sound, which the sink plays as it comes.
+// dumps of a break while it plays. A start is timed from its onset at the monitor and must be
+// heard its whole length (see HeardSound).
 class HeardPlays {
 public:
     enum class Device { Suspended, AfterAGap, Busy };
@@ -25,9 +25,8 @@ public:
     struct Start {
         qint64 PlayNs = 0;   // the play command
         qint64 EngineNs = 0; // when the engine says its first frame played
-        qint64 HeardNs = 0;  // when the monitor heard it: the end of its sound less its length
-        qint64 EndNs = 0;    // the end of its sound at the monitor
         qint64 EmptyNs = 0;  // when its player said it was empty
+        HeardSound Heard;    // at the monitor
     };
 
     // The carts the plays use.

@@ -146,24 +146,35 @@ qint64 MonitorRecorder::RecordedUntilNs() const {
     return receivedUntilNs < 0 ? 0 : std::min(receivedUntilNs, m_timeline.KnownUntilNs());
 }
 
-std::vector<MonitorRecorder::Sound> MonitorRecorder::SoundsBetween(qint64 fromNs,
-                                                                   qint64 toNs) const {
+std::vector<MonitorRecorder::Sound>
+MonitorRecorder::stretchesBetween(bool loud, qint64 fromNs, qint64 toNs, qint64 mergeNs) const {
     const std::lock_guard lock(m_mutex);
-    std::vector<Sound> sounds;
+    std::vector<Sound> found;
     for (const Stretch& stretch : m_stretches) {
-        if (!stretch.Loud)
+        if (stretch.Loud != loud)
             continue;
         for (const MonitorTimeline::Span& span :
              m_timeline.SpansOf(stretch.FirstFrame, stretch.EndFrame)) {
-            if (!sounds.empty() && span.StartNs - sounds.back().EndNs <= kGapNs)
-                sounds.back().EndNs = std::max(sounds.back().EndNs, span.EndNs);
+            if (!found.empty() && span.StartNs - found.back().EndNs <= mergeNs)
+                found.back().EndNs = std::max(found.back().EndNs, span.EndNs);
             else
-                sounds.push_back({span.StartNs, span.EndNs});
+                found.push_back({span.StartNs, span.EndNs});
         }
     }
     std::erase_if(
-        sounds, [&](const Sound& sound) { return sound.EndNs <= fromNs || sound.StartNs >= toNs; });
-    return sounds;
+        found, [&](const Sound& sound) { return sound.EndNs <= fromNs || sound.StartNs >= toNs; });
+    return found;
+}
+
+std::vector<MonitorRecorder::Sound> MonitorRecorder::SoundsBetween(qint64 fromNs,
+                                                                   qint64 toNs) const {
+    return stretchesBetween(true, fromNs, toNs, kGapNs);
+}
+
+std::vector<MonitorRecorder::Sound> MonitorRecorder::SilencesBetween(qint64 fromNs,
+                                                                     qint64 toNs) const {
+    // Only what follows on at once: a gap between two quiet stretches was not heard.
+    return stretchesBetween(false, fromNs, toNs, 0);
 }
 
 qint64 MonitorRecorder::FirstSoundAfter(qint64 fromNs) const {

@@ -19,7 +19,8 @@ struct pa_threaded_mainloop;
 // Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
 // after every delivery, not by when they arrive: the sink hands the monitor what it renders
 // ahead of playing it, and a busy server hands it on late and in bursts. What a rewind of the
-// sink replaced is left out; a change heard at once is heard from where the sink rendered anew.
+// sink replaced, or the sink dropped as it suspended, is left out; a change heard at once is
+// heard from where the sink rendered anew.
 class MonitorRecorder {
 public:
     // A stretch of sound, on Clock::steadyNs.
@@ -38,6 +39,11 @@ public:
     qint64 RecordedUntilNs() const;
     // The stretches of sound that played, or went on playing, between fromNs and toNs.
     std::vector<Sound> SoundsBetween(qint64 fromNs, qint64 toNs) const;
+    // The stretches of silence heard between fromNs and toNs. Where the monitor got nothing (the
+    // sink suspended, or its first rendering after it resumed, which the server hands to no
+    // monitor) or got what a rewind of the sink replaced, nothing was heard: neither silence nor
+    // sound.
+    std::vector<Sound> SilencesBetween(qint64 fromNs, qint64 toNs) const;
     // When sound first played at fromNs or after; 0 when none has been recorded yet.
     qint64 FirstSoundAfter(qint64 fromNs) const;
 
@@ -49,6 +55,10 @@ private:
         bool Loud;
     };
 
+    // The loud or the quiet stretches between fromNs and toNs; those apart by at most mergeNs
+    // are one.
+    std::vector<Sound> stretchesBetween(bool loud, qint64 fromNs, qint64 toNs,
+                                        qint64 mergeNs) const;
     static void readable(pa_stream* stream, size_t bytes, void* self);
     static void timed(pa_stream* stream, int success, void* self);
     void take(const float* samples, qint64 frames);

@@ -35,6 +35,11 @@ void MonitorTimeline::Add(qint64 renderedFrame, qint64 endNs, qint64 measuredNs,
         return;
     }
     const Rendered last = m_rendered.back();
+    // Nothing rendered ahead any more where there was: the sink has stopped.
+    if (endNs <= measuredNs && endNs < last.EndNs - kRewoundNs) {
+        stopped(last, endNs, measuredNs);
+        return;
+    }
     if (renderedFrame <= last.Frame) {
         // An end earlier than the last answer's doubt allows is a rewind, which the new
         // rendering will show; until then what plays from where it went back to is not known.
@@ -49,6 +54,14 @@ void MonitorTimeline::Add(qint64 renderedFrame, qint64 endNs, qint64 measuredNs,
     const Rendered next{renderedFrame, endNs, answeredInNs};
     m_rendered.push_back(next);
     rendered(last, next);
+}
+
+// The sink has nothing rendered ahead: it stopped (suspended) at endNs at the latest. What it
+// had rendered past that, which the recording holds, never played, and nothing played after it.
+void MonitorTimeline::stopped(const Rendered& last, qint64 endNs, qint64 measuredNs) {
+    if (m_replaced.empty() || m_replaced.back().EndNs != last.EndNs)
+        m_replaced.push_back({endNs, last.EndNs});
+    m_knownUntilNs = std::max(m_knownUntilNs, measuredNs);
 }
 
 qint64 MonitorTimeline::blockNs() const {

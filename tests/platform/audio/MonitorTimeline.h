@@ -20,6 +20,10 @@
 // that ends less than a block after the last began where it rewound to. A rendering may also be
 // short when the streams it mixes hand it less; that one is made once the last has played,
 // while a rendering anew is made, and reaches the recording, before.
+//
+// A sink that suspends drops what it had rendered ahead: the recording holds it, but it never
+// played. An answer then says the sink has nothing rendered ahead (its end is when it was
+// measured).
 class MonitorTimeline {
 public:
     struct Span {
@@ -44,7 +48,8 @@ public:
     std::vector<Span> SpansOf(qint64 firstFrame, qint64 endFrame) const;
     // Up to when what played is known: a rewind never goes back before the moment it is made.
     qint64 KnownUntilNs() const { return m_knownUntilNs; }
-    // What the recording holds of these stretches never played: the sink replaced it.
+    // What the recording holds of these stretches never played: the sink replaced it, or dropped
+    // it as it suspended.
     const std::vector<Span>& Replaced() const { return m_replaced; }
 
 private:
@@ -65,6 +70,7 @@ private:
     qint64 framesNs(qint64 frames) const;
     qint64 blockNs() const;
     void rendered(const Rendered& last, const Rendered& next);
+    void stopped(const Rendered& last, qint64 endNs, qint64 measuredNs);
     bool arrivedBefore(qint64 frame, qint64 atNs) const;
     void addPlayed(Span span, std::vector<Span>& spans) const;
 

@@ -135,6 +135,29 @@ TEST(MonitorTimeline, ARenderingMadeOnTimeReplacesNothing) {
     EXPECT_EQ(spans[1].StartNs, 2000 * kMs);
 }
 
+// A sink that suspends drops the block it had rendered ahead: the recording holds that block,
+// but only what played before the sink stopped was heard. Once it resumes, its renderings play
+// where they say.
+TEST(MonitorTimeline, WhatASuspendedSinkHadRenderedAheadNeverPlayed) {
+    RecordedSink sink(1000 * kMs);
+    sink.RenderUntil(1100 * kMs);
+    const qint64 lastBlock = sink.Frames() - 25 * kFramesPerMs;
+    // Suspended at 1080 ms: nothing rendered ahead any more, then or in the answers after.
+    sink.Timeline.Add(sink.Frames(), 1080 * kMs, 1080 * kMs, kAnswerNs);
+    sink.Timeline.Add(sink.Frames(), 1090 * kMs, 1090 * kMs, kAnswerNs);
+    const qint64 resumed = sink.Render(2000 * kMs);
+    sink.RenderUntil(2100 * kMs);
+
+    ASSERT_EQ(sink.Timeline.Replaced().size(), 1u);
+    EXPECT_EQ(sink.Timeline.Replaced().front().StartNs, 1080 * kMs);
+    EXPECT_EQ(sink.Timeline.Replaced().front().EndNs, 1100 * kMs);
+    const auto spans = sink.Timeline.SpansOf(lastBlock, resumed + kFramesPerMs);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].StartNs, 1075 * kMs);
+    EXPECT_EQ(spans[0].EndNs, 1080 * kMs);
+    EXPECT_EQ(spans[1].StartNs, 2000 * kMs);
+}
+
 // The server measures, then stamps its answer: held up in between, it says the rendering ends
 // later than it does. The earliest answer about a rendering holds.
 TEST(MonitorTimeline, AnAnswerStampedLateDoesNotMoveTheRendering) {

@@ -39,8 +39,8 @@ constexpr qint64 kSinkBlockNs = 25 * kMs;
 constexpr qint64 kHeardMedianNs = 20 * kMs;
 constexpr qint64 kDumpSilentMedianNs = 20 * kMs;
 // A machine busy enough to leave the device dry, or to wake the recorder late, now and then
-// puts a round out; a start mixed behind the queue, or an end reported early, would be out in
-// every round.
+// puts a round out; a start mixed behind the queue, one that loses its beginning, or an end
+// reported early, would be out in every round.
 constexpr int kMistimedRoundsAtMost = kStarts / 4;
 
 qint64 ms(qint64 ns) {
@@ -95,8 +95,8 @@ struct StartCase {
 class SinkOutputStartTest : public SinkOutputHeardTest,
                             public testing::WithParamInterface<StartCase> {};
 
-// Each start is heard, within a few milliseconds in the middle of them and as the engine says it
-// is, and each play is silent once its player has reported it empty.
+// Each start is heard, its whole length, within a few milliseconds in the middle of them and as
+// the engine says it is, and each play is silent once its player has reported it empty.
 TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
     const StartCase& c = GetParam();
     if (c.Before == HeardPlays::Device::Busy) {
@@ -114,19 +114,23 @@ TEST_P(SinkOutputStartTest, EveryStartIsHeardAtOnceAndEndsWhenItsPlayerSaysSo) {
         if (round == 0)
             continue;
         const QString prefix = QStringLiteral("round %1: ").arg(round);
-        if (start->HeardNs == 0) {
+        const HeardSound& heard = start->Heard;
+        if (heard.OnsetNs == 0) {
             unheard << prefix + QStringLiteral("not heard");
             continue;
         }
-        heardAfter.push_back(start->HeardNs - start->PlayNs);
+        heardAfter.push_back(heard.OnsetNs - start->PlayNs);
         const auto mistimedBefore = mistimed.size();
-        if (std::abs(start->EngineNs - start->HeardNs) > kSinkBlockNs)
+        if (!heard.Whole)
+            mistimed << prefix + QStringLiteral("heard %1 ms of it, silence where it began")
+                                     .arg(ms(heard.EndNs - heard.OnsetNs));
+        if (std::abs(start->EngineNs - heard.OnsetNs) > kSinkBlockNs)
             mistimed << prefix + QStringLiteral("heard at %1 ms, the engine says %2 ms")
-                                     .arg(ms(start->HeardNs - start->PlayNs))
+                                     .arg(ms(heard.OnsetNs - start->PlayNs))
                                      .arg(ms(start->EngineNs - start->PlayNs));
-        if (start->EndNs > start->EmptyNs + kSinkBlockNs)
+        if (heard.EndNs > start->EmptyNs + kSinkBlockNs)
             mistimed << prefix + QStringLiteral("still heard %1 ms after it was reported empty")
-                                     .arg(ms(start->EndNs - start->EmptyNs));
+                                     .arg(ms(heard.EndNs - start->EmptyNs));
         if (mistimed.size() > mistimedBefore)
             ++mistimedRounds;
     }

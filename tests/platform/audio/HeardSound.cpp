@@ -1,0 +1,53 @@
+#include "HeardSound.h"
+
+#include <algorithm>
+
+namespace {
+
+// How long silence was heard between fromNs and toNs.
+qint64 silenceHeard(const std::vector<HeardSound::Span>& silences, qint64 fromNs, qint64 toNs) {
+    qint64 heard = 0;
+    for (const HeardSound::Span& silence : silences)
+        heard +=
+            std::max<qint64>(0, std::min(silence.EndNs, toNs) - std::max(silence.StartNs, fromNs));
+    return heard;
+}
+
+} // namespace
+
+HeardSound HeardSound::Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,
+                            qint64 lengthNs) {
+    // Silence may have been heard up to a length before a sound that began unheard.
+    return Of(recorder.SoundsBetween(fromNs, toNs),
+              recorder.SilencesBetween(fromNs - lengthNs, toNs), fromNs, lengthNs);
+}
+
+HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,
+                          qint64 fromNs, qint64 lengthNs) {
+    const auto first = std::find_if(sounds.begin(), sounds.end(),
+                                    [&](const Span& sound) { return sound.StartNs >= fromNs; });
+    if (first == sounds.end())
+        return {};
+    HeardSound heard;
+    heard.OnsetNs = first->StartNs;
+    heard.EndNs = first->EndNs;
+    // Pieces apart by what was not heard (a rewind in the middle) are one sound.
+    for (auto next = first + 1;
+         next != sounds.end() && silenceHeard(silences, heard.EndNs, next->StartNs) <= kToleranceNs;
+         ++next)
+        heard.EndNs = next->EndNs;
+    if (heard.EndNs - heard.OnsetNs >= lengthNs - kToleranceNs) {
+        heard.Whole = true;
+        return heard;
+    }
+    // Short: its beginning was lost, or played where the monitor could not hear it. Nothing of
+    // it can have played before the command.
+    const qint64 beganNs = std::max(heard.EndNs - lengthNs, fromNs);
+    heard.SilenceNs = silenceHeard(silences, beganNs, heard.OnsetNs);
+    if (heard.EndNs - lengthNs >= fromNs - kToleranceNs && heard.SilenceNs <= kToleranceNs) {
+        heard.OnsetNs = heard.EndNs - lengthNs;
+        heard.Whole = true;
+        heard.BeganUnheard = true;
+    }
+    return heard;
+}
