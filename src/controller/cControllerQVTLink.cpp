@@ -33,9 +33,10 @@ cControllerQVTLink::cControllerQVTLink(QObject* parent)
     connect(m_client.get(), &uNetControlClient::ControlLost, this,
             &cControllerQVTLink::StateChanged);
     connect(m_client.get(), &uNetControlClient::Disconnected, this, &cControllerQVTLink::lost);
-    connect(m_client.get(), &uNetControlClient::Dropped, this, [](qint64 unsent) {
-        bwGeneral::WriteDebugLog(LinkChannel::DroppedEntry(QStringLiteral("[QVT]"), unsent));
-    });
+    connect(m_client.get(), &uNetControlClient::Dropped, this,
+            [this](const QString& server, qint64 unsent) {
+                emit Dropped(LinkChannel::DroppedEntry(QStringLiteral("QVT"), server, unsent));
+            });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cControllerQVTLink::messageReceived);
 }

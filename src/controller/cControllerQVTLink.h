@@ -59,6 +59,8 @@ signals:
     // The server could not be reached, with the reason; said once until a connection is made or
     // another server is asked for, while the attempts go on.
     void Unreachable(const QString& reason);
+    // The server was dropped as stalled: its entry for the debug log and the history.
+    void Dropped(const QString& entry);
 
 private:
     void lost();

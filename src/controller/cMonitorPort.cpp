@@ -24,11 +24,10 @@ cMonitorPort::cMonitorPort(QObject* parent) : QObject(parent), m_comm(new uComm3
             });
     connect(m_comm, &uComm3::ConnectionClosed, this,
             [this](std::int16_t n) { m_records.remove(n + 2); });
-    connect(m_comm, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
-        bwGeneral::WriteDebugLog(LinkChannel::DroppedEntry(
-            QStringLiteral("[Monitor ") + m_records.value(reference).peer + QLatin1Char(']'),
-            unsent));
-    });
+    connect(m_comm, &uComm3::QueueFull, this,
+            [this](std::int32_t, const QString& peer, qint64 unsent) {
+                emit Dropped(LinkChannel::DroppedEntry(QStringLiteral("Monitor"), peer, unsent));
+            });
     connect(m_comm, &uComm3::ConnectionRefused, this, [](const QString& remoteAddress) {
         bwGeneral::WriteDebugLog(QStringLiteral("Monitor connection refused from ") +
                                  remoteAddress);

@@ -49,6 +49,8 @@ signals:
     // A CONNECT applied a preset: the status line shows the new control source.
     void MasterChanged();
     void StatusSent(const QString& element);
+    // A connection was dropped as stalled: its entry for the debug log and the history.
+    void Dropped(const QString& entry);
 
 private:
     struct Record {

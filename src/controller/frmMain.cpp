@@ -8,6 +8,7 @@
 #include "IGeneralUtility.h"
 #include "NetQVTController3_FN.h"
 #include "TwipsLayout.h"
+#include "bwGeneral.h"
 #include "cControllerQVTLink.h"
 #include "cHardwareLines.h"
 #include "cMonitorPort.h"
@@ -88,6 +89,13 @@ frmMain::frmMain(QWidget* parent)
                      QStringLiteral("QVT cannot be reached (") + reason + QLatin1Char(')'));
     });
     connect(m_monitor.get(), &cMonitorPort::MasterChanged, this, &frmMain::UpdateStatusDisplay);
+    // The debug log is off at the default level: the history keeps every drop.
+    const auto noteDrop = [this](const QString& entry) {
+        bwGeneral::WriteDebugLog(entry);
+        AddToHistory(Clock::now(), entry);
+    };
+    connect(m_qvt.get(), &cControllerQVTLink::Dropped, this, noteDrop);
+    connect(m_monitor.get(), &cMonitorPort::Dropped, this, noteDrop);
     m_bcdSelection.SetSelect([this] {
         if (gSettings && gSettings->NetworkControl().CheckHardwareNMBCD())
             UpdateStatusDisplay();

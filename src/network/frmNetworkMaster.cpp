@@ -63,17 +63,20 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_remote, &uComm3::ConnectionAccepted, this, &frmNetworkMaster::connectionAccepted);
     connect(m_remote, &uComm3::ConnectionClosed, this, &frmNetworkMaster::connectionClosed);
     connect(m_remote, &uComm3::ConnectionRefused, this, &frmNetworkMaster::connectionRefused);
-    connect(m_remote, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
-        AddToCommLog(LinkChannel::DroppedEntry(fromTag(reference), unsent));
-    });
-    connect(m_serial, &uComm3::QueueFull, this, [this](std::int32_t, qint64 unsent) {
-        AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("[F:Serial]"), unsent));
-    });
-    connect(m_monitor, &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
-        const auto peer = m_monitorPeers.find(reference);
-        const QString name = peer == m_monitorPeers.end() ? QString() : peer->second;
-        AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("[F:Monitor ") + name + ']', unsent));
-    });
+    // A drop names its link and the peer's address.
+    connect(m_remote, &uComm3::QueueFull, this,
+            [this](std::int32_t reference, const QString& peer, qint64 unsent) {
+                const QString link =
+                    reference == nrMasterLink ? QStringLiteral("Master") : QStringLiteral("Slave");
+                AddToCommLog(LinkChannel::DroppedEntry(link, peer, unsent));
+            });
+    const auto noteDrop = [this](const QString& link) {
+        return [this, link](std::int32_t, const QString& peer, qint64 unsent) {
+            AddToCommLog(LinkChannel::DroppedEntry(link, peer, unsent));
+        };
+    };
+    connect(m_serial, &uComm3::QueueFull, this, noteDrop(QStringLiteral("Serial")));
+    connect(m_monitor, &uComm3::QueueFull, this, noteDrop(QStringLiteral("Monitor")));
     for (uComm3* link : {m_remote, m_serial, m_monitor})
         connect(link, &uComm3::ConnectionGone, this, &frmNetworkMaster::connectionGone);
     connect(m_remote, &uComm3::Connected, this, &frmNetworkMaster::masterConnected);
@@ -109,8 +112,7 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_playout, &uNetControlServer::ConnectionGone, this, &frmNetworkMaster::connectionGone);
     connect(m_playout, &uNetControlServer::ClientDropped, this,
             [this](const QString& client, qint64 unsent) {
-                AddToCommLog(
-                    LinkChannel::DroppedEntry(QStringLiteral("[F:Tavrin ") + client + ']', unsent));
+                AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("Tavrin"), client, unsent));
             });
     connect(m_playout, &uNetControlServer::LineDiscarded, this,
             [this](const QString& head, qsizetype length) {

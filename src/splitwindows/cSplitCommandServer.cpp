@@ -56,12 +56,12 @@ cSplitCommandServer::cSplitCommandServer(cSplits& splits, ISplitWindowHost& host
         m_splits.WriteToLogFile(
             QStringLiteral("Gone: a peer was gone before its connection was taken"));
     });
-    connect(m_link.get(), &uComm3::QueueFull, this, [this](std::int32_t reference, qint64 unsent) {
-        const QString name =
-            reference < m_connections.size() ? m_connections[reference].RemoteName : QString();
-        m_splits.WriteToLogFile(
-            LinkChannel::DroppedEntry(QStringLiteral("[F:") + name + QLatin1Char(']'), unsent));
-    });
+    connect(m_link.get(), &uComm3::QueueFull, this,
+            [this](std::int32_t, const QString& peer, qint64 unsent) {
+                const int number = m_split ? m_split->SplitNumber() : 0;
+                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(
+                    QStringLiteral("Split %1 Remote").arg(number), peer, unsent));
+            });
     connect(m_link.get(), &uComm3::CommError, this,
             [this](std::int32_t, const QString& description) { commError(description); });
 }

@@ -37,11 +37,12 @@ cSplitQVTLink::cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* p
         UpdateQVTStatus();
     });
     connect(m_client.get(), &uNetControlClient::Disconnected, this, &cSplitQVTLink::lost);
-    connect(m_client.get(), &uNetControlClient::Dropped, this, [this](qint64 unsent) {
-        const int number = m_split ? m_split->SplitNumber() : 0;
-        m_splits.WriteToLogFile(LinkChannel::DroppedEntry(
-            QStringLiteral("[QVT%1]").arg(number, 3, 10, QLatin1Char('0')), unsent));
-    });
+    connect(m_client.get(), &uNetControlClient::Dropped, this,
+            [this](const QString& server, qint64 unsent) {
+                const int number = m_split ? m_split->SplitNumber() : 0;
+                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(
+                    QStringLiteral("Split %1 QVT").arg(number), server, unsent));
+            });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cSplitQVTLink::messageReceived);
     connect(m_client.get(), &uNetControlClient::ControlLost, this, [this] {

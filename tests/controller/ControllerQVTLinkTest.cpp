@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "ControllerFixture.h"
 #include "FakeQVTServer.h"
 #include "cControllerQVTLink.h"
@@ -5,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,39 @@ TEST_F(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
     link.ResetBackoff();
     link.Disconnect();
     EXPECT_EQ(link.ReconnectDelayMs(), 0);
+}
+
+// A server that grants control, asks again and again and reads none of the answers: it is
+// dropped after the stall time, the drop names the link and the server, and the link is opened
+// again after its first wait.
+TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWait) {
+    QTcpServer far;
+    std::int16_t offset = 0;
+    for (std::int16_t candidate = 20; candidate >= 1 && offset == 0; --candidate)
+        if (far.listen(QHostAddress::LocalHost,
+                       static_cast<quint16>(cControllerQVTLink::Port(candidate))))
+            offset = candidate;
+    ASSERT_GT(offset, 0);
+    cControllerQVTLink link;
+    QObject::connect(&link, &cControllerQVTLink::InformationRequested,
+                     [&] { link.SendItems(twoItemsTheSecondWithAudio()); });
+    QSignalSpy dropped(&link, &cControllerQVTLink::Dropped);
+    Clock::setManual(QDateTime::currentDateTime());
+    link.Connect("127.0.0.1", offset);
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return far.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> server(far.nextPendingConnection());
+    server->setReadBufferSize(1);
+    server->write("!GRANTED\r\n" + QByteArray("GET_INFORMATION\r\n").repeated(100000));
+
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] {
+        Clock::advance(1000);
+        return dropped.size() == 1;
+    }));
+    EXPECT_TRUE(dropped[0][0].toString().startsWith(
+        QStringLiteral("Dropped:[F:QVT 127.0.0.1:%1]: ").arg(far.serverPort())))
+        << dropped[0][0].toString().toStdString();
+    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
+    EXPECT_EQ(link.ReconnectDelayMs(), cControllerQVTLink::kFirstRetryMs);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "FileSizeLimit.h"
 #include "HWAction.h"
 #include "Hardware3_FN.h"
+#include "IGeneralUtility.h"
 #include "ModalDriver.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "cControllerQVTLink.h"
 #include "cHardwareLines.h"
+#include "cMonitorPort.h"
 #include "cQVTFileSource.h"
 #include "frmMain.h"
 #include "frmSettings.h"
@@ -106,6 +109,16 @@ TEST_F(ControllerWindow, NoCheckOutsideAControlSourceOrWithoutALocation) {
     Clock::advance(1000);
     window->Tick();
     EXPECT_TRUE(history().isEmpty());
+}
+
+// The debug log is off at the default level: a link dropped as stalled is kept in the history.
+TEST_F(ControllerWindow, ADroppedLinkIsKeptInTheHistoryAtTheDefaultDebugLevel) {
+    ASSERT_EQ(IGeneralUtility::DebugLevel(), 0);
+    const QString qvt = "Dropped:[F:QVT 10.0.0.5:6907]: 1500000 bytes waited unsent";
+    const QString monitor = "Dropped:[F:Monitor 10.0.0.9:41234]: 1200000 bytes waited unsent";
+    emit window->QVTLink().Dropped(qvt);
+    emit window->MonitorPort().Dropped(monitor);
+    EXPECT_EQ(history(), QStringList({qvt, monitor}));
 }
 
 // The window's black ground is the controller page's; the menu bar keeps readable captions.

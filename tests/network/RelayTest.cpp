@@ -129,6 +129,7 @@ public:
         m_socket.connectToHost(QHostAddress::LocalHost, port);
     }
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    quint16 localPort() const { return m_socket.localPort(); }
     // The lines of the burst that came, all of them in order so far.
     int burstLines() const { return m_burstLines; }
     bool inOrder() const { return m_inOrder; }
@@ -188,7 +189,9 @@ TEST(RelayUnderLoad, ASlowSlaveIsKeptThroughABurstAndOneThatReadsNothingIsDroppe
     EXPECT_TRUE(slow.inOrder());
     // The silent one, the third to connect, is gone; the sender and the slow one stay.
     ASSERT_EQ(dropped, QList<std::int32_t>{5});
-    EXPECT_TRUE(droppedEntries[0].startsWith("Dropped:[F:127.0.0.1]: "))
+    // The entry names the link and the peer's address.
+    EXPECT_TRUE(droppedEntries[0].startsWith(
+        QStringLiteral("Dropped:[F:Slave 127.0.0.1:%1]: ").arg(silent.localPort())))
         << droppedEntries[0].toStdString();
     EXPECT_EQ(node.master.RemoteLink().ConnectionCount(), 2);
     EXPECT_TRUE(slow.connected());

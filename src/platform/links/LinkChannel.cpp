@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LinkScheduler.h"
+#include "PeerAllowList.h"
 
 #include <QAbstractSocket>
 #include <QPointer>
@@ -12,8 +13,9 @@
 
 #include <algorithm>
 
-QString LinkChannel::DroppedEntry(const QString& tag, qint64 unsent) {
-    return QStringLiteral("Dropped:") + tag + QStringLiteral(": ") + QString::number(unsent) +
+QString LinkChannel::DroppedEntry(const QString& link, const QString& peer, qint64 unsent) {
+    return QStringLiteral("Dropped:[F:") + link + QLatin1Char(' ') + peer + QStringLiteral("]: ") +
+           QString::number(unsent) +
            QStringLiteral(" bytes waited unsent and it took no more: disconnected");
 }
 
@@ -185,6 +187,14 @@ void LinkChannel::flush() {
 
 qint64 LinkChannel::Unsent() const {
     return m_device->bytesToWrite();
+}
+
+QString LinkChannel::Peer() const {
+    const auto* socket = qobject_cast<const QAbstractSocket*>(m_device);
+    if (!socket)
+        return QString();
+    return PeerAllowList::plain(socket->peerAddress()).toString() + QLatin1Char(':') +
+           QString::number(socket->peerPort());
 }
 
 void LinkChannel::written() {

@@ -31,8 +31,9 @@ public:
     static constexpr qint64 kOutputCap = 4 * 1024 * 1024;
     static constexpr qint64 kStallMs = 10000;
 
-    // The communication-log entry of a peer dropped as stalled: "Dropped:", its tag and count.
-    static QString DroppedEntry(const QString& tag, qint64 unsent);
+    // The log entry of a peer dropped as stalled: "Dropped:", the link, the peer's address
+    // (Peer) and what waited for it.
+    static QString DroppedEntry(const QString& link, const QString& peer, qint64 unsent);
 
     // Takes each slice of received text, one byte a character.
     using Handler = std::function<void(const QString& data)>;
@@ -59,6 +60,8 @@ public:
     // To the peer; false when the device took less or the peer is gone.
     bool Write(const QByteArray& bytes);
     qint64 Unsent() const;
+    // "address:port" of a TCP peer; empty for other devices.
+    QString Peer() const;
     // Received and not yet handed on.
     qint64 Waiting() const { return m_input.size() - m_taken; }
     // More than kOutputHigh waits unsent, and it has not yet come under kOutputLow.

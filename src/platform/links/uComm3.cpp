@@ -141,8 +141,8 @@ void uComm3::acceptPending() {
         LinkChannel* channel = attach(socket, n + 2);
         m_incoming.insert(n, Incoming{socket, channel});
         // A peer that takes nothing while much waits for it is let go; the others are served on.
-        connect(channel, &LinkChannel::Stalled, this, [this, n](qint64 unsent) {
-            emit QueueFull(n + 2, unsent);
+        connect(channel, &LinkChannel::Stalled, this, [this, n, channel](qint64 unsent) {
+            emit QueueFull(n + 2, channel->Peer(), unsent);
             closeIncoming(n + 2, true);
         });
         connect(socket, &QTcpSocket::disconnected, this,
@@ -236,7 +236,7 @@ bool uComm3::connectTcp() {
         m_client->bind(from);
     m_outgoingChannel = attach(m_client, kOutgoing);
     connect(m_outgoingChannel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
-        emit QueueFull(kOutgoing, unsent);
+        emit QueueFull(kOutgoing, m_outgoingChannel->Peer(), unsent);
         if (m_client)
             m_client->abort();
     });

@@ -105,9 +105,9 @@ signals:
     void ConnectionRefused(const QString& remoteAddress);
     // A peer was gone before its connection was taken.
     void ConnectionGone();
-    // A TCP peer had this much unsent and took nothing for the stall time: its connection is
-    // closed, its queue dropped (the outgoing link is then tried again).
-    void QueueFull(std::int32_t reference, qint64 unsent);
+    // A TCP peer ("address:port") had this much unsent and took nothing for the stall time: its
+    // connection is closed, its queue dropped (the outgoing link is then tried again).
+    void QueueFull(std::int32_t reference, const QString& peer, qint64 unsent);
 
 private:
     void acceptPending();

@@ -51,7 +51,7 @@ void uNetControlClient::open() {
     connect(m_socket, &QTcpSocket::stateChanged, this, &uNetControlClient::socketStateChanged);
     m_channel = new LinkChannel(m_socket, [this](const QString& data) { received(data); });
     connect(m_channel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
-        emit Dropped(unsent);
+        emit Dropped(m_channel->Peer(), unsent);
         if (m_socket)
             m_socket->abort();
     });

@@ -57,9 +57,9 @@ signals:
     void ConnectFailed(const QString& reason);
     void MessageReceived(const QString& text);
     void StatusReceived(const QString& text);
-    // The server had this much unsent and took nothing for the stall time: the link was
-    // dropped (Disconnected follows).
-    void Dropped(qint64 unsent);
+    // The server ("address:port") had this much unsent and took nothing for the stall time: the
+    // link was dropped (Disconnected follows).
+    void Dropped(const QString& server, qint64 unsent);
 
 private:
     void open();

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,11 @@ TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     EXPECT_TRUE(link.sendAll("!GRANTED\r\nGET_INFORMATION\r\n"));
     EXPECT_TRUE(link.waitFor("SET LOG CURRENTITEMS", kStartMs));
     EXPECT_EQ(outcome.unanswered, 0);
+    // The entry names the link and the server.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return flood.controller.debugLog().contains(
+            QRegularExpression(R"(Dropped:\[F:QVT 127\.[\d.]+:6907\]: \d+ bytes)"));
+    }));
     EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
 }
 

@@ -43,6 +43,7 @@ struct StallCase {
     const char* name; // of the flood case that brings the link up
     QByteArray question;
     bool (*works)(RawLink&);
+    const char* entry; // the drop's entry: its link and the peer's address
 };
 
 void PrintTo(const StallCase& c, std::ostream* out) {
@@ -74,17 +75,19 @@ TEST_P(OpenedLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     link.adopt(again);
     EXPECT_TRUE(GetParam().works(link));
     EXPECT_EQ(outcome.unanswered, 0);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return setup.program.communicationLog().contains(QStringLiteral("Dropped:")); }));
+    const QRegularExpression entry(QString::fromLatin1(GetParam().entry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.program.communicationLog().contains(entry); }))
+        << "no entry like " << GetParam().entry;
     EXPECT_TRUE(setup.program.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OpenedLinkStalled,
-                         testing::Values(StallCase{"TreeMaster", "GET TIME\r\n", masterLinkWorks},
-                                         StallCase{"QVTLink", "GET_INFORMATION\r\n", qvtLinkWorks}),
-                         [](const testing::TestParamInfo<StallCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenedLinkStalled,
+    testing::Values(StallCase{"TreeMaster", "GET TIME\r\n", masterLinkWorks,
+                              R"(Dropped:\[F:Master 127\.[\d.]+:6931\]: \d+ bytes)"},
+                    StallCase{"QVTLink", "GET_INFORMATION\r\n", qvtLinkWorks,
+                              R"(Dropped:\[F:Split 1 QVT 127\.[\d.]+:\d+\]: \d+ bytes)"}),
+    [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
 // The numbers of the "? <n>" lines the program has handled from the play-out system.
 QList<int> handledNumbers(const NetworkProgramUnderTest& program) {

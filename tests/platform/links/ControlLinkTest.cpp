@@ -248,7 +248,8 @@ TEST(ControlClient, AServerThatTakesNothingIsDroppedAndTheLossReported) {
         return disconnected.size() == 1;
     }));
     ASSERT_EQ(dropped.size(), 1);
-    EXPECT_GT(dropped[0][0].value<qint64>(), LinkChannel::kOutputLow);
+    EXPECT_EQ(dropped[0][0].toString(), QStringLiteral("127.0.0.1:%1").arg(far.serverPort()));
+    EXPECT_GT(dropped[0][1].value<qint64>(), LinkChannel::kOutputLow);
     EXPECT_EQ(client.State(), uNetControlClient::stDisconnected);
 }
 

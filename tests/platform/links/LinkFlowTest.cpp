@@ -275,7 +275,8 @@ TEST(OpenedLink, DroppedAsStalledItIsOpenedAgainAtItsFirstRetryAndWorks) {
     QElapsedTimer sinceTheDrop;
     sinceTheDrop.start();
     EXPECT_EQ(full[0][0].value<std::int32_t>(), uComm3::kOutgoing);
-    EXPECT_GT(full[0][1].value<qint64>(), LinkChannel::kOutputLow);
+    EXPECT_EQ(full[0][1].toString(), QStringLiteral("127.0.0.1:%1").arg(far.serverPort()));
+    EXPECT_GT(full[0][2].value<qint64>(), LinkChannel::kOutputLow);
     ASSERT_TRUE(waitFor([&] { return far.hasPendingConnections(); }));
     EXPECT_LT(sinceTheDrop.elapsed(), uComm3::kFirstRetryMs + 1000);
     EXPECT_EQ(disconnected.size(), 1);
@@ -331,7 +332,9 @@ TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
     EXPECT_GT(longestOverTheMarkMs, 2 * kStallMs);
     ASSERT_EQ(full.size(), 1);
     EXPECT_EQ(full[0][0].value<std::int32_t>(), 3);
-    EXPECT_GT(full[0][1].value<qint64>(), LinkChannel::kOutputHigh);
+    EXPECT_EQ(full[0][1].toString(),
+              QStringLiteral("127.0.0.1:%1").arg(sleeper->socket.localPort()));
+    EXPECT_GT(full[0][2].value<qint64>(), LinkChannel::kOutputHigh);
     ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
     EXPECT_EQ(closed[0][0].value<std::int16_t>(), 1);
 
