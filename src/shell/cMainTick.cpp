@@ -194,7 +194,12 @@ bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTi
     m_nextResyncTryMs = kNotYet;
     m_lastResyncSlot = slot;
     const float first = m_target->GetFirstBreakTimeByTime(now.Seconds);
-    m_target->BreakCueSD(SDDateTime{today, first}, true, true);
+    if (first >= 0.0f)
+        m_target->BreakCueSD(SDDateTime{today, first}, true, true);
+    else
+        // No break is left today: the next is the next day's first, cued as after the day's
+        // last break. Nothing goes to the tree for a break that is not there.
+        m_target->OpenLogFileByDate(today + 1);
     m_lastResyncDay = today;
     m_lastResyncHour = hour;
     return true;

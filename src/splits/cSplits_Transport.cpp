@@ -342,7 +342,8 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
                                QStringLiteral(":QueueIfLogRunning:") + yesNo(queueIfLogRunning),
                            QStringLiteral("Finish BreakCueSD"));
     bool result = false;
-    if (sdBreak.Day <= 0) {
+    // A time before the day's start is no break: nothing is cued or sent for it.
+    if (sdBreak.Day <= 0 || sdBreak.Seconds < 0.0f) {
         WriteDebugLog(QStringLiteral("Exit as invalid date"));
     } else {
         sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") +

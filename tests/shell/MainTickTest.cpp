@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "INetworkMaster.h"
 #include "PlayerCodes.h"
 #include "QtPrinters.h"
 #include "SplitsFixture.h"
@@ -273,6 +274,26 @@ TEST_F(MainTick, DailyResyncOpensTheNewDayOnTheFirstTickAfterMidnight) {
     EXPECT_EQ(target.tickAt(tick, "00:10:00", 1), QStringList());
 }
 
+// After the day's last break no break is left to cue: nothing goes to the tree, and the next
+// day's first break is cued as after the last break (its day opened), hourly and daily alike.
+TEST_F(MainTick, AResyncAfterTheDaysLastBreakCuesNothingAndOpensTheNextDay) {
+    target.firstBreak = -1.0f;
+    target.settings.LogReSyncInterval = 300.0f;
+    target.settings.LogResyncMode = 2;
+    target.current = at("06:00:00", 1); // the next day's first, cued after the last break
+    EXPECT_EQ(target.tickAt(tick, "23:05:00"), QStringList({"open 0", "open 1"}));
+    EXPECT_EQ(target.tickAt(tick, "23:05:01"), QStringList());
+
+    // The next day's log not there yet: nothing is current, and the daily re-sync is due.
+    target.settings.LogResyncMode = 1;
+    target.current = SDDateTime{0, -1.0f};
+    tick.Reset();
+    EXPECT_EQ(target.tickAt(tick, "23:30:00"), QStringList({"open 0", "open 1"}));
+    target.firstBreak = 6 * 3600;
+    EXPECT_EQ(target.tickAt(tick, "00:00:00", 1),
+              QStringList({"open 1", "cue 13 06:00:00 exact notify"}));
+}
+
 // A day that cannot be opened (its log is not there yet) leaves the timing as it was: the
 // re-sync is tried again ten seconds later, and again, until the day opens.
 TEST_F(MainTick, AResyncWhoseDayCannotBeOpenedIsTriedAgainUntilItOpens) {
@@ -369,9 +390,65 @@ TEST_F(MainTickInSummerTime, HoursAndLatenessAreTheZonesLocalTime) {
                            "cue 15 14:15:00 at-or-after"}));
 }
 
-// On real splits and files: the day's log arrives a while after midnight, and a later tick
-// opens it and cues its first break, instead of the day going by without a re-sync.
-class MainTickOnSplits : public SplitsFixture {};
+// On real splits and files, with what goes down the tree recorded.
+class MainTickOnSplits : public SplitsFixture, public INetworkMaster {
+public:
+    bool SendMessageToNetwork(const QString& line, std::int32_t, bool) override {
+        down.append(line);
+        return true;
+    }
+    bool SendMessageToMaster(const QString&) override { return true; }
+
+protected:
+    void listenToTheTree() {
+        cSplits::Links links = splits.GetLinks();
+        links.NetworkMaster = this;
+        splits.SetLinks(links);
+    }
+    QStringList down;
+};
+
+// The hourly re-sync after the day's last break, with the next day's first break cued and
+// breaks playing by themselves: nothing goes down the tree, nothing of the day plays again, and
+// the next day's first break stays cued; the daily re-sync after midnight cues it with its
+// notice, as ever.
+TEST_F(MainTickOnSplits, AResyncAfterTheDaysLastBreakSendsNothingAndKeepsTheNextDaysFirst) {
+    configureSplit(1, "A");
+    ASSERT_TRUE(loadProfile(1));
+    cSplit& split = *splits.Split(1);
+    writeLines(split.GetDestLogFileName(logDay(), false),
+               {line("10:00:00", "A", "1001", "Morning ad", 30),
+                line("22:00:00", "A", "1002", "Evening ad", 30)});
+    writeLines(split.GetDestLogFileName(logDay() + 1, false),
+               {line("06:00:00", "A", "1003", "Breakfast ad", 30)});
+    Clock::setManual(QDateTime(QDate(2010, 11, 15), QTime(22, 30)));
+    ASSERT_TRUE(splits.OpenLogFileByDate(logDay() + 1));
+    const SDDateTime nextDaysFirst{logDay() + 1, 6 * 3600.0f};
+    ASSERT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
+    listenToTheTree();
+    splits.Settings().SetAutoPlayLogItems(true);
+    splits.Settings().SetLogResyncMode(2);
+    splits.Settings().SetLogReSyncInterval(300.0f);
+    cMainTick::SplitsTarget target(splits);
+    cMainTick tick(target);
+    tick.Reset();
+
+    for (const QTime time : {QTime(23, 5, 0), QTime(23, 5, 1), QTime(23, 30, 0)}) {
+        Clock::setManual(QDateTime(QDate(2010, 11, 15), time));
+        tick.Tick();
+    }
+    EXPECT_EQ(down, QStringList());
+    EXPECT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
+
+    splits.Settings().SetLogResyncMode(1);
+    Clock::setManual(QDateTime(QDate(2010, 11, 16), QTime(0, 0, 5)));
+    tick.Tick();
+    EXPECT_EQ(down, QStringList{"LOG CUE 2010-11-16T06:00:00,0"});
+    EXPECT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
+}
+
+// The day's log arrives a while after midnight, and a later tick opens it and cues its first
+// break, instead of the day going by without a re-sync.
 
 TEST_F(MainTickOnSplits, ALogArrivingAfterMidnightIsCuedByALaterTick) {
     configureSplit(1, "A");

@@ -176,6 +176,15 @@ TEST_F(BreakTransport, CueWhileABreakPlaysIsQueuedUntilItCompletes) {
     EXPECT_EQ(currentBreakOf(2), at("10:30:00"));
 }
 
+// A time before the day's start names no break: nothing is cued and nothing goes to the tree.
+TEST_F(BreakTransport, ACueOfATimeBeforeTheDaysStartDoesNothing) {
+    loadDays(1);
+    journal.entries.clear();
+    EXPECT_FALSE(splits.BreakCueSD({logDay(), -1.0f}, true, true, true, true, 0, false));
+    EXPECT_EQ(journal.entries, QStringList());
+    EXPECT_EQ(currentBreakOf(1), at("09:30:00"));
+}
+
 TEST_F(BreakTransport, ReCueDiscardsAQueuedCue) {
     loadDays(2);
     ASSERT_TRUE(splits.BreakPlay(false, 0));
