@@ -281,6 +281,7 @@ private:
     void loadCartGroupPanels();
     // Panel 1 to 20's length label, and its name kept clear of it.
     void showCartGroupLength(int panel);
+    void keepCaptionClearOfLength(int panel);
     void createCartGroupPanel(int index);
     void tbsCartGroups_Click(int previousTab);
     void tbsCartGroups_MouseDown(Qt::MouseButton button, const QPoint& position);

@@ -211,11 +211,20 @@ void frmMain::UpdateCartGroupDisplay() {
 }
 
 void frmMain::showCartGroupLength(int panel) {
-    QLabel* label = m_pnlCartGroupLength[size_t(panel - 1)];
-    label->setText(CartGroupLengthText(m_rangeBase + panel));
-    // The name stays clear of the length in the panel's corner.
-    CartGroupPanel(panel)->SetCaptionMargins(
-        QMargins(0, 0, label->text().isEmpty() ? 0 : label->width(), 0));
+    m_pnlCartGroupLength[size_t(panel - 1)]->setText(CartGroupLengthText(m_rangeBase + panel));
+    keepCaptionClearOfLength(panel);
+}
+
+// The name stays clear of the length's text at the panel's right, and takes the rest of the
+// label's width, which the text leaves empty.
+void frmMain::keepCaptionClearOfLength(int panel) {
+    const QLabel* label = m_pnlCartGroupLength[size_t(panel - 1)];
+    uPanel3* group = CartGroupPanel(panel);
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+    const int clear = label->text().isEmpty()
+                          ? 0
+                          : group->width() - (label->geometry().right() + 1 - textWidth) + 2;
+    group->SetCaptionMargins(QMargins(0, 0, std::max(0, clear), 0));
 }
 
 bool frmMain::CartGroupRangesVisible() const {

@@ -27,7 +27,8 @@ using MainWindowLayout::toTwips;
 
 constexpr int kDumpGroupsWidth = 2250;
 constexpr int kDumpGroupsHeight = 750;
-constexpr int kTabWidthPixels = 22;
+// Room for a range name on two lines.
+constexpr int kTabWidthPixels = 26;
 
 QRect pixels(const QRect& twips) {
     return QRect(toPixels(twips.left()), toPixels(twips.top()), toPixels(twips.width()),
@@ -59,6 +60,7 @@ void frmMain::layoutCartGroups() {
         m_pnlCartGroup[size_t(l)]->setGeometry(pixels(strip.groups[l]));
         const QRect label = strip.lengths[l].translated(-strip.groups[l].topLeft());
         m_pnlCartGroupLength[size_t(l)]->setGeometry(pixels(label));
+        keepCaptionClearOfLength(l + 1);
         m_pnlCartGroupRange[size_t(l)]->setGeometry(pixels(strip.ranges[l]));
     }
 }

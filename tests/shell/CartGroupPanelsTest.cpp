@@ -5,6 +5,7 @@
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
 #include "ShellGlobals.h"
+#include "TextFits.h"
 #include "cCartGroup.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -245,19 +247,62 @@ TEST_F(CartGroupPanels, TheMoreTabTogglesTheChooserWhoseButtonsChooseARangeOnce)
     EXPECT_EQ(tabs().currentIndex(), 3);
 }
 
-// In the smallest main window the tabs are too short for their range names: a cut name shows
+// In the smallest main window every panel's name and every range name of the tabs reads whole,
+// a name of two lines included: beside the length, over two lines or in a smaller size.
+TEST_F(CartGroupPanels, TheStripReadsWholeInTheSmallestWindow) {
+    const char* const names[] = {"Station ID",   "Riverside Pharmacy Morning",
+                                 "Traffic bed",  "Sport sting",
+                                 "Promo: Drive", "Weather bed"};
+    for (int group = 1; group <= 6; ++group) {
+        settings().CartGroup(group)->SetGroupName(names[group - 1]);
+        setCarts(1, group, {"1005"});
+    }
+    // The range of the longest default name, behind "More".
+    window->SetDisplayCartGroupRangeBase(380, false);
+    window->UpdateCartGroupDisplay();
+    window->resize(1000, 650);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_EQ(tabs().tabText(5), "Groups 381 to 400 (More)");
+    window->SetDisplayCartGroupRangeBase(0, false);
+    for (int index = 1; index <= 20; ++index) {
+        const uPanel3& shown = panel(index);
+        SCOPED_TRACE(shown.Caption().toStdString());
+        EXPECT_EQ(TextFits::InRoom(shown.CaptionFont(), shown.Caption(), shown.CaptionRect().size(),
+                                   uPanel3::kCaptionFlags),
+                  "");
+        const QLabel* length = shown.findChild<QLabel*>();
+        ASSERT_NE(length, nullptr);
+        if (length->text().isEmpty())
+            continue;
+        const int lengthLeft = length->geometry().right() + 1 -
+                               length->fontMetrics().horizontalAdvance(length->text());
+        EXPECT_LT(shown.CaptionRect().right(), lengthLeft) << "runs into the length";
+    }
+    auto& strip = static_cast<uCartGroupTabs&>(tabs());
+    window->SetDisplayCartGroupRangeBase(380, false);
+    for (int tab = 0; tab < strip.count(); ++tab) {
+        SCOPED_TRACE(strip.tabText(tab).toStdString());
+        EXPECT_EQ(TextFits::InRoom(strip.CaptionFont(tab), strip.tabText(tab),
+                                   strip.CaptionPlace(tab), uCartGroupTabs::kCaptionFlags),
+                  "");
+        EXPECT_EQ(strip.CutCaption(tab), "");
+    }
+}
+
+// A range name too long for its tab even over two lines in the smallest size is cut, and shows
 // whole as its tab's tooltip.
 TEST_F(CartGroupPanels, TabCaptionsCutToFitTheSmallestWindowShowWholeAsTooltips) {
-    settings().SetCartGroupRangeName(1, "The breakfast show's jingles");
-    settings().SetCartGroupRangeName(2, "Sport && Weather at the weekend");
+    settings().SetCartGroupRangeName(1, "The breakfast show's jingles, beds and sweepers");
+    settings().SetCartGroupRangeName(2, "Sport && Weather at the weekend and on holidays");
     settings().SetCartGroupRangeName(3, "News");
     window->UpdateCartGroupTabs();
     window->resize(1000, 650);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     auto& strip = static_cast<uCartGroupTabs&>(tabs());
-    EXPECT_EQ(strip.CutCaption(0), "The breakfast show's jingles");
-    EXPECT_EQ(strip.CutCaption(1), "Sport & Weather at the weekend");
+    EXPECT_EQ(strip.CutCaption(0), "The breakfast show's jingles, beds and sweepers");
+    EXPECT_EQ(strip.CutCaption(1), "Sport & Weather at the weekend and on holidays");
     EXPECT_EQ(strip.CutCaption(2), "") << "a short name fits";
     for (int tab : {0, 1}) {
         const QRect place = tabs().tabRect(tab);

@@ -1,6 +1,7 @@
 #include "uPanel3.h"
 
 #include "ColourValue.h"
+#include "FittedText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +46,18 @@ void uPanel3::SetRenderer(std::shared_ptr<IGraphicsRenderer> renderer) {
     update();
 }
 
+QRect uPanel3::CaptionRect() const {
+    return rect().adjusted(4, 1, -4, -1).marginsRemoved(m_captionMargins);
+}
+
+QFont uPanel3::CaptionFont() const {
+    const QSize place = CaptionRect().size();
+    if (m_fitted.caption != m_caption || m_fitted.place != place || m_fitted.font != font())
+        m_fitted = {m_caption, place, font(),
+                    FittedText::Font(font(), place, m_caption, kCaptionFlags)};
+    return m_fitted.fitted;
+}
+
 quint32 uPanel3::SurroundingColour() const {
     const QWidget* around = parentWidget() ? parentWidget() : this;
     return ColourValue::FromQColor(around->palette().color(around->backgroundRole()));
@@ -70,8 +83,8 @@ void uPanel3::paintEvent(QPaintEvent*) {
         if (!isEnabled())
             text.setAlphaF(0.45);
         painter.setPen(text);
-        painter.drawText(rect().adjusted(4, 2, -4, -2).marginsRemoved(m_captionMargins),
-                         Qt::AlignCenter | Qt::TextWordWrap, m_caption);
+        painter.setFont(CaptionFont());
+        painter.drawText(CaptionRect(), kCaptionFlags, m_caption);
     }
 }
 

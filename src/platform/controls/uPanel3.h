@@ -21,6 +21,11 @@ public:
 
     // Room along the edges that the caption keeps clear of, for a control laid on the panel.
     void SetCaptionMargins(const QMargins& margins);
+    // Where the caption is drawn, centred and wrapped at its blanks, and the font it is drawn
+    // in: the panel's own, or a smaller size where the caption would not fit whole.
+    QRect CaptionRect() const;
+    QFont CaptionFont() const;
+    static constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
     QPixmap Picture() const { return m_picture; }
     void SetPicture(const QPixmap& picture);
@@ -48,8 +53,16 @@ protected:
 private:
     quint32 SurroundingColour() const;
 
+    struct FittedCaption {
+        QString caption;
+        QSize place;
+        QFont font;
+        QFont fitted;
+    };
+
     QString m_caption;
     QMargins m_captionMargins;
+    mutable FittedCaption m_fitted;
     QPixmap m_picture;
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     QMetaObject::Connection m_rendererConnection;

@@ -1,0 +1,72 @@
+#include "TextFits.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
+namespace TextFits {
+
+namespace {
+
+QString cut(const QString& text, const QSize& needed, const QSize& room) {
+    return QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
+        .arg(text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+} // namespace
+
+QString InRoom(const QFont& font, const QString& text, const QSize& room, int flags) {
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), room), flags, text);
+    return needed.width() <= room.width() && needed.height() <= room.height()
+               ? QString()
+               : cut(text, needed.size(), room);
+}
+
+QString Label(const QLabel& label) {
+    const QString text = label.text();
+    const int margins = 2 * label.margin() + std::max(0, label.indent());
+    const QSize room = label.contentsRect().size() - QSize(margins, 0);
+    return InRoom(label.font(), text, room,
+                  int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0));
+}
+
+QString Button(const QAbstractButton& button) {
+    const QSize needed = button.sizeHint();
+    return needed.width() <= button.width() ? QString() : cut(button.text(), needed, button.size());
+}
+
+QString Cell(const QAbstractItemView& view, const QModelIndex& index) {
+    const QRect place = view.visualRect(index);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.rect = place;
+    option.decorationSize = view.iconSize();
+    option.showDecorationSelected = true;
+    const auto* tree = qobject_cast<const QTreeView*>(&view);
+    if (tree && tree->wordWrap())
+        option.features |= QStyleOptionViewItem::WrapText;
+    const QSize needed = view.itemDelegateForIndex(index)->sizeHint(option, index);
+    return needed.width() <= place.width() && needed.height() <= place.height()
+               ? QString()
+               : cut(index.data().toString(), needed, place.size());
+}
+
+QString Heading(const QHeaderView& header, int section) {
+    const int needed = header.sectionSizeHint(section);
+    const int has = header.sectionSize(section);
+    return needed <= has ? QString()
+                         : cut(header.model()->headerData(section, header.orientation()).toString(),
+                               QSize(needed, 0), QSize(has, 0));
+}
+
+} // namespace TextFits
