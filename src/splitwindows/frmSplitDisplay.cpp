@@ -77,6 +77,10 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
     m_lblCartGroupPlayerDesc->hide();
     m_logPlayer = new uLogPlayer(splits, m_picPlayers);
     m_logPlayer->resize(px(4000), px(kLogPlayerHeight));
+    connect(m_logPlayer, &uLogPlayer::ExtraHeightChanged, this, [this] {
+        if (!isMinimized() && !m_host.IsMinimised())
+            layoutWindow();
+    });
     for (auto& player : m_cartGroupPlayers) {
         player = new uMiniPlayer(m_picPlayers);
         player->resize(px(2000), px(kMiniPlayerHeight));
@@ -292,7 +296,7 @@ frmSplitDisplay::PlayersStripLayout(int innerWidth, int logPlayerHeight) {
     if (innerWidth < kStripMinimumWidth)
         return std::nullopt;
     StripLayout layout;
-    layout.LogPlayer = QRect(0, 0, innerWidth, kLogPlayerHeight);
+    layout.LogPlayer = QRect(0, 0, innerWidth, logPlayerHeight);
     const int top = layout.LogPlayer.top() + logPlayerHeight + 60;
     const int width = static_cast<int>(std::nearbyint((innerWidth - 60) / 2.0));
     layout.CartGroupPlayer1 = QRect(0, top, width, kMiniPlayerHeight);
@@ -362,7 +366,8 @@ void frmSplitDisplay::layoutWindow() {
     const int statusTop = layoutStatus(scaleWidth, scaleHeight);
     const int statusHeight = scaleHeight - statusTop;
 
-    const int stripHeight = kStripDesignHeight;
+    // A log player whose titles take more lines is given them from the log picture.
+    const int stripHeight = kStripDesignHeight + m_logPlayer->ExtraHeight() * kTwips;
     const int stripTop = scaleHeight - statusHeight - stripHeight - 30;
     const QRect strip(60, stripTop, scaleWidth - 60, stripHeight);
     m_picPlayers->setGeometry(pixels(strip));
@@ -377,7 +382,8 @@ void frmSplitDisplay::layoutWindow() {
 }
 
 void frmSplitDisplay::layoutPlayersStrip() {
-    const auto layout = PlayersStripLayout(m_picPlayers->width() * kTwips, kLogPlayerHeight);
+    const auto layout = PlayersStripLayout(m_picPlayers->width() * kTwips,
+                                           kLogPlayerHeight + m_logPlayer->ExtraHeight() * kTwips);
     if (!layout)
         return;
     m_logPlayer->setGeometry(pixels(layout->LogPlayer));

@@ -5,6 +5,7 @@
 #include "IGeneralUtility.h"
 #include "IPlayers.h"
 #include "PlayerCodes.h"
+#include "WrappingItemDelegate.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -12,6 +13,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -25,6 +27,12 @@ constexpr quint32 kYellow = 0x00FFFF;
 constexpr quint32 kBlue = 0xFF0000;
 constexpr int kProgressHeight = 315;
 constexpr int kMinimumWidth = 2000;
+// The designed width of the Length column, which it keeps unless its texts need less.
+constexpr int kLengthWidth = 1200;
+// The list's borders and its scroll bar.
+constexpr int kListChrome = 90 + 225;
+// The list's height in the designed control.
+constexpr int kDesignListHeight = 855 - 90 - kProgressHeight - 120;
 constexpr double kLongItem = 3600.0;
 
 int whole(double value) {
@@ -88,7 +96,8 @@ uLogPlayer::uLogPlayer(cSplits& splits, QWidget* parent) : QWidget(parent), m_sp
     m_list->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Length")});
     m_list->headerItem()->setTextAlignment(1, Qt::AlignRight);
     m_list->setColumnWidth(0, px(1200));
-    m_list->setColumnWidth(1, px(1200));
+    m_list->setColumnWidth(1, px(kLengthWidth));
+    new WrappingItemDelegate(m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     auto* sample = new QTreeWidgetItem(m_list, {QStringLiteral("Items"), QStringLiteral("30")});
@@ -200,6 +209,7 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
     }
     while (m_list->topLevelItemCount() > count)
         delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+    fitColumns();
     // A new list starts at its first advert, not where the last list was scrolled to.
     if (!updateOnly && !shownPlaying)
         m_list->scrollToTop();
@@ -320,7 +330,40 @@ void uLogPlayer::resizeEvent(QResizeEvent* event) {
     const int progressWidth = width - 90 - progressLeft;
     m_list->setGeometry(px(60), px(60), px(progressWidth),
                         px(std::max(60, whole(progressTop - 60.0 - 60.0))));
-    m_list->setColumnWidth(0, px(progressWidth - 90 - 225) - m_list->columnWidth(1));
     m_progress->setGeometry(m_progress->x(), px(progressTop), px(progressWidth),
                             px(kProgressHeight));
+    fitColumns();
+}
+
+// Length is as wide as its widest text, never wider than designed; Description takes the rest
+// and its titles wrap there.
+void uLogPlayer::fitColumns() {
+    if (m_list->width() * kTwips < kMinimumWidth - 90)
+        return;
+    int widest = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_list->topLevelItem(i);
+        const QFontMetrics metrics(row->font(1));
+        widest = std::max(widest, metrics.horizontalAdvance(row->text(1)));
+    }
+    // The cell's text margins on either side, and a pixel to spare.
+    const int textMargin =
+        m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+    const int length = std::min(px(kLengthWidth), widest + 2 * textMargin + 1);
+    m_list->setColumnWidth(1, length);
+    m_list->setColumnWidth(0, std::max(0, m_list->width() - px(kListChrome) - length));
+    measureRows();
+}
+
+void uLogPlayer::measureRows() {
+    m_list->doItemsLayout();
+    int tallest = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        tallest = std::max(tallest, m_list->visualItemRect(m_list->topLevelItem(i)).height());
+    const int needed = tallest + 2 * m_list->frameWidth();
+    const int extra = std::max(0, needed - px(kDesignListHeight));
+    if (extra == m_extraHeight)
+        return;
+    m_extraHeight = extra;
+    emit ExtraHeightChanged();
 }

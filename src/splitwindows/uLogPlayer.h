@@ -34,6 +34,8 @@ private:
 // A split's current break as a list of its adverts (the one playing in bold) over a progress
 // bar of the split's log player, with marks between the adverts and the time left or the
 // break's length. Follows the split's and the player's events by itself; takes no input.
+// A title too long for its row's width takes further lines, and the control asks for the
+// height its tallest row needs (ExtraHeight), so that no title is cut.
 class uLogPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +57,13 @@ public:
 
     void UpdateItemList(bool updateOnly);
     void UpdateProgressDisplay(bool forceRedraw);
+    // Pixels beyond the designed height that the list needs for its tallest row.
+    int ExtraHeight() const { return m_extraHeight; }
 
     static constexpr int kTwips = 15;
+
+signals:
+    void ExtraHeightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,6 +71,8 @@ protected:
 private:
     void playerEvent(int playerReference, int eventReference);
     IPlayer* logPlayer() const;
+    void fitColumns();
+    void measureRows();
 
     cSplits& m_splits;
     QPointer<cSplit> m_split;
@@ -79,4 +88,5 @@ private:
     quint32 m_fillColour = 0;
     QList<int> m_marks;
     int m_redraws = 0;
+    int m_extraHeight = 0;
 };

@@ -9,6 +9,7 @@
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TextFits.h"
 #include "cCartStore.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -179,14 +181,15 @@ TEST_F(MainWindow, AListCartDroppedOnABreakPutsTheCartsOfItsTextInFront) {
     EXPECT_NE(items->Item(3)->CartReference(), "3000");
 }
 
-// The demo with three or four splits, in the smallest main window.
+// The demo with two, three or four splits, in the smallest main window.
 class MainWindowWithMoreSplits : public MainWindow, public testing::WithParamInterface<int> {
 protected:
     void adjustDemo(DemoProfile::Options& options) override { options.Splits = GetParam(); }
 };
 
-// Every text of a split window reads whole: its caption, the titles of its breaks and every
-// caption of its players and status area; no split window lies over the next nor is cut by it.
+// Every text of a split window reads whole: its caption, the titles of its breaks, every title
+// and length of its log player and every caption of its players and status area; no split
+// window lies over the next nor is cut by it.
 TEST_P(MainWindowWithMoreSplits, TheSplitWindowsReadWholeInTheSmallestWindow) {
     window->show();
     window->resize(window->minimumSize());
@@ -220,6 +223,16 @@ TEST_P(MainWindowWithMoreSplits, TheSplitWindowsReadWholeInTheSmallestWindow) {
             }
         }
         EXPECT_GT(titles, 0);
+        const QTreeWidget* items = display->LogPlayerControl()->ItemList();
+        ASSERT_GT(items->topLevelItemCount(), 1);
+        for (int row = 0; row < items->topLevelItemCount(); ++row) {
+            for (const int column : {0, 1}) {
+                const QModelIndex cell = items->model()->index(row, column);
+                EXPECT_EQ(TextFits::Cell(*items, cell), "");
+                EXPECT_LE(items->visualRect(cell).height(), items->viewport()->height())
+                    << "a row the list cannot show whole: " << cell.data().toString().toStdString();
+            }
+        }
         for (const char* name : {"pnlFutureLogStatus", "pnlQVTStatus", "pnlRemoteStatus"})
             EXPECT_NE(display->findChild<QLabel*>(name), nullptr) << name;
         for (const QLabel* label : display->findChildren<QLabel*>()) {
@@ -238,7 +251,7 @@ TEST_P(MainWindowWithMoreSplits, TheSplitWindowsReadWholeInTheSmallestWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Splits, MainWindowWithMoreSplits, testing::Values(3, 4));
+INSTANTIATE_TEST_SUITE_P(Splits, MainWindowWithMoreSplits, testing::Values(2, 3, 4));
 
 TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
     splits().Settings().SetNumberSplits(1);

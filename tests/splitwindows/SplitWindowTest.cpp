@@ -1,9 +1,13 @@
 #include "SplitWindowFixture.h"
+#include "TextFits.h"
 #include "uLogPicture.h"
+#include "uLogPlayer.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -229,6 +233,42 @@ TEST_F(SplitWindowTest, ImportProgressFollowsTheSplit) {
     EXPECT_EQ(w.ImportProgress()->value(), 40);
     emit split(1).ImportingLogFileFinish();
     EXPECT_FALSE(w.ImportProgress()->isVisible());
+}
+
+// In a window as narrow as four splits give it, a title too long for the log player's row takes
+// more lines, and the log player takes the height they need from the log picture; wide again,
+// the row and the strip are as designed.
+TEST_F(SplitWindowTest, ALongTitleTakesMoreLinesInTheLogPlayerAndTheWindowGivesThemRoom) {
+    loadSplits({{line("10:00:00", "A", "1030", "Northgate Garden Centre Spring Sale", 30),
+                 line("10:00:00", "A", "2001", "Ad", 20)}},
+               QSize(420, 600));
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    frmSplitDisplay& w = window(1);
+    uLogPlayer& player = *w.LogPlayerControl();
+    const QTreeWidget& list = *player.ItemList();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(player.ExtraHeight(), 0);
+    const int logHeight = w.LogPicture()->height();
+    const int oneLine = list.visualItemRect(list.topLevelItem(1)).height();
+    const auto resizeTo = [&w](int width) {
+        w.resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == width; }));
+        QCoreApplication::processEvents();
+    };
+
+    resizeTo(200);
+    const QModelIndex title = list.model()->index(0, 0);
+    EXPECT_GT(list.visualRect(title).height(), oneLine) << "the title did not wrap";
+    EXPECT_EQ(TextFits::Cell(list, title), "");
+    EXPECT_EQ(TextFits::Cell(list, list.model()->index(0, 1)), "");
+    EXPECT_GT(player.ExtraHeight(), 0);
+    EXPECT_GE(list.viewport()->height(), list.visualRect(title).height());
+    EXPECT_EQ(w.LogPicture()->height(), logHeight - player.ExtraHeight());
+
+    resizeTo(420);
+    EXPECT_EQ(player.ExtraHeight(), 0);
+    EXPECT_EQ(list.visualRect(title).height(), oneLine);
+    EXPECT_EQ(w.LogPicture()->height(), logHeight);
 }
 
 TEST_F(SplitWindowTest, PlayersStripLayout) {
