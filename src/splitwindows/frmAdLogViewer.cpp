@@ -40,7 +40,7 @@ QString deviceName(const QPrinter& printer) {
 
 struct ColumnDefinition {
     const char* header;
-    int widthTwips; // the least width
+    int widthTwips; // the least width, widened to what the heading needs
     bool fitsText;  // widened to what its widest text needs
 };
 
@@ -59,22 +59,23 @@ constexpr int kSliceMs = 10;
 // The width the column's header and every cell of it need to be shown whole: the cells that
 // hold the widest texts stand for all.
 int widestText(ReportListView& list, const AdLogViewerRows& rows, int column) {
-    list.ensurePolished();
-    int widest = list.horizontalHeader()->sectionSizeHint(column);
+    int widest = 0;
     for (const int row : rows.WidestTextRows(column))
         widest = std::max(widest, list.sizeHintForIndex(rows.index(row, column)).width());
     return widest;
 }
 
-// Widens Time and Cart to their widest text, never below the designed width, and takes the room
-// from Notes (or gives it back); the printed columns follow these widths.
+// Widens every column but Notes to its heading, and Time and Cart to their widest text, never
+// below the designed width, and takes the room from Notes (or gives it back); the printed
+// columns follow these widths.
 void fitTextColumns(ReportListView& list, const AdLogViewerRows& rows) {
+    list.ensurePolished();
     const int notes = int(std::size(kColumns)) - 1;
     int grown = 0;
     for (int i = 0; i < notes; ++i) {
-        if (!kColumns[i].fitsText)
-            continue;
-        const int width = std::max(Pixels(kColumns[i].widthTwips), widestText(list, rows, i));
+        const int heading = list.horizontalHeader()->sectionSizeHint(i);
+        const int text = kColumns[i].fitsText ? widestText(list, rows, i) : 0;
+        const int width = std::max({Pixels(kColumns[i].widthTwips), heading, text});
         grown += width - list.columnWidth(i);
         list.setColumnWidth(i, width);
     }

@@ -3,6 +3,7 @@
 #include "PdfText.h"
 #include "ReportListView.h"
 #include "SplitWindowFixture.h"
+#include "TextFits.h"
 #include "TwipsLayout.h"
 #include "frmAdLogViewer.h"
 #include "frmDatePicker.h"
@@ -535,6 +536,35 @@ TEST_F(AdLogViewerPrint, PrintIsOffUntilTheWholeNextLogIsIn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0; }, 60000));
     EXPECT_TRUE(viewer->cmdPrint->isEnabled());
     EXPECT_TRUE(viewer->CanPrint());
+}
+
+// Each heading reads whole in the list and stands apart from the next in print, by more than
+// the blank that parts "Scheduler" from "Ref", so that no two headings read as one.
+TEST_F(AdLogViewerPrint, EveryHeadingReadsWholeOnScreenAndApartFromTheNextInPrint) {
+    writeLines(localCopy(tomorrow()), {advert("06:00:00", "11", "First")});
+    display(tomorrow());
+    const QHeaderView& header = *viewer->lViewLog->horizontalHeader();
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(TextFits::Heading(header, column), "");
+
+    selectRow(0);
+    viewer->PrintInfo();
+    QList<PdfText::Word> headings;
+    for (const PdfText::Word& word : PdfText::words(pdf)) {
+        if (QStringList{"Time", "Cart", "Title", "Scheduler", "Ref", "Notes"}.contains(word.text))
+            headings.append(word);
+    }
+    ASSERT_EQ(headings.size(), 6);
+    std::sort(headings.begin(), headings.end(),
+              [](const PdfText::Word& a, const PdfText::Word& b) { return a.left < b.left; });
+    const double blank = headings[4].left - headings[3].right;
+    EXPECT_GT(blank, 0.0);
+    for (int i = 0; i + 1 < headings.size(); ++i) {
+        if (i != 3)
+            EXPECT_GE(headings[i + 1].left - headings[i].right, 2 * blank)
+                << headings[i].text.toStdString() << " runs into "
+                << headings[i + 1].text.toStdString();
+    }
 }
 
 TEST_F(AdLogViewerPrint, AFailedPrintIsReportedAndTheWindowPrintsAgain) {

@@ -1,6 +1,8 @@
 #include "PdfText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 
 namespace PdfText {
 
@@ -25,6 +27,29 @@ QList<QStringList> pages(const QString& pdfPath) {
         result.append(lines);
     }
     return result;
+}
+
+QList<Word> words(const QString& pdfPath) {
+    QProcess extractor;
+    extractor.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!extractor.waitForFinished(30000) || extractor.exitCode() != 0)
+        return {};
+    static const QRegularExpression item(QString::fromLatin1(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    QList<Word> found;
+    int page = 0;
+    const QString text = QString::fromUtf8(extractor.readAllStandardOutput());
+    for (const QRegularExpressionMatch& match : item.globalMatch(text)) {
+        if (match.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        found.append({QTextDocumentFragment::fromHtml(match.captured(4)).toPlainText(), page,
+                      match.captured(1).toDouble(), match.captured(3).toDouble(),
+                      match.captured(2).toDouble()});
+    }
+    return found;
 }
 
 } // namespace PdfText

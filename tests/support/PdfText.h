@@ -10,4 +10,15 @@ namespace PdfText {
 // empty when the file cannot be read.
 QList<QStringList> pages(const QString& pdfPath);
 
+// A word where it is printed, in points from the page's top left corner.
+struct Word {
+    QString text;
+    int page = 0; // from 1
+    double left = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+};
+// Every word of the file in the order pdftotext reads them; empty when it cannot be read.
+QList<Word> words(const QString& pdfPath);
+
 } // namespace PdfText
