@@ -10,6 +10,7 @@
 #include "MissingCartMark.h"
 #include "SettingsControls.h"
 #include "TwipsLayout.h"
+#include "WrappingItemDelegate.h"
 #include "cBreakSave.h"
 #include "cEditBoxBehaviour.h"
 #include "cMinutesSecondsBox.h"
@@ -19,6 +20,7 @@
 #include "uHoverButton.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,18 +40,23 @@ using TwipsLayout::Place;
 
 namespace {
 
-// Positions of the four columns in the breaks panel, in twips.
+// Positions of the four columns in the breaks panel, in twips. The lists are wider, and the
+// buttons beside them narrower, than designed, for a cart number, a description and a length
+// to read whole side by side in this desktop's font.
+constexpr int kWider = 120;
 constexpr std::array<int, frmEditBreak::kColumns> kBoxLefts{120, 3660, 7200, 10800};
-constexpr std::array<int, frmEditBreak::kColumns> kBrowseLefts{2220, 5760, 9300, 12900};
-constexpr std::array<int, frmEditBreak::kColumns> kButtonLefts{2640, 6180, 9780, 13320};
+constexpr std::array<int, frmEditBreak::kColumns> kBrowseLefts{2220 + kWider, 5760 + kWider,
+                                                               9300 + kWider, 12900 + kWider};
+constexpr std::array<int, frmEditBreak::kColumns> kButtonLefts{2640 + kWider, 6180 + kWider,
+                                                               9780 + kWider, 13320 + kWider};
 // The row of the split names above the columns.
 constexpr int kNameHeight = 300;
 constexpr int kColumnTop = 120 + kNameHeight;
 constexpr int kButtonStep = 480;
-constexpr int kButtonWidth = 915;
+constexpr int kButtonWidth = 915 - kWider;
 constexpr int kButtonHeight = 375;
-constexpr int kBoxWidth = 2055;
-constexpr int kListWidth = 2475;
+constexpr int kBoxWidth = 2055 + kWider;
+constexpr int kListWidth = 2475 + kWider;
 constexpr int kListTop = 540 + kNameHeight;
 constexpr int kListHeight = 4155;
 constexpr int kBreaksHeight = 4815 + kNameHeight;
@@ -57,10 +64,9 @@ constexpr int kOKWidth = 1275;
 constexpr int kOKTop = 6600 + kNameHeight;
 constexpr int kCartLength = 5;
 
-// The list's columns: key, header, width in twips.
+// The list's columns: key, header, least width in twips.
 enum ListColumn { colCart = 0, colDescription = 1, colDuration = 2, colLength = 3 };
 constexpr int kCartWidth = 550;
-constexpr int kDescriptionWidth = 1350;
 constexpr int kLengthWidth = 500;
 
 const QString kTimeStretch = QStringLiteral("TSTRETCH");
@@ -148,13 +154,18 @@ void frmEditBreak::buildInfoPanel() {
     m_lblBreakTime = label(page, "lblBreakTime", QString(), 1320, 420, 1500);
     m_chkBreakLength =
         named(new QCheckBox(QStringLiteral("Time Stretch Break to :"), page), "chkBreakLength");
-    Place(m_chkBreakLength, 240, 720, 2200);
+    // The check box is as wide as its caption needs in this desktop's font, and the length box
+    // and its unit move along by what it needs beyond its designed width.
+    const int checkTwips =
+        std::max(2200, m_chkBreakLength->sizeHint().width() * IGeneralUtility::kTwipsPerPixel);
+    const int widened = checkTwips - 2200;
+    Place(m_chkBreakLength, 240, 720, checkTwips);
     connect(m_chkBreakLength, &QCheckBox::toggled, this, &frmEditBreak::chkBreakLength_Click);
-    m_mskBreakLength = SettingsControls::textBox(page, "mskBreakLength", 2520, 690, 735);
+    m_mskBreakLength = SettingsControls::textBox(page, "mskBreakLength", 2520 + widened, 690, 735);
     m_breakLength = new cMinutesSecondsBox(m_mskBreakLength);
     m_boxes->Watch(m_mskBreakLength);
     m_lblBreakLengthDesc =
-        label(page, "lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360, 720, 600);
+        label(page, "lblBreakLengthDesc", QStringLiteral("mm:ss"), 3360 + widened, 720, 600);
 }
 
 void frmEditBreak::buildColumn(QWidget* page, int n) {
@@ -195,10 +206,8 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.List->setHeaderLabels(
         {QStringLiteral("Cart"), QStringLiteral("Description"), QString(), QStringLiteral("Len")});
     c.List->headerItem()->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
-    c.List->setColumnWidth(colCart, Pixels(kCartWidth));
-    c.List->setColumnWidth(colDescription, Pixels(kDescriptionWidth));
     c.List->setColumnHidden(colDuration, true);
-    c.List->setColumnWidth(colLength, Pixels(kLengthWidth));
+    new WrappingItemDelegate(c.List);
     connect(c.List, &QTreeWidget::itemSelectionChanged, this, [this, n] { lvwSplit_Click(n); });
 
     c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"), kColumnTop);
@@ -251,10 +260,10 @@ void frmEditBreak::layOut() {
         const int listWidth = browseLeft + kButtonHeight - kBoxLefts[0];
         only.List->setGeometry(Pixels(kBoxLefts[0]), Pixels(kListTop), Pixels(listWidth),
                                listHeight);
-        only.List->setColumnWidth(colDescription,
-                                  Pixels(listWidth - 90 - 225 - kCartWidth - kLengthWidth));
         Place(only.Name, kBoxLefts[0], 120, listWidth, kNameHeight - 60);
     }
+    for (int n = 1; n <= kColumns; ++n)
+        fitListColumns(column(n).List);
     const int innerWidth = 120 + panelWidth + 120;
     setFixedSize(Pixels(innerWidth), Pixels(kOKTop + kButtonHeight + 180));
     const int cancelLeft = innerWidth - 240 - kOKWidth;
@@ -272,6 +281,32 @@ void frmEditBreak::colour() {
         panel->setPalette(palette);
         panel->widget(0)->setPalette(palette);
     }
+}
+
+// Cart and Len as wide as their headings and the widest texts they take (any cart number the
+// box takes, the lengths listed), never narrower than designed; the descriptions take the rest,
+// beside the scroll bar, and wrap there.
+void frmEditBreak::fitListColumns(QTreeWidget* list) {
+    list->ensurePolished();
+    const QFontMetrics metrics(list->font());
+    const int textMargins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 1;
+    const auto fit = [&](int column, int designed, int widestText) {
+        const int width = std::max(
+            {Pixels(designed), list->header()->sectionSizeHint(column), widestText + textMargins});
+        list->setColumnWidth(column, width);
+        return width;
+    };
+    int widestLength = 0;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        widestLength = std::max(
+            widestLength, metrics.horizontalAdvance(list->topLevelItem(row)->text(colLength)));
+    const int cart =
+        fit(colCart, kCartWidth, metrics.horizontalAdvance(QString(kCartLength, QLatin1Char('9'))));
+    const int length = fit(colLength, kLengthWidth, widestLength);
+    const int chrome = 2 * list->frameWidth() +
+                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setColumnWidth(colDescription, std::max(0, list->width() - chrome - cart - length));
 }
 
 // Each column is headed by the name of its split.
@@ -345,6 +380,7 @@ void frmEditBreak::appendRow(int n, const LogItemPtr& item) {
                      .trimmed()});
     row->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
     markRow(n, c.List->topLevelItemCount());
+    fitListColumns(c.List);
 }
 
 // A cart that the store did not find stays in the break as typed, marked as missing.

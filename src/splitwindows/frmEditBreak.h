@@ -88,6 +88,7 @@ private:
     void buildInfoPanel();
     void buildColumn(QWidget* page, int n);
     void layOut();
+    void fitListColumns(QTreeWidget* list);
     void colour();
     Column& column(int n) { return m_columns[size_t(n - 1)]; }
     const Column& column(int n) const { return m_columns[size_t(n - 1)]; }

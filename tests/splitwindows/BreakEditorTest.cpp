@@ -7,13 +7,16 @@
 #include "SplitWindowFixture.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TextFits.h"
 #include "cSplitCommandServer.h"
 #include "frmEditBreak.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -404,12 +407,16 @@ TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindo
     QTreeWidget* list = one->SplitList(1);
     EXPECT_TRUE(one->SplitList(2)->isHidden());
     EXPECT_GT(list->width(), 2 * 165) << "over the room of the second column";
-    EXPECT_GT(list->columnWidth(1), 300);
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(3),
+              list->width() - 2 * list->frameWidth() - scrollBar)
+        << "the descriptions take what the others leave beside a scroll bar";
     EXPECT_GT(child<QWidget>(*one, "cmdAddHD(1)")->x(), 400);
 
     const auto two = withSplits(2);
     EXPECT_EQ(two->width(), one->width());
     EXPECT_LT(two->SplitList(1)->width(), 200);
+    EXPECT_GT(list->columnWidth(1), 2 * two->SplitList(1)->columnWidth(1));
 
     const auto four = withSplits(4);
     EXPECT_GT(four->width(), 2 * two->width() - 100);
@@ -417,6 +424,41 @@ TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindo
     const QWidget* cancel = child<QWidget>(*four, "cmdCancel");
     EXPECT_LT(cancel->geometry().right(), four->width());
     EXPECT_LT(child<QWidget>(*four, "cmdOK")->geometry().right(), cancel->x());
+}
+
+// With four splits, every text of the editor reads whole: the split names, the break's date and
+// time, the stretch length, every cart number (an unknown 99999 too), description and length.
+TEST_F(BreakEditor, EveryTextReadsWholeWithFourSplits) {
+    QList<QStringList> logs;
+    for (const char* chain : {"A", "B", "C", "D"})
+        logs.append({line("10:00:00", chain, "1030", "Riverside Pharmacy Morning 2", 30),
+                     line("10:00:00", chain, "2001", "Copperfield Gym", 20),
+                     line("10:00:00", chain, "TSTRETCH", "", 9999)});
+    loadSplits(logs);
+    split(3).SetSplitName("North Coast");
+    split(4).SetSplitName("South Valley");
+    const auto editor = openEditor();
+    for (int n = 1; n <= 4; ++n) {
+        editor->CartBox(n)->setText("99999");
+        editor->cmdAddHD_Click(n);
+    }
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    EXPECT_EQ(TextFits::LineEdit(*editor->BreakLengthBox()), "");
+    EXPECT_EQ(TextFits::Button(*editor->BreakLengthCheck()), "");
+    for (const QLabel* label : editor->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            EXPECT_EQ(TextFits::Label(*label), "");
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const QTreeWidget& list = *editor->SplitList(n);
+        ASSERT_EQ(list.topLevelItemCount(), 3);
+        for (const int column : {0, 1, 3}) {
+            EXPECT_EQ(TextFits::Heading(*list.header(), column), "");
+            for (int row = 0; row < list.topLevelItemCount(); ++row)
+                EXPECT_EQ(TextFits::Cell(list, list.model()->index(row, column)), "");
+        }
+    }
 }
 
 // A cart the store does not hold is kept as typed (the log takes it with a length of 0), and

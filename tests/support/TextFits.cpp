@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 
@@ -42,6 +44,21 @@ QString Label(const QLabel& label) {
 QString Button(const QAbstractButton& button) {
     const QSize needed = button.sizeHint();
     return needed.width() <= button.width() ? QString() : cut(button.text(), needed, button.size());
+}
+
+QString LineEdit(const QLineEdit& box) {
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    frame.lineWidth =
+        box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &box) : 0;
+    // The box's own side margins and its cursor, as QLineEdit lays its text out.
+    constexpr int kTextMargins = 2 * 2 + 1;
+    const QMargins margins = box.textMargins();
+    const QSize text(box.fontMetrics().horizontalAdvance(box.displayText()) + kTextMargins +
+                         margins.left() + margins.right(),
+                     box.fontMetrics().height());
+    const QSize needed = box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, &box);
+    return needed.width() <= box.width() ? QString() : cut(box.displayText(), needed, box.size());
 }
 
 QString Cell(const QAbstractItemView& view, const QModelIndex& index) {

@@ -8,6 +8,7 @@ class QAbstractItemView;
 class QFont;
 class QHeaderView;
 class QLabel;
+class QLineEdit;
 class QSize;
 
 // Whether texts read whole where the layout put them, measured with the fonts they are drawn in
@@ -22,6 +23,8 @@ QString InRoom(const QFont& font, const QString& text, const QSize& room, int fl
 QString Label(const QLabel& label);
 // A button or check box: its caption beside its indicator or picture.
 QString Button(const QAbstractButton& button);
+// A text box: what it shows, inside its frame and margins.
+QString LineEdit(const QLineEdit& box);
 // A cell of a list or table, wrapped where the view wraps.
 QString Cell(const QAbstractItemView& view, const QModelIndex& index);
 // A column's heading.
