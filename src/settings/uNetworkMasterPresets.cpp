@@ -293,11 +293,16 @@ void uNetworkMasterPresets::resizeEvent(QResizeEvent* event) {
     setColumnWidths();
 }
 
+// Mode is as wide as its list needs to show the longest mode whole, beside the grid's line
+// (never narrower than designed); the two texts share the rest.
 void uNetworkMasterPresets::setColumnWidths() {
+    m_modeEditor->ensurePolished();
+    const int modeTwips =
+        std::max(kModeColumnTwips, (m_modeEditor->sizeHint().width() + 1) * kTwips);
     const int gridTwips = m_grid->width() * kTwips;
     const double textTwips =
-        std::nearbyint((gridTwips - 60 - kNumberColumnTwips - kModeColumnTwips - 255) / 2.0);
-    m_grid->setColumnWidth(colMode, kModeColumnTwips / kTwips);
+        std::nearbyint((gridTwips - 60 - kNumberColumnTwips - modeTwips - 255) / 2.0);
+    m_grid->setColumnWidth(colMode, modeTwips / kTwips);
     const int textPixels = std::max(20, static_cast<int>(textTwips) / kTwips);
     m_grid->setColumnWidth(colAddress, textPixels);
     m_grid->setColumnWidth(colQVTSource, textPixels);

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "MessageBox.h"
+#include "TextFits.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 #include "frmSettings.h"
@@ -8,7 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -134,6 +138,26 @@ TEST_F(ControllerSettingsDialog, LoadShowsTheSettingsAndTheSerialProfileByItsNam
     EXPECT_EQ(dialog->QVTPort()->currentText(), "Port 1");
     EXPECT_EQ(dialog->DataProfile()->currentText(), "Studio RCS");
     EXPECT_EQ(dialog->SerialQVTSource()->text(), sourceFile());
+}
+
+// Every mode reads whole in the presets grid, and in the list that opens over its cell.
+TEST_F(ControllerSettingsDialog, EveryPresetModeReadsWholeInTheGridAndItsList) {
+    preset(1, 1, QString());
+    preset(2, 2, "south-studio");
+    preset(3, 3, "127.0.0.1:6941", "/tmp/feed.txt");
+    auto dialog = open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableWidget& grid = *dialog->Presets()->Grid();
+    EXPECT_EQ(TextFits::Heading(*grid.horizontalHeader(), 0), "");
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(TextFits::Cell(grid, grid.model()->index(row, 0)), "");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(1, 0)).center());
+    const QComboBox& modes = *dialog->Presets()->ModeEditor();
+    ASSERT_TRUE(modes.isVisible());
+    EXPECT_EQ(modes.currentText(), "TavrinNetwork");
+    EXPECT_LE(modes.sizeHint().width(), modes.width());
 }
 
 struct OkCase {
