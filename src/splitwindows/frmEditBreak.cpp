@@ -206,6 +206,7 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.List->setHeaderLabels(
         {QStringLiteral("Cart"), QStringLiteral("Description"), QString(), QStringLiteral("Len")});
     c.List->headerItem()->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
+    c.List->header()->setStretchLastSection(false);
     c.List->setColumnHidden(colDuration, true);
     new WrappingItemDelegate(c.List);
     connect(c.List, &QTreeWidget::itemSelectionChanged, this, [this, n] { lvwSplit_Click(n); });

@@ -5,6 +5,7 @@
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TextFits.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
 #include "cSettings.h"
@@ -629,6 +630,29 @@ TEST_F(SettingsDialog, TheDialogShowsWhatTheProfileHolds) {
     EXPECT_EQ(combo("comboSerialPort")->count(), 16);
     EXPECT_EQ(dialog->Tabs()->currentIndex(), 0);
     EXPECT_EQ(dialog->windowTitle(), "General Settings:");
+}
+
+// Every option of the General tab's list reads whole, a caption longer than the list is wide
+// over more lines.
+TEST_F(SettingsDialog, EveryOptionOfTheGeneralListReadsWhole) {
+    open();
+    showActive();
+    const auto& list = *control<uListSettings>("ctlSettings");
+    int options = 0;
+    bool wrapped = false;
+    const int oneLine = list.visualItemRect(list.topLevelItem(0)).height();
+    for (int category = 0; category < list.topLevelItemCount(); ++category) {
+        const QTreeWidgetItem* heading = list.topLevelItem(category);
+        EXPECT_EQ(TextFits::Cell(list, list.indexFromItem(heading)), "");
+        for (int row = 0; row < heading->childCount(); ++row) {
+            const QTreeWidgetItem* option = heading->child(row);
+            EXPECT_EQ(TextFits::Cell(list, list.indexFromItem(option)), "");
+            wrapped = wrapped || list.visualItemRect(option).height() > oneLine;
+            ++options;
+        }
+    }
+    EXPECT_GT(options, 10);
+    EXPECT_TRUE(wrapped) << "the longest caption fits on one line: the case is not shown";
 }
 
 TEST_F(SettingsDialog, DropBreakUntickedShowsAGreyFiveThatTickingSaves) {

@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
@@ -15,25 +14,26 @@ namespace TextFits {
 
 namespace {
 
-QString cut(const QString& text, const QSize& needed, const QSize& room) {
+std::string cut(const QString& text, const QSize& needed, const QSize& room) {
     return QStringLiteral("\"%1\" needs %2x%3, has %4x%5")
         .arg(text)
         .arg(needed.width())
         .arg(needed.height())
         .arg(room.width())
-        .arg(room.height());
+        .arg(room.height())
+        .toStdString();
 }
 
 } // namespace
 
-QString InRoom(const QFont& font, const QString& text, const QSize& room, int flags) {
+std::string InRoom(const QFont& font, const QString& text, const QSize& room, int flags) {
     const QRect needed = QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), room), flags, text);
     return needed.width() <= room.width() && needed.height() <= room.height()
-               ? QString()
+               ? std::string()
                : cut(text, needed.size(), room);
 }
 
-QString Label(const QLabel& label) {
+std::string Label(const QLabel& label) {
     const QString text = label.text();
     const int margins = 2 * label.margin() + std::max(0, label.indent());
     const QSize room = label.contentsRect().size() - QSize(margins, 0);
@@ -41,12 +41,13 @@ QString Label(const QLabel& label) {
                   int(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0));
 }
 
-QString Button(const QAbstractButton& button) {
+std::string Button(const QAbstractButton& button) {
     const QSize needed = button.sizeHint();
-    return needed.width() <= button.width() ? QString() : cut(button.text(), needed, button.size());
+    return needed.width() <= button.width() ? std::string()
+                                            : cut(button.text(), needed, button.size());
 }
 
-QString LineEdit(const QLineEdit& box) {
+std::string LineEdit(const QLineEdit& box) {
     QStyleOptionFrame frame;
     frame.initFrom(&box);
     frame.lineWidth =
@@ -58,11 +59,15 @@ QString LineEdit(const QLineEdit& box) {
                          margins.left() + margins.right(),
                      box.fontMetrics().height());
     const QSize needed = box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, &box);
-    return needed.width() <= box.width() ? QString() : cut(box.displayText(), needed, box.size());
+    return needed.width() <= box.width() ? std::string()
+                                         : cut(box.displayText(), needed, box.size());
 }
 
-QString Cell(const QAbstractItemView& view, const QModelIndex& index) {
-    const QRect place = view.visualRect(index);
+std::string Cell(const QAbstractItemView& view, const QModelIndex& index) {
+    // Only what lies across the list's width is seen, whichever row is scrolled into view.
+    const QRect place = view.visualRect(index).intersected(QRect(0, view.visualRect(index).top(),
+                                                                 view.viewport()->width(),
+                                                                 view.visualRect(index).height()));
     QStyleOptionViewItem option;
     option.initFrom(&view);
     option.font = view.font();
@@ -74,14 +79,14 @@ QString Cell(const QAbstractItemView& view, const QModelIndex& index) {
         option.features |= QStyleOptionViewItem::WrapText;
     const QSize needed = view.itemDelegateForIndex(index)->sizeHint(option, index);
     return needed.width() <= place.width() && needed.height() <= place.height()
-               ? QString()
+               ? std::string()
                : cut(index.data().toString(), needed, place.size());
 }
 
-QString Heading(const QHeaderView& header, int section) {
+std::string Heading(const QHeaderView& header, int section) {
     const int needed = header.sectionSizeHint(section);
     const int has = header.sectionSize(section);
-    return needed <= has ? QString()
+    return needed <= has ? std::string()
                          : cut(header.model()->headerData(section, header.orientation()).toString(),
                                QSize(needed, 0), QSize(has, 0));
 }

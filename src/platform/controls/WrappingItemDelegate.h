@@ -5,8 +5,8 @@
 class QTreeView;
 
 // Rows of a list that wraps its texts, each as tall as its texts need in the widths of their
-// columns: a list view alone measures its rows as if nothing wrapped. A change of the columns'
-// widths takes effect at the view's next layout of its items (doItemsLayout).
+// columns (the first less its indentation): a list view alone measures its rows as if nothing
+// wrapped. The rows are measured again whenever a column's width changes.
 class WrappingItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -16,5 +16,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    int indentation(const QModelIndex& index) const;
+
     QTreeView* m_view;
 };

@@ -1,5 +1,7 @@
 #include "uListSettings.h"
 
+#include "WrappingItemDelegate.h"
+
 #include <QHeaderView>
 
 namespace {
@@ -14,6 +16,9 @@ uListSettings::uListSettings(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A caption longer than the list is wide takes more lines.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new WrappingItemDelegate(this);
 }
 
 QTreeWidgetItem* uListSettings::AddCategory(const QString& key, const QString& caption) {

@@ -4,7 +4,8 @@
 #include <QTreeWidget>
 
 // A list of named categories, each holding Boolean rows that the user ticks. Categories
-// and rows are found by key; keys match regardless of case and each names one entry.
+// and rows are found by key; keys match regardless of case and each names one entry. A
+// caption too long for the list's width wraps.
 class uListSettings : public QTreeWidget {
     Q_OBJECT
 public:
