@@ -136,14 +136,20 @@ void uHardwareCardTab::build() {
             &uHardwareCardTab::GridScrolled);
 }
 
-void uHardwareCardTab::buildGrid() {
-    // The reference box and the port list sit on the line of their labels, after them.
+// The reference box and the port list sit on the line of their labels, after them, whatever
+// the reference label says.
+void uHardwareCardTab::placeReferenceControls() {
+    m_lblReferenceDesc->adjustSize();
     const int referenceLeft = std::max(1740, (m_lblReferenceDesc->geometry().right() + 6) * 15);
     Place(m_txtReference, referenceLeft, 840 - kTabTop, 735, 285);
     m_lblCommPortDesc->move(Pixels(referenceLeft + 840), Pixels(870 - kTabTop));
     m_lblCommPortDesc->adjustSize();
     Place(m_comboCommPort, std::max(3540, (m_lblCommPortDesc->geometry().right() + 6) * 15),
           840 - kTabTop, 1185);
+}
+
+void uHardwareCardTab::buildGrid() {
+    placeReferenceControls();
 
     m_grid = new QTableWidget(0, kColumns, this);
     m_grid->setObjectName(QStringLiteral("gridUsage"));
@@ -234,9 +240,9 @@ void uHardwareCardTab::applyCardType(bool silent) {
     const bool serial = type == hwCardSerial;
     const bool ioCard = type == hwCardAdvantech;
     if (type != hwCardDisabled)
-        m_lblReferenceDesc->setText(ioCard ? QStringLiteral("Device Number(Hex)")
+        m_lblReferenceDesc->setText(ioCard ? QStringLiteral("Device Number (Hex):")
                                            : QStringLiteral("Not Used"));
-    m_lblReferenceDesc->adjustSize();
+    placeReferenceControls();
     m_lblReferenceDesc->setEnabled(ioCard);
     switchControl(m_txtReference, ioCard);
     m_lblCommPortDesc->setEnabled(serial);

@@ -93,6 +93,7 @@ protected:
 private:
     void build();
     void buildGrid();
+    void placeReferenceControls();
     void applyCardType(bool silent);
     void referenceEntered();
     void setGridRows(int rows);

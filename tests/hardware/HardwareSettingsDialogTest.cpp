@@ -4,6 +4,7 @@
 
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
+#include "TextFits.h"
 #include "frmHardwareManager3.h"
 #include "frmHardwareSettings3.h"
 
@@ -143,7 +144,7 @@ TEST_F(HardwareSettingsDialogTest, EachCardTypeShowsItsControlsAndLines) {
     EXPECT_EQ(cell(1, 8, uHardwareCardTab::colLine), QStringLiteral("8"));
     EXPECT_EQ(cell(1, 1, uHardwareCardTab::colAction), QStringLiteral("(Not assigned)"));
     // A digital I/O card: its lines counted by the driver, inputs first.
-    EXPECT_EQ(tab(2).ReferenceLabel()->text(), QStringLiteral("Device Number(Hex)"));
+    EXPECT_EQ(tab(2).ReferenceLabel()->text(), QStringLiteral("Device Number (Hex):"));
     EXPECT_TRUE(tab(2).ReferenceBox()->isEnabled());
     EXPECT_FALSE(tab(2).PortList()->isEnabled());
     EXPECT_EQ(tab(2).Grid()->rowCount(), 24);
@@ -159,6 +160,27 @@ TEST_F(HardwareSettingsDialogTest, EachCardTypeShowsItsControlsAndLines) {
               tab(3).Grid()->palette().color(QPalette::Button));
     EXPECT_TRUE(tab(3).Grid()->isColumnHidden(uHardwareCardTab::colInfo3));
     EXPECT_TRUE(tab(3).Grid()->isColumnHidden(uHardwareCardTab::colInfo4));
+}
+
+// Whatever the card, the reference label reads whole, clear of its box, and the port's label
+// and list come after the box.
+TEST_F(HardwareSettingsDialogTest, TheReferenceLabelReadsWholeClearOfItsBox) {
+    serialCard(1, 12);
+    addBoard(2, 0, 16, 8);
+    makeCard(2, hwCardAdvantech, 2);
+    open();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int card : {1, 2, 3}) {
+        SCOPED_TRACE(card);
+        dialog->Tabs().setCurrentIndex(card - 1);
+        const QLabel& label = *tab(card).ReferenceLabel();
+        EXPECT_EQ(TextFits::Label(label), "");
+        const int blank = label.fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        EXPECT_GE(tab(card).ReferenceBox()->x() - (label.geometry().right() + 1), blank)
+            << label.text().toStdString();
+        EXPECT_GT(tab(card).PortList()->x(), tab(card).ReferenceBox()->geometry().right());
+    }
 }
 
 TEST_F(HardwareSettingsDialogTest, SwitchingTypesSetsTheDirectionsTheCardGivesAndKeepsUsages) {
