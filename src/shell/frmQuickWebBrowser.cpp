@@ -17,9 +17,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringEncoder>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
 
 const QString frmQuickWebBrowser::kCaption = QStringLiteral("Brackwell Quick Web Browser");
 const QString frmQuickWebBrowser::kEmptyDocumentText =
@@ -34,12 +37,47 @@ void log(const QString& text) {
     bwGeneral::WriteDebugLog(QStringLiteral("Quick Web Browser: ") + text);
 }
 
+QStringEncoder encoderFor(const QString& characterSet) {
+    // A UTF-16 document is known by its mark.
+    const bool utf16 = characterSet.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive);
+    return QStringEncoder(characterSet.toLatin1().constData(),
+                          utf16 ? QStringConverter::Flag::WriteBom
+                                : QStringConverter::Flag::Default);
+}
+
+// Each character of the text that the character set cannot hold, once, separated by blanks.
+QString unstorable(const QString& text, const QString& characterSet) {
+    QStringList found;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (c < 0x80 || found.contains(character))
+            continue;
+        QStringEncoder one = encoderFor(characterSet);
+        const QByteArray ignored = one(character);
+        if (one.hasError())
+            found << character;
+    }
+    return found.join(QLatin1Char(' '));
+}
+
 // Written back in the character set the engine read the document in, so that it reads the same
-// the next time; a document that was not UTF-8 is taken as one byte a character.
-QByteArray encoded(const QString& content, const QString& characterSet) {
-    if (characterSet.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
-        return content.toUtf8();
-    return content.toLatin1();
+// the next time; text that set cannot hold refuses the save, which would change it.
+std::optional<QByteArray> encoded(const QString& content, const QString& characterSet,
+                                  QString& error) {
+    QStringEncoder encoder = encoderFor(characterSet);
+    if (!encoder.isValid()) {
+        error = QStringLiteral("the document is in the character set \"%1\", which this program "
+                               "cannot write")
+                    .arg(characterSet);
+        return std::nullopt;
+    }
+    QByteArray bytes = encoder(content);
+    if (!encoder.hasError())
+        return bytes;
+    error = QStringLiteral("the document is in the character set %1, which cannot hold these "
+                           "characters: %2")
+                .arg(characterSet, unstorable(content, characterSet));
+    return std::nullopt;
 }
 
 } // namespace
@@ -247,11 +285,14 @@ void frmQuickWebBrowser::writeDocument(const QString& path, bool read, const QSt
                                        const QString& characterSet) {
     m_saving = false;
     QString error = read ? QString() : QStringLiteral("the document could not be read");
-    if (read && FileReplacement::write(path, encoded(content, characterSet), &error)) {
+    const std::optional<QByteArray> bytes =
+        read ? encoded(content, characterSet, error) : std::nullopt;
+    if (bytes && FileReplacement::write(path, *bytes, &error)) {
         saveFinished(true);
         return;
     }
-    bwGeneral::ShowErrorMessage(QStringLiteral("saving the file to ") + path, error);
+    bwGeneral::ShowErrorMessage(QStringLiteral("saving the file to ") + path,
+                                error + QStringLiteral("; nothing was saved"));
     saveFinished(false);
 }
 

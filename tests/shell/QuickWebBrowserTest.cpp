@@ -268,6 +268,64 @@ TEST_F(QuickWebBrowser, TextKeepsTheCharacterSetItWasReadIn) {
     EXPECT_EQ(TestFiles::read(path), "<p>Zo\xc3\xab!</p>");
 }
 
+struct CharacterSetCase {
+    const char* name;
+    const char* file;
+    QByteArray before;
+    const char* typed; // UTF-8
+    QByteArray after;  // empty: the save is refused and the file left as it was
+};
+
+void PrintTo(const CharacterSetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuickWebBrowserCharacterSets : public QuickWebBrowser,
+                                     public testing::WithParamInterface<CharacterSetCase> {};
+
+// What is typed reaches the file in the document's own character set, or, where that set cannot
+// hold it, the save is refused with a message naming the characters and the file stays as it
+// was: a save never changes a character.
+TEST_P(QuickWebBrowserCharacterSets, TypedTextIsSavedInTheDocumentsSetOrRefused) {
+    const CharacterSetCase& c = GetParam();
+    const QString path = TestEnvironment::dataRoot() + "/" + c.file;
+    TestFiles::write(path, c.before);
+    editDocument(path, QString::fromUtf8(c.typed));
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    const bool refused = c.after.isEmpty();
+    EXPECT_EQ(save(), !refused);
+    EXPECT_EQ(TestFiles::read(path), refused ? c.before : c.after);
+    EXPECT_EQ(window->SaveButton()->isEnabled(), refused);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + (refused ? 1 : 0));
+    if (refused) {
+        const QString text = TestEnvironment::shownMessages().last().text;
+        EXPECT_TRUE(text.startsWith("There was a problem saving the file to " + path))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("cannot hold these characters: Ł ź")))
+            << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuickWebBrowserCharacterSets,
+    testing::Values(
+        CharacterSetCase{"Utf8Page", "utf8.htm",
+                         "<html><head><meta charset=\"utf-8\"></head><body><p>Zo\xc3\xab</p>"
+                         "</body></html>",
+                         " Łódź 5 €",
+                         "<p>Zo\xc3\xab \xc5\x81\xc3\xb3"
+                         "d\xc5\xba 5 \xe2\x82\xac</p>"},
+        CharacterSetCase{"Windows1252PageTakesTheEuro", "cp1252.htm",
+                         "<html><head><meta charset=\"windows-1252\"></head><body><p>Caf\xe9</p>"
+                         "</body></html>",
+                         " 5 €", "<p>Caf\xe9 5 \x80</p>"},
+        CharacterSetCase{"Windows1252PageRefusesPolish", "cp1252-polish.htm",
+                         "<html><head><meta charset=\"windows-1252\"></head><body><p>Caf\xe9</p>"
+                         "</body></html>",
+                         " Łódź", ""},
+        CharacterSetCase{"EightBitTextRefusesPolish", "notes.txt", "Caf\xe9", " Łódź", ""}),
+    [](const testing::TestParamInfo<CharacterSetCase>& info) { return info.param.name; });
+
 TEST_F(QuickWebBrowser, ADocumentOfAnotherKindIsNotWrittenButSaveIsDone) {
     const QString path = TestEnvironment::dataRoot() + "/notes.xhtml";
     const QByteArray content =
