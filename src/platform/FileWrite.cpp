@@ -84,7 +84,8 @@ int copyWhole(const QString& from, const QString& to) {
 }
 
 QString errorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    const QString text = QString::fromLocal8Bit(std::strerror(error));
+    return error == ENOSPC ? QStringLiteral("the disk is full (%1)").arg(text) : text;
 }
 
 bool appendWhole(const QString& path, const QByteArray& record, QString* error) {

@@ -20,7 +20,7 @@ void syncFolder(const QString& folder);
 // A copy of the file under a new name (which must not exist) with the same mode, flushed to the
 // disk: 0, or the number of the first error, after which no copy is left.
 int copyWhole(const QString& from, const QString& to);
-// The system's text for an error number.
+// The system's text for an error number; a full disk is named as such.
 QString errorText(int error);
 
 // Appends the record at the end of the file (created when missing) whole or not at all: a

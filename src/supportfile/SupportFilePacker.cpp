@@ -80,15 +80,21 @@ SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
     QDir().mkpath(QFileInfo(zipPath).absolutePath());
     // Declared before the zip, so that the zip is released first whatever ends the packing:
     // the unfinished file then goes without being committed.
+    const auto cannotWrite = [&](const QString& why) {
+        return failed(QStringLiteral("Cannot write '%1': %2").arg(zipPath, why));
+    };
     QSaveFile file(zipPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString()));
-    ZipWriter zip(
-        [&file](const char* data, qint64 size) { return file.write(data, size) == size; });
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return cannotWrite(file.errorString());
+    // Written straight to the file's descriptor, so that a failing write keeps the system's own
+    // reason (a full disk), which the file object's buffer would lose.
+    int writeError = 0;
+    ZipWriter zip([&file, &writeError](const char* data, qint64 size) {
+        return FileWrite::writeAll(file.handle(), QByteArray::fromRawData(data, size),
+                                   &writeError) == size;
+    });
     const auto zipFailed = [&] {
-        return failed(QStringLiteral("Cannot write '%1': %2")
-                          .arg(zipPath, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                             : zip.ErrorString()));
+        return cannotWrite(writeError != 0 ? FileWrite::errorText(writeError) : zip.ErrorString());
     };
     if (!zip.Open())
         return zipFailed();
@@ -129,8 +135,11 @@ SupportFilePacker::Result SupportFilePacker::Pack(const QString& zipPath,
     }
     if (!zip.Close())
         return zipFailed();
+    // A disk may take the data and refuse it only when it is synced.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+        return cannotWrite(FileWrite::errorText(errno));
     if (!file.commit())
-        return failed(QStringLiteral("Cannot write '%1': %2").arg(zipPath, file.errorString()));
+        return cannotWrite(file.errorString());
     if (progress)
         progress(100);
     return Result::Packed;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -166,8 +167,38 @@ TEST(SupportFilePacker, AStoppedPackingLeavesNoPartialZip) {
         EXPECT_EQ(filesBeside(zip), QStringList{"Support.zip"}) << c.what;
         if (c.result == SupportFilePacker::Result::Failed) {
             EXPECT_FALSE(packer.ErrorString().isEmpty()) << c.what;
+            EXPECT_FALSE(packer.ErrorString().contains("Unknown error"))
+                << c.what << ": " << packer.ErrorString().toStdString();
+        }
+        if (c.cap) {
+            EXPECT_TRUE(packer.ErrorString().endsWith("File too large"))
+                << packer.ErrorString().toStdString();
         }
     }
+}
+
+// A disk that fills up, a file system of 40 KB mounted in a namespace of the packer's own: the
+// reason says that the disk is full. Where no such file system can be mounted it is skipped.
+TEST(SupportFilePacker, ADiskThatFillsUpIsNamedAsFull) {
+    TestFiles::write(pathOf("big.log"), filler(512 * 1024));
+    const QString disk = TestEnvironment::dataRoot() + QStringLiteral("/disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    QProcess packer;
+    packer.start(QStringLiteral("unshare"),
+                 {"--user", "--map-root-user", "--mount", "sh", "-c",
+                  "mount -t tmpfs -o size=40k tavrin \"$0\" && echo mounted && "
+                  "exec \"$1\" \"$0/Support.zip\" \"$2\"",
+                  disk, QStringLiteral(PACK_ONTO_DISK), pathOf("big.log")});
+    ASSERT_TRUE(packer.waitForFinished(60000));
+    const QStringList lines =
+        QString::fromLocal8Bit(packer.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (lines.first() != QLatin1String("mounted"))
+        GTEST_SKIP() << "no file system of its own can be mounted here: "
+                     << packer.readAllStandardError().toStdString();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1].toInt(), static_cast<int>(SupportFilePacker::Result::Failed));
+    EXPECT_EQ(lines[2], "Cannot write '" + disk +
+                            "/Support.zip': the disk is full (No space left on device)");
 }
 
 // Only regular files are packed: the opening of a named pipe would wait for a writer for good,
