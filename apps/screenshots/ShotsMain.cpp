@@ -31,8 +31,8 @@ public:
     QString ChooseProfile(const QString&) override { return DemoProfile::kProfileName; }
 };
 
-// A station's first range of cart groups: named groups, a group known by its first cart, and
-// one without carts, which shows greyed.
+// A station's first range of cart groups: named groups (one whose name takes two lines), a group
+// known by its first cart, and one without carts, which shows greyed.
 void fillCartGroups(frmMain& window) {
     cSplits& splits = *window.Splits();
     cSettings& settings = splits.Settings();
@@ -40,10 +40,19 @@ void fillCartGroups(frmMain& window) {
     settings.SetCartGroupRangeName(2, QStringLiteral("Sport"));
     settings.SetCartGroupRangeName(3, QStringLiteral("News"));
     settings.SetCartGroupRangeName(7, QStringLiteral("Christmas"));
-    const char* const names[] = {
-        "Station ID", "Top of hour", "Sweepers",    "Liners",      "Traffic bed", "Weather bed", "",
-        "",           "News intro",  "Sport sting", "Promo: Drive"};
-    for (int g = 1; g <= 11; ++g)
+    const char* const names[] = {"Station ID",
+                                 "Top of hour",
+                                 "Sweepers",
+                                 "Liners",
+                                 "Traffic bed",
+                                 "Weather bed",
+                                 "",
+                                 "",
+                                 "News intro",
+                                 "Sport sting",
+                                 "Promo: Drive",
+                                 "Riverside Pharmacy Morning"};
+    for (int g = 1; g <= 12; ++g)
         settings.CartGroup(g)->SetGroupName(QLatin1String(names[g - 1]));
     for (int g = 1; g <= 12; ++g) {
         if (g == 11)
@@ -92,7 +101,19 @@ TAVRIN_SCREENSHOT("main-window") {
                            [](frmMain& window) { window.CartGroupPanel(2)->SetHighlight(1); });
 }
 
-// Four splits in the smallest main window: each split window's texts read whole.
+// Two, three and four splits in the smallest main window: every text reads whole.
+TAVRIN_SCREENSHOT("main-window-two-splits") {
+    return shootMainWindow(
+        QStringLiteral("main-window-two-splits"),
+        [](frmMain& window) { window.resize(window.minimumSize()); }, {}, 2);
+}
+
+TAVRIN_SCREENSHOT("main-window-three-splits") {
+    return shootMainWindow(
+        QStringLiteral("main-window-three-splits"),
+        [](frmMain& window) { window.resize(window.minimumSize()); }, {}, 3);
+}
+
 TAVRIN_SCREENSHOT("main-window-four-splits") {
     return shootMainWindow(
         QStringLiteral("main-window-four-splits"),

@@ -40,12 +40,15 @@ void runEvents(int milliseconds) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The main window on the demo profile, its breaks starting at firstBreak (the clock stands at
-// 09:58:30), loaded and handed to shoot; false when it did not load or the shot failed.
-bool withDemoMainWindow(const QTime& firstBreak, const std::function<bool(frmMain&)>& shoot) {
+// The main window on the demo profile (of that many splits), its breaks starting at firstBreak
+// (the clock stands at 09:58:30), loaded and handed to shoot; false when it did not load or the
+// shot failed.
+bool withDemoMainWindow(const QTime& firstBreak, const std::function<bool(frmMain&)>& shoot,
+                        int splits = 2) {
     DemoProfile::Options options;
     options.FirstBreak = QDateTime(QDate(2025, 3, 12), firstBreak);
     options.AutoPlay = false;
+    options.Splits = splits;
     if (!DemoProfile::Create(options))
         return false;
     TavrinNet3_FN::SetProfileLibraryFactory([] { return std::make_unique<DemoLibrary>(); });
@@ -155,22 +158,34 @@ TAVRIN_SCREENSHOT("split-settings") {
     return shootSplitSettings(QStringLiteral("split-settings"), frmSplitSettings::tabGeneral);
 }
 
-// The 10:00 break of both demo splits side by side in the break editor.
+// The 10:00 break of every demo split side by side in the break editor, with a cart the store
+// does not hold, as the editor marks it, in the last split.
+bool shootBreakEditor(const QString& name, int splits, const QString& unknownCart) {
+    return withDemoMainWindow(
+        QTime(10, 0),
+        [&](frmMain& window) {
+            frmEditBreak::Services services;
+            services.BackgroundColour = [&window] {
+                return window.GraphicsRenderer()->BackgroundColour();
+            };
+            frmEditBreak editor(*window.Splits(), services, &window);
+            editor.LoadBreak({window.Splits()->GetCurrentBreakDate().Day, 10 * 3600.0f});
+            editor.CartBox(splits)->setText(unknownCart);
+            editor.cmdAddHD_Click(splits);
+            editor.show();
+            runEvents(200);
+            return Screenshots::Save(editor, name);
+        },
+        splits);
+}
+
 TAVRIN_SCREENSHOT("break-editor") {
-    return withDemoMainWindow(QTime(10, 0), [](frmMain& window) {
-        frmEditBreak::Services services;
-        services.BackgroundColour = [&window] {
-            return window.GraphicsRenderer()->BackgroundColour();
-        };
-        frmEditBreak editor(*window.Splits(), services, &window);
-        editor.LoadBreak({window.Splits()->GetCurrentBreakDate().Day, 10 * 3600.0f});
-        // A cart the store does not hold, as the editor marks it.
-        editor.CartBox(2)->setText(QStringLiteral("4444"));
-        editor.cmdAddHD_Click(2);
-        editor.show();
-        runEvents(200);
-        return Screenshots::Save(editor, QStringLiteral("break-editor"));
-    });
+    return shootBreakEditor(QStringLiteral("break-editor"), 2, QStringLiteral("4444"));
+}
+
+// Four splits, the widest the editor gets, and an unknown cart of the box's five digits.
+TAVRIN_SCREENSHOT("break-editor-four-splits") {
+    return shootBreakEditor(QStringLiteral("break-editor-four-splits"), 4, QStringLiteral("99999"));
 }
 
 // Today's log, copied in, from ten o'clock.
