@@ -126,8 +126,14 @@ void frmSettings::loadSerialProfiles() {
     m_comboDataProfile->setCurrentIndex(selected);
 }
 
+// The first text the settings files cannot hold, the chosen serial profile's file name
+// included.
+std::optional<UnstorableText> frmSettings::unstorableText() const {
+    return FindUnstorableText(this, {ChosenSerialProfile(m_comboDataProfile, m_listDataProfile)});
+}
+
 QString frmSettings::ValidationMessage() const {
-    if (const auto unstorable = FindUnstorableText(this))
+    if (const auto unstorable = unstorableText())
         return unstorable->Message;
     if (m_txtStationName->text().trimmed().isEmpty())
         return QStringLiteral("You must enter a Split Name");
@@ -152,7 +158,7 @@ QString frmSettings::OkClicked() {
     const QString message = ValidationMessage();
     if (!message.isEmpty()) {
         MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        if (const auto unstorable = FindUnstorableText(this))
+        if (const auto unstorable = unstorableText())
             unstorable->Holder->setFocus();
         return message;
     }
@@ -170,8 +176,7 @@ QString frmSettings::OkClicked() {
         control.SetMasterHWBCDQVTSource(index,
                                         mode == nmSerial ? m_presets->QVTSource(n) : QString());
     }
-    control.SetSerialProfileName(
-        m_listDataProfile->item(m_comboDataProfile->currentIndex())->text());
+    control.SetSerialProfileName(ChosenFileName(m_comboDataProfile, m_listDataProfile));
     control.QVTFileSource().SetSourceLocation(m_txtSerialQVTSource->text());
     m_cancelled = false;
     hide();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "SettingsControls.h"
+
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -50,6 +54,7 @@ protected:
 private:
     void build();
     void loadSerialProfiles();
+    std::optional<SettingsControls::UnstorableText> unstorableText() const;
 
     cSettings& m_settings;
     bool m_cancelled = true;

@@ -7,10 +7,12 @@
 #include "TwipsLayout.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -93,6 +95,18 @@ struct ChosenText {
     QString What; // "The serial profile file"
     QString Text;
 };
+
+// The file name in a hidden list beside the title chosen in the list that shows the titles, in
+// the same order; empty when none is chosen.
+inline QString ChosenFileName(const QComboBox* titles, const QListWidget* files) {
+    const int index = titles->currentIndex();
+    return index >= 0 && index < files->count() ? files->item(index)->text() : QString();
+}
+
+// The serial control profile a settings dialog stores by its file name, chosen by its title.
+inline ChosenText ChosenSerialProfile(QComboBox* titles, const QListWidget* files) {
+    return {titles, QStringLiteral("The serial profile file"), ChosenFileName(titles, files)};
+}
 
 // The first text box or grid cell under root, or else the first chosen text, whose text the
 // settings files' code page cannot hold (a cell is made its grid's current one); none when

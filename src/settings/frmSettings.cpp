@@ -186,8 +186,7 @@ bool frmSettings::checkPlayers() {
 // The profile's files keep their code page; a text it cannot hold is refused, not changed.
 bool frmSettings::checkStorableText() {
     const auto unstorable = SettingsControls::FindUnstorableText(
-        this, {{m_comboDataProfile, QStringLiteral("The serial profile file"),
-                chosenSerialProfileFile()}});
+        this, {SettingsControls::ChosenSerialProfile(m_comboDataProfile, m_listDataProfile)});
     if (!unstorable)
         return true;
     refuse(SettingsControls::TabHolding(m_tabs, unstorable->Holder), unstorable->Message, true,

@@ -118,7 +118,6 @@ private:
     void serialQVTSourceClicked();
     void serialLinkClicked();
     void dataProfileChosen();
-    QString chosenSerialProfileFile() const;
     void weekGridReleased();
     void weekEditorChanged(const QString& text);
     void weekEditorFocused(bool focused);

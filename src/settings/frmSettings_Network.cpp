@@ -258,15 +258,8 @@ void frmSettings::serialLinkClicked() {
 
 // A chosen profile brings in the port settings and handshaking it suggests; where it has
 // none, the current ones stay.
-// The file name beside the profile name chosen; empty when none is chosen.
-QString frmSettings::chosenSerialProfileFile() const {
-    const int index = m_comboDataProfile->currentIndex();
-    return index >= 0 && index < m_listDataProfile->count() ? m_listDataProfile->item(index)->text()
-                                                            : QString();
-}
-
 void frmSettings::dataProfileChosen() {
-    const QString chosen = chosenSerialProfileFile();
+    const QString chosen = ChosenFileName(m_comboDataProfile, m_listDataProfile);
     if (chosen.isEmpty())
         return;
     const QString file = profileFolder() + QLatin1Char('/') + chosen;
@@ -349,7 +342,8 @@ void frmSettings::saveNetwork(cNetworkControl& control) {
     }
     m_presets->SaveTo(control);
     control.SetSerialEnabled(m_chkSerialEnabled->isChecked());
-    if (const QString profile = chosenSerialProfileFile(); !profile.isEmpty())
+    if (const QString profile = ChosenFileName(m_comboDataProfile, m_listDataProfile);
+        !profile.isEmpty())
         control.SetSerialProfileName(profile);
     control.QVTFileSource().SetSourceLocation(
         m_chkSerialQVTSource->isChecked() ? m_txtSerialQVTSource->text() : QString());

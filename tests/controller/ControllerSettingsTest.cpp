@@ -219,7 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                "\"/feeds/Łódź.txt\" holds characters that the settings files cannot store: Ł ź"},
         OkCase{"PresetBeyondTheCodePage",
                [](ControllerSettingsDialog& t, frmSettings&) { t.preset(4, 2, "Gdańsk"); },
-               "\"Gdańsk\" holds characters that the settings files cannot store: ń"}),
+               "\"Gdańsk\" holds characters that the settings files cannot store: ń"},
+        // A profile chosen by its title is stored by its file name.
+        OkCase{"SerialProfileFileBeyondTheCodePage",
+               [](auto&, frmSettings& d) {
+                   TestFiles::write(profileFile("Студия.ns3"),
+                                    "[General]\nProfileName=Studio\nProfileMode=11\n");
+                   d.DataProfile()->setCurrentIndex(d.DataProfile()->findText("Studio"));
+               },
+               "The serial profile file \"Студия.ns3\" holds characters that the settings files "
+               "cannot store: С т у д и я"}),
     [](const testing::TestParamInfo<OkCase>& info) { return info.param.name; });
 
 TEST_F(ControllerSettingsDialog,
