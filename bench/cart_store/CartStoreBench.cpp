@@ -44,7 +44,7 @@ constexpr double kLinearGoal = 1.25;
 constexpr int kLinearFrom = 10000;
 constexpr int kQuestions = 20000;
 // An add's time is mostly the disk's sync, which the machine's load spreads widely.
-constexpr int kAddRoundsPerRun = 3;
+constexpr int kAddRoundsPerRun = 5;
 
 // A station's catalogue: each cart with its audio file, title, client, extro and end type.
 QByteArray catalogueText(int carts) {

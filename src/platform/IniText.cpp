@@ -42,6 +42,10 @@ void IniText::Load(const QByteArray& bytes) {
                                                                        : QByteArrayLiteral("\n");
     m_parts.assign(1, Part{});
     m_byName.clear();
+    // Room for as many sections as lines begin with "[", so that no index grows on the way.
+    const qsizetype headers = m_bytes.count("\n[") + 1;
+    m_parts.reserve(size_t(headers) + 1);
+    m_byName.reserve(headers);
     qsizetype begin = m_utf8 ? kUtf8TextMark.size() : 0;
     while (begin < m_bytes.size()) {
         const qsizetype newline = m_bytes.indexOf('\n', begin);
