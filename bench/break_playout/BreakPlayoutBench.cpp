@@ -123,10 +123,13 @@ bool report(const char* title, const std::vector<Round>& rounds) {
     }
     std::sort(all.begin(), all.end());
     std::printf("%s, %zu rounds of %d splits:\n", title, rounds.size(), kSplits);
-    const Round& first = rounds.front();
+    std::vector<double> first = rounds.front().latencyMs;
     std::printf("  first round, BreakPlay to first sample:");
     for (int n = 0; n < kSplits; ++n)
-        std::printf(" split %d %.3f ms;", n + 1, first.latencyMs[size_t(n)]);
+        std::printf(" split %d %.3f ms;", n + 1, first[size_t(n)]);
+    std::sort(first.begin(), first.end());
+    const bool firstMet = first[first.size() / 2] <= kMedianGoalMs && first.back() <= kMaxGoalMs;
+    std::printf(" (the same goal: %s)", firstMet ? "met" : "MISSED");
     const double median = all[all.size() / 2];
     std::printf(
         "\n  all rounds: min %.3f ms, median %.3f ms, max %.3f ms (goal: median <= %.0f ms, "
@@ -140,7 +143,7 @@ bool report(const char* title, const std::vector<Round>& rounds) {
                 "of audio)\n",
                 *std::max_element(skews.begin(), skews.end()), static_cast<long long>(worstFrames),
                 double(worstFrames) * 1000.0 / cAudioEngine::kSampleRate);
-    return median <= kMedianGoalMs && all.back() <= kMaxGoalMs;
+    return firstMet && median <= kMedianGoalMs && all.back() <= kMaxGoalMs;
 }
 
 } // namespace
@@ -178,6 +181,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A station starts the program well before its first break: by then the engine has readied
+    // what a first play needs.
+    if (!waitFor([&] { return players.Engine()->IsWarm(); }, 5000)) {
+        std::fprintf(stderr, "the audio engine did not ready itself\n");
+        return 1;
+    }
     bool met = true;
     for (bool cuedBefore : {false, true}) {
         std::vector<Round> rounds(kRounds);

@@ -89,6 +89,7 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
         outputFor(device);
     }
     m_pump->SetOnReady([this] { ThreadHandOff::Post(this, [this] { streamsReady(); }); });
+    m_pump->WarmUp(); // the first thing the engine thread does
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
@@ -318,6 +319,10 @@ void cAudioEngine::SetTimeReportsWanted(bool wanted) {
 double cAudioEngine::Position(int player) const {
     const auto it = m_streams.find(player);
     return it == m_streams.end() ? 0.0 : double(it->second->ConsumedFrames()) / kSampleRate;
+}
+
+bool cAudioEngine::IsWarm() const {
+    return m_pump && m_pump->IsWarm();
 }
 
 const cPlayerStream* cAudioEngine::Stream(int player) const {

@@ -57,6 +57,9 @@ public:
     void SetTimeReportsWanted(bool wanted);
     double Position(int player) const;
     const cPlayerStream* Stream(int player) const;
+    // What a first play needs (the players' buffers, the decoder, the stretcher) is ready: the
+    // engine thread readies it first thing after start-up.
+    bool IsWarm() const;
     // Starts the batch of this handler at once (the silent output does this before a tick).
     void CommitStarts();
     void Shutdown();

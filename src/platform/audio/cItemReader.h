@@ -16,6 +16,11 @@ public:
     // Appends the output of about one chunk of input to out.
     void ReadChunk(std::vector<float>& out);
 
+    // A moment of silence written as a file of another rate, then read and stretched to the
+    // output rate as an item plays, so that the decoder's and the stretcher's code and tables
+    // are in place before a first play needs them. The file goes again at once.
+    static void WarmUp(int outputRate);
+
 private:
     cAudioDecoder m_decoder;
     cTimeStretcher m_stretcher;

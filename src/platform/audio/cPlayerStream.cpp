@@ -11,6 +11,8 @@ namespace {
 // wakes seldom while the output has plenty to play.
 constexpr double kRingSeconds = 2.0;
 constexpr double kReadySeconds = 0.1;
+// What a play writes before it can start, with room for a chunk more of any rate and stretch.
+constexpr double kStartSeconds = 2.5 * kReadySeconds;
 // Ten a second, as each tenth of the play remains: the progress shows tenths of a second.
 constexpr double kTimeReportSeconds = 0.1;
 
@@ -20,6 +22,13 @@ cPlayerStream::cPlayerStream(int player, int sampleRate, StreamEventSink sink)
     : m_player(player), m_sampleRate(sampleRate), m_sink(std::move(sink)),
       m_ringFrames(qint64(kRingSeconds * sampleRate)) {
     m_ring = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(m_ringFrames * kChannels));
+}
+
+void cPlayerStream::PrepareRing() {
+    QMutexLocker lock(&m_mutex);
+    if (m_state != State::Idle)
+        return;
+    std::fill_n(m_ring.get(), qint64(kStartSeconds * m_sampleRate) * kChannels, 0.0f);
 }
 
 void cPlayerStream::clearLocked() {

@@ -51,6 +51,11 @@ public:
     int Player() const { return m_player; }
     int SampleRate() const { return m_sampleRate; }
 
+    // Engine side, once after start-up: the system gives the pages of the part of the ring a
+    // play fills before it can start now, not one by one in the play's own first moments. Only
+    // while nothing plays; frames once written are left as they are.
+    void PrepareRing();
+
     // Player side.
     // Drops what it holds; the producer fills it for session. Time reports fall just as each
     // tenth of a second of lengthFrames remains to play (each tenth from the start when
@@ -136,8 +141,8 @@ private:
     mutable QMutex m_mutex;
     quint64 m_session = 0;
     State m_state = State::Idle;
-    // Only frames once written are read, so the ring is never cleared: a player that never
-    // plays never touches its pages.
+    // Only frames once written are read, so the ring is never cleared: of a player that never
+    // plays, only what PrepareRing() readies is touched.
     std::unique_ptr<float[]> m_ring;
     qint64 m_ringFrames;
     qint64 m_readFrame = 0;   // total frames mixed since the reset

@@ -7,6 +7,10 @@
 cStreamProducer::cStreamProducer(std::shared_ptr<cPlayerStream> stream, int outputRate)
     : m_stream(std::move(stream)), m_outputRate(outputRate) {}
 
+void cStreamProducer::WarmUp() {
+    m_stream->PrepareRing();
+}
+
 void cStreamProducer::Load(quint64 session, const QVector<PlannedItem>& plan) {
     m_session = session;
     m_plan = plan;

@@ -26,6 +26,8 @@ class cStreamProducer {
 public:
     cStreamProducer(std::shared_ptr<cPlayerStream> stream, int outputRate);
 
+    // Readies the stream's ring for a first play.
+    void WarmUp();
     void Load(quint64 session, const QVector<PlannedItem>& plan);
     void Stop();
     // Produces one chunk when the stream has room; true while there is more to do.

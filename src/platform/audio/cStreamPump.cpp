@@ -2,17 +2,7 @@
 
 #include "ThreadHandOff.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-
-namespace {
-
-// One wake fills every producer's stream in turn, a chunk each round, until all are full or
-// done; past this much work it lets the commands queued behind it run first.
-constexpr qint64 kPassBudgetNs = 20'000'000;
-
-} // namespace
 
 void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
@@ -30,7 +20,7 @@ void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& 
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Load(session, plan);
-        pump();
+        Schedule();
     });
 }
 
@@ -47,23 +37,26 @@ void cStreamPump::Schedule() {
         ThreadHandOff::Post(this, [this] { pump(); });
 }
 
+// A round gives each stream with room a chunk; the next round comes after what was posted
+// meanwhile, so that a player's load or stop never waits for other rings to fill: players that
+// start together get their first audio in the same rounds.
 void cStreamPump::pump() {
     m_scheduled = false;
-    QElapsedTimer spent;
-    spent.start();
-    bool waiting = m_onReady && waitingUnready();
-    bool more = true;
-    while (more) {
-        more = false;
+    const bool waiting = m_onReady && waitingUnready();
+    bool more = false;
+    for (auto& [player, producer] : m_producers)
+        more = producer->ProduceChunk() || more;
+    if (waiting && !waitingUnready())
+        m_onReady();
+    if (more)
+        Schedule();
+}
+
+void cStreamPump::WarmUp() {
+    ThreadHandOff::Post(this, [this] {
         for (auto& [player, producer] : m_producers)
-            more = producer->ProduceChunk() || more;
-        if (waiting && !waitingUnready()) {
-            waiting = false;
-            m_onReady();
-        }
-        if (more && spent.nsecsElapsed() > kPassBudgetNs) {
-            Schedule();
-            return;
-        }
-    }
+            producer->WarmUp();
+        cItemReader::WarmUp(m_outputRate);
+        m_warm = true;
+    });
 }

@@ -24,6 +24,9 @@ public:
     void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
     void Stop(int player);
     void Schedule();
+    // Readies on the engine thread what a first play needs, before any play is loaded.
+    void WarmUp();
+    bool IsWarm() const { return m_warm; } // any thread
 
 private:
     void pump();
@@ -33,4 +36,5 @@ private:
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
     std::function<void()> m_onReady;
     std::atomic<bool> m_scheduled{false};
+    std::atomic<bool> m_warm{false};
 };

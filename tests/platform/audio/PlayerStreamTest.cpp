@@ -220,4 +220,15 @@ TEST(PlayerStream, AReadAcrossTheEndOfTheRingGivesEachFrameWithTheGainAndTheFade
     }
 }
 
+// The warm-up after start-up readies the ring's pages only while nothing plays: what a play
+// wrote stays as it was.
+TEST(PlayerStream, ReadyingTheRingLeavesWhatAPlayWroteAsItWas) {
+    StreamUnderTest s(400);
+    s.stream.PrepareRing();
+    ASSERT_TRUE(s.stream.Start(0));
+    const std::vector<qint64> mixed = s.Mix(0, 400);
+    for (qint64 frame = 0; frame < 400; ++frame)
+        ASSERT_EQ(mixed[size_t(frame)], frame);
+}
+
 } // namespace
