@@ -93,11 +93,14 @@ void cCartCatalogue::follow(const QString& section,
         m_carts.Put(CartRecordValues::Record(now->Name, now->Values));
 }
 
-// A file that could not be read is never written over.
-bool cCartCatalogue::change(const QString& section, const std::function<bool(IniText&)>& edit) {
+// The file is looked at once before a change, not between its steps: what a step changed is in
+// memory only until the change is saved. A file that could not be read is never written over.
+bool cCartCatalogue::readyToChange() {
     refresh();
-    if (!m_readable)
-        return false;
+    return m_readable;
+}
+
+bool cCartCatalogue::change(const QString& section, const std::function<bool(IniText&)>& edit) {
     const std::optional<IniText::Section> before = m_text.Find(section);
     if (!edit(m_text))
         return false;
@@ -152,17 +155,17 @@ bool cCartCatalogue::drop(const QString& reference) {
 }
 
 bool cCartCatalogue::Store(const CartRecord& record) {
-    return put(record) && save();
+    return readyToChange() && put(record) && save();
 }
 
 bool cCartCatalogue::Remove(const QString& reference) {
-    return drop(reference) && save();
+    return readyToChange() && drop(reference) && save();
 }
 
 bool cCartCatalogue::StoreInto(FileReplacement& replacement, const CartRecord& record,
                                const QString& removedReference) {
     const qint64 startNs = FileStamp::ClockNs();
-    if (!put(record))
+    if (!readyToChange() || !put(record))
         return false;
     if (!removedReference.isEmpty())
         drop(removedReference);
@@ -181,7 +184,8 @@ void cCartCatalogue::Committed() {
 
 bool cCartCatalogue::WriteValue(const QString& reference, const QString& key,
                                 const QString& value) {
-    return change(reference,
+    return readyToChange() &&
+           change(reference,
                   [&](IniText& text) {
                       return text.Has(reference) && text.Write(reference, [&](IniFile& ini) {
                           return ini.writeString(reference, key, value);
@@ -196,7 +200,8 @@ QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultV
 }
 
 bool cCartCatalogue::WriteStoreSetting(const QString& key, const QString& value) {
-    return change(kStoreSection,
+    return readyToChange() &&
+           change(kStoreSection,
                   [&](IniText& text) {
                       return text.Write(kStoreSection, [&](IniFile& ini) {
                           return ini.writeString(kStoreSection, key, value);

@@ -54,6 +54,7 @@ private:
     bool isStoreSection(const QString& name) const;
     void keepSettings(const IniText::Section& section) const;
     void follow(const QString& section, const std::optional<QString>& nameBefore) const;
+    bool readyToChange();
     bool change(const QString& section, const std::function<bool(IniText&)>& edit);
     bool put(const CartRecord& record);
     bool drop(const QString& reference);

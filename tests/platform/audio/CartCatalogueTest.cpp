@@ -229,4 +229,24 @@ TEST(CartCatalogue, AChangeIsWrittenWholeOrNotAtAll) {
     EXPECT_FALSE(cCartCatalogue(cataloguePath()).Contains("0101"));
 }
 
+// Right after a write the file's stamp cannot tell another change, so the next question
+// compares its content: a move's two steps are one change, and the second must not take the
+// first for another program's.
+TEST(CartCatalogue, AMoveRightAfterAnotherChangeKeepsBothOfItsSteps) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    cCartCatalogue catalogue(cataloguePath());
+    for (int round = 0; round < 20; ++round) {
+        const QString from = QString::number(1000 + round);
+        const QString to = QString::number(2000 + round);
+        ASSERT_TRUE(catalogue.Store(cart(from, "Moving")));
+        FileReplacement move;
+        ASSERT_TRUE(catalogue.StoreInto(move, cart(to, "Moved"), from));
+        ASSERT_TRUE(move.commit());
+        catalogue.Committed();
+        const cCartCatalogue reader(cataloguePath());
+        ASSERT_TRUE(reader.Contains(to)) << round;
+        ASSERT_FALSE(reader.Contains(from)) << round;
+    }
+}
+
 } // namespace
