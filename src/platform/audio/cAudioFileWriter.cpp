@@ -43,15 +43,21 @@ sf_count_t outputRead(void* data, sf_count_t count, void* user) {
     return got < 0 ? 0 : got;
 }
 
+// The encoder is always told that its bytes went in: the first error is kept here, and the
+// writer gives the file up on it after the call, while the encoder goes on to a close that frees
+// all it holds. (Told of a failed first page, libsndfile's Ogg Vorbis encoder sets its stream up
+// once more as it closes and never frees the first.)
 sf_count_t outputWrite(const void* data, sf_count_t count, void* user) {
     AudioFileOutput& output = outputOf(user);
+    if (output.error != 0)
+        return count; // the file is given up already
     int error = 0;
     const qsizetype written = FileWrite::writeAll(
         output.fd, QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(count)),
         &error);
-    if (written != count && output.error == 0)
+    if (written != count)
         output.error = error != 0 ? error : EIO;
-    return written;
+    return count;
 }
 
 sf_count_t outputTell(void* user) {
