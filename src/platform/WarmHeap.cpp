@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -55,18 +56,19 @@ void Reserve(std::size_t bytes) {
 
 void ReserveInSlices(std::size_t bytes, std::function<void()> done) {
     std::size_t size = 0;
-    char* const block = keepHeapAndTakeBlock(bytes, &size);
+    // Held by the slices: a program that ends before they are done gives it back with them.
+    std::shared_ptr<char> block(keepHeapAndTakeBlock(bytes, &size), std::free);
     std::size_t touched = 0;
     EventLoopSlices::Run(
         [=]() mutable {
             if (block && touched < size) {
                 const std::size_t end = std::min(size, touched + kSliceBytes);
-                touch(block, touched, end);
+                touch(block.get(), touched, end);
                 touched = end;
                 if (touched < size)
                     return true;
             }
-            std::free(block);
+            block.reset();
             return false;
         },
         std::move(done));
