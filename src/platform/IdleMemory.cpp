@@ -36,13 +36,21 @@ std::vector<Range> mappings() {
     return ranges;
 }
 
+// A sanitizer maps terabytes of shadow memory: marking them would keep the event loop busy for
+// hours, and such a build measures nothing of the program's memory anyway.
+#if defined(TAVRIN_SANITIZER_BUILD)
+constexpr bool kMarksMemory = false;
+#else
+constexpr bool kMarksMemory = true;
+#endif
+
 } // namespace
 
 namespace IdleMemory {
 
 void MarkUnusedInSlices(std::function<void()> done) {
     EventLoopSlices::Run(
-        [ranges = mappings()]() mutable {
+        [ranges = kMarksMemory ? mappings() : std::vector<Range>()]() mutable {
             if (ranges.empty())
                 return false;
             Range& range = ranges.back();

@@ -11,7 +11,8 @@
 namespace IdleMemory {
 
 // Marks every mapping of the process a slice at a time on the event loop, so that no event
-// waits long behind it; done, when given, is called once all are marked.
+// waits long behind it; done, when given, is called once all are marked. A sanitizer build
+// marks nothing.
 void MarkUnusedInSlices(std::function<void()> done = {});
 
 // What one turn of the event loop marks at most.

@@ -1,4 +1,5 @@
 #include "IdleMemory.h"
+#include "SanitizerBuild.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -59,8 +60,6 @@ TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
     for (std::size_t at = 0; at < kBytes; at += kPage)
         bytes[at] = static_cast<unsigned char>(at / kPage);
     const Pages touched = pagesOf(mapping);
-    ASSERT_EQ(touched.ResidentKb, long(kBytes / 1024));
-    ASSERT_GT(touched.ReferencedKb, touched.ResidentKb / 2);
 
     // A loop of its own: a wait that sleeps between its looks would sleep between the slices.
     QEventLoop loop;
@@ -74,15 +73,21 @@ TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
     ASSERT_TRUE(done);
 
     const Pages marked = pagesOf(mapping);
-    EXPECT_EQ(marked.ResidentKb, touched.ResidentKb);
-    EXPECT_LT(marked.ReferencedKb, touched.ResidentKb / 10);
     const long faults = minorFaults();
     bool intact = true;
     for (std::size_t at = 0; at < kBytes; at += kPage)
         intact = intact && bytes[at] == static_cast<unsigned char>(at / kPage);
-    EXPECT_TRUE(intact);
-    EXPECT_EQ(minorFaults(), faults);
+    const long faultsReading = minorFaults() - faults;
     munmap(mapping, kBytes);
+    EXPECT_TRUE(intact);
+
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kPageFigures;
+    ASSERT_EQ(touched.ResidentKb, long(kBytes / 1024));
+    ASSERT_GT(touched.ReferencedKb, touched.ResidentKb / 2);
+    EXPECT_EQ(marked.ResidentKb, touched.ResidentKb);
+    EXPECT_LT(marked.ReferencedKb, touched.ResidentKb / 10);
+    EXPECT_EQ(faultsReading, 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SanitizerBuild.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -81,7 +83,9 @@ struct Plan {
     // in: at the asker, or at the flooder, which reads once the flood is over. Empty: none.
     QByteArray echo;
     bool echoAtFlooder = false;
-    int drainMs = 60000;
+    // How long the program may take to show the flood taken in; a sanitizer build works several
+    // times slower.
+    int drainMs = SanitizerBuild::kActive ? 180000 : 60000;
 };
 
 struct Outcome {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkFlood.h"
+#include "SanitizerBuild.h"
 
 #include <QTest>
 
@@ -20,11 +21,14 @@ inline const QByteArray kStatusRequest = "<Control cmd=\"STATUS?\" />";
 inline const QByteArray kStatus = "<Slave ";
 
 // The other client had every answer, each in time, and the program's memory stayed within
-// bounds while the flood was sent.
+// bounds while the flood was sent. Under a sanitizer the times and the memory are not judged,
+// and the rest of the test goes on.
 inline void ExpectAnsweredInTimeWithinMemory(const LinkFlood::Outcome& outcome) {
     EXPECT_GT(outcome.unitsSent, 0);
     EXPECT_EQ(outcome.unanswered, 0);
     EXPECT_FALSE(outcome.answerMs.empty());
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kFigures;
     EXPECT_LE(LinkFlood::Percentile(outcome.answerMs, 1.0), kAnswerMs)
         << "median " << LinkFlood::Percentile(outcome.answerMs, 0.5) << " ms of "
         << outcome.answerMs.size();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -272,9 +273,13 @@ TEST_F(SupportFile, LargeFilesAskFirstAndRefusedSendersAndIdsHaveTheirAnswers) {
         errors.clear();
         QString site = "Studio";
         EXPECT_EQ(generator.Upload(c.email, site), c.result) << c.what;
-        EXPECT_EQ(warnings,
-                  c.warned ? QList<int>{SupportFileGenerator::kLargeFileWarning} : QList<int>{})
-            << c.what;
+        // Element by element: QList's own == hands memcmp the null data of a list made empty.
+        if (c.warned) {
+            EXPECT_THAT(warnings, testing::ElementsAre(SupportFileGenerator::kLargeFileWarning))
+                << c.what;
+        } else {
+            EXPECT_THAT(warnings, testing::IsEmpty()) << c.what;
+        }
         EXPECT_TRUE(errors.isEmpty()) << c.what;
     }
     EXPECT_EQ(SupportFileGenerator::kLargeFileWarning, int(0x80040001u));

@@ -4,6 +4,7 @@
 #include "DataRoot.h"
 #include "FileSizeLimit.h"
 #include "PeakMemory.h"
+#include "SanitizerBuild.h"
 #include "TestFiles.h"
 #include "WriterFiles.h"
 #include "ZipCraft.h"
@@ -184,12 +185,14 @@ TEST_F(CartPackageTest, AnExportHoldsNoMoreThanABlockOfTheAudio) {
     const std::optional<qint64> added = PeakMemory::AddedBy([&] {
         EXPECT_TRUE(m_carts.Store().ExportPackage("0011", DataRoot::root() + "/long.zip"));
     });
-    ASSERT_TRUE(added) << "the peak resident memory cannot be read here";
-    EXPECT_LT(*added, audioBytes / 4);
     ZipPackageReader reader(DataRoot::root() + "/long.zip");
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Entries().size(), 2);
     EXPECT_EQ(reader.Entries()[1].Size, audioBytes);
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kResidentMemory;
+    ASSERT_TRUE(added) << "the peak resident memory cannot be read here";
+    EXPECT_LT(*added, audioBytes / 4);
 }
 
 TEST_F(CartPackageTest, AFailedPackageImportLeavesNoCopyBehind) {
