@@ -1,6 +1,7 @@
 #include "LogFileWriter.h"
 
 #include "FileWrite.h"
+#include "ThreadHandOff.h"
 
 #include <QFile>
 
@@ -22,7 +23,7 @@ LogFileWriter::~LogFileWriter() {
 }
 
 void LogFileWriter::Open(const QString& path) {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     if (!m_waiting.isEmpty())
         writeWaitingLocked();
     closeLocked();
@@ -30,7 +31,7 @@ void LogFileWriter::Open(const QString& path) {
 }
 
 void LogFileWriter::Close() {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     if (!m_waiting.isEmpty() && !writeWaitingLocked()) {
         std::fprintf(stderr, "%lld bytes of log lines could not be written to %s\n",
                      static_cast<long long>(m_waiting.size()), m_localPath.constData());
@@ -40,7 +41,7 @@ void LogFileWriter::Close() {
 }
 
 bool LogFileWriter::Write(const QByteArray& bytes) {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     // Nothing overtakes the bytes that wait.
     if (!m_waiting.isEmpty() && !writeWaitingLocked()) {
         keepWaiting(bytes);
@@ -54,7 +55,7 @@ bool LogFileWriter::Write(const QByteArray& bytes) {
 }
 
 bool LogFileWriter::WriteWaiting() {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     return m_waiting.isEmpty() || writeWaitingLocked();
 }
 

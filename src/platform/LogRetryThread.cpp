@@ -1,6 +1,7 @@
 #include "LogRetryThread.h"
 
 #include "LogFileWriter.h"
+#include "ThreadHandOff.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,12 +24,12 @@ LogRetryThread::~LogRetryThread() {
 }
 
 void LogRetryThread::Add(const std::shared_ptr<LogFileWriter>& file) {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     m_files.push_back(file);
 }
 
 void LogRetryThread::Remove(const LogFileWriter* file) {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     std::erase_if(m_files, [file](const std::weak_ptr<LogFileWriter>& each) {
         const std::shared_ptr<LogFileWriter> held = each.lock();
         return !held || held.get() == file;
@@ -51,7 +52,7 @@ bool LogRetryThread::writeWaiting() {
 }
 
 std::vector<std::shared_ptr<LogFileWriter>> LogRetryThread::files() {
-    const std::lock_guard lock(m_lock);
+    const ThreadHandOff::OrderedLock lock(m_lock);
     std::vector<std::shared_ptr<LogFileWriter>> held;
     for (const std::weak_ptr<LogFileWriter>& each : m_files) {
         if (std::shared_ptr<LogFileWriter> file = each.lock())
@@ -69,7 +70,7 @@ void LogRetryThread::run() {
         bool allWritten = false;
         while (!allWritten) {
             if (m_woken.wait_for(lock, std::chrono::milliseconds(kRetryMs),
-                                 [this] { return m_stopping; }))
+                                 [this] { return m_stopping.load(); }))
                 return; // the destructor tries what waits once more
             lock.unlock();
             allWritten = writeWaiting();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -37,8 +38,10 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_woken;
-    bool m_wake = false;
-    bool m_stopping = false;
+    // Set under the lock, which a wake-up needs; atomic as well, as the wait takes the lock again
+    // where the thread checker cannot be told of it (ThreadHandOff::OrderedLock).
+    std::atomic<bool> m_wake{false};
+    std::atomic<bool> m_stopping{false};
     std::vector<std::weak_ptr<LogFileWriter>> m_files;
     std::thread m_thread; // last: started once everything it reads is made
 };

@@ -70,4 +70,18 @@ inline void Released(const void*) {}
 inline void Acquired(const void*) {}
 #endif
 
+// A lock_guard whose order the checker is told of as well: what one holder did happens before
+// what the next one does.
+template <class Mutex> class OrderedLock {
+public:
+    explicit OrderedLock(Mutex& mutex) : m_guard(mutex), m_token(&mutex) { Acquired(m_token); }
+    ~OrderedLock() { Released(m_token); }
+    OrderedLock(const OrderedLock&) = delete;
+    OrderedLock& operator=(const OrderedLock&) = delete;
+
+private:
+    std::lock_guard<Mutex> m_guard;
+    const void* m_token;
+};
+
 } // namespace ThreadHandOff

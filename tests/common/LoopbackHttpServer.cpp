@@ -40,7 +40,7 @@ void LoopbackHttpServer::setAnswer(const QByteArray& path, const Answer& answer)
 }
 
 QString LoopbackHttpServer::url(const QByteArray& path) const {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port) +
+    return QStringLiteral("http://127.0.0.1:") + QString::number(m_port.load()) +
            QString::fromLatin1(path);
 }
 

@@ -6,6 +6,8 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
+
 // A small HTTP server on 127.0.0.1 running in a thread of its own, so that a transfer that
 // blocks the test's thread can still be answered. Each path gives a fixed answer.
 class LoopbackHttpServer : public QThread {
@@ -35,5 +37,6 @@ private:
     QMutex m_mutex;
     QHash<QByteArray, Answer> m_answers;
     QSemaphore m_ready;
-    quint16 m_port = 0;
+    // Atomic: the semaphore hands it over in a way the thread checker cannot see.
+    std::atomic<quint16> m_port{0};
 };

@@ -1,6 +1,7 @@
 #include "MonitorRecorder.h"
 
 #include "Clock.h"
+#include "ThreadHandOff.h"
 
 #include <pulse/context.h>
 #include <pulse/stream.h>
@@ -114,13 +115,13 @@ void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {
     const qint64 measuredNs = Clock::steadyNs() - qint64(pa_timeval_age(&info->timestamp)) * 1000;
     const qint64 renderedFrame =
         info->write_index / qint64(kFrameBytes) + qint64(info->source_usec) * kRate / 1'000'000;
-    const std::lock_guard lock(recorder.m_mutex);
+    const ThreadHandOff::OrderedLock lock(recorder.m_mutex);
     recorder.m_timeline.Add(renderedFrame, measuredNs + qint64(info->sink_usec) * 1000, measuredNs,
                             Clock::steadyNs() - askedNs);
 }
 
 void MonitorRecorder::take(const float* samples, qint64 frames) {
-    const std::lock_guard lock(m_mutex);
+    const ThreadHandOff::OrderedLock lock(m_mutex);
     m_timeline.Arrived(m_frames, Clock::steadyNs());
     for (qint64 i = 0; i < frames; ++i) {
         const qint64 frame = m_frames + i;
@@ -141,14 +142,14 @@ void MonitorRecorder::take(const float* samples, qint64 frames) {
 }
 
 qint64 MonitorRecorder::RecordedUntilNs() const {
-    const std::lock_guard lock(m_mutex);
+    const ThreadHandOff::OrderedLock lock(m_mutex);
     const qint64 receivedUntilNs = m_timeline.NsOf(m_frames);
     return receivedUntilNs < 0 ? 0 : std::min(receivedUntilNs, m_timeline.KnownUntilNs());
 }
 
 std::vector<MonitorRecorder::Sound>
 MonitorRecorder::stretchesBetween(bool loud, qint64 fromNs, qint64 toNs, qint64 mergeNs) const {
-    const std::lock_guard lock(m_mutex);
+    const ThreadHandOff::OrderedLock lock(m_mutex);
     std::vector<Sound> found;
     for (const Stretch& stretch : m_stretches) {
         if (stretch.Loud != loud)

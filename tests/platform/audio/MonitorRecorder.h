@@ -69,6 +69,8 @@ private:
 
     std::deque<qint64> m_askedNs; // the recorder's thread only: timing asked, not yet answered
 
+    // Taken as a ThreadHandOff::OrderedLock: between the sound server's thread and the test's, the
+    // thread checker does not see a plain lock order anything.
     mutable std::mutex m_mutex;
     MonitorTimeline m_timeline;
     std::vector<Stretch> m_stretches;
