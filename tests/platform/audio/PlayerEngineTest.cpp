@@ -423,6 +423,9 @@ TEST_F(PlayerEngineTest, TimeReportsGoOutOnlyWhileSomeoneListens) {
 
     listener.reset();
     ASSERT_TRUE(playTo(200, 2.2f));
+    // What was raised before the engine heard that nobody listens is all delivered first: on a
+    // busy machine it may still be on its way.
+    QCoreApplication::sendPostedEvents();
     const int afterListenerWent = sent;
     ASSERT_TRUE(playTo(1000, 3.2f));
     EXPECT_EQ(sent, afterListenerWent);
