@@ -6,16 +6,23 @@
 
 namespace PdfText {
 
-QList<QStringList> pages(const QString& pdfPath) {
+namespace {
+
+// What pdftotext writes of the file in the layout the option asks for; empty when it fails.
+QString extracted(const QString& pdfPath, const QString& layout) {
     QProcess extractor;
-    extractor.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+    extractor.start(QStringLiteral("pdftotext"), {layout, pdfPath, QStringLiteral("-")});
     if (!extractor.waitForFinished(30000) || extractor.exitCode() != 0)
         return {};
+    return QString::fromUtf8(extractor.readAllStandardOutput());
+}
+
+} // namespace
+
+QList<QStringList> pages(const QString& pdfPath) {
     QList<QStringList> result;
     // pdftotext ends every page with a form feed.
-    QStringList pageTexts =
-        QString::fromUtf8(extractor.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pageTexts = extracted(pdfPath, QStringLiteral("-layout")).split(QLatin1Char('\f'));
     if (!pageTexts.isEmpty() && pageTexts.last().trimmed().isEmpty())
         pageTexts.removeLast();
     for (const QString& pageText : pageTexts) {
@@ -30,16 +37,11 @@ QList<QStringList> pages(const QString& pdfPath) {
 }
 
 QList<Word> words(const QString& pdfPath) {
-    QProcess extractor;
-    extractor.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
-    if (!extractor.waitForFinished(30000) || extractor.exitCode() != 0)
-        return {};
     static const QRegularExpression item(QString::fromLatin1(
         R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
     QList<Word> found;
     int page = 0;
-    const QString text = QString::fromUtf8(extractor.readAllStandardOutput());
+    const QString text = extracted(pdfPath, QStringLiteral("-bbox"));
     for (const QRegularExpressionMatch& match : item.globalMatch(text)) {
         if (match.captured(0).startsWith(QLatin1String("<page"))) {
             ++page;
