@@ -146,19 +146,19 @@ void cMonitorPort::connectRequested(const QString& host, const QString& port,
     const QString sender = m_records.value(reference).peer;
     const QString heard =
         QStringLiteral("Monitor CONNECT ") + name + QStringLiteral(" from ") + sender;
-    const int preset = m_control->PresetByName(name);
-    // A peer repeating the selection in effect is answered, but nothing changes: no file is
-    // written and no link opens again.
-    if (preset > 0 && m_control->PresetInEffect(preset)) {
+    // Only a preset may be selected: a name from the wire never becomes a master by itself.
+    switch (m_control->ChooseMasterByName(name)) {
+    case cNetworkControl::PresetChoice::InEffect:
+        // A peer repeating the selection in effect is answered, but nothing changes.
         bwGeneral::WriteDebugLog(heard + QStringLiteral(" is the master already"));
         SendSlaveStatusToRCS(reference);
         return;
-    }
-    // Only a preset may be selected: a name from the wire never becomes a master by itself.
-    if (m_control->SetMasterByName(name)) {
+    case cNetworkControl::PresetChoice::Applied:
         bwGeneral::WriteDebugLog(heard + QStringLiteral(" selected"));
         emit MasterChanged();
         return;
+    case cNetworkControl::PresetChoice::NoPreset:
+        break;
     }
     const bool current = m_control->MasterMode() == nmSerial &&
                          m_control->SerialRemoteAddress().compare(name, Qt::CaseInsensitive) == 0;

@@ -148,6 +148,7 @@ private:
     void monitorAccepted(std::int16_t n, const QString& remoteAddress);
     void monitorClosed(std::int16_t n);
     void monitorData(const QString& data, std::int32_t reference);
+    void monitorConnect(const QString& address, std::int32_t reference);
     void captionChanged();
     NetworkConnectionInfo& slot(std::int32_t reference);
 

@@ -185,6 +185,8 @@ void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) 
     // Nothing is answered outside RCS mode; the reader still keeps to its bound.
     if (control().SerialProfileMode() != spmRCS)
         return;
+    // A peer that repeats itself leaves one log entry and a count, as on the other links.
+    ++m_handlingReceived;
     for (const QString& element : elements) {
         const QString command = bwGeneral::GetParameterValueEx(
             element, QStringLiteral("cmd"), QStringLiteral("="), false, QStringLiteral(" "), true);
@@ -197,23 +199,37 @@ void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) 
             const QString port =
                 bwGeneral::GetParameterValueEx(element, QStringLiteral("port"), QStringLiteral("="),
                                                false, QStringLiteral(" "), true);
-            if (host.isEmpty() || port.isEmpty())
-                continue;
-            const QString address = host + QLatin1Char(':') + port;
-            const QString sender = m_monitorPeers[reference];
-            // Only a preset or the address already configured is taken; nothing is saved.
-            // A preset re-opens the links through the configuration change it raises.
-            if (control().SetMasterByName(address)) {
-                AddToCommLog(QStringLiteral("Monitor CONNECT to preset ") + address +
-                             QStringLiteral(" from ") + sender);
-            } else if (address.compare(control().SerialRemoteAddress(), Qt::CaseInsensitive) == 0) {
-                AddToCommLog(QStringLiteral("Monitor CONNECT to ") + address +
-                             QStringLiteral(" from ") + sender);
-                InitialiseNetworkSockets(true);
-            } else {
-                AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") + address +
-                             QStringLiteral(" from ") + sender);
-            }
+            if (!host.isEmpty() && !port.isEmpty())
+                monitorConnect(host + QLatin1Char(':') + port, reference);
         }
+    }
+    --m_handlingReceived;
+}
+
+void frmNetworkMaster::monitorConnect(const QString& address, std::int32_t reference) {
+    const QString heard = QStringLiteral("Monitor CONNECT to ") + address +
+                          QStringLiteral(" from ") + m_monitorPeers[reference];
+    // Only a preset or the address already configured is taken; nothing else is saved. A
+    // request for the master in effect is answered and changes nothing, so that a peer that
+    // repeats it neither rewrites the settings nor re-opens the links.
+    switch (control().ChooseMasterByName(address)) {
+    case cNetworkControl::PresetChoice::Applied:
+        // The links re-open through the configuration change, and every monitor connection is
+        // told the status.
+        AddToCommLog(heard + QStringLiteral(": preset selected"));
+        return;
+    case cNetworkControl::PresetChoice::InEffect:
+        AddToCommLog(heard + QStringLiteral(": preset in effect already"));
+        SendSlaveStatusToRCS(reference);
+        return;
+    case cNetworkControl::PresetChoice::NoPreset:
+        break;
+    }
+    if (address.compare(control().SerialRemoteAddress(), Qt::CaseInsensitive) == 0) {
+        AddToCommLog(heard + QStringLiteral(": configured already"));
+        SendSlaveStatusToRCS(reference);
+    } else {
+        AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") + address +
+                     QStringLiteral(" from ") + m_monitorPeers[reference]);
     }
 }

@@ -401,7 +401,7 @@ bool cNetworkControl::CheckHardwareNMBCD() {
     return true;
 }
 
-int cNetworkControl::PresetByName(const QString& masterName) const {
+int cNetworkControl::presetByName(const QString& masterName) const {
     const QString wanted = masterName.toLower();
     for (int n = 1; n <= kNumberPresets; ++n) {
         const Preset& preset = m_presets[n - 1];
@@ -412,13 +412,23 @@ int cNetworkControl::PresetByName(const QString& masterName) const {
 }
 
 bool cNetworkControl::SetMasterByName(const QString& masterName) {
-    const int preset = PresetByName(masterName);
+    const int preset = presetByName(masterName);
     if (preset == 0)
         return false;
     bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
                              QString::number(preset));
     applyPreset(preset, false);
     return true;
+}
+
+cNetworkControl::PresetChoice cNetworkControl::ChooseMasterByName(const QString& masterName) {
+    const int preset = presetByName(masterName);
+    if (preset == 0)
+        return PresetChoice::NoPreset;
+    if (selectionOf(preset, false) == selection())
+        return PresetChoice::InEffect;
+    SetMasterByName(masterName);
+    return PresetChoice::Applied;
 }
 
 cNetworkControl::Selection cNetworkControl::selection() const {
@@ -449,10 +459,6 @@ cNetworkControl::Selection cNetworkControl::selectionOf(int index, bool clearWhe
         chosen.QVTSource = preset.QVTSource;
     }
     return chosen;
-}
-
-bool cNetworkControl::PresetInEffect(int index) const {
-    return validIndex(index) && selectionOf(index, false) == selection();
 }
 
 void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {

@@ -159,10 +159,11 @@ public:
     bool CheckHardwareNMBCD();
     // Applies the first used preset whose address is the name, in any letter case.
     bool SetMasterByName(const QString& masterName);
-    // That preset's number; 0 when none has the name.
-    int PresetByName(const QString& masterName) const;
-    // Applying the preset would change nothing: the master it selects is the one in effect.
-    bool PresetInEffect(int index) const;
+    enum class PresetChoice { NoPreset, InEffect, Applied };
+    // As SetMasterByName, but a preset whose master is the one in effect is left alone: no
+    // file is written and no ConfigurationChanged raised, so a peer that repeats its request
+    // changes nothing.
+    PresetChoice ChooseMasterByName(const QString& masterName);
 
 signals:
     void ConfigurationChanged();
@@ -185,6 +186,8 @@ private:
     };
     Selection selection() const;
     Selection selectionOf(int index, bool clearWhenUnused) const;
+    // That preset's number; 0 when none has the name.
+    int presetByName(const QString& masterName) const;
 
     void copyProgramSerialProfiles(const QString& profileFolder) const;
     void readIgnoreFields(const ::IniFile& profile, const QString& fileName);

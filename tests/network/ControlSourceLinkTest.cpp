@@ -1,7 +1,10 @@
 #include "PlayoutFixture.h"
 
+#include "IniFile.h"
 #include "LinkSettings.h"
+#include "ProfileIni.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "cNetworkControl.h"
 #include "frmCommTest.h"
 #include "frmNetworkMaster.h"
@@ -222,6 +225,8 @@ class RCS : public ControlSource {
 protected:
     void SetUp() override {
         ControlSource::SetUp();
+        // The settings are the profile's, as in the program: a change of master is saved there.
+        settings().ReadSettings(kProfile);
         monitorPort = freePort();
         useProfile(QByteArray("[General]\r\nProfileMode=11\r\nMonitorPort=") +
                    QByteArray::number(monitorPort) + "\r\n[IncomingSerialCodes]\r\n@Z=KILL\r\n");
@@ -364,6 +369,48 @@ TEST_F(RCS, AConnectRequestTakesOnlyAConfiguredAddressAndNamesItsSender) {
         [&] { return master->CommLogText().contains("Monitor CONNECT refused, not configured"); }));
     EXPECT_EQ(settings().SerialRemoteAddress(), configured);
     EXPECT_TRUE(master->CommLogText().contains("10.9.9.9:5000 from 127.0.0.1"));
+}
+
+// An automation system repeating its CONNECT for the master it chose is answered each time,
+// but the settings are written once, when the selection changed, and the links re-opened once.
+TEST_F(RCS, AThousandConnectsForOnePresetWriteTheSettingsOnceAndAreEachAnswered) {
+    QTcpServer chosen;
+    ASSERT_TRUE(chosen.listen(QHostAddress::LocalHost, 0));
+    const QByteArray port = QByteArray::number(chosen.serverPort());
+    settings().SetMasterHWBCDMode(7, nmSerial);
+    settings().SetMasterHWBCDAddress(7, "127.0.0.1:" + port);
+    const QString settingsIni = ProfileIni::SettingsFile(kProfile);
+    const QByteArray before = TestFiles::stamp(settingsIni);
+    auto monitor = connectMonitor();
+    readFrom(*monitor);
+    const QByteArray connect =
+        "<Control cmd=\"CONNECT\" host=\"127.0.0.1\" port=\"" + port + "\" />";
+    const QByteArray status = "<Slave status=OK host=127.0.0.1 port=" + port + " />";
+
+    monitor->write(connect);
+    // The links re-open on the preset and the monitor connections are told.
+    EXPECT_EQ(readFrom(*monitor), status);
+    ASSERT_TRUE(waitFor([&] { return chosen.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> source(chosen.nextPendingConnection());
+    const QByteArray selected = TestFiles::stamp(settingsIni);
+    EXPECT_NE(selected, before);
+    IniFile saved(settingsIni);
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.readString("Serial", "RemoteAddress", ""), "127.0.0.1:" + port);
+
+    monitor->write(connect.repeated(999));
+    QByteArray answers;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            answers += monitor->readAll();
+            return answers.count(status) >= 999;
+        },
+        30000))
+        << answers.count(status);
+    EXPECT_EQ(answers, status.repeated(999));
+    EXPECT_EQ(TestFiles::stamp(settingsIni), selected) << "written again";
+    EXPECT_FALSE(chosen.hasPendingConnections()) << "the control source was connected again";
+    EXPECT_EQ(source->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(RCS, SilenceAfterDataReopensTheLink) {
