@@ -1,3 +1,9 @@
+// An input edge on a serial I/O box (a pseudo-terminal) plays a break on two splits to a private
+// PulseAudio server: the time from the edge to the first sample heard at the sink's monitor (the
+// onset of the break's opening tone, which must be heard its whole length), at every phase of the
+// poll; then the CPU time of polling the box, an I/O card and a joystick.
+//
+// hardware_bench [seconds of polling]
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
@@ -5,10 +11,12 @@
 #include "HWAction.h"
 #include "Hardware3_FN.h"
 #include "HardwareDrivers.h"
+#include "HeardSound.h"
 #include "IDateTimeUtility.h"
 #include "IJoystickDriver.h"
 #include "IniFile.h"
 #include "LinkSettings.h"
+#include "MonitorRecorder.h"
 #include "PrivateSoundServer.h"
 #include "ProfileIni.h"
 #include "cHardwareInputActions.h"
@@ -124,12 +132,23 @@ bool writeProfile(const QString& sourceFolder) {
     return true;
 }
 
-bool writeDay(cSplit& split, std::int32_t day) {
+// Split 1's break opens with a short tone that the recorder times; the rest is silence, so that
+// the splits starting together do not blur it.
+constexpr double kToneSeconds = 0.15;
+constexpr qint64 kToneNs = qint64(kToneSeconds * 1e9);
+
+bool addCarts(TemporaryCartStore& carts) {
+    return carts.AddCart("1001", kToneSeconds) && carts.AddSilentCart("1002", 2.0) &&
+           carts.AddSilentCart("2001", 2.0) && carts.AddSilentCart("2002", 2.0);
+}
+
+bool writeDay(cSplit& split, int number, std::int32_t day) {
     QFile file(split.GetDestLogFileName(day, false));
     if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly))
         return false;
-    for (const char* cart : {"1001", "1002"})
-        file.write(AdvertLog_FN::MakeAdLogLine("09:30:00", split.LogTXChainCode(), cart, "Advert",
+    for (const int cart : {1, 2})
+        file.write(AdvertLog_FN::MakeAdLogLine("09:30:00", split.LogTXChainCode(),
+                                               QString::number(number * 1000 + cart), "Advert",
                                                QString(), 2.0f)
                        .toUtf8() +
                    "\r\n");
@@ -190,12 +209,14 @@ int main(int argc, char** argv) {
     const PrivateSoundServer sound;
     if (!sound.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
+    MonitorRecorder recorder;
+    if (!recorder.IsRecording())
+        return BenchSupport::cannotMeasure("the sink's monitor cannot be recorded");
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     const QString sourceFolder = root.path() + QStringLiteral("/Source");
     TemporaryCartStore carts;
-    if (!carts.AddCart("1001", 2.0) || !carts.AddCart("1002", 2.0) ||
-        !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
+    if (!addCarts(carts) || !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
         std::fprintf(stderr, "cannot write the profile\n");
         return 1;
     }
@@ -208,7 +229,7 @@ int main(int argc, char** argv) {
     const std::int32_t today = IDateTimeUtility::NowSD().Day;
     bool ready = splits.LoadProfile(kProfile);
     for (int n = 1; ready && n <= kSplits; ++n)
-        ready = writeDay(*splits.Split(n), today);
+        ready = writeDay(*splits.Split(n), n, today);
     ready = ready && splits.OpenLogFileByDate(today) &&
             splits.BreakCueSD({today, 9.5f * 3600.0f}, true, true, false, false, 0, false);
     if (!ready) {
@@ -236,7 +257,9 @@ int main(int argc, char** argv) {
     manager.LoadSettings(true);
 
     // Edges at every phase of the poll: each round waits a different part of a period first.
-    std::vector<double> latencies, detections, starts;
+    std::vector<double> latencies, detections, starts, engineSays;
+    int notWhole = 0;
+    int beganUnheard = 0;
     const cPlayerStream* stream = players.Engine()->Stream(splits.Split(1)->LogPlayer());
     for (int round = 0; round < kRounds; ++round) {
         runFor(20 + (round * 100 / kRounds) % 100);
@@ -246,10 +269,23 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the break did not start\n");
             return 1;
         }
-        const qint64 heardNs = stream->StartedAtDeviceNs();
-        latencies.push_back(double(heardNs - edgeNs) / 1e6);
-        detections.push_back(double(timing.lastNs - edgeNs) / 1e6);
-        starts.push_back(double(heardNs - timing.lastNs) / 1e6);
+        // Heard once the recorder has heard the whole tone and what follows, however late the
+        // engine's own time of its first sample is.
+        const qint64 heardByNs = timing.lastNs + kToneNs + 250'000'000;
+        if (!waitFor([&] { return recorder.RecordedUntilNs() >= heardByNs; }, 5000)) {
+            std::fprintf(stderr, "the monitor stopped hearing the sink\n");
+            return 1;
+        }
+        const HeardSound heard = HeardSound::Find(recorder, edgeNs, heardByNs, kToneNs);
+        if (!heard.Whole) {
+            ++notWhole;
+        } else {
+            beganUnheard += heard.BeganUnheard ? 1 : 0;
+            latencies.push_back(double(heard.OnsetNs - edgeNs) / 1e6);
+            detections.push_back(double(timing.lastNs - edgeNs) / 1e6);
+            starts.push_back(double(heard.OnsetNs - timing.lastNs) / 1e6);
+            engineSays.push_back(double(stream->StartedAtDeviceNs() - edgeNs) / 1e6);
+        }
         box.inputs = 0;
         if (!waitFor([] { return !Card(1).Line(1).State; }, 5000))
             return 1;
@@ -261,13 +297,17 @@ int main(int argc, char** argv) {
         }
     }
     const int goalMs = cHardwareManager::kPollIntervalMs + 10;
-    std::printf("Input edge on the serial box to the first sample heard of the break, poll every "
-                "%d ms\n",
+    std::printf("Input edge on the serial box to the first sample of the break heard at the "
+                "sink's monitor, poll every %d ms\n",
                 cHardwareManager::kPollIntervalMs);
     const BenchSupport::Spread latency =
-        BenchSupport::printSpread("  edge to the first sample heard", latencies, "ms");
+        BenchSupport::printSpread("  edge to the onset heard", latencies, "ms");
     BenchSupport::printSpread("  of which edge to the callback", detections, "ms");
-    BenchSupport::printSpread("  of which callback to the first sample heard", starts, "ms");
+    BenchSupport::printSpread("  of which callback to the onset heard", starts, "ms");
+    BenchSupport::printSpread("  edge to the first sample as the engine says", engineSays, "ms");
+    std::printf("  tones heard their whole length: %d of %d (of which %d began where the monitor "
+                "cannot hear, dated from the end)\n",
+                kRounds - notWhole, kRounds, beganUnheard);
 
     // Polling alone, with the engine stopped: the three cards, a flashing output, the box
     // answering every poll (its share of the CPU time is counted too).
@@ -287,8 +327,9 @@ int main(int argc, char** argv) {
     manager.CloseCards();
     // An edge at the worst moment waits a whole poll.
     const QByteArray goalText =
-        "edge to the first sample: median and max <= " + QByteArray::number(goalMs) + " ms";
-    return BenchSupport::goal(latency.Median <= goalMs && latency.Max <= goalMs,
+        "edge to the onset heard: median and max <= " + QByteArray::number(goalMs) +
+        " ms, every tone heard whole";
+    return BenchSupport::goal(notWhole == 0 && latency.Median <= goalMs && latency.Max <= goalMs,
                               goalText.constData())
                ? 0
                : 2;
