@@ -7,7 +7,8 @@
 //        goal's rate, where the lag of each line must stay small (no growing backlog). At the
 //        end the master is stopped with SIGTERM and its communication log must hold every line.
 // loggo  The play-out system tells the master "LOG GO"; the time to the first sample heard on
-//        each of eight slave programs, which play to a private sound server of the bench's own.
+//        each of eight slave programs, beside bare processes doing the least a master and its
+//        slaves do (see LogGoBench).
 // hostile  A slave asks for the break lengths of the longest range a program takes (a year,
 //        with a source log for every day of it), then another sends a megabyte of bare line
 //        ends; meanwhile a third slave asks "?" every 10 ms and notes how long each answer
@@ -23,10 +24,10 @@
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
-#include "FakePlayoutClient.h"
 #include "LineFramer.h"
+#include "LogGoBench.h"
 #include "NetworkProgramUnderTest.h"
-#include "PrivateSoundServer.h"
+#include "TreeMembers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,8 @@ using BenchSupport::spreadOf;
 using BenchSupport::steadyNs;
 using BenchSupport::waitFor;
 using Program = NetworkProgramUnderTest;
+using TreeMembers::firstBreak;
+using TreeMembers::runBuildUnderBench;
 
 namespace {
 
@@ -58,16 +61,7 @@ constexpr int kFloodRuns = 5;
 constexpr int kFloodLines = 200000;
 constexpr int kPacedSeconds = 5;
 constexpr double kLagGoalMs = 250.0;
-constexpr int kSlaves = 8;
-int g_logGoRounds = 25;
-constexpr double kLogGoMedianGoalMs = 10.0;
-constexpr double kLogGoMaxGoalMs = 30.0;
-constexpr int kControlPort = 16979;
-constexpr int kSplitsPerMember = 2; // the demo profile's
-constexpr int kStartMs = Program::kStartMs;
-
-QString g_debugLevel = QStringLiteral("NORMAL");
-QString g_program;
+using TreeMembers::kStartMs;
 constexpr int kHostileRuns = 3;
 constexpr int kBareLineEnds = 1 << 20;
 constexpr int kPingMs = 10;
@@ -78,34 +72,6 @@ constexpr int kBreakLengthRangeDays = 366;
 constexpr int kRelaySeconds = 20;
 constexpr double kRelayLinesPerSecond = 100000.0;
 constexpr double kRelayGrowthGoalMb = 32.0;
-
-// Member host n of the tree (the master is 2) listens on a loopback address of this run's, or,
-// when the caller gives BENCH_ADDRESS, on the (n - 2)th after that.
-QString memberAddress(int host) {
-    return BenchSupport::benchAddress(host - 2, RunLoopbackAddress(host));
-}
-
-// The master runs the build under test: this one's, or another given on the command line.
-void runBuildUnderBench(Program& master) {
-    if (!g_program.isEmpty())
-        master.setProgram(g_program);
-}
-
-bool makeMember(Program& program, const QString& guid, const Program::Keys& network,
-                const QDateTime& firstBreak) {
-    Program::Keys keys{{"General/GUID", guid}};
-    for (const auto& [key, value] : network)
-        keys.append({"Network/" + key, value});
-    program.setDebugLevel(g_debugLevel);
-    return program.makeProfile(Program::shortDemo("Bench", firstBreak), keys);
-}
-
-// A whole minute far enough ahead that the breaks are still to come when the bench ends.
-QDateTime firstBreak() {
-    QDateTime next = QDateTime::currentDateTime().addSecs(600);
-    next.setTime(QTime(next.time().hour(), next.time().minute()));
-    return next;
-}
 
 // A slave on a raw socket: the sender of the flood, or its receiver, which checks the order
 // and notes the lag of paced lines from the send time they carry.
@@ -209,7 +175,8 @@ private:
 bool startWithSlaves(const char* part, Program& master,
                      std::initializer_list<std::pair<RawSlave*, QString>> slaves) {
     runBuildUnderBench(master);
-    if (!makeMember(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}}, firstBreak()))
+    if (!TreeMembers::make(master, "{BENCH-MASTER}", {{"AllowSlaveConnections", "1"}},
+                           firstBreak()))
         return false;
     master.start();
     for (const auto& [slave, guid] : slaves) {
@@ -289,7 +256,7 @@ int countOf(const QString& text, const QString& part) {
 }
 
 int flood() {
-    Program master(memberAddress(2));
+    Program master(TreeMembers::address(2));
     RawSlave from;
     RawSlave to;
     if (!startWithSlaves("flood", master, {{&from, "{FROM}"}, {&to, "{TO}"}}))
@@ -313,7 +280,7 @@ int flood() {
     const Spread lag = spreadOf(to.lagMs);
     std::printf("flood (debug level %s): %d runs of %d lines from one slave through the master "
                 "program to another\n",
-                qPrintable(g_debugLevel), kFloodRuns, kFloodLines);
+                qPrintable(TreeMembers::choices().DebugLevel), kFloodRuns, kFloodLines);
     std::printf("  lines per second: min %.0f, median %.0f, max %.0f (goal >= %.0f)\n", rate.Min,
                 rate.Median, rate.Max, kLinesPerSecondGoal);
     std::printf("  master's CPU per line, all threads: min %.2f us, median %.2f us, max %.2f us\n",
@@ -329,141 +296,6 @@ int flood() {
     std::printf("  communication log after SIGTERM: %d of %d lines\n", logged, expected);
     const bool met = rate.Median >= kLinesPerSecondGoal && lag.Max <= kLagGoalMs;
     return met && logged == expected ? 0 : 1;
-}
-
-// A slave program that reports its players' readiness and first samples on its output.
-class ReportingSlave {
-public:
-    explicit ReportingSlave(int host) : program(memberAddress(host)) {
-        program.setProgram(QStringLiteral(NETWORK_BENCH_SLAVE));
-        QObject::connect(&program.process(), &QProcess::readyReadStandardOutput, [this] {
-            while (program.process().canReadLine()) {
-                const QList<QByteArray> words = program.process().readLine().trimmed().split(' ');
-                if (words.value(0) == "ready")
-                    ready.insert(words.value(1).toInt());
-                else if (words.value(0) == "started")
-                    startedNs.push_back(words.value(2).toLongLong());
-            }
-        });
-    }
-    // The first sample of this program after the moment.
-    qint64 firstStartAfter(qint64 moment) const {
-        qint64 first = 0;
-        for (const qint64 ns : startedNs)
-            if (ns >= moment && (first == 0 || ns < first))
-                first = ns;
-        return first;
-    }
-
-    Program program;
-    QSet<int> ready;
-    std::vector<qint64> startedNs;
-};
-
-int logGo() {
-    const QDateTime breakTime = firstBreak();
-    Program master(memberAddress(2));
-    runBuildUnderBench(master);
-    if (!makeMember(master, "{BENCH-MASTER}",
-                    {{"MasterMode", "1"},
-                     {"MasterTavrinControlPort", QString::number(kControlPort)},
-                     {"AllowSlaveConnections", "1"}},
-                    breakTime))
-        return 1;
-    std::vector<std::unique_ptr<ReportingSlave>> slaves;
-    for (int n = 0; n < kSlaves; ++n) {
-        slaves.push_back(std::make_unique<ReportingSlave>(3 + n));
-        if (!makeMember(slaves.back()->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
-                        {{"MasterMode", "2"}, {"MasterAddress", master.address()}}, breakTime))
-            return 1;
-    }
-    master.start();
-    for (auto& slave : slaves)
-        slave->program.start();
-
-    FakePlayoutClient playout;
-    const bool linked = waitFor(
-        [&] {
-            if (!playout.isConnected())
-                playout.connectTo(master.address(), kControlPort, 200);
-            return playout.isConnected();
-        },
-        kStartMs);
-    playout.hello("Bench", "Play-out");
-    playout.requestControl();
-    if (!linked || !waitFor([&] { return playout.granted(); }, kStartMs)) {
-        std::fprintf(stderr, "loggo: the master does not take the play-out system\n");
-        return 1;
-    }
-    const QString allThere = QStringLiteral("SET SPLITS COUNTALL,%1,%2")
-                                 .arg((kSlaves + 1) * kSplitsPerMember)
-                                 .arg(kSlaves);
-    const bool joined = waitFor(
-        [&] {
-            playout.send("GET SPLITS COUNTALL");
-            return waitFor([&] { return playout.lines().contains(allThere); }, 300);
-        },
-        kStartMs);
-    if (!joined) {
-        std::fprintf(stderr, "loggo: not every slave joined the master\n");
-        return 1;
-    }
-
-    const QString cue =
-        QStringLiteral("LOG CUE ") + breakTime.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-    std::vector<double> latencies;
-    std::vector<double> roundMedians;
-    // As a master would: the break goes into the players first, then plays.
-    playout.send(cue);
-    for (int round = 0; round < g_logGoRounds; ++round) {
-        const auto allReady = [&] {
-            return std::all_of(slaves.begin(), slaves.end(), [](const auto& slave) {
-                return slave->ready.size() >= kSplitsPerMember;
-            });
-        };
-        if (!waitFor(allReady, 20000)) {
-            std::fprintf(stderr, "loggo: the break is not cued on every slave (round %d):", round);
-            for (const auto& slave : slaves)
-                std::fprintf(stderr, " %d", int(slave->ready.size()));
-            std::fprintf(stderr, "\n");
-            return 1;
-        }
-        for (auto& slave : slaves)
-            slave->ready.clear();
-        const qint64 start = steadyNs();
-        playout.send("LOG GO");
-        const auto allStarted = [&] {
-            return std::all_of(slaves.begin(), slaves.end(), [&](const auto& slave) {
-                return slave->firstStartAfter(start) != 0;
-            });
-        };
-        if (!waitFor(allStarted, 20000)) {
-            std::fprintf(stderr, "loggo: the break did not start on every slave (round %d)\n",
-                         round);
-
-            return 1;
-        }
-        std::vector<double> thisRound;
-        for (const auto& slave : slaves)
-            thisRound.push_back(double(slave->firstStartAfter(start) - start) / 1e6);
-        latencies.insert(latencies.end(), thisRound.begin(), thisRound.end());
-        roundMedians.push_back(spreadOf(thisRound).Median);
-        playout.send("LOG DUMP");
-        playout.send(cue);
-    }
-    const Spread all = spreadOf(latencies);
-    const Spread rounds = spreadOf(roundMedians);
-    const auto slowest = std::max_element(roundMedians.begin(), roundMedians.end());
-    std::printf("LOG GO from the play-out system on the master to the first sample on each of %d "
-                "slave programs (debug level %s), %d rounds:\n",
-                kSlaves, qPrintable(g_debugLevel), g_logGoRounds);
-    std::printf("  every slave: min %.2f ms, median %.2f ms, max %.2f ms (goal: median <= %.0f ms, "
-                "max <= %.0f ms)\n",
-                all.Min, all.Median, all.Max, kLogGoMedianGoalMs, kLogGoMaxGoalMs);
-    std::printf("  median of a round: min %.2f ms, median %.2f ms, max %.2f ms (round %d of %d)\n",
-                rounds.Min, rounds.Median, rounds.Max, int(slowest - roundMedians.begin()) + 1,
-                g_logGoRounds);
-    return all.Median <= kLogGoMedianGoalMs && all.Max <= kLogGoMaxGoalMs ? 0 : 1;
 }
 
 // How long the asking slave waited for each answer while the hostile line or flood was
@@ -515,7 +347,7 @@ std::optional<QByteArray> writeYearOfLogs(const Program& master) {
 }
 
 int hostile() {
-    Program master(memberAddress(2));
+    Program master(TreeMembers::address(2));
     RawSlave from;
     RawSlave asking;
     if (!startWithSlaves("hostile", master, {{&from, "{FROM}"}, {&asking, "{ASKING}"}}))
@@ -553,7 +385,7 @@ int hostile() {
         const Spread handledSpread = spreadOf(handled);
         const Spread waitSpread = spreadOf(waits);
         std::printf("hostile: %s, %d runs (debug level %s)\n", hostileCase.name, kHostileRuns,
-                    qPrintable(g_debugLevel));
+                    qPrintable(TreeMembers::choices().DebugLevel));
         std::printf("  every line answered after: min %.1f ms, median %.1f ms, max %.1f ms\n",
                     handledSpread.Min, handledSpread.Median, handledSpread.Max);
         std::printf("  longest wait of another slave's \"?\" in a run: min %.1f ms, median %.1f "
@@ -570,7 +402,7 @@ double residentMb(qint64 pid) {
 }
 
 int relay() {
-    Program master(memberAddress(2));
+    Program master(TreeMembers::address(2));
     RawSlave from;
     RawSlave asking;
     RawSlave sleeping;
@@ -607,7 +439,7 @@ int relay() {
     const Spread answers = spreadOf(asking.answerMs);
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
                 "(debug level %s)\n",
-                kRelaySeconds, kRelayLinesPerSecond, qPrintable(g_debugLevel));
+                kRelaySeconds, kRelayLinesPerSecond, qPrintable(TreeMembers::choices().DebugLevel));
     std::printf(
         "  master resident: %.1f MB before (settled), %.1f MB at most, %.1f MB after (goal: at "
         "most %.0f MB more)\n",
@@ -632,30 +464,25 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QSet<QString> parts;
+    int logGoRounds = 25;
     for (const QString& argument : application.arguments().mid(1)) {
         if (!argument.startsWith(QLatin1String("--")))
             parts.insert(argument);
         else if (argument.startsWith(QLatin1String("--program=")))
-            g_program = argument.mid(10);
+            TreeMembers::choices().Program = argument.mid(10);
         else if (argument.startsWith(QLatin1String("--debug=")))
-            g_debugLevel = argument.mid(8);
+            TreeMembers::choices().DebugLevel = argument.mid(8);
         else if (argument.startsWith(QLatin1String("--rounds=")))
-            g_logGoRounds = std::max(1, argument.mid(9).toInt());
+            logGoRounds = std::max(1, argument.mid(9).toInt());
     }
-    if (memberAddress(2).isEmpty())
+    if (TreeMembers::address(2).isEmpty())
         return BenchSupport::cannotMeasure("BENCH_ADDRESS is no IPv4 address");
     const auto runs = [&](const char* part) { return parts.isEmpty() || parts.contains(part); };
     int result = 0;
     if (runs("flood"))
         result |= flood();
-    if (runs("loggo")) {
-        // Every program plays to the same sound device, as a station's would.
-        const PrivateSoundServer sound;
-        result |= sound.IsRunning()
-                      ? logGo()
-                      : BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-        qunsetenv("PULSE_SERVER");
-    }
+    if (runs("loggo"))
+        result |= LogGoBench::Run(logGoRounds);
     if (runs("hostile"))
         result |= hostile();
     if (runs("relay"))

@@ -1,7 +1,8 @@
 // The network program as the network bench starts it for the slaves of a tree: the program
 // itself, and on its standard output each player's stream as it becomes ready to start
-// ("ready <player>") and the moment its first sample was heard at the device ("started <player>
-// <ns>", on the steady clock that every process of the machine shares).
+// ("ready <player>") and the moment its engine says its first sample played at the device
+// ("started <player> <ns>", on the steady clock that every process of the machine shares); the
+// bench hears the sample itself at the device's monitor.
 #include "PlayerCodes.h"
 #include "ProgramStartup.h"
 #include "ShellGlobals.h"

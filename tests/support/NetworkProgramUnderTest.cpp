@@ -76,6 +76,7 @@ QString NetworkProgramUnderTest::storedKey(const QString& section, const QString
 
 void NetworkProgramUnderTest::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_environment);
     environment.insert("TAVRIN_DATA_ROOT", m_root.path());
     environment.insert("TAVRIN_LISTEN_ADDRESS", m_address);
     if (m_display.isEmpty()) {

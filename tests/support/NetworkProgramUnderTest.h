@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,6 +49,10 @@ public:
     void setDebugLevel(const QString& level) { m_debugLevel = level; }
     // Shows the program on that X display instead of off screen.
     void setDisplay(const QString& display) { m_display = display; }
+    // A variable of the program's environment of its own (the sound device it plays to, say).
+    void setEnvironment(const QString& name, const QString& value) {
+        m_environment.insert(name, value);
+    }
     // Keeps the program's standard error for reading (process().readAllStandardError())
     // instead of passing it on to the test's.
     void keepStandardError() { m_keepStandardError = true; }
@@ -76,6 +81,7 @@ private:
     QString m_program;
     QString m_debugLevel = QStringLiteral("MAX");
     QString m_display;
+    QProcessEnvironment m_environment;
     bool m_keepStandardError = false;
     QString m_profile;
     QTemporaryDir m_root;

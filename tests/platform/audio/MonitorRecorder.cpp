@@ -32,7 +32,8 @@ void signalLoop(pa_threaded_mainloop* loop) {
 
 } // namespace
 
-MonitorRecorder::MonitorRecorder() : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate) {
+MonitorRecorder::MonitorRecorder(const QByteArray& sinkName)
+    : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate) {
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "monitor recorder");
     pa_context_set_state_callback(
         m_context,
@@ -58,7 +59,9 @@ MonitorRecorder::MonitorRecorder() : m_loop(pa_threaded_mainloop_new()), m_timel
         attributes.maxlength = uint32_t(-1);
         attributes.fragsize = uint32_t(pa_usec_to_bytes(kBlockUs, &format));
         // Small blocks, without asking the sink for a latency of its own.
-        pa_stream_connect_record(stream, "@DEFAULT_MONITOR@", &attributes,
+        const QByteArray monitor =
+            sinkName.isEmpty() ? QByteArray("@DEFAULT_MONITOR@") : sinkName + ".monitor";
+        pa_stream_connect_record(stream, monitor.constData(), &attributes,
                                  PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
         while (pa_stream_get_state(stream) != PA_STREAM_READY &&
                PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !deadline.hasExpired())

@@ -2,6 +2,7 @@
 
 #include "MonitorTimeline.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <deque>
@@ -12,9 +13,9 @@ struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-// A recorder on the monitor of the sound server's default sink: when sound played there, as a
-// listener at the device would have heard it. It records on a thread of the client library of
-// its own and does not keep the sink from suspending.
+// A recorder on the monitor of the sound server's default sink, or of the sink named: when sound
+// played there, as a listener at the device would have heard it. It records on a thread of the
+// client library of its own and does not keep the sink from suspending.
 //
 // Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
 // after every delivery, not by when they arrive: the sink hands the monitor what it renders
@@ -29,7 +30,7 @@ public:
         qint64 EndNs; // just past its last loud frame
     };
 
-    MonitorRecorder();
+    explicit MonitorRecorder(const QByteArray& sinkName = {});
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;

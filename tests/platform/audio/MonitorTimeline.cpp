@@ -9,9 +9,9 @@ namespace {
 constexpr qint64 kRewoundNs = 1'000'000;
 // A rendering shorter than a block by more than this began where the sink rewound to.
 constexpr qint64 kShortNs = 1'000'000;
-// Renderings whose end moved on by this much more than their frames last: the sink was
-// suspended in between.
-constexpr qint64 kResumedNs = 10'000'000;
+// Renderings whose end moved on by more than this (or than the answer's doubt) beyond what their
+// frames last: the sink stopped in between. A sink that runs renders on from where it was.
+constexpr qint64 kResumedNs = 1'000'000;
 // The block is the middle of the last renderings' lengths, which a rewind now and then does
 // not move.
 constexpr size_t kBlocksKept = 15;
@@ -64,6 +64,20 @@ void MonitorTimeline::stopped(const Rendered& last, qint64 endNs, qint64 measure
     m_knownUntilNs = std::max(m_knownUntilNs, measuredNs);
 }
 
+// The sink resumed after it was suspended. Unless the server said where it stopped, that was
+// somewhere in its last rendering before: what of it played is not known. Its rendering now is
+// the last block of the frames that came with it; frames before that came late from before it
+// stopped, and when they played (if at all) is not known either.
+void MonitorTimeline::resumed(const Rendered& last, const Rendered& next, qint64 blockNs) {
+    if (blockNs <= 0)
+        return;
+    if (m_replaced.empty() || m_replaced.back().EndNs != last.EndNs)
+        m_replaced.push_back({last.EndNs - blockNs, last.EndNs});
+    const qint64 firstNs = next.EndNs - framesNs(next.Frame - last.Frame);
+    if (next.EndNs - blockNs > firstNs)
+        m_replaced.push_back({firstNs, next.EndNs - blockNs});
+}
+
 qint64 MonitorTimeline::blockNs() const {
     if (m_blocks.size() < kBlocksForALength)
         return 0;
@@ -76,11 +90,12 @@ qint64 MonitorTimeline::blockNs() const {
 // not a whole number of blocks holds a rendering anew after a rewind; taken as the first one.
 void MonitorTimeline::rendered(const Rendered& last, const Rendered& next) {
     const qint64 stepNs = next.EndNs - last.EndNs;
-    if (stepNs > framesNs(next.Frame - last.Frame) + kResumedNs) {
-        m_blocks.clear();
+    const qint64 block = blockNs();
+    // Time went by in which the sink rendered nothing: it stopped, and has resumed.
+    if (stepNs > framesNs(next.Frame - last.Frame) + std::max(kResumedNs, next.DoubtNs)) {
+        resumed(last, next, block);
         return;
     }
-    const qint64 block = blockNs();
     m_blocks.push_back(stepNs);
     if (m_blocks.size() > kBlocksKept)
         m_blocks.pop_front();

@@ -23,7 +23,9 @@
 //
 // A sink that suspends drops what it had rendered ahead: the recording holds it, but it never
 // played. An answer then says the sink has nothing rendered ahead (its end is when it was
-// measured).
+// measured), or, when the recording got that last rendering only after the sink resumed, it
+// comes with the first rendering after the resume (the server hands the rendering before that to
+// no monitor), and when it played is not known.
 class MonitorTimeline {
 public:
     struct Span {
@@ -71,6 +73,7 @@ private:
     qint64 blockNs() const;
     void rendered(const Rendered& last, const Rendered& next);
     void stopped(const Rendered& last, qint64 endNs, qint64 measuredNs);
+    void resumed(const Rendered& last, const Rendered& next, qint64 blockNs);
     bool arrivedBefore(qint64 frame, qint64 atNs) const;
     void addPlayed(Span span, std::vector<Span>& spans) const;
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace MonitorTimelineTest {
 
@@ -113,50 +116,73 @@ TEST(MonitorTimeline, WhatARewindReplacedIsLeftOutFromWhereTheSinkRenderedAnew) 
 }
 
 // A rendering may be short when a stream hands the sink less; made once the last one has
-// played, it replaces nothing, nor does a sink that resumes after a pause.
+// played, it replaces nothing.
 TEST(MonitorTimeline, ARenderingMadeOnTimeReplacesNothing) {
     RecordedSink sink(1000 * kMs);
     sink.RenderUntil(1100 * kMs);
     const qint64 shortOne = sink.Render(1100 * kMs, 17 * kMs, kMs);
     sink.RenderUntil(1200 * kMs);
-    const qint64 pausedNs = sink.EndNs();
-    const qint64 resumed = sink.Frames();
-    sink.Render(2000 * kMs);
-    sink.RenderUntil(2100 * kMs);
 
     EXPECT_TRUE(sink.Timeline.Replaced().empty());
     EXPECT_EQ(sink.Timeline.NsOf(shortOne), 1100 * kMs);
     EXPECT_EQ(sink.Timeline.NsOf(shortOne + 17 * kFramesPerMs), 1117 * kMs);
-    EXPECT_EQ(sink.Timeline.NsOf(resumed - 1), pausedNs - kMs / kFramesPerMs);
-    EXPECT_EQ(sink.Timeline.NsOf(resumed), 2000 * kMs);
-    const auto spans = sink.Timeline.SpansOf(resumed - kFramesPerMs, resumed + kFramesPerMs);
-    ASSERT_EQ(spans.size(), 2u);
-    EXPECT_EQ(spans[0].EndNs, pausedNs);
-    EXPECT_EQ(spans[1].StartNs, 2000 * kMs);
+    EXPECT_EQ(sink.Timeline.NsOf(sink.Frames()), sink.EndNs());
 }
 
-// A sink that suspends drops the block it had rendered ahead: the recording holds that block,
-// but only what played before the sink stopped was heard. Once it resumes, its renderings play
-// where they say.
-TEST(MonitorTimeline, WhatASuspendedSinkHadRenderedAheadNeverPlayed) {
+struct StopCase {
+    const char* Name;
+    qint64 StoppedAtMs; // the answer that says so; 0: none came
+    qint64 LateMs;      // of the last rendering before, reaching the recording after the resume
+    qint64 ResumedAtMs;
+    std::vector<std::pair<qint64, qint64>> UnknownMs; // what the recording holds, never heard
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class MonitorTimelineStop : public testing::TestWithParam<StopCase> {};
+
+// A sink that suspends drops what it had rendered ahead, which the recording holds: where the
+// server says it stopped, what played ends there; where it does not, what of its last rendering
+// played is not known. Frames of that rendering that reach the recording only with the first
+// rendering after the resume are not taken to have played just before it; that rendering plays
+// where it says.
+TEST_P(MonitorTimelineStop, WhatTheSinkHadRenderedAheadWhenItStoppedIsNotHeard) {
+    const StopCase& c = GetParam();
     RecordedSink sink(1000 * kMs);
     sink.RenderUntil(1100 * kMs);
-    const qint64 lastBlock = sink.Frames() - 25 * kFramesPerMs;
-    // Suspended at 1080 ms: nothing rendered ahead any more, then or in the answers after.
-    sink.Timeline.Add(sink.Frames(), 1080 * kMs, 1080 * kMs, kAnswerNs);
-    sink.Timeline.Add(sink.Frames(), 1090 * kMs, 1090 * kMs, kAnswerNs);
-    const qint64 resumed = sink.Render(2000 * kMs);
-    sink.RenderUntil(2100 * kMs);
+    if (c.StoppedAtMs > 0) {
+        // Nothing rendered ahead any more, then or in the answers after.
+        sink.Timeline.Add(sink.Frames(), c.StoppedAtMs * kMs, c.StoppedAtMs * kMs, kAnswerNs);
+        sink.Timeline.Add(sink.Frames(), (c.StoppedAtMs + 2) * kMs, (c.StoppedAtMs + 2) * kMs,
+                          kAnswerNs);
+    }
+    const qint64 late = sink.Frames();
+    const qint64 resumed = late + c.LateMs * kFramesPerMs;
+    sink.Timeline.Arrived(late, (c.ResumedAtMs + 25) * kMs);
+    sink.Timeline.Add(resumed + 25 * kFramesPerMs, (c.ResumedAtMs + 25) * kMs,
+                      (c.ResumedAtMs + 25) * kMs + kAnswerNs, kAnswerNs);
 
-    ASSERT_EQ(sink.Timeline.Replaced().size(), 1u);
-    EXPECT_EQ(sink.Timeline.Replaced().front().StartNs, 1080 * kMs);
-    EXPECT_EQ(sink.Timeline.Replaced().front().EndNs, 1100 * kMs);
-    const auto spans = sink.Timeline.SpansOf(lastBlock, resumed + kFramesPerMs);
-    ASSERT_EQ(spans.size(), 2u);
-    EXPECT_EQ(spans[0].StartNs, 1075 * kMs);
-    EXPECT_EQ(spans[0].EndNs, 1080 * kMs);
-    EXPECT_EQ(spans[1].StartNs, 2000 * kMs);
+    std::vector<std::pair<qint64, qint64>> unknown;
+    for (const MonitorTimeline::Span& span : sink.Timeline.Replaced())
+        unknown.emplace_back(span.StartNs / kMs, span.EndNs / kMs);
+    EXPECT_EQ(unknown, c.UnknownMs);
+    EXPECT_EQ(sink.Timeline.NsOf(resumed), c.ResumedAtMs * kMs);
+    // Of the last block before the stop, what played up to where the server says it stopped.
+    const auto heard = sink.Timeline.SpansOf(late - 25 * kFramesPerMs, late);
+    ASSERT_EQ(heard.size(), c.StoppedAtMs > 0 ? 1u : 0u);
+    if (c.StoppedAtMs > 0)
+        EXPECT_EQ(heard.front().EndNs, c.StoppedAtMs * kMs);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorTimelineStop,
+    testing::Values(StopCase{"TheServerSaysWhereItStopped", 1080, 0, 2000, {{1080, 1100}}},
+                    StopCase{"NoAnswerWhileItWasStopped", 0, 0, 2000, {{1075, 1100}}},
+                    StopCase{"StoppedOnlyAMoment", 0, 0, 1103, {{1075, 1100}}},
+                    StopCase{"FramesFromBeforeCameLate", 0, 7, 2000, {{1075, 1100}, {1993, 2000}}}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.Name); });
 
 // The server measures, then stamps its answer: held up in between, it says the rendering ends
 // later than it does. The earliest answer about a rendering holds.

@@ -7,15 +7,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A sound server of the test's own: PulseAudio with a null sink in a private runtime folder,
 // where PulseAudio is installed. Without it the test uses whatever server the system has.
 // The sink suspends as soon as no stream plays, as a station's device does after a short
-// silence, so that every start after a pause starts it from suspended.
+// silence, so that every start after a pause starts it from suspended. A bench whose programs
+// each play to a device of their own names a sink for each (the first is the default); a
+// program picks its sink by PULSE_SINK in its environment.
 class PrivateSoundServer {
 public:
-    PrivateSoundServer() {
+    explicit PrivateSoundServer(const QStringList& sinkNames = {}) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !m_folder.isValid())
             return;
@@ -26,15 +29,18 @@ public:
         m_server.setProcessEnvironment(environment);
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.setStandardOutputFile(QProcess::nullDevice());
-        m_server.start(program,
-                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("-n"), QStringLiteral("--disable-shm=yes"),
-                        QStringLiteral("--log-level=0"), QStringLiteral("-L"),
-                        QStringLiteral("module-null-sink"), QStringLiteral("-L"),
-                        QStringLiteral("module-suspend-on-idle timeout=0"), QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 "
-                                       "socket=") +
-                            socket});
+        QStringList arguments{QStringLiteral("--daemonize=no"),
+                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
+                              QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=0")};
+        for (const QString& name : sinkNames.isEmpty() ? QStringList{QString()} : sinkNames)
+            arguments << QStringLiteral("-L")
+                      << (name.isEmpty() ? QStringLiteral("module-null-sink")
+                                         : QStringLiteral("module-null-sink sink_name=") + name);
+        arguments << QStringLiteral("-L") << QStringLiteral("module-suspend-on-idle timeout=0")
+                  << QStringLiteral("-L")
+                  << QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
+                         socket;
+        m_server.start(program, arguments);
         if (!m_server.waitForStarted(3000))
             return;
         if (WaitUntil([&] { return QFileInfo::exists(socket); }, 5000))
@@ -42,9 +48,9 @@ public:
     }
     bool IsRunning() const { return m_server.state() == QProcess::Running; }
 
-    // Waits until the sink has suspended: nothing plays on it any more.
-    static bool WaitUntilSuspended(int timeoutMs = 10000) {
-        return WaitUntil([] { return SinkControl::State() == QLatin1String("SUSPENDED"); },
+    // Waits until the sink (the first unless named) has suspended: nothing plays on it any more.
+    static bool WaitUntilSuspended(int timeoutMs = 10000, const QByteArray& sinkName = {}) {
+        return WaitUntil([&] { return SinkControl::State(sinkName) == QLatin1String("SUSPENDED"); },
                          timeoutMs);
     }
 

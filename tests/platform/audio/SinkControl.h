@@ -52,22 +52,23 @@ inline bool Ask(const std::function<pa_operation*(pa_context*)>& ask, int timeou
 
 } // namespace detail
 
-// "SUSPENDED", "IDLE" or "RUNNING" as the server sees its first sink; empty when unknown.
-inline QString State() {
+// "SUSPENDED", "IDLE" or "RUNNING" as the server sees its first sink, or the sink of that name;
+// empty when unknown.
+inline QString State(const QByteArray& sinkName = {}) {
     QString state;
-    detail::Ask([&state](pa_context* context) {
-        return pa_context_get_sink_info_by_index(
-            context, 0,
-            [](pa_context*, const pa_sink_info* info, int, void* found) {
-                if (!info)
-                    return;
-                auto& text = *static_cast<QString*>(found);
-                text = info->state == PA_SINK_SUSPENDED ? QStringLiteral("SUSPENDED")
-                       : info->state == PA_SINK_IDLE    ? QStringLiteral("IDLE")
-                       : info->state == PA_SINK_RUNNING ? QStringLiteral("RUNNING")
-                                                        : QString();
-            },
-            &state);
+    const pa_sink_info_cb_t found = [](pa_context*, const pa_sink_info* info, int, void* into) {
+        if (!info)
+            return;
+        auto& text = *static_cast<QString*>(into);
+        text = info->state == PA_SINK_SUSPENDED ? QStringLiteral("SUSPENDED")
+               : info->state == PA_SINK_IDLE    ? QStringLiteral("IDLE")
+               : info->state == PA_SINK_RUNNING ? QStringLiteral("RUNNING")
+                                                : QString();
+    };
+    detail::Ask([&](pa_context* context) {
+        return sinkName.isEmpty()
+                   ? pa_context_get_sink_info_by_index(context, 0, found, &state)
+                   : pa_context_get_sink_info_by_name(context, sinkName.constData(), found, &state);
     });
     return state;
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LogGoTree.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+// The bare reference of the LOG GO bench: a bare master (bare_loggo_master) that passes each
+// line on at once, and bare slaves (bare_loggo_slave) that hold the bench's tone decoded in a
+// stream opened corked with the engine's latency and request size, each on the sink of the
+// program slave it stands beside, and start it as "LOG GO" arrives.
+class BareTree : public LogGoTree {
+public:
+    // sound: the tone as a stereo file at 48 kHz; address: where the bare master listens.
+    BareTree(QString sound, QString address);
+    ~BareTree() override;
+
+    const char* Name() const override { return "bare"; }
+    bool Start() override;
+    bool Ready() const override;
+    void Go() override;
+    void Dump() override;
+
+private:
+    struct Slave {
+        QProcess Process;
+        bool Ready = false;
+    };
+
+    bool startMaster();
+    bool startSlave(Slave& slave, int n);
+    void send(const QByteArray& line);
+
+    QString m_sound;
+    QString m_address;
+    QProcess m_master;
+    quint16 m_port = 0;
+    std::vector<std::unique_ptr<Slave>> m_slaves;
+    QTcpSocket m_link; // the play-out system's
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// "LOG GO" from the play-out system on a master to the first sample heard on each of eight
+// slaves, every slave playing to a sink of its own of a private PulseAudio server (as each
+// station's machine has its own device), with a recorder at each sink's monitor that times the
+// onset of the tone the slave starts and holds it to its whole length (HeardSound). Beside the
+// network programs (ProgramTree), in the same run and on the same sinks, bare processes that
+// take the same line from a master over TCP and start the same tone (BareTree): rounds of one
+// LOG GO of each, the side that goes first taking turns, every sink suspended before each, so
+// that the program is held to what the machine and the sound server allow.
+namespace LogGoBench {
+
+// rounds: LOG GO rounds of each side. The exit status: 0 when the goals are met.
+int Run(int rounds);
+
+} // namespace LogGoBench
