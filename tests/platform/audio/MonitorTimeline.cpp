@@ -9,8 +9,8 @@ namespace {
 constexpr qint64 kRewoundNs = 1'000'000;
 // A rendering shorter than a block by more than this began where the sink rewound to.
 constexpr qint64 kShortNs = 1'000'000;
-// Renderings whose end moved on by more than this (or than the answer's doubt) beyond what their
-// frames last: the sink stopped in between. A sink that runs renders on from where it was.
+// Renderings whose end moved on by more than this and the doubt of both answers beyond what
+// their frames last: the sink stopped in between. A sink that runs renders on from where it was.
 constexpr qint64 kResumedNs = 1'000'000;
 // The block is the middle of the last renderings' lengths, which a rewind now and then does
 // not move.
@@ -35,9 +35,10 @@ void MonitorTimeline::Add(qint64 renderedFrame, qint64 endNs, qint64 measuredNs,
         return;
     }
     const Rendered last = m_rendered.back();
-    // Nothing rendered ahead any more where there was: the sink has stopped.
-    if (endNs <= measuredNs && endNs < last.EndNs - kRewoundNs) {
-        stopped(last, endNs, measuredNs);
+    // Nothing rendered ahead: the sink has stopped, or is late to render.
+    if (endNs <= measuredNs) {
+        nothingAhead(last, {renderedFrame, endNs, answeredInNs});
+        m_knownUntilNs = std::max(m_knownUntilNs, measuredNs);
         return;
     }
     if (renderedFrame <= last.Frame) {
@@ -56,12 +57,22 @@ void MonitorTimeline::Add(qint64 renderedFrame, qint64 endNs, qint64 measuredNs,
     rendered(last, next);
 }
 
-// The sink has nothing rendered ahead: it stopped (suspended) at endNs at the latest. What it
-// had rendered past that, which the recording holds, never played, and nothing played after it.
-void MonitorTimeline::stopped(const Rendered& last, qint64 endNs, qint64 measuredNs) {
-    if (m_replaced.empty() || m_replaced.back().EndNs != last.EndNs)
-        m_replaced.push_back({endNs, last.EndNs});
-    m_knownUntilNs = std::max(m_knownUntilNs, measuredNs);
+// The sink has nothing rendered ahead at the moment the answer ends. Where it had, it stopped
+// (suspended) then at the latest: what it had rendered past that, which the recording holds,
+// never played, and nothing played after it. Either way, what the recording got up to the answer
+// played, if at all, by then: had it been rendered ahead, the sink dropped it as it stopped.
+void MonitorTimeline::nothingAhead(const Rendered& last, const Rendered& now) {
+    if (now.EndNs < last.EndNs - kRewoundNs &&
+        (m_replaced.empty() || m_replaced.back().EndNs != last.EndNs))
+        m_replaced.push_back({now.EndNs, last.EndNs});
+    if (now.Frame > last.Frame)
+        m_rendered.push_back(now);
+}
+
+// Whether the server said where the sink stopped after its last rendering.
+bool MonitorTimeline::stopKnown(const Rendered& last) const {
+    return !m_replaced.empty() &&
+           (m_replaced.back().EndNs == last.EndNs || m_replaced.back().StartNs == last.EndNs);
 }
 
 // The sink resumed after it was suspended. Unless the server said where it stopped, that was
@@ -71,7 +82,7 @@ void MonitorTimeline::stopped(const Rendered& last, qint64 endNs, qint64 measure
 void MonitorTimeline::resumed(const Rendered& last, const Rendered& next, qint64 blockNs) {
     if (blockNs <= 0)
         return;
-    if (m_replaced.empty() || m_replaced.back().EndNs != last.EndNs)
+    if (!stopKnown(last))
         m_replaced.push_back({last.EndNs - blockNs, last.EndNs});
     const qint64 firstNs = next.EndNs - framesNs(next.Frame - last.Frame);
     if (next.EndNs - blockNs > firstNs)
@@ -92,7 +103,7 @@ void MonitorTimeline::rendered(const Rendered& last, const Rendered& next) {
     const qint64 stepNs = next.EndNs - last.EndNs;
     const qint64 block = blockNs();
     // Time went by in which the sink rendered nothing: it stopped, and has resumed.
-    if (stepNs > framesNs(next.Frame - last.Frame) + std::max(kResumedNs, next.DoubtNs)) {
+    if (stepNs > framesNs(next.Frame - last.Frame) + kResumedNs + last.DoubtNs + next.DoubtNs) {
         resumed(last, next, block);
         return;
     }

@@ -23,9 +23,10 @@
 //
 // A sink that suspends drops what it had rendered ahead: the recording holds it, but it never
 // played. An answer then says the sink has nothing rendered ahead (its end is when it was
-// measured), or, when the recording got that last rendering only after the sink resumed, it
-// comes with the first rendering after the resume (the server hands the rendering before that to
-// no monitor), and when it played is not known.
+// measured): what the recording got by then played, if at all, before. Without such an answer,
+// the sink stopped somewhere in its last rendering before it resumed, and what the recording
+// got of that only with the first rendering after the resume (the server hands the rendering
+// before that to no monitor) is not known to have played at all.
 class MonitorTimeline {
 public:
     struct Span {
@@ -72,7 +73,8 @@ private:
     qint64 framesNs(qint64 frames) const;
     qint64 blockNs() const;
     void rendered(const Rendered& last, const Rendered& next);
-    void stopped(const Rendered& last, qint64 endNs, qint64 measuredNs);
+    void nothingAhead(const Rendered& last, const Rendered& now);
+    bool stopKnown(const Rendered& last) const;
     void resumed(const Rendered& last, const Rendered& next, qint64 blockNs);
     bool arrivedBefore(qint64 frame, qint64 atNs) const;
     void addPlayed(Span span, std::vector<Span>& spans) const;

@@ -129,6 +129,20 @@ TEST(MonitorTimeline, ARenderingMadeOnTimeReplacesNothing) {
     EXPECT_EQ(sink.Timeline.NsOf(sink.Frames()), sink.EndNs());
 }
 
+// A sink late to render has nothing rendered ahead when it is asked: it has not stopped, and
+// what it renders next follows on.
+TEST(MonitorTimeline, ASinkLateToRenderHasNotStopped) {
+    RecordedSink sink(1000 * kMs);
+    sink.RenderUntil(1100 * kMs);
+    sink.Timeline.Add(sink.Frames(), 1104 * kMs, 1104 * kMs, kAnswerNs);
+    const qint64 next = sink.RenderNext(4 * kMs);
+    sink.RenderUntil(1200 * kMs);
+
+    EXPECT_TRUE(sink.Timeline.Replaced().empty());
+    EXPECT_EQ(sink.Timeline.NsOf(next), 1100 * kMs);
+    EXPECT_EQ(sink.Timeline.NsOf(sink.Frames()), sink.EndNs());
+}
+
 struct StopCase {
     const char* Name;
     qint64 StoppedAtMs; // the answer that says so; 0: none came
@@ -152,17 +166,20 @@ TEST_P(MonitorTimelineStop, WhatTheSinkHadRenderedAheadWhenItStoppedIsNotHeard) 
     const StopCase& c = GetParam();
     RecordedSink sink(1000 * kMs);
     sink.RenderUntil(1100 * kMs);
+    qint64 late = sink.Frames();
     if (c.StoppedAtMs > 0) {
-        // Nothing rendered ahead any more, then or in the answers after.
-        sink.Timeline.Add(sink.Frames(), c.StoppedAtMs * kMs, c.StoppedAtMs * kMs, kAnswerNs);
-        sink.Timeline.Add(sink.Frames(), (c.StoppedAtMs + 2) * kMs, (c.StoppedAtMs + 2) * kMs,
-                          kAnswerNs);
+        // Nothing rendered ahead any more, then or in the answers after; the last few frames
+        // came with it.
+        late += kFramesPerMs;
+        sink.Timeline.Add(late, c.StoppedAtMs * kMs, c.StoppedAtMs * kMs, kAnswerNs);
+        sink.Timeline.Add(late, (c.StoppedAtMs + 2) * kMs, (c.StoppedAtMs + 2) * kMs, kAnswerNs);
+        // Resumed, before the first rendering after it reached the recording.
+        sink.Timeline.Add(late, (c.ResumedAtMs + 25) * kMs, c.ResumedAtMs * kMs, kAnswerNs);
     }
-    const qint64 late = sink.Frames();
     const qint64 resumed = late + c.LateMs * kFramesPerMs;
     sink.Timeline.Arrived(late, (c.ResumedAtMs + 25) * kMs);
     sink.Timeline.Add(resumed + 25 * kFramesPerMs, (c.ResumedAtMs + 25) * kMs,
-                      (c.ResumedAtMs + 25) * kMs + kAnswerNs, kAnswerNs);
+                      c.ResumedAtMs * kMs + kAnswerNs, kAnswerNs);
 
     std::vector<std::pair<qint64, qint64>> unknown;
     for (const MonitorTimeline::Span& span : sink.Timeline.Replaced())
@@ -170,7 +187,8 @@ TEST_P(MonitorTimelineStop, WhatTheSinkHadRenderedAheadWhenItStoppedIsNotHeard) 
     EXPECT_EQ(unknown, c.UnknownMs);
     EXPECT_EQ(sink.Timeline.NsOf(resumed), c.ResumedAtMs * kMs);
     // Of the last block before the stop, what played up to where the server says it stopped.
-    const auto heard = sink.Timeline.SpansOf(late - 25 * kFramesPerMs, late);
+    const qint64 lastBlock = sink.Frames() - 25 * kFramesPerMs;
+    const auto heard = sink.Timeline.SpansOf(lastBlock, lastBlock + 25 * kFramesPerMs);
     ASSERT_EQ(heard.size(), c.StoppedAtMs > 0 ? 1u : 0u);
     if (c.StoppedAtMs > 0)
         EXPECT_EQ(heard.front().EndNs, c.StoppedAtMs * kMs);
