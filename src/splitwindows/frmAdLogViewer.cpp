@@ -222,7 +222,7 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     m_nextSlice.setInterval(0);
     connect(&m_nextSlice, &QTimer::timeout, this, &frmAdLogViewer::readSlice);
 
-    m_boxes = new cEditBoxBehaviour(this);
+    m_boxes = std::make_unique<cEditBoxBehaviour>();
     m_boxes->Watch(txtStartDate, {}, {}, [this] { tidyDateBox(); });
     m_boxes->Watch(txtStarthour, &cEditBoxBehaviour::NumberKey);
     connect(txtStartDate, &QLineEdit::textChanged, this, &frmAdLogViewer::showWeekday);

@@ -96,6 +96,8 @@ private:
     QLabel* m_emptyReason = nullptr;
     // The day the list shows, which names a print whatever the date box holds by then.
     QDate m_shownDate;
-    cEditBoxBehaviour* m_boxes = nullptr;
+    // Owned here rather than as a child: it goes, with the focus actions that reach into this
+    // window, before the dialog's own end takes the focus from the boxes.
+    std::unique_ptr<cEditBoxBehaviour> m_boxes;
     PrinterChooser m_chooser = &frmAdLogViewer::ChoosePrinterInDialog;
 };

@@ -107,7 +107,7 @@ uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString
 
 frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
     : QDialog(parent), m_splits(splits), m_services(std::move(services)),
-      m_boxes(new cEditBoxBehaviour(this)) {
+      m_boxes(std::make_unique<cEditBoxBehaviour>()) {
     setObjectName(QStringLiteral("frmEditBreak"));
     setWindowTitle(QStringLiteral("Edit Log"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -114,7 +115,9 @@ private:
     Services m_services;
     SDDateTime m_editBreakDate{0, -1.0f};
     std::array<Column, kColumns> m_columns{};
-    cEditBoxBehaviour* m_boxes = nullptr;
+    // Owned here rather than as a child: it goes, with the focus actions that reach into this
+    // window, before the dialog's own end takes the focus from the boxes.
+    std::unique_ptr<cEditBoxBehaviour> m_boxes;
 
     QTabWidget* m_tbsInfo = nullptr;
     QTabWidget* m_tbsBreaks = nullptr;

@@ -74,7 +74,7 @@ QString signedText(double value) {
 
 frmSplitSettings::frmSplitSettings(cSplits& splits, Services services, QWidget* parent)
     : QDialog(parent), m_splits(splits), m_services(std::move(services)),
-      m_boxes(new cEditBoxBehaviour(this)) {
+      m_boxes(std::make_unique<cEditBoxBehaviour>()) {
     if (!m_services.BrowseForFolder)
         m_services.BrowseForFolder = [](QWidget* owner, const QString& title, const QString& folder,
                                         int flags) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -87,7 +88,9 @@ private:
     Services m_services;
     bool m_cancelled = true;
     int m_splitNumber = 0;
-    cEditBoxBehaviour* m_boxes = nullptr;
+    // Owned here rather than as a child: it goes, with the focus actions that reach into this
+    // window, before the dialog's own end takes the focus from the boxes.
+    std::unique_ptr<cEditBoxBehaviour> m_boxes;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_txtSplitName = nullptr;
