@@ -10,12 +10,16 @@
 namespace {
 
 constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
-const QString kAddress = QStringLiteral("127.0.0.5");
+// A loopback address of this test's own: on a fixed one, another run of the suite on the same
+// machine would take the port, or its clients would reach this program.
+QString ownAddress() {
+    return RunLoopbackAddress(5);
+}
 
-// The network program on its own data root with the demo profile, listening on kAddress.
+// The network program on its own data root with the demo profile, listening on ownAddress().
 class Program : public NetworkProgramUnderTest {
 public:
-    Program() : NetworkProgramUnderTest(kAddress) {}
+    Program() : NetworkProgramUnderTest(ownAddress()) {}
     // The [Network] keys given, further keys as "Section/Key" pairs, and files for the profile
     // folder.
     bool makeProfile(const Keys& network, const Keys& more = {}, const Files& files = {},
@@ -37,7 +41,7 @@ public:
             [&] {
                 if (m_socket.state() == QAbstractSocket::UnconnectedState) {
                     m_pending.clear();
-                    m_socket.connectToHost(kAddress, 6951);
+                    m_socket.connectToHost(ownAddress(), 6951);
                 }
                 m_pending += m_socket.readAll();
                 return m_pending.contains("+Connected");
@@ -108,7 +112,7 @@ TEST(RemoteMacrosEndToEnd, AreRefusedWhileTheSettingIsOff) {
 
 TEST(ControlSourceEndToEnd, ABreakCodeOverTCPPlaysTheCuedBreak) {
     QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress(kAddress), 0));
+    ASSERT_TRUE(probe.listen(QHostAddress(ownAddress()), 0));
     const quint16 port = probe.serverPort();
     probe.close();
     Program program;
@@ -126,7 +130,7 @@ TEST(ControlSourceEndToEnd, ABreakCodeOverTCPPlaysTheCuedBreak) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (station.state() == QAbstractSocket::UnconnectedState)
-                station.connectToHost(kAddress, port);
+                station.connectToHost(ownAddress(), port);
             return station.state() == QAbstractSocket::ConnectedState &&
                    program.debugLog().contains("Main window shown");
         },

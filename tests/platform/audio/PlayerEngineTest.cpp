@@ -407,10 +407,15 @@ TEST_F(PlayerEngineTest, TimeReportsGoOutOnlyWhileSomeoneListens) {
                              ++sent;
                      });
     IPlayer& player = *Players().Player(1);
-    // The clock's time is made up as the decoder catches up: each step ends once it has played.
+    // The clock's time is made up as the decoder catches up: each step ends once it has played
+    // and the players have heard what it raised. A report turns the reports off only when it is
+    // heard, so a step must not end with one still on its way: the next step's first tick would
+    // send another.
     const auto playTo = [&](qint64 milliseconds, float position) {
         RunClock(milliseconds);
-        return WaitUntil([&] { return player.Position() >= position - 0.01f; });
+        const bool reached = WaitUntil([&] { return player.Position() >= position - 0.01f; });
+        QCoreApplication::sendPostedEvents();
+        return reached;
     };
     ASSERT_TRUE(player.Play(Item("0001"), false));
     ASSERT_TRUE(playTo(1000, 1.0f));
