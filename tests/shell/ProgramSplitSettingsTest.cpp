@@ -25,7 +25,11 @@ protected:
         program.start();
         // The dialog carries its own title, and no more.
         dialog = display.WaitForWindow(kDialogTitle, NetworkProgramUnderTest::kStartMs);
-        ASSERT_FALSE(dialog.isEmpty()) << program.debugLog().right(2000).toStdString();
+        ASSERT_FALSE(dialog.isEmpty())
+            << "no dialog on " << display.Name().toStdString()
+            << (program.running() ? ", the program still running" : ", the program ended")
+            << "; its standard error:\n"
+            << standardError().toStdString() << program.debugLog().right(2000).toStdString();
         ASSERT_TRUE(display.Focus(dialog));
     }
 
