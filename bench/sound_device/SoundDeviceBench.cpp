@@ -24,10 +24,8 @@
 #include "cPlayers.h"
 #include "cSinkOutput.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -332,7 +330,7 @@ int main(int argc, char** argv) {
         return BenchSupport::cannotMeasure(
             "usage: sound_device_bench [--rounds=<n>] [--self-check=bare|engine]");
     PrivateSoundServer server;
-    if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+    if (!server.IsRunning() || SoundServerQuery::List().All.isEmpty())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir root;
     DataRoot::setRoot(root.path());

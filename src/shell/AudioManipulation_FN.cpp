@@ -4,10 +4,8 @@
 #include "FileReplacement.h"
 #include "IPlayoutGeneral.h"
 #include "ShellGlobals.h"
+#include "SoundServerQuery.h"
 #include "bwGeneral.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 #include <algorithm>
 #include <optional>
@@ -105,10 +103,10 @@ bool exitCreateAudioFile(const QString& reason) {
 namespace AudioManipulation_FN {
 
 QString GetWaveOutDeviceName(int deviceIndex) {
-    const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+    const QList<SoundServerQuery::Sink> devices = SoundServerQuery::List().All;
     if (deviceIndex < 1 || deviceIndex > devices.size())
         return QString();
-    return devices.at(deviceIndex - 1).description();
+    return devices.at(deviceIndex - 1).Description;
 }
 
 bool CanEditCart(const QString&, bool) {

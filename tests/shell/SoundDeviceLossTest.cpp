@@ -6,8 +6,6 @@
 #include "cAudioEngine.h"
 #include "uHoverButton.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTest>
 
 namespace {
@@ -16,7 +14,7 @@ namespace {
 class SoundDeviceLoss : public MainWindowFixture {
 protected:
     void SetUp() override {
-        if (!server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+        if (!server.IsRunning() || SoundServerQuery::List().All.isEmpty())
             GTEST_SKIP() << "no private sound server can run here";
         MainWindowFixture::SetUp();
     }

@@ -14,9 +14,6 @@
 #include "cStreamMixer.h"
 #include "cStreamPump.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-
 namespace {
 
 cAudioEngine::OutputMode& defaultMode() {
@@ -24,12 +21,14 @@ cAudioEngine::OutputMode& defaultMode() {
     return mode;
 }
 
-bool decideSilent(cAudioEngine::OutputMode mode) {
+// The sound server's sinks, read once; none where the players are silent whatever the system
+// offers.
+SoundServerQuery::Sinks devicesFor(cAudioEngine::OutputMode mode) {
     if (mode == cAudioEngine::OutputMode::Automatic)
         mode = cAudioEngine::DefaultOutputMode();
     if (mode == cAudioEngine::OutputMode::Silent)
-        return true;
-    return QMediaDevices::audioOutputs().isEmpty();
+        return {};
+    return SoundServerQuery::List();
 }
 
 // Numbered as the audio settings list them, where the id of a device is the sound server's name
@@ -39,11 +38,10 @@ struct DeviceChoice {
     QString Name;
 };
 
-DeviceChoice deviceNumbered(int device) {
-    const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
-    if (device >= 1 && device <= devices.size())
-        return {devices.at(device - 1).id(), devices.at(device - 1).description()};
-    return {{}, QMediaDevices::defaultAudioOutput().description()};
+DeviceChoice deviceNumbered(const SoundServerQuery::Sinks& devices, int device) {
+    if (device >= 1 && device <= devices.All.size())
+        return {devices.All.at(device - 1).Name, devices.All.at(device - 1).Description};
+    return {{}, devices.DefaultDescription()};
 }
 
 } // namespace
@@ -72,7 +70,8 @@ cAudioEngine::OutputMode cAudioEngine::DefaultOutputMode() {
 
 cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& deviceOfPlayer,
                            OutputMode mode)
-    : m_silent(decideSilent(mode)), m_thread(std::make_unique<QThread>()) {
+    : m_devices(devicesFor(mode)), m_silent(m_devices.All.isEmpty()),
+      m_thread(std::make_unique<QThread>()) {
     qRegisterMetaType<StreamEvent>();
     m_thread->setObjectName(QStringLiteral("AudioEngine"));
     m_pump = new cStreamPump(kSampleRate);
@@ -154,7 +153,7 @@ void cAudioEngine::openSinks() {
                 sink->ServerFailed(wasReady, reason);
         });
     for (auto& [device, output] : m_outputs) {
-        const DeviceChoice chosen = deviceNumbered(device);
+        const DeviceChoice chosen = deviceNumbered(m_devices, device);
         // Runs on the client thread, where the sink has stopped before the engine hears of it:
         // nothing but the silent output reads the mix from then on.
         auto failed = [this, device, name = chosen.Name](bool atStart, const QString& reason) {

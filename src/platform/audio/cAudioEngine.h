@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoundServerQuery.h"
 #include "cPlayerStream.h"
 #include "cStreamProducer.h"
 
@@ -81,6 +82,8 @@ private:
     void streamsReady();
     void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);
 
+    // The sound server's sinks when the engine started, which the device numbers name.
+    const SoundServerQuery::Sinks m_devices;
     const bool m_silent;
     std::unique_ptr<QThread> m_thread;
     cStreamPump* m_pump = nullptr; // lives on the engine thread, deleted with it

@@ -1,13 +1,12 @@
 #include "cAudioSettingsDialog.h"
 
 #include "MessageBox.h"
+#include "SoundServerQuery.h"
 #include "cAudioSettings.h"
 
-#include <QAudioDevice>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QMediaDevices>
 #include <QSpinBox>
 
 cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
@@ -20,8 +19,8 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
     m_players->setValue(settings.NumberPlayers());
     layout->addRow(tr("Players"), m_players);
     QStringList devices{tr("Default output")};
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
-        devices.append(device.description());
+    for (const SoundServerQuery::Sink& device : SoundServerQuery::List().All)
+        devices.append(device.Description);
     for (int player = 1; player <= cAudioSettings::kMaxPlayers; ++player) {
         auto* device = new QComboBox(this);
         device->addItems(devices);

@@ -5,8 +5,6 @@
 #include "PrivateSoundServer.h"
 #include "cPlayers.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -21,7 +19,7 @@ namespace {
 class SinkOutputFailureTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!m_server.IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+        if (!m_server.IsRunning() || SoundServerQuery::List().All.isEmpty())
             GTEST_SKIP() << "no private sound server can run here";
         LogSink::Install([this](const QString& text) { m_lines.append(text); }, {});
     }

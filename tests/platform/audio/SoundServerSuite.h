@@ -2,8 +2,6 @@
 
 #include "PrivateSoundServer.h"
 
-#include <QMediaDevices>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +13,7 @@ protected:
     static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
     void SetUp() override {
-        if (!s_server->IsRunning() || QMediaDevices::audioOutputs().isEmpty())
+        if (!s_server->IsRunning() || SoundServerQuery::List().All.isEmpty())
             GTEST_SKIP() << "no private sound server can run here";
     }
 
