@@ -3,6 +3,7 @@
 #include "IGeneralUtility.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace MessageBox {
@@ -69,7 +70,7 @@ Answer defaultOf(const Request& request) {
 
 Answer showDialog(const Request& request) {
     QMessageBox box(qtIcon(request.icon), request.title, request.text, qtButtons(request.buttons),
-                    QApplication::activeWindow());
+                    OwnerWindow());
     box.setDefaultButton(qtButton(defaultOf(request)));
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -89,6 +90,22 @@ Presenter& currentPresenter() {
 }
 
 } // namespace
+
+// Right after a dialog closes, and until the window system hands the focus back, the active
+// window is the closed dialog or none: a box over it would open hidden or in the middle of the
+// screen, apart from the program. A modal dialog that is open takes the box even before it is
+// made active.
+QWidget* OwnerWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return nullptr;
+}
 
 Answer show(const QString& text, Buttons buttons, Icon icon, const QString& title,
             std::optional<Answer> defaultButton) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <optional>
 
@@ -27,6 +29,10 @@ using Presenter = std::function<Answer(const Request&)>;
 // An empty title means the program's title.
 Answer show(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
             const QString& title = QString(), std::optional<Answer> defaultButton = {});
+
+// The window a box or dialog that the program opens belongs to: the one in front, else the
+// program's main window, so that the box opens over the program and stays with it.
+QWidget* OwnerWindow();
 
 // Installs a presenter and gives back the one it replaces; an empty one restores the dialog.
 Presenter setPresenter(Presenter presenter);

@@ -1,9 +1,9 @@
 #include "SupportContactDetails.h"
 
+#include "MessageBox.h"
 #include "RegistryStore.h"
 #include "frmSupportContactDetails.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -51,7 +51,7 @@ bool SupportContactDetails::IsValidEmail(const QString& address) {
 }
 
 void SupportContactDetails::ShowContactDialog(bool modal, quint32 backColour, bool& confirmed) {
-    frmSupportContactDetails dialog(*this, backColour, QApplication::activeWindow());
+    frmSupportContactDetails dialog(*this, backColour, MessageBox::OwnerWindow());
     dialog.setModal(modal);
     confirmed = dialog.exec() == QDialog::Accepted && Save();
 }

@@ -4,11 +4,11 @@
 #include "DataRoot.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
+#include "MessageBox.h"
 #include "SupportAddress.h"
 #include "SupportFileSecrets.h"
 #include "cWinINET.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -47,8 +47,8 @@ QString SupportFileGenerator::AskSavePath(const QString& suggested) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QDir folder(QFileInfo(documents).isDir() ? documents : QDir::homePath());
     return QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QStringLiteral("Save Support File"),
-        folder.filePath(suggested), QStringLiteral("Zip files (*.zip)"));
+        MessageBox::OwnerWindow(), QStringLiteral("Save Support File"), folder.filePath(suggested),
+        QStringLiteral("Zip files (*.zip)"));
 }
 
 SupportFileGenerator::~SupportFileGenerator() {

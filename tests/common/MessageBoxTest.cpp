@@ -1,0 +1,73 @@
+#include "MessageBox.h"
+#include "ModalDriver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Shows a real box and tells which window it opened over.
+class MessageBoxOwner : public testing::Test {
+protected:
+    void SetUp() override {
+        m_main.show();
+        m_main.activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override { MessageBox::setPresenter(m_previous); }
+
+    QWidget* shownOver() {
+        QWidget* owner = nullptr;
+        ModalDriver<QMessageBox> driver([&owner](QMessageBox* box) {
+            owner = box->parentWidget();
+            box->accept();
+        });
+        MessageBox::show(QStringLiteral("The settings were not saved"));
+        EXPECT_TRUE(driver.seen);
+        return owner;
+    }
+
+    QMainWindow m_main;
+    MessageBox::Presenter m_previous = MessageBox::setPresenter({});
+};
+
+// A save runs after its dialog has closed, before the window system has made another window
+// active: the closed dialog may still count as the active window (it closed before it was made
+// active), or no window does. The box about the save must open over the program either way.
+class MessageBoxAfterADialog : public MessageBoxOwner, public testing::WithParamInterface<bool> {};
+
+TEST_P(MessageBoxAfterADialog, OpensOverTheMainWindow) {
+    const bool madeActive = GetParam();
+    QDialog dialog(&m_main);
+    QTimer::singleShot(0, &dialog, [&dialog, madeActive] {
+        if (madeActive) {
+            dialog.activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), &dialog);
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(shownOver(), &m_main);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedBeforeOrAfterItWasMadeActive, MessageBoxAfterADialog,
+                         testing::Bool());
+
+TEST_F(MessageBoxOwner, ABoxFromAnOpenDialogOpensOverIt) {
+    QDialog dialog(&m_main);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, &dialog, [&] {
+        owner = shownOver();
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(owner, &dialog);
+}
+
+} // namespace
