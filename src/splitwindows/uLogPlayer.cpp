@@ -130,8 +130,8 @@ void uLogPlayer::SetSplit(cSplit* split) {
         UpdateItemList(false);
         UpdateProgressDisplay(true);
     });
-    m_splitItemChanged =
-        connect(split, &cSplit::CurrentBreakItemChanged, this, [this] { UpdateItemList(false); });
+    m_splitItemChanged = connect(split, &cSplit::CurrentBreakItemChanged, this,
+                                 [this] { updateItemListSoon(false); });
     // A split without a log player keeps the player held before, and nothing is refreshed.
     if (split->LogPlayer() <= 0)
         return;
@@ -153,7 +153,7 @@ void uLogPlayer::playerEvent(int playerReference, int eventReference) {
     case PlayerCodes::kEventPaused:
     case PlayerCodes::kEventCued:
     case PlayerCodes::kEventLoaded:
-        UpdateItemList(true);
+        updateItemListSoon(true);
         break;
     case PlayerCodes::kEventEmpty:
     case PlayerCodes::kEventTimeReport:
@@ -164,9 +164,29 @@ void uLogPlayer::playerEvent(int playerReference, int eventReference) {
     }
 }
 
+// A start raises several of these while the handler that starts the break runs, before the
+// players' start goes out: the list is brought up to date once, after that handler, so that it
+// never holds the start back.
+void uLogPlayer::updateItemListSoon(bool updateOnly) {
+    if (m_itemListDue) {
+        m_dueUpdateOnly = m_dueUpdateOnly && updateOnly;
+        return;
+    }
+    m_itemListDue = true;
+    m_dueUpdateOnly = updateOnly;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_itemListDue = false;
+            UpdateItemList(m_dueUpdateOnly);
+        },
+        Qt::QueuedConnection);
+}
+
 void uLogPlayer::UpdateItemList(bool updateOnly) {
     if (!m_split)
         return;
+    ++m_itemListBuilds;
     if (!updateOnly)
         m_list->clear();
     const LogItemsPtr items = m_split->CurrentBreak();

@@ -54,6 +54,7 @@ public:
     quint32 FillColour() const { return m_fillColour; }
     const QList<int>& MarkPositions() const { return m_marks; }
     int Redraws() const { return m_redraws; }
+    int ItemListBuilds() const { return m_itemListBuilds; }
 
     void UpdateItemList(bool updateOnly);
     void UpdateProgressDisplay(bool forceRedraw);
@@ -70,6 +71,7 @@ protected:
 
 private:
     void playerEvent(int playerReference, int eventReference);
+    void updateItemListSoon(bool updateOnly);
     IPlayer* logPlayer() const;
     void fitColumns();
     void measureRows();
@@ -89,4 +91,7 @@ private:
     QList<int> m_marks;
     int m_redraws = 0;
     int m_extraHeight = 0;
+    bool m_itemListDue = false;
+    bool m_dueUpdateOnly = true;
+    int m_itemListBuilds = 0;
 };

@@ -104,8 +104,27 @@ TEST_F(LogPlayerTest, PlayingAdvertIsBoldOnlyWhileThePlayerHoldsTheBreak) {
         logPlayer().status = c.status;
         split().SetCurrentAdvert(static_cast<std::int16_t>(c.advert));
         report(PlayerCodes::kEventPlaying);
+        QCoreApplication::processEvents(); // the handler that reported has returned
         EXPECT_EQ(bold(), c.bold) << c.status << " " << c.advert;
     }
+}
+
+// The handler that starts a break hears the player's report and the split's change of advert,
+// and the players start only once it returns: the list is rebuilt after that, once.
+TEST_F(LogPlayerTest, AStartsReportsRebuildTheListOnceTheHandlerHasReturned) {
+    loadBreak({line("10:00:00", "A", "1300", "", 30), line("10:00:00", "A", "1300", "", 30)});
+    control->SetSplit(&split());
+    QCoreApplication::processEvents();
+    const int builds = control->ItemListBuilds();
+    logPlayer().status = PlayerCodes::kStatusPlaying;
+    split().SetCurrentAdvert(2);
+    report(PlayerCodes::kEventPlaying);
+    emit split().CurrentBreakItemChanged();
+    EXPECT_EQ(control->ItemListBuilds(), builds);
+    EXPECT_EQ(bold(), (QList<bool>{false, false}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->ItemListBuilds(), builds + 1);
+    EXPECT_EQ(bold(), (QList<bool>{false, true}));
 }
 
 TEST_F(LogPlayerTest, TheNextBreakIsShownFromItsFirstAdvert) {
