@@ -70,6 +70,8 @@ private:
 cSplit::cSplit(cSplits& owner) : m_owner(owner), m_currentBreak(ILogItems::Create()) {
     for (auto& group : m_cartGroups)
         group = std::make_shared<cCartGroupSplit>();
+    connect(&m_startDisplayHold, &StartDisplayHold::Released, this,
+            [this] { emit StartShown(m_splitNumber); });
 }
 
 cSplit::~cSplit() {

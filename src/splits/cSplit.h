@@ -5,6 +5,7 @@
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
 #include "SDDateTime.h"
+#include "StartDisplayHold.h"
 #include "cBreakList.h"
 #include "cCartGroupSplit.h"
 
@@ -196,6 +197,9 @@ public:
     bool BreakCueCurrentIntoPlayer();
     void BreakClear(bool ejectCurrentAudio, bool updateDisplay);
     bool BreakPlay(bool updateDisplay);
+    // A break just started is not shown yet: the windows wait for the engine to report it heard
+    // (StartShown).
+    bool DisplayHeldForStart() const { return m_startDisplayHold.Held(); }
     void BreakReCueCurrent(bool updateDisplay);
     void BreakDump(bool updateDisplay);
     // The last break before the current one becomes current.
@@ -276,6 +280,8 @@ signals:
     void CurrentBreakChanged();
     void CurrentBreakItemChanged();
     void UpdateDisplay(bool jumpToCurrentBreak);
+    // The windows may show the break's start now: the engine reported it heard, or it never did.
+    void StartShown(std::int16_t splitNumber);
     void ImportingLogFileStart();
     void ImportingLogFileProgress(int progress);
     void ImportingLogFileFinish();
@@ -403,4 +409,5 @@ private:
     SDDateTime m_currentBreakDate{0, 0.0f};
     std::int16_t m_currentBreakIndex = 0;
     LogItemsPtr m_currentBreak;
+    StartDisplayHold m_startDisplayHold;
 };

@@ -252,6 +252,8 @@ void cSplit::BreakClear(bool ejectCurrentAudio, bool updateDisplay) {
     emit CurrentBreakChanged();
     if (updateDisplay)
         emit UpdateDisplay(false);
+    // A start taken off before it was heard: the windows catch up now.
+    m_startDisplayHold.Release();
 }
 
 bool cSplit::BreakPlay(bool updateDisplay) {
@@ -275,6 +277,7 @@ bool cSplit::BreakPlay(bool updateDisplay) {
     if (!log->Play(nullptr, true))
         return false;
     m_currentAdvert = 1;
+    m_startDisplayHold.Hold();
     emit CurrentBreakItemChanged();
     if (updateDisplay)
         emit UpdateDisplay(true);

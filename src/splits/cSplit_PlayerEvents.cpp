@@ -28,6 +28,7 @@ void cSplit::HandleLogPlayerEvent(int eventReference, float sValue1) {
     switch (eventReference) {
     case PlayerCodes::kEventListItemStarted:
         m_currentAdvert = static_cast<std::int16_t>(std::lround(sValue1));
+        m_startDisplayHold.Release();
         emit CurrentBreakItemChanged();
         break;
     case PlayerCodes::kEventListItemFinished:

@@ -294,7 +294,9 @@ private:
     bool isOnAir() const;
     bool cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool forceSet) const;
     void markSplitsHoldingBreak(const SDDateTime& breakDate);
-    void updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak);
+    void updateDisplays(bool jumpToCurrentBreak);
+    // A split's window shows the break that started in it (cSplit::StartShown).
+    void showStart(std::int16_t splitNumber);
     void cueQueuedOrNextBreak(bool cueNextBreak);
     using SplitFlag = bool (cSplit::*)() const;
     bool everySplitHas(SplitFlag flag) const;

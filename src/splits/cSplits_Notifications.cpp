@@ -53,6 +53,7 @@ void cSplits::listenToSplit(cSplit& split) {
     connect(&split, &cSplit::BreakNearEnd, this, &cSplits::NotifyBreakNearEnd);
     connect(&split, &cSplit::BreakReachedExtro, this, &cSplits::NotifyBreakReachedExtro);
     connect(&split, &cSplit::BreakAudioCompleted, this, &cSplits::NotifyBreakAudioCompleted);
+    connect(&split, &cSplit::StartShown, this, &cSplits::showStart);
 }
 
 bool cSplits::everySplitHas(SplitFlag flag) const {

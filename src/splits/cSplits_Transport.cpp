@@ -139,13 +139,17 @@ void cSplits::markSplitsHoldingBreak(const SDDateTime& breakDate) {
 }
 
 // Windows that do not exist are passed over.
-void cSplits::updateDisplays(bool onlyCorrectSplits, bool jumpToCurrentBreak) {
+void cSplits::updateDisplays(bool jumpToCurrentBreak) {
     for (int i = 1; i <= m_numberSplits; ++i) {
-        if (onlyCorrectSplits && !Split(i)->CorrectBreak())
-            continue;
         if (ISplitDisplay* display = SplitDisplay(i))
             display->UpdateLogDisplay(jumpToCurrentBreak);
     }
+}
+
+void cSplits::showStart(std::int16_t splitNumber) {
+    WriteDebugLog(QStringLiteral("Updating Split %1 Display").arg(splitNumber));
+    if (ISplitDisplay* display = SplitDisplay(splitNumber))
+        display->UpdateLogDisplay(true);
 }
 
 void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
@@ -224,8 +228,7 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
     if (m_engine.Players)
         m_engine.Players->CommitStarts();
     SendCurrentInfoToQVT();
-    WriteDebugLog(QStringLiteral("Updating Split Displays"));
-    updateDisplays(true, true);
+    // Each playing split's window shows the start once the engine reports it heard (showStart).
     // With no split playing these complete the run at once.
     CheckAllBreaksReachedExtro();
     CheckAllBreaksAudioCompleted();
@@ -246,7 +249,7 @@ bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
     // a re-cue ends no run, so there is no pulse and no report.
     if (wasOnAir)
         switchLinesBack(audioRunning());
-    updateDisplays(false, true);
+    updateDisplays(true);
     return true;
 }
 
@@ -294,7 +297,7 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
         // updated logs cues its first break when it arrives.
         if (next.Day <= 0) {
             WriteDebugLog(QStringLiteral("Exit : No log for the next day"));
-            updateDisplays(false, true);
+            updateDisplays(true);
             return true;
         }
     }
@@ -302,7 +305,7 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
                                      QStringLiteral(",0"));
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->BreakCueSD(next, true, forceSet, false);
-    updateDisplays(false, true);
+    updateDisplays(true);
     return true;
 }
 
@@ -316,7 +319,7 @@ bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
     sendToNetwork(notifyNetwork, QStringLiteral("LOG PREVIOUS"));
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->BreakCuePrevious(false);
-    updateDisplays(false, true);
+    updateDisplays(true);
     return true;
 }
 
@@ -394,7 +397,7 @@ bool cSplits::CheckForUpdatedLogFile(bool importAndRead) {
             anyUpdated = Split(i)->CheckForUpdatedLogFile(importAndRead, false) || anyUpdated;
     }
     if (anyUpdated)
-        updateDisplays(false, false);
+        updateDisplays(false);
     return true;
 }
 

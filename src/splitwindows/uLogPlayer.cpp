@@ -117,6 +117,7 @@ IPlayer* uLogPlayer::logPlayer() const {
 void uLogPlayer::SetSplit(cSplit* split) {
     disconnect(m_splitBreakChanged);
     disconnect(m_splitItemChanged);
+    disconnect(m_splitStartShown);
     m_split = split;
     if (!split) {
         m_list->clear();
@@ -130,8 +131,10 @@ void uLogPlayer::SetSplit(cSplit* split) {
         UpdateItemList(false);
         UpdateProgressDisplay(true);
     });
-    m_splitItemChanged = connect(split, &cSplit::CurrentBreakItemChanged, this,
-                                 [this] { updateItemListSoon(false); });
+    // Only the playing advert's mark moves: the rows are brought up to date in place.
+    m_splitItemChanged =
+        connect(split, &cSplit::CurrentBreakItemChanged, this, [this] { updateItemListSoon(); });
+    m_splitStartShown = connect(split, &cSplit::StartShown, this, [this] { updateItemListSoon(); });
     // A split without a log player keeps the player held before, and nothing is refreshed.
     if (split->LogPlayer() <= 0)
         return;
@@ -153,7 +156,7 @@ void uLogPlayer::playerEvent(int playerReference, int eventReference) {
     case PlayerCodes::kEventPaused:
     case PlayerCodes::kEventCued:
     case PlayerCodes::kEventLoaded:
-        updateItemListSoon(true);
+        updateItemListSoon();
         break;
     case PlayerCodes::kEventEmpty:
     case PlayerCodes::kEventTimeReport:
@@ -165,22 +168,28 @@ void uLogPlayer::playerEvent(int playerReference, int eventReference) {
 }
 
 // A start raises several of these while the handler that starts the break runs, before the
-// players' start goes out: the list is brought up to date once, after that handler, so that it
+// players' start goes out: the list is brought up to date once, after that handler, and not
+// before the engine has reported the break heard (the split says so with StartShown), so that it
 // never holds the start back.
-void uLogPlayer::updateItemListSoon(bool updateOnly) {
-    if (m_itemListDue) {
-        m_dueUpdateOnly = m_dueUpdateOnly && updateOnly;
-        return;
-    }
+void uLogPlayer::updateItemListSoon() {
     m_itemListDue = true;
-    m_dueUpdateOnly = updateOnly;
+    if (m_itemListQueued)
+        return;
+    m_itemListQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_itemListDue = false;
-            UpdateItemList(m_dueUpdateOnly);
+            m_itemListQueued = false;
+            updateDueItemList();
         },
         Qt::QueuedConnection);
+}
+
+void uLogPlayer::updateDueItemList() {
+    if (!m_itemListDue || (m_split && m_split->DisplayHeldForStart()))
+        return;
+    m_itemListDue = false;
+    UpdateItemList(true);
 }
 
 void uLogPlayer::UpdateItemList(bool updateOnly) {
@@ -189,14 +198,18 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
     ++m_itemListBuilds;
     if (!updateOnly)
         m_list->clear();
+    bool changed = !updateOnly;
     const LogItemsPtr items = m_split->CurrentBreak();
     const int count = items ? items->Count() : 0;
     const bool empty = m_split->LogStatus() == PlayerCodes::kStatusEmpty;
     bool shownPlaying = false;
     for (int i = 1; i <= count; ++i) {
         const LogItemPtr item = items->Item(i);
-        if (m_list->topLevelItemCount() < i)
-            new QTreeWidgetItem(m_list, {QString(), QString()});
+        if (m_list->topLevelItemCount() < i) {
+            auto* added = new QTreeWidgetItem(m_list, {QString(), QString()});
+            added->setTextAlignment(1, Qt::AlignRight);
+            changed = true;
+        }
         QTreeWidgetItem* row = m_list->topLevelItem(i - 1);
         const bool bold = !empty && i == m_split->CurrentAdvert();
 
@@ -215,24 +228,37 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
                     .trimmed() +
                 QStringLiteral(") ") + length;
 
-        row->setText(0, description);
-        row->setText(1, length);
-        row->setTextAlignment(1, Qt::AlignRight);
-        QFont font = m_list->font();
-        font.setBold(bold);
-        row->setFont(0, font);
-        row->setFont(1, font);
+        changed = showRow(*row, description, length, bold) || changed;
         if (bold) {
             m_list->scrollToItem(row);
             shownPlaying = true;
         }
     }
-    while (m_list->topLevelItemCount() > count)
+    while (m_list->topLevelItemCount() > count) {
         delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
-    fitColumns();
+        changed = true;
+    }
+    // Rows as they were need no new layout.
+    if (changed)
+        fitColumns();
     // A new list starts at its first advert, not where the last list was scrolled to.
     if (!updateOnly && !shownPlaying)
         m_list->scrollToTop();
+}
+
+// Sets what differs from the row's texts and mark; true when anything did.
+bool uLogPlayer::showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
+                         bool bold) const {
+    QFont font = m_list->font();
+    font.setBold(bold);
+    if (row.text(0) == description && row.text(1) == length && row.font(0) == font &&
+        row.font(1) == font)
+        return false;
+    row.setText(0, description);
+    row.setText(1, length);
+    row.setFont(0, font);
+    row.setFont(1, font);
+    return true;
 }
 
 void uLogPlayer::UpdateProgressDisplay(bool forceRedraw) {

@@ -7,6 +7,7 @@
 
 class IPlayer;
 class QTreeWidget;
+class QTreeWidgetItem;
 #include "cSplit.h"
 class cSplits;
 class uPanel3;
@@ -71,7 +72,11 @@ protected:
 
 private:
     void playerEvent(int playerReference, int eventReference);
-    void updateItemListSoon(bool updateOnly);
+    // Brings the rows up to date in place, soon.
+    void updateItemListSoon();
+    void updateDueItemList();
+    bool showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
+                 bool bold) const;
     IPlayer* logPlayer() const;
     void fitColumns();
     void measureRows();
@@ -81,6 +86,7 @@ private:
     int m_logPlayerNumber = 0;
     QMetaObject::Connection m_splitBreakChanged;
     QMetaObject::Connection m_splitItemChanged;
+    QMetaObject::Connection m_splitStartShown;
     QMetaObject::Connection m_playerEvents;
     uPanel3* m_outer = nullptr;
     QTreeWidget* m_list = nullptr;
@@ -92,6 +98,6 @@ private:
     int m_redraws = 0;
     int m_extraHeight = 0;
     bool m_itemListDue = false;
-    bool m_dueUpdateOnly = true;
+    bool m_itemListQueued = false;
     int m_itemListBuilds = 0;
 };

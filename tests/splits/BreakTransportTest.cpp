@@ -9,25 +9,6 @@ namespace {
 
 using namespace PlayerCodes;
 
-// Records which windows were redrawn.
-class RecordingDisplay : public ISplitDisplay {
-public:
-    QList<bool> redrawn; // JumpToCurrentBreak of each redraw
-    void CheckForFutureLogFiles() override {}
-    void UpdateLogDisplay(bool jumpToCurrentBreak) override { redrawn.append(jumpToCurrentBreak); }
-};
-
-// Runs a check of the model's state whenever it redraws the log.
-class CallbackDisplay : public ISplitDisplay {
-public:
-    explicit CallbackDisplay(std::function<void()> onRedraw) : m_onRedraw(std::move(onRedraw)) {}
-    void CheckForFutureLogFiles() override {}
-    void UpdateLogDisplay(bool) override { m_onRedraw(); }
-
-private:
-    std::function<void()> m_onRedraw;
-};
-
 // Every split's day: breaks at 09:30 (two adverts of 1 s), 10:00 and 10:30 (one of 0.5 s);
 // the next day a break at 08:00.
 class BreakTransport : public PlayoutFixture {
@@ -278,21 +259,38 @@ TEST_F(BreakTransport, CueInPlayersCuesTheSplitsHoldingTheBreak) {
 }
 
 // The play-out system cues the break, then plays it: each split's log player has begun, on the
-// same sample as the others, by the time the split windows are redrawn.
-TEST_F(BreakTransport, TheCuedBreakBeginsInEverySplitBeforeTheWindowsAreRedrawn) {
+// same sample as the others, before any window is redrawn; each window then shows the start once,
+// when the engine reports its split's break heard (long before the fallback would).
+TEST_F(BreakTransport, TheCuedBreakBeginsInEverySplitBeforeTheWindowsShowItOnceHeard) {
     loadDays(2);
     ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
     const auto streamOf = [&](int n) { return engine->Engine()->Stream(split(n).LogPlayer()); };
     ASSERT_TRUE(WaitUntil([&] { return streamOf(1)->IsReady() && streamOf(2)->IsReady(); }));
-    QList<bool> begunAtRedraw;
-    CallbackDisplay display([&] {
-        begunAtRedraw.append(streamOf(1)->StartedAtNs() != 0 && streamOf(2)->StartedAtNs() != 0);
-    });
-    setDisplay(1, &display);
+    RecordingDisplay first;
+    RecordingDisplay second;
+    setDisplay(1, &first);
+    setDisplay(2, &second);
+    const qint64 startMs = Clock::monotonicMs();
 
     ASSERT_TRUE(splits.BreakPlay(false, 0));
-    EXPECT_EQ(begunAtRedraw, QList<bool>{true});
+    EXPECT_NE(streamOf(1)->StartedAtNs(), 0);
+    EXPECT_NE(streamOf(2)->StartedAtNs(), 0);
     EXPECT_EQ(streamOf(1)->StartedAtOutputFrame(), streamOf(2)->StartedAtOutputFrame());
+    EXPECT_TRUE(first.redrawn.isEmpty());
+    EXPECT_TRUE(second.redrawn.isEmpty());
+    EXPECT_TRUE(split(1).DisplayHeldForStart());
+
+    // The clock runs on in steps, each giving the engine time to report.
+    const auto shown = [&] { return !first.redrawn.isEmpty() && !second.redrawn.isEmpty(); };
+    while (!shown() && Clock::monotonicMs() - startMs < StartDisplayHold::kFallbackMs - 20) {
+        RunClock(20);
+        WaitUntil(shown, 500);
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_LT(Clock::monotonicMs() - startMs, StartDisplayHold::kFallbackMs);
+    RunClock(StartDisplayHold::kFallbackMs);
+    EXPECT_EQ(first.redrawn, QList<bool>{true});
+    EXPECT_EQ(second.redrawn, QList<bool>{true});
 }
 
 // A play with a break time, as the network asks for it while another break plays: the

@@ -7,7 +7,7 @@
 namespace {
 
 // A split window that records what the split model asks of its QVT link.
-class RecordingDisplay : public ISplitDisplay {
+class QVTRecordingDisplay : public ISplitDisplay {
 public:
     int linkState = 0;
     QStringList sent;
@@ -76,8 +76,8 @@ protected:
         ASSERT_TRUE(splits.SetCurrentQVTItems(itemsLine(items)));
     }
 
-    RecordingDisplay window1;
-    RecordingDisplay window2;
+    QVTRecordingDisplay window1;
+    QVTRecordingDisplay window2;
 };
 
 TEST_F(CurrentItems, ReceivedItemsReplaceTheListAndGoToControllingLinksOnly) {

@@ -27,6 +27,7 @@ public:
     float ratio = 1.0f;
     int volume = 100;
     HDItemPtr currentItem;
+    bool plays = false;
 
     int PlayerNumber() const override { return m_number; }
     int Status() const override { return status; }
@@ -54,7 +55,12 @@ public:
     PlayLogEntryPtr PlayLogEntry() const override { return nullptr; }
     PlayLogEntryPtr LastPlayLogEntry() const override { return nullptr; }
     bool Cue(const HDItemPtr&, bool) override { return false; }
-    bool Play(const HDItemPtr&, bool) override { return false; }
+    // A player told to play starts playing (and reports nothing) when the test lets it.
+    bool Play(const HDItemPtr&, bool) override {
+        if (plays)
+            status = PlayerCodes::kStatusPlaying;
+        return plays;
+    }
     bool Pause() override { return false; }
     bool Eject(float) override { return false; }
     bool CloseItem(float) override { return false; }

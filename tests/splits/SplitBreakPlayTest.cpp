@@ -81,6 +81,61 @@ TEST_F(SplitBreakPlay, PlayWhileTheLogPlayerPlaysIsRefused) {
     EXPECT_EQ(split().CurrentBreak()->Count(), 1);
 }
 
+// A start the engine never reports heard (no device) is shown once the fallback time has run on
+// the program's clock, and a report that comes after that shows nothing more. A break that does
+// not start ends its run at once, the next break is cued and shown then, as without the wait.
+TEST_F(SplitBreakPlay, AStartTheEngineNeverReportsIsShownAfterTheFallbackTime) {
+    const struct {
+        bool plays;
+        QList<bool> atOnce;
+        QList<bool> afterFallback;
+    } cases[] = {{true, {}, {true}}, {false, {true}, {true}}};
+    for (const auto& c : cases) {
+        RecordingDisplay display;
+        setDisplay(1, &display);
+        players.player(1).status = kStatusCued;
+        players.player(1).plays = c.plays;
+        EXPECT_EQ(splits.BreakPlay(false, 0), c.plays);
+        EXPECT_EQ(display.redrawn, c.atOnce) << c.plays;
+        EXPECT_EQ(split().DisplayHeldForStart(), c.plays);
+        Clock::advance(StartDisplayHold::kFallbackMs - 1);
+        EXPECT_EQ(display.redrawn, c.atOnce) << c.plays;
+        Clock::advance(1);
+        EXPECT_EQ(display.redrawn, c.afterFallback) << c.plays;
+        EXPECT_FALSE(split().DisplayHeldForStart());
+        emit players.PlayerEvent(1, kEventListItemStarted, QString(), 1.0f, 0.0f, QString(),
+                                 QString());
+        EXPECT_EQ(display.redrawn, c.afterFallback) << c.plays;
+        setDisplay(1, nullptr);
+        splits.BreakDump(false, false, 0);
+        ASSERT_TRUE(split().BreakCueSD(at(9, 30), true, true, false));
+    }
+}
+
+// The engine's report that the break is heard shows the start at once; a break taken off before
+// that is shown as it is then.
+TEST_F(SplitBreakPlay, AStartIsShownWhenHeardOrWhenTakenOff) {
+    for (const bool heard : {true, false}) {
+        RecordingDisplay display;
+        setDisplay(1, &display);
+        players.player(1).status = kStatusCued;
+        players.player(1).plays = true;
+        ASSERT_TRUE(splits.BreakPlay(false, 0));
+        if (heard)
+            emit players.PlayerEvent(1, kEventListItemStarted, QString(), 1.0f, 0.0f, QString(),
+                                     QString());
+        else
+            split().BreakDump(false);
+        EXPECT_EQ(display.redrawn, QList<bool>{true}) << heard;
+        EXPECT_FALSE(split().DisplayHeldForStart());
+        Clock::advance(StartDisplayHold::kFallbackMs);
+        EXPECT_EQ(display.redrawn, QList<bool>{true}) << heard;
+        setDisplay(1, nullptr);
+        splits.BreakDump(false, false, 0);
+        ASSERT_TRUE(split().BreakCueSD(at(9, 30), true, true, false));
+    }
+}
+
 TEST_F(SplitBreakPlay, AudioRunningInTheLogPlayerOrATaggedGroupPlayer) {
     const struct {
         int logStatus;

@@ -24,6 +24,14 @@
 #include <functional>
 #include <memory>
 
+// Records which windows were redrawn.
+class RecordingDisplay : public ISplitDisplay {
+public:
+    QList<bool> redrawn; // JumpToCurrentBreak of each redraw
+    void CheckForFutureLogFiles() override {}
+    void UpdateLogDisplay(bool jumpToCurrentBreak) override { redrawn.append(jumpToCurrentBreak); }
+};
+
 // A settings dialog that records for which split it was shown and answers as told.
 class FakeSplitSettingsDialog : public ISplitSettingsDialog {
 public:

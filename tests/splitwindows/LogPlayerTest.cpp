@@ -127,6 +127,42 @@ TEST_F(LogPlayerTest, AStartsReportsRebuildTheListOnceTheHandlerHasReturned) {
     EXPECT_EQ(bold(), (QList<bool>{false, true}));
 }
 
+// A start is listed once the engine reports the break heard, once per start, in the rows already
+// there: only the playing advert's mark moves.
+TEST_F(LogPlayerTest, AStartIsListedOnceWhenHeardInTheRowsAlreadyThere) {
+    loadBreak({line("10:00:00", "A", "1300", "", 30), line("10:00:00", "A", "1295", "", 30)});
+    logPlayer().status = PlayerCodes::kStatusCued;
+    split().SetCurrentAdvert(1);
+    control->SetSplit(&split());
+    QCoreApplication::processEvents();
+    QList<QTreeWidgetItem*> shownRows;
+    for (int i = 0; i < control->ItemList()->topLevelItemCount(); ++i)
+        shownRows.append(control->ItemList()->topLevelItem(i));
+    const QStringList titles = rows(0);
+    const int builds = control->ItemListBuilds();
+
+    logPlayer().plays = true;
+    ASSERT_TRUE(split().BreakPlay(false));
+    report(PlayerCodes::kEventPlaying);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->ItemListBuilds(), builds) << "nothing before the engine reports";
+
+    const auto heard = [&](int advert) {
+        emit players.PlayerEvent(split().LogPlayer(), PlayerCodes::kEventListItemStarted, QString(),
+                                 float(advert), 0, QString(), QString());
+        QCoreApplication::processEvents();
+    };
+    heard(1);
+    EXPECT_EQ(control->ItemListBuilds(), builds + 1);
+    EXPECT_EQ(bold(), (QList<bool>{true, false}));
+    heard(2);
+    EXPECT_EQ(control->ItemListBuilds(), builds + 2);
+    EXPECT_EQ(bold(), (QList<bool>{false, true}));
+    EXPECT_EQ(rows(0), titles);
+    for (int i = 0; i < shownRows.size(); ++i)
+        EXPECT_EQ(control->ItemList()->topLevelItem(i), shownRows[i]) << i;
+}
+
 TEST_F(LogPlayerTest, TheNextBreakIsShownFromItsFirstAdvert) {
     QStringList lines;
     for (const char* time : {"10:00:00", "10:30:00"}) {
