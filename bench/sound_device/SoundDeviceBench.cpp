@@ -8,8 +8,9 @@
 // - one player's 10 s play to the device beside a bare client of the sound server doing the same
 //   work (bare_sound_client) with the engine's latency and request size, in rounds of one play
 //   of each, the one that goes first taking turns: the CPU time of every thread of the process
-//   per second of audio and the wake-ups of every thread, and each round's ratio; nothing
-//   listens to the players' events then, so no time reports go to the main thread;
+//   per second of audio and the wake-ups of every thread over the whole play, until its last
+//   frame has played, and each round's ratio; nothing listens to the players' events then, so
+//   no time reports go to the main thread;
 // - the process idle with the device open.
 // --rounds=<n> sets the rounds (7). --self-check=bare|engine measures only the costs, one side
 // against itself: a check of the bench, whose ratios should be about 1.0.
@@ -160,13 +161,23 @@ struct PlayCost {
     ThreadRates Threads; // the engine's only
 };
 
-// One long play from a suspended sink to its end, with no recorder in the process.
+// The whole process from its threads' rates.
+PlayCost processCost(ThreadRates threads) {
+    PlayCost cost;
+    for (const auto& [name, rate] : threads) {
+        cost.CpuMsPerSecond += rate.first;
+        cost.WakesPerSecond += rate.second;
+    }
+    cost.Threads = std::move(threads);
+    return cost;
+}
+
+// One long play from a suspended sink to its end, with no recorder in the process. The process
+// is looked at once before and once after: the bench's own reading of /proc is not the engine's.
 std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     if (!PrivateSoundServer::WaitUntilSuspended())
         return std::nullopt;
     IPlayer& player = *players.Player(1);
-    const double cpuBefore = BenchSupport::threadCpuSeconds(ownPid());
-    const qint64 wakesBefore = BenchSupport::threadWakes(ownPid(), {});
     const auto threadsBefore = BenchSupport::threadCostsByName(ownPid());
     // Woken only by the player's end: a wait that looks now and then would count its own wake-ups.
     QEventLoop untilEmpty;
@@ -184,10 +195,11 @@ std::optional<PlayCost> enginePlays(cPlayers& players, const HDItemPtr& item) {
     QObject::disconnect(ended);
     if (player.Status() != PlayerCodes::kStatusEmpty)
         return std::nullopt;
-    return PlayCost{
-        (BenchSupport::threadCpuSeconds(ownPid()) - cpuBefore) * 1000.0 / kPlaySeconds,
-        double(BenchSupport::threadWakes(ownPid(), {}) - wakesBefore) / kPlaySeconds,
-        threadRates(threadsBefore, BenchSupport::threadCostsByName(ownPid()), kPlaySeconds)};
+    ThreadRates threads =
+        threadRates(threadsBefore, BenchSupport::threadCostsByName(ownPid()), kPlaySeconds);
+    if (threads.empty())
+        return std::nullopt; // the kernel keeps no CPU counts of threads
+    return processCost(std::move(threads));
 }
 
 // From a suspended sink, as the engine's play: a sink that still runs when the client starts

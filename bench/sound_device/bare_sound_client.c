@@ -3,7 +3,9 @@
  * latency and request size, started, fed straight from the decoder whenever the server asks.
  * Usage: bare_sound_client <wav file> <latency us> <request us>
  * Prints "cpu_ms_per_s <x> wakes_per_s <y>": the CPU time of every thread of the process and
- * their voluntary context switches, per second of audio, from the start to the last write. */
+ * their voluntary context switches, per second of audio, over the whole play as the engine's
+ * is measured: from opening the file (the stream stands open, as the engine's does) until its
+ * last frame has played. */
 #include <pulse/pulseaudio.h>
 #include <sndfile.h>
 
@@ -50,6 +52,13 @@ static void streamChanged(pa_stream* stream, void* unused) {
     pa_threaded_mainloop_signal(loop, 0);
 }
 
+static void drained(pa_stream* stream, int success, void* done) {
+    (void)stream;
+    (void)success;
+    *(int*)done = 1;
+    pa_threaded_mainloop_signal(loop, 0);
+}
+
 static double cpuMs(const struct rusage* usage) {
     return (double)(usage->ru_utime.tv_sec + usage->ru_stime.tv_sec) * 1e3 +
            (double)(usage->ru_utime.tv_usec + usage->ru_stime.tv_usec) / 1e3;
@@ -58,12 +67,6 @@ static double cpuMs(const struct rusage* usage) {
 int main(int argc, char** argv) {
     if (argc != 4) {
         fprintf(stderr, "usage: %s <wav file> <latency us> <request us>\n", argv[0]);
-        return 1;
-    }
-    SF_INFO info = {0};
-    file = sf_open(argv[1], SFM_READ, &info);
-    if (!file || info.channels != 2 || info.samplerate != 48000) {
-        fprintf(stderr, "%s: not a stereo file at 48000 Hz\n", argv[1]);
         return 1;
     }
     loop = pa_threaded_mainloop_new();
@@ -100,10 +103,20 @@ int main(int argc, char** argv) {
     }
     struct rusage before, after;
     getrusage(RUSAGE_SELF, &before);
+    SF_INFO info = {0};
+    file = sf_open(argv[1], SFM_READ, &info);
+    if (!file || info.channels != 2 || info.samplerate != 48000) {
+        fprintf(stderr, "%s: not a stereo file at 48000 Hz\n", argv[1]);
+        return 1;
+    }
     started = 1;
     fill(stream, pa_stream_writable_size(stream));
     pa_operation_unref(pa_stream_cork(stream, 0, NULL, NULL));
     while (!finished)
+        pa_threaded_mainloop_wait(loop);
+    int played = 0;
+    pa_operation_unref(pa_stream_drain(stream, drained, &played));
+    while (!played)
         pa_threaded_mainloop_wait(loop);
     getrusage(RUSAGE_SELF, &after);
     pa_threaded_mainloop_unlock(loop);
