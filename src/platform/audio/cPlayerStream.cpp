@@ -182,28 +182,42 @@ float cPlayerStream::fadeAtLocked(qint64 frame) const {
     return std::max(0.0f, 1.0f - float(frame - m_fadeStart) / float(m_fadeFrames));
 }
 
+namespace {
+
+// out = ring * gain, or out += ring * gain. Written over at full gain, the ring is copied as it is.
+void putScaled(float* out, const float* ring, qint64 samples, float gain,
+               cPlayerStream::MixInto into) {
+    if (into == cPlayerStream::MixInto::Add) {
+        for (qint64 i = 0; i < samples; ++i)
+            out[i] += ring[i] * gain;
+    } else if (gain == 1.0f) {
+        std::copy_n(ring, samples, out);
+    } else {
+        for (qint64 i = 0; i < samples; ++i)
+            out[i] = ring[i] * gain;
+    }
+}
+
+} // namespace
+
 // Each piece of the ring at once; the gain is the same for every frame before a fade.
-void cPlayerStream::copyOutLocked(qint64 frames, float* mix) {
+void cPlayerStream::copyOutLocked(qint64 frames, float* mix, MixInto into) {
     if (!mix)
         return;
     forEachRingPiece(m_readFrame, frames, [&](const float* ring, qint64 done, qint64 piece) {
         float* out = mix + done * kChannels;
         const qint64 first = m_readFrame + done;
         if (m_fadeStart < 0 || first + piece <= m_fadeStart) {
-            const float gain = m_gain;
-            for (qint64 i = 0; i < piece * kChannels; ++i)
-                out[i] += ring[i] * gain;
+            putScaled(out, ring, piece * kChannels, m_gain, into);
             return;
         }
-        for (qint64 i = 0; i < piece; ++i) {
-            const float gain = m_gain * fadeAtLocked(first + i);
-            out[i * kChannels] += ring[i * kChannels] * gain;
-            out[i * kChannels + 1] += ring[i * kChannels + 1] * gain;
-        }
+        for (qint64 i = 0; i < piece; ++i)
+            putScaled(out + i * kChannels, ring + i * kChannels, kChannels,
+                      m_gain * fadeAtLocked(first + i), into);
     });
 }
 
-qint64 cPlayerStream::Consume(qint64 outputFrame, qint64 frames, float* mix) {
+qint64 cPlayerStream::Consume(qint64 outputFrame, qint64 frames, float* mix, MixInto into) {
     QMutexLocker lock(&m_mutex);
     if (m_state != State::Playing)
         return 0;
@@ -211,7 +225,7 @@ qint64 cPlayerStream::Consume(qint64 outputFrame, qint64 frames, float* mix) {
     const qint64 end =
         m_fadeStart < 0 ? m_writtenFrames : std::min(m_writtenFrames, fadeEndLocked());
     const qint64 taken = std::clamp<qint64>(end - m_readFrame, 0, frames);
-    copyOutLocked(taken, mix);
+    copyOutLocked(taken, mix, into);
     m_timeline.Add(outputFrame, m_readFrame, taken);
     m_readFrame += taken;
     return taken;

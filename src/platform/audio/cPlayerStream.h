@@ -98,9 +98,11 @@ public:
     void RequestStart(); // the start (or resume) waits for the output's next batch
     // True when it now plays, from outputFrame on.
     bool Start(qint64 outputFrame);
+    // How Consume puts its frames into the mix: added to what is there, or written over it.
+    enum class MixInto { Add, Replace };
     // Mixes up to frames frames (with gain and fade) into mix when given, from outputFrame on;
     // returns the frames taken. Nothing falls due here: that waits until they play.
-    qint64 Consume(qint64 outputFrame, qint64 frames, float* mix);
+    qint64 Consume(qint64 outputFrame, qint64 frames, float* mix, MixInto into = MixInto::Add);
     // The output plays outputFrame now (clock says when each frame plays): raises the events
     // that have fallen due and moves the position on.
     void Hear(qint64 outputFrame, const OutputClock& clock);
@@ -118,7 +120,7 @@ private:
     qint64 fadeEndLocked() const;
     void endLocked(int code, int value, qint64 frame, qint64 playedAtNs);
     void reportTimeLocked(qint64 played);
-    void copyOutLocked(qint64 frames, float* mix);
+    void copyOutLocked(qint64 frames, float* mix, MixInto into);
     // Calls piece(ring, done, frames) for each stretch of the ring that holds frames frames from
     // frame first on, in order: where it starts in the ring and how many frames came before.
     template <typename Piece> void forEachRingPiece(qint64 first, qint64 frames, Piece piece) {

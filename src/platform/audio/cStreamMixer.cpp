@@ -109,7 +109,6 @@ qint64 cStreamMixer::Advance(qint64 frames) {
 }
 
 void cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
-    std::fill_n(out, frames * 2, 0.0f);
     std::vector<StreamPtr> playing;
     qint64 outputFrame = 0;
     {
@@ -120,8 +119,15 @@ void cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
         outputFrame = m_outputFrame;
         m_outputFrame += frames;
     }
-    for (const StreamPtr& stream : playing)
-        stream->Consume(outputFrame, frames, out);
+    // The first stream is written over the buffer and only what it leaves is cleared, rather
+    // than the whole buffer cleared and added to; the others add.
+    const qint64 written =
+        playing.empty()
+            ? 0
+            : playing.front()->Consume(outputFrame, frames, out, cPlayerStream::MixInto::Replace);
+    std::fill_n(out + written * 2, (frames - written) * 2, 0.0f);
+    for (size_t i = 1; i < playing.size(); ++i)
+        playing[i]->Consume(outputFrame, frames, out);
     consumed(playing);
 }
 

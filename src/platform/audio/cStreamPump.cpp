@@ -15,8 +15,16 @@ bool cStreamPump::waitingUnready() const {
     });
 }
 
+template <class Command> void cStreamPump::postCommand(Command command) {
+    ++m_commandsWaiting;
+    ThreadHandOff::Post(this, [this, command = std::move(command)] {
+        --m_commandsWaiting;
+        command();
+    });
+}
+
 void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
-    ThreadHandOff::Post(this, [this, player, session, plan] {
+    postCommand([this, player, session, plan] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Load(session, plan);
@@ -25,7 +33,7 @@ void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& 
 }
 
 void cStreamPump::Stop(int player) {
-    ThreadHandOff::Post(this, [this, player] {
+    postCommand([this, player] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Stop();
@@ -37,23 +45,30 @@ void cStreamPump::Schedule() {
         ThreadHandOff::Post(this, [this] { pump(); });
 }
 
-// A round gives each stream with room a chunk; the next round comes after what was posted
-// meanwhile, so that a player's load or stop never waits for other rings to fill: players that
-// start together get their first audio in the same rounds.
+// A round gives each stream with room a chunk, so that players that start together get their
+// first audio in the same rounds. Once a command is posted, the next round comes after it, so
+// that a player's load or stop never waits for other rings to fill; until then the rounds go on
+// here, rather than each costing the thread a turn of its event loop.
 void cStreamPump::pump() {
     m_scheduled = false;
-    const bool waiting = m_onReady && waitingUnready();
-    bool more = false;
-    for (auto& [player, producer] : m_producers)
-        more = producer->ProduceChunk() || more;
-    if (waiting && !waitingUnready())
-        m_onReady();
-    if (more)
-        Schedule();
+    bool waiting = m_onReady && waitingUnready();
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& [player, producer] : m_producers)
+            more = producer->ProduceChunk() || more;
+        if (waiting && !waitingUnready()) {
+            waiting = false;
+            m_onReady();
+        }
+        if (more && m_commandsWaiting > 0) {
+            Schedule();
+            return;
+        }
+    }
 }
 
 void cStreamPump::WarmUp() {
-    ThreadHandOff::Post(this, [this] {
+    postCommand([this] {
         for (auto& [player, producer] : m_producers)
             producer->WarmUp();
         cItemReader::WarmUp(m_outputRate);

@@ -31,10 +31,13 @@ public:
 private:
     void pump();
     bool waitingUnready() const;
+    // Runs command on the engine thread, counted while it waits there.
+    template <class Command> void postCommand(Command command);
 
     const int m_outputRate;
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
     std::function<void()> m_onReady;
     std::atomic<bool> m_scheduled{false};
+    std::atomic<int> m_commandsWaiting{0}; // posted loads, stops and the warm-up not yet run
     std::atomic<bool> m_warm{false};
 };

@@ -42,6 +42,11 @@ void cTimeStretcher::Setup(int inputRate, int inputChannels, int outputRate, dou
 }
 
 void cTimeStretcher::Process(const float* input, qint64 frames, std::vector<float>& out) {
+    // Stereo at the output's rate goes out as it came, with no copy between.
+    if (m_passThrough && m_inputChannels == 2) {
+        appendLimited(input, frames, out);
+        return;
+    }
     m_stereo.resize(static_cast<size_t>(frames) * 2);
     for (qint64 i = 0; i < frames; ++i) {
         const float* frame = input + i * m_inputChannels;

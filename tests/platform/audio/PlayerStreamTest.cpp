@@ -39,10 +39,13 @@ public:
         stream.SetProducerDone(kSession);
         stream.RequestStart();
     }
-    // The frame numbers that a read of frames from outputFrame mixes.
-    std::vector<qint64> Mix(qint64 outputFrame, qint64 frames) {
-        std::vector<float> mix(size_t(2 * frames), 0.0f);
-        stream.Consume(outputFrame, frames, mix.data());
+    // The frame numbers that a read of frames from outputFrame mixes: added to silence, or
+    // written over a buffer that holds something else.
+    std::vector<qint64> Mix(qint64 outputFrame, qint64 frames,
+                            cPlayerStream::MixInto into = cPlayerStream::MixInto::Add) {
+        const float held = into == cPlayerStream::MixInto::Add ? 0.0f : 900.0f;
+        std::vector<float> mix(size_t(2 * frames), held);
+        stream.Consume(outputFrame, frames, mix.data(), into);
         std::vector<qint64> numbers;
         for (qint64 i = 0; i < frames; ++i)
             numbers.push_back(qint64(mix[size_t(2 * i)] * 1000.0f + 0.5f));
@@ -205,18 +208,24 @@ TEST(PlayerStream, AFadeEndsTheStreamWhenItsLastFramePlays) {
 // The ring holds two seconds: a read that runs across its end gives every frame once, in order,
 // with the gain, and a fade that begins inside the read takes over at its frame.
 TEST(PlayerStream, AReadAcrossTheEndOfTheRingGivesEachFrameWithTheGainAndTheFade) {
-    StreamUnderTest s(1500);
-    s.stream.Start(0);
-    s.Mix(0, 1500);
-    s.stream.Hear(1400, kClock);
-    s.WriteMore(1500, 2500);
-    s.stream.SetGain(0.5f);
-    s.stream.SetFade(2100, 200);
-    const std::vector<qint64> mixed = s.Mix(1500, 1000);
-    for (qint64 frame = 1500; frame < 2500; ++frame) {
-        SCOPED_TRACE(frame);
-        const double fade = frame < 2100 ? 1.0 : std::max(0.0, 1.0 - double(frame - 2100) / 200);
-        EXPECT_NEAR(double(mixed[size_t(frame - 1500)]), 0.5 * fade * double(frame), 1.0);
+    for (const auto into : {cPlayerStream::MixInto::Add, cPlayerStream::MixInto::Replace}) {
+        SCOPED_TRACE(into == cPlayerStream::MixInto::Add ? "added" : "written over");
+        StreamUnderTest s(1500);
+        s.stream.Start(0);
+        s.Mix(0, 1500);
+        s.stream.Hear(1400, kClock);
+        s.WriteMore(1500, 2500);
+        s.stream.SetGain(0.5f);
+        s.stream.SetFade(2100, 200);
+        const std::vector<qint64> mixed = s.Mix(1500, 1000, into);
+        // Written over, the buffer keeps what it held past the fade's end: the mixer clears it.
+        const qint64 end = into == cPlayerStream::MixInto::Add ? 2500 : 2300;
+        for (qint64 frame = 1500; frame < end; ++frame) {
+            SCOPED_TRACE(frame);
+            const double fade =
+                frame < 2100 ? 1.0 : std::max(0.0, 1.0 - double(frame - 2100) / 200);
+            ASSERT_NEAR(double(mixed[size_t(frame - 1500)]), 0.5 * fade * double(frame), 1.0);
+        }
     }
 }
 
@@ -226,7 +235,8 @@ TEST(PlayerStream, ReadyingTheRingLeavesWhatAPlayWroteAsItWas) {
     StreamUnderTest s(400);
     s.stream.PrepareRing();
     ASSERT_TRUE(s.stream.Start(0));
-    const std::vector<qint64> mixed = s.Mix(0, 400);
+    // Written over, at full gain, as the first stream of a mix is.
+    const std::vector<qint64> mixed = s.Mix(0, 400, cPlayerStream::MixInto::Replace);
     for (qint64 frame = 0; frame < 400; ++frame)
         ASSERT_EQ(mixed[size_t(frame)], frame);
 }

@@ -15,33 +15,66 @@ constexpr int kRate = 48000;
 constexpr quint64 kSession = 3;
 constexpr qint64 kRingFrames = 2 * kRate;
 
+// Two players' streams on one pump, each to play a 10 s file.
+struct TwoPlayers {
+    TwoPlayers() {
+        for (int player = 1; player <= 2; ++player) {
+            streams.push_back(
+                std::make_shared<cPlayerStream>(player, kRate, [](const StreamEvent&) {}));
+            streams.back()->Reset(kSession);
+            pump.AddStream(streams.back());
+        }
+    }
+    // The player's start is asked for and its file loaded, as the engine does.
+    void Load(int index) {
+        streams[index]->RequestStart();
+        pump.Load(streams[index]->Player(), kSession, {PlannedItem{1, QStringLiteral("1"), file}});
+    }
+    bool BothFull() const {
+        return streams[0]->FreeFrames(kSession) == 0 && streams[1]->FreeFrames(kSession) == 0;
+    }
+
+    const QString file =
+        AudioTestFiles::WriteWav(TestEnvironment::dataRoot() + QStringLiteral("/long.wav"), 10.0);
+    cStreamPump pump{kRate};
+    std::vector<std::shared_ptr<cPlayerStream>> streams;
+};
+
 // Players that start together get their first audio in the same rounds: the second one's load
 // is taken while the first has hardly begun to fill its ring, not once it is full.
 TEST(StreamPump, PlayersStartingTogetherGetTheirFirstAudioInTheSameRounds) {
-    const QString file =
-        AudioTestFiles::WriteWav(TestEnvironment::dataRoot() + QStringLiteral("/long.wav"), 10.0);
-    cStreamPump pump(kRate);
-    std::vector<std::shared_ptr<cPlayerStream>> streams;
-    for (int player = 1; player <= 2; ++player) {
-        streams.push_back(
-            std::make_shared<cPlayerStream>(player, kRate, [](const StreamEvent&) {}));
-        pump.AddStream(streams.back());
-    }
+    TwoPlayers p;
     std::vector<qint64> writtenWhenReady;
-    pump.SetOnReady([&] {
-        for (const auto& stream : streams)
+    p.pump.SetOnReady([&] {
+        for (const auto& stream : p.streams)
             writtenWhenReady.push_back(stream->WrittenFrames(kSession));
     });
-    for (const auto& stream : streams) {
-        stream->Reset(kSession);
-        stream->RequestStart();
-        pump.Load(stream->Player(), kSession, {PlannedItem{1, QStringLiteral("1"), file}});
-    }
+    p.Load(0);
+    p.Load(1);
     ASSERT_TRUE(RunEventLoopUntil([&] { return !writtenWhenReady.empty(); }, 5000));
-    for (const auto& stream : streams)
+    for (const auto& stream : p.streams)
         EXPECT_TRUE(stream->IsReady()) << stream->Player();
     EXPECT_LT(writtenWhenReady[0], kRingFrames / 4) << "the first ring was filled first";
-    EXPECT_TRUE(RunEventLoopUntil([&] { return streams[1]->FreeFrames(kSession) == 0; }, 5000))
+    EXPECT_TRUE(RunEventLoopUntil([&] { return p.BothFull(); }, 5000))
+        << "the rings are topped up after";
+}
+
+// A load that comes while the pump fills another ring is taken after the round under way: the
+// rounds go on without a turn of the event loop each only while nothing else waits.
+TEST(StreamPump, ALoadWaitsForOneRoundNotForAnotherRingToFill) {
+    TwoPlayers p;
+    // The second load is posted from inside the first one's rounds, once its start is ready.
+    qint64 firstWrittenWhenSecondReady = -1;
+    p.pump.SetOnReady([&] {
+        if (!p.streams[1]->IsReady())
+            p.Load(1);
+        else if (firstWrittenWhenSecondReady < 0)
+            firstWrittenWhenSecondReady = p.streams[0]->WrittenFrames(kSession);
+    });
+    p.Load(0);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return firstWrittenWhenSecondReady >= 0; }, 5000));
+    EXPECT_LT(firstWrittenWhenSecondReady, kRingFrames / 4) << "the first ring was filled first";
+    EXPECT_TRUE(RunEventLoopUntil([&] { return p.BothFull(); }, 5000))
         << "the rings are topped up after";
 }
 

@@ -28,9 +28,10 @@ void start(cStreamMixer& mixer, const std::vector<std::shared_ptr<cPlayerStream>
     mixer.AddStartBatch(streams);
 }
 
-// The sum of the players heard in each frame of a mix of frames frames.
+// The sum of the players heard in each frame of a mix of frames frames, into a buffer that holds
+// what the output wrote there before, as a sound server's buffers do.
 std::vector<int> mix(cStreamMixer& mixer, qint64 frames, bool startBatches = false) {
-    std::vector<float> out(size_t(2 * frames));
+    std::vector<float> out(size_t(2 * frames), 50.0f);
     mixer.Mix(out.data(), frames, startBatches);
     std::vector<int> sums;
     for (qint64 i = 0; i < frames; ++i)
@@ -95,6 +96,30 @@ TEST_F(StreamRemixTest, AStartWaitsForItsAudio) {
     EXPECT_TRUE(mixer.NeedsRemix());
     mixer.RewindTo(5);
     EXPECT_EQ(mix(mixer, 3, true), std::vector<int>(3, 8));
+}
+
+// The mix is written whole over what the output's buffer held: where no stream plays, or a
+// stream has ended, it is silent, whichever stream ends first.
+TEST_F(StreamRemixTest, TheMixLeavesNothingOfWhatTheBufferHeld) {
+    struct Case {
+        const char* Name;
+        std::vector<int> Players; // started in this order; player 1 ends after 5 frames
+        std::vector<int> Heard;
+    };
+    const std::vector<int> oneEndsFirst{3, 3, 3, 3, 3, 2, 2, 2, 2, 2};
+    const Case cases[] = {{"nothing plays", {}, std::vector<int>(10, 0)},
+                          {"the stream alone ends", {1}, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+                          {"the first of two ends", {1, 2}, oneEndsFirst},
+                          {"the second of two ends", {2, 1}, oneEndsFirst}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cStreamMixer fresh{[] {}};
+        std::vector<std::shared_ptr<cPlayerStream>> streams;
+        for (int player : c.Players)
+            streams.push_back(streamOf(player, player == 1 ? 5 : 800));
+        start(fresh, streams);
+        EXPECT_EQ(mix(fresh, 10, true), c.Heard);
+    }
 }
 
 } // namespace
