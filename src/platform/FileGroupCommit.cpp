@@ -224,7 +224,8 @@ void FileGroupCommit::recover(const QString& path) {
         return; // its writer still runs, or someone else finished it
     const std::optional<FileGroupRecord> record = FileGroupRecord::read(path);
     if (!record) {
-        // Cut short while it was written: no file of its group was replaced yet.
+        // Cut short while it was written, before any file of its group was replaced; or damaged,
+        // and then nothing it names is touched.
         removeFile(path);
         return;
     }

@@ -1,8 +1,12 @@
 #include "FileGroupRecord.h"
 
+#include "WriterFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,34 @@ QByteArray pathText(const QString& path) {
 
 QString pathFrom(const QByteArray& text) {
     return QFile::decodeName(QByteArray::fromPercentEncoding(text));
+}
+
+// Whether the name is one the writer gives a file of the kind beside the target.
+bool isBeside(const QString& name, const QString& target, WriterFiles::Kind kind) {
+    const QString suffix = name.mid(target.size() + 1);
+    return name.startsWith(target + QLatin1Char('.')) && !suffix.contains(QLatin1Char('/')) &&
+           WriterFiles::kindOf(suffix) == kind;
+}
+
+bool isRecordIn(const QString& name, const QStringList& folders) {
+    const QFileInfo record(name);
+    return folders.contains(record.path()) &&
+           WriterFiles::kindOf(record.fileName()) == WriterFiles::Kind::Group;
+}
+
+// A recovery removes and renames what a record names: only the writer's own files beside the
+// group's files, however the record was damaged.
+bool namesOnlyWriterFiles(const FileGroupRecord& record) {
+    QStringList folders;
+    for (const FileGroupRecord::File& file : record.files) {
+        if (!isBeside(file.written, file.target, WriterFiles::Kind::New) ||
+            (!file.kept.isEmpty() && !isBeside(file.kept, file.target, WriterFiles::Kind::Old)))
+            return false;
+        folders.append(QFileInfo(file.target).path());
+    }
+    return isRecordIn(record.primary, folders) &&
+           std::all_of(record.copies.cbegin(), record.copies.cend(),
+                       [&folders](const QString& copy) { return isRecordIn(copy, folders); });
 }
 
 std::optional<FileGroupRecord> parsed(const QByteArray& text) {
@@ -37,7 +69,7 @@ std::optional<FileGroupRecord> parsed(const QByteArray& text) {
         else
             return std::nullopt;
     }
-    if (record.primary.isEmpty() || record.files.empty())
+    if (record.files.empty() || !namesOnlyWriterFiles(record))
         return std::nullopt;
     return record;
 }

@@ -26,6 +26,7 @@ struct FileGroupRecord {
     // The folders other than the primary's that hold files of the group.
     QStringList otherFolders() const;
     QByteArray text() const;
-    // A record read whole, or nothing (missing, cut short by a stop, or not a record).
+    // A record read whole, or nothing (missing, cut short by a stop, not a record, or naming
+    // any file but the group's and the writer's own beside them).
     static std::optional<FileGroupRecord> read(const QString& path);
 };

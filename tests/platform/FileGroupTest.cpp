@@ -192,6 +192,41 @@ TEST(FileGroupCommit, AGroupKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextSta
     }
 }
 
+// A record damaged to name files the writer did not make (as the new content, the kept old
+// content, the primary record or a copy) is no record: the next start moves and removes none of
+// them.
+TEST(FileGroupCommit, ARecordNamingFilesTheWriterDidNotMakeLeavesThemAlone) {
+    const QString damaged = folder("damaged");
+    const QString target = damaged + "/Settings.ini";
+    const QString person = damaged + "/Notes.txt";
+    const QString written = WriterFiles::besideName(target, WriterFiles::Kind::New);
+    const QString record = WriterFiles::recordName(damaged);
+    const auto text = [](const QString& path) {
+        return QFile::encodeName(path).toPercentEncoding();
+    };
+    struct Case {
+        const char* what;
+        QString primary, copy, written, kept;
+    };
+    for (const Case& c :
+         {Case{"written", record, {}, person, {}}, Case{"kept", record, {}, written, person},
+          Case{"primary", person, {}, written, {}}, Case{"copy", record, person, written, {}}}) {
+        SCOPED_TRACE(c.what);
+        TestFiles::write(target, "old settings");
+        TestFiles::write(person, "the user's");
+        QByteArray lines = "tavrin file group 1\nprimary " + text(c.primary) + "\n";
+        if (!c.copy.isEmpty())
+            lines += "copy " + text(c.copy) + "\n";
+        lines += "file " + text(target) + ' ' + text(c.written) + ' ' +
+                 (c.kept.isEmpty() ? QByteArray("-") : text(c.kept)) + "\nend\n";
+        TestFiles::write(record, lines);
+        startAgain({"damaged"});
+        EXPECT_EQ(TestFiles::read(person), "the user's");
+        EXPECT_EQ(TestFiles::read(target), "old settings");
+        EXPECT_FALSE(QFileInfo::exists(record));
+    }
+}
+
 // A group killed after its first file took its place, whose second file can then no longer
 // take its own (a folder now stands there): the next start puts the first back.
 TEST(FileGroupCommit, AGroupThatCannotBeFinishedIsPutBackWhole) {
