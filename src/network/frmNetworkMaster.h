@@ -149,6 +149,7 @@ private:
     void monitorClosed(std::int16_t n);
     void monitorData(const QString& data, std::int32_t reference);
     void monitorConnect(const QString& address, std::int32_t reference);
+    QString monitorPeer(std::int32_t reference) const;
     void captionChanged();
     NetworkConnectionInfo& slot(std::int32_t reference);
 
@@ -235,7 +236,10 @@ private:
     ControlSourceHost m_sourceHost;
     bool m_serialBusy = false;
     QPointer<frmCommTest> m_commTest;
-    std::map<std::int32_t, MonitorElementReader> m_monitorReaders;
-    std::map<std::int32_t, QString> m_monitorPeers;
+    struct MonitorConnection {
+        MonitorElementReader reader{Qt::CaseInsensitive};
+        QString peer;
+    };
+    std::map<std::int32_t, MonitorConnection> m_monitorConnections;
     HeldSources m_heldSources;
 };

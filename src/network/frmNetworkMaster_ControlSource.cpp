@@ -164,14 +164,12 @@ bool frmNetworkMaster::SendSlaveStatusToRCS(std::int32_t destReference) {
 }
 
 void frmNetworkMaster::monitorAccepted(std::int16_t n, const QString& remoteAddress) {
-    m_monitorReaders.insert_or_assign(n + 2, MonitorElementReader(Qt::CaseInsensitive));
-    m_monitorPeers[n + 2] = remoteAddress;
+    m_monitorConnections.insert_or_assign(n + 2, MonitorConnection{.peer = remoteAddress});
     SendSlaveStatusToRCS(n + 2);
 }
 
 void frmNetworkMaster::monitorClosed(std::int16_t n) {
-    m_monitorReaders.erase(n + 2);
-    m_monitorPeers.erase(n + 2);
+    m_monitorConnections.erase(n + 2);
     SendSlaveSummaryToMaster();
     captionChanged();
 }
@@ -179,9 +177,7 @@ void frmNetworkMaster::monitorClosed(std::int16_t n) {
 void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) {
     if (!m_splits)
         return;
-    MonitorElementReader& reader =
-        m_monitorReaders.try_emplace(reference, Qt::CaseInsensitive).first->second;
-    const QStringList elements = reader.Take(data).elements;
+    const QStringList elements = m_monitorConnections[reference].reader.Take(data).elements;
     // Nothing is answered outside RCS mode; the reader still keeps to its bound.
     if (control().SerialProfileMode() != spmRCS)
         return;
@@ -208,7 +204,7 @@ void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) 
 
 void frmNetworkMaster::monitorConnect(const QString& address, std::int32_t reference) {
     const QString heard = QStringLiteral("Monitor CONNECT to ") + address +
-                          QStringLiteral(" from ") + m_monitorPeers[reference];
+                          QStringLiteral(" from ") + monitorPeer(reference);
     // Only a preset or the address already configured is taken; nothing else is saved. A
     // request for the master in effect is answered and changes nothing, so that a peer that
     // repeats it neither rewrites the settings nor re-opens the links.
@@ -230,6 +226,11 @@ void frmNetworkMaster::monitorConnect(const QString& address, std::int32_t refer
         SendSlaveStatusToRCS(reference);
     } else {
         AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") + address +
-                     QStringLiteral(" from ") + m_monitorPeers[reference]);
+                     QStringLiteral(" from ") + monitorPeer(reference));
     }
+}
+
+QString frmNetworkMaster::monitorPeer(std::int32_t reference) const {
+    const auto connection = m_monitorConnections.find(reference);
+    return connection == m_monitorConnections.end() ? QString() : connection->second.peer;
 }

@@ -415,10 +415,14 @@ bool cNetworkControl::SetMasterByName(const QString& masterName) {
     const int preset = presetByName(masterName);
     if (preset == 0)
         return false;
+    selectPreset(preset);
+    return true;
+}
+
+void cNetworkControl::selectPreset(int preset) {
     bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
                              QString::number(preset));
     applyPreset(preset, false);
-    return true;
 }
 
 cNetworkControl::PresetChoice cNetworkControl::ChooseMasterByName(const QString& masterName) {
@@ -427,7 +431,7 @@ cNetworkControl::PresetChoice cNetworkControl::ChooseMasterByName(const QString&
         return PresetChoice::NoPreset;
     if (selectionOf(preset, false) == selection())
         return PresetChoice::InEffect;
-    SetMasterByName(masterName);
+    selectPreset(preset);
     return PresetChoice::Applied;
 }
 

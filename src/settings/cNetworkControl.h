@@ -188,6 +188,8 @@ private:
     Selection selectionOf(int index, bool clearWhenUnused) const;
     // That preset's number; 0 when none has the name.
     int presetByName(const QString& masterName) const;
+    // Applies the preset found by name, as the master's selection.
+    void selectPreset(int preset);
 
     void copyProgramSerialProfiles(const QString& profileFolder) const;
     void readIgnoreFields(const ::IniFile& profile, const QString& fileName);
