@@ -290,8 +290,7 @@ void frmEditBreak::colour() {
 void frmEditBreak::fitListColumns(QTreeWidget* list) {
     list->ensurePolished();
     const QFontMetrics metrics(list->font());
-    const int textMargins =
-        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 1;
+    const int textMargins = WrappingItemDelegate::TextMargins(list);
     const auto fit = [&](int column, int designed, int widestText) {
         const int width = std::max(
             {Pixels(designed), list->header()->sectionSizeHint(column), widestText + textMargins});

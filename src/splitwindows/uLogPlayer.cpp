@@ -13,7 +13,6 @@
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -392,10 +391,8 @@ void uLogPlayer::fitColumns() {
         const QFontMetrics metrics(row->font(1));
         widest = std::max(widest, metrics.horizontalAdvance(row->text(1)));
     }
-    // The cell's text margins on either side, and a pixel to spare.
-    const int textMargin =
-        m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
-    const int length = std::min(px(kLengthWidth), widest + 2 * textMargin + 1);
+    const int length =
+        std::min(px(kLengthWidth), widest + WrappingItemDelegate::TextMargins(m_list));
     m_list->setColumnWidth(1, length);
     m_list->setColumnWidth(0, std::max(0, m_list->width() - px(kListChrome) - length));
     measureRows();

@@ -560,10 +560,11 @@ TEST_F(AdLogViewerPrint, EveryHeadingReadsWholeOnScreenAndApartFromTheNextInPrin
     const double blank = headings[4].left - headings[3].right;
     EXPECT_GT(blank, 0.0);
     for (int i = 0; i + 1 < headings.size(); ++i) {
-        if (i != 3)
+        if (i != 3) {
             EXPECT_GE(headings[i + 1].left - headings[i].right, 2 * blank)
                 << headings[i].text.toStdString() << " runs into "
                 << headings[i + 1].text.toStdString();
+        }
     }
 }
 

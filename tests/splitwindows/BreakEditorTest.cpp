@@ -447,8 +447,9 @@ TEST_F(BreakEditor, EveryTextReadsWholeWithFourSplits) {
     EXPECT_EQ(TextFits::LineEdit(*editor->BreakLengthBox()), "");
     EXPECT_EQ(TextFits::Button(*editor->BreakLengthCheck()), "");
     for (const QLabel* label : editor->findChildren<QLabel*>()) {
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_EQ(TextFits::Label(*label), "");
+        }
     }
     for (int n = 1; n <= 4; ++n) {
         const QTreeWidget& list = *editor->SplitList(n);

@@ -1,6 +1,7 @@
 #include "WrappingItemDelegate.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTreeView>
 
 WrappingItemDelegate::WrappingItemDelegate(QTreeView* view)
@@ -27,4 +28,8 @@ QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option,
     inColumn.rect = QRect(0, 0, m_view->columnWidth(index.column()) - indentation(index), 1);
     inColumn.features |= QStyleOptionViewItem::WrapText;
     return QStyledItemDelegate::sizeHint(inColumn, index);
+}
+
+int WrappingItemDelegate::TextMargins(const QTreeView* view) {
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
 }

@@ -15,6 +15,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // What a column needs beyond its widest text to show it whole: the cell's text margins on
+    // either side, and a pixel to spare.
+    static int TextMargins(const QTreeView* view);
+
 private:
     int indentation(const QModelIndex& index) const;
 
