@@ -104,14 +104,38 @@ qint64 cPlayerStream::WrittenFrames(quint64 session) const {
 }
 
 void cPlayerStream::Write(quint64 session, const float* stereo, qint64 frames) {
-    QMutexLocker lock(&m_mutex);
-    if (session != m_session)
-        return;
-    frames = std::min(frames, m_ringFrames - (m_writtenFrames - m_playedFrame));
-    forEachRingPiece(m_writtenFrames, frames, [&](float* ring, qint64 done, qint64 piece) {
-        std::copy_n(stereo + done * kChannels, piece * kChannels, ring);
+    Fill(session, frames, [&](float* ring, qint64 piece) {
+        std::copy_n(stereo, piece * kChannels, ring);
+        stereo += piece * kChannels;
+        return piece;
     });
-    m_writtenFrames += frames;
+}
+
+qint64 cPlayerStream::Fill(quint64 session, qint64 frames,
+                           const std::function<qint64(float*, qint64)>& read) {
+    qint64 first = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (session != m_session)
+            return 0;
+        frames = std::min(frames, m_ringFrames - (m_writtenFrames - m_playedFrame));
+        first = m_writtenFrames;
+    }
+    qint64 filled = 0;
+    bool whole = true;
+    forEachRingPiece(first, frames, [&](float* ring, qint64, qint64 piece) {
+        if (!whole)
+            return;
+        const qint64 put = read(ring, piece);
+        filled += put;
+        whole = put == piece;
+    });
+    QMutexLocker lock(&m_mutex);
+    // A reset meanwhile drops what was read for the session before it.
+    if (session != m_session || m_writtenFrames != first)
+        return 0;
+    m_writtenFrames += filled;
+    return filled;
 }
 
 void cPlayerStream::AddEvent(quint64 session, qint64 frame, const StreamEvent& event) {

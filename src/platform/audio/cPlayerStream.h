@@ -36,7 +36,8 @@ struct OutputClock {
 // The audio on its way from one player's producer to its output: a ring of stereo frames,
 // the events that fall due at given frames, and the play state. The producer writes on the
 // engine thread, the output reads on its own thread and the player steers it from the main
-// thread; one mutex keeps them apart, held only for copies.
+// thread; one mutex keeps them apart, held only for copies out of the ring. The producer fills
+// the ring past what has been written without it, as nothing else touches that part.
 //
 // An output mixes ahead of what plays (a sound device keeps some audio queued), so the stream
 // keeps two places: how far it has been mixed, and how far it has played. Events fall due, and
@@ -84,6 +85,11 @@ public:
     qint64 FreeFrames(quint64 session) const;
     qint64 WrittenFrames(quint64 session) const;
     void Write(quint64 session, const float* stereo, qint64 frames);
+    // Up to frames frames put straight into the ring by read(at, n), which puts up to n frames
+    // at at and returns how many; it runs for each stretch of the ring in turn while it fills
+    // them whole. The ring is not locked while it runs: only the producer writes past what has
+    // been written, and the output reads only what has. Returns the frames written.
+    qint64 Fill(quint64 session, qint64 frames, const std::function<qint64(float*, qint64)>& read);
     void AddEvent(quint64 session, qint64 frame, const StreamEvent& event);
     void SetProducerDone(quint64 session);
 

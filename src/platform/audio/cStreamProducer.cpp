@@ -18,7 +18,6 @@ void cStreamProducer::Load(quint64 session, const QVector<PlannedItem>& plan) {
     m_extroPlaced = false;
     m_reader.reset();
     m_current = nullptr;
-    m_pending.clear();
     // Only the headers: the extro that ends the play belongs to the last item that can play.
     m_lastPlayable = -1;
     for (int i = 0; i < m_plan.size(); ++i) {
@@ -31,7 +30,6 @@ void cStreamProducer::Load(quint64 session, const QVector<PlannedItem>& plan) {
 
 void cStreamProducer::Stop() {
     m_active = false;
-    m_pending.clear();
     m_reader.reset();
     m_current = nullptr;
     m_plan.clear();
@@ -105,18 +103,14 @@ bool cStreamProducer::ProduceChunk() {
     const qint64 free = m_stream->FreeFrames(m_session);
     if (free <= 0)
         return false; // full: the output asks again once it has taken some
-    if (m_pending.empty()) {
-        if (!m_reader && !openNextItem()) {
-            finishStream();
-            return false;
-        }
-        m_reader->ReadChunk(m_pending);
+    if (!m_reader && !openNextItem()) {
+        finishStream();
+        return false;
     }
-    // What does not fit waits for the next round.
-    const qint64 frames = std::min<qint64>(qint64(m_pending.size() / 2), free);
-    m_stream->Write(m_session, m_pending.data(), frames);
-    m_pending.erase(m_pending.begin(), m_pending.begin() + frames * 2);
-    if (m_pending.empty() && m_reader->IsDone())
+    // A chunk a round, read straight into the ring; what does not fit waits in the reader.
+    m_stream->Fill(m_session, std::min(free, cItemReader::kChunkFrames),
+                   [this](float* ring, qint64 frames) { return m_reader->Read(ring, frames); });
+    if (m_reader->IsDone())
         finishItem();
     return true;
 }

@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <memory>
-#include <vector>
 
 // One item of what a player is to play, as the player worked it out.
 struct PlannedItem {
@@ -50,5 +49,4 @@ private:
     bool m_active = false;
     std::unique_ptr<cItemReader> m_reader;
     const PlannedItem* m_current = nullptr;
-    std::vector<float> m_pending; // produced, not yet in the stream
 };

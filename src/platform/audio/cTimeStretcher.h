@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,16 @@ public:
     qint64 ExpectedFrames() const { return m_expected; }
     qint64 ProducedFrames() const { return m_produced; }
     bool IsComplete() const { return m_produced >= m_expected; }
+    // Of frames frames of stereo input at the output's rate, how many the output takes as they
+    // are, so that the caller may read them straight to where the output goes: none when the
+    // item is stretched or converted, or has given its whole length.
+    qint64 StraightFrames(qint64 frames) const {
+        return m_passThrough && m_inputChannels == 2
+                   ? std::clamp<qint64>(m_expected - m_produced, 0, frames)
+                   : 0;
+    }
+    // The caller put frames frames of what StraightFrames allowed straight to the output.
+    void TookStraight(qint64 frames) { m_produced += frames; }
 
     // Appends the output of these input frames to out (interleaved stereo).
     void Process(const float* input, qint64 frames, std::vector<float>& out);
