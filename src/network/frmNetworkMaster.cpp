@@ -6,6 +6,7 @@
 #include "LinkChannel.h"
 #include "LinkScheduler.h"
 #include "PeerAllowList.h"
+#include "ThreadTimeSlice.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cNetworkControl.h"
@@ -163,6 +164,8 @@ frmNetworkMaster::~frmNetworkMaster() {
     m_playout->DisconnectClients();
     m_serial->Shutdown();
     m_monitor->Shutdown();
+    if (m_relayOnShortSlice)
+        ThreadTimeSlice::SetShort(false);
 }
 
 cNetworkControl& frmNetworkMaster::control() const {
@@ -398,6 +401,7 @@ void frmNetworkMaster::connectionClosed(std::int16_t n) {
         if (m_splits)
             m_splits->NotifyMasterBreaksChanged(0);
     }
+    keepRelayOnShortSlice();
     captionChanged();
 }
 
@@ -444,6 +448,16 @@ std::int16_t frmNetworkMaster::GetNumberSlavesConnected() const {
             total += 1 + info.SlavesCount;
     }
     return total > std::numeric_limits<std::int16_t>::max() ? 0 : static_cast<std::int16_t>(total);
+}
+
+void frmNetworkMaster::keepRelayOnShortSlice() {
+    const bool computersBelow = GetNumberSlavesConnected() > 0;
+    if (computersBelow == m_relayOnShortSlice)
+        return;
+    m_relayOnShortSlice = computersBelow;
+    if (const std::optional<QString> refused = ThreadTimeSlice::SetShort(computersBelow))
+        bwGeneral::WriteDebugLog(QStringLiteral("The main thread's time slice stays as it was: ") +
+                                 *refused);
 }
 
 std::int16_t frmNetworkMaster::GetConnectionSlotCount() const {

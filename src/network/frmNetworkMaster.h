@@ -168,6 +168,10 @@ private:
     LinkChannel* sourceChannel(std::int32_t reference) const;
     void SendSlaveSummaryToMaster();
     QStringList subtreeGUIDs() const;
+    // While computers are connected below, the main thread runs on a short time slice: a
+    // play-out command goes out to every one of them before one that shares this machine, woken
+    // by its line, takes this thread's CPU.
+    void keepRelayOnShortSlice();
     void AddToConnectionLog(std::int32_t reference, const QString& text, int direction);
     void showCommLog();
 
@@ -223,6 +227,7 @@ private:
     QString m_lastCommEntry;
     qint64 m_commEntryRepeats = 0;
     bool m_hasMaster = false;
+    bool m_relayOnShortSlice = false;
     bool m_loopDetected = false;
     bool m_playoutServerStarted = false;
     QString m_commLogText;

@@ -154,6 +154,7 @@ void frmNetworkMaster::handleGreeting(const QString& line, std::int32_t referenc
             info.IsCorbelline = true;
         }
     }
+    keepRelayOnShortSlice();
     SendSlaveSummaryToMaster();
     captionChanged();
 }

@@ -4,6 +4,7 @@
 #include "ProgramVersion.h"
 
 #include "TestEnvironment.h"
+#include "ThreadTimeSlice.h"
 #include "bwGeneral.h"
 
 #include <QFile>
@@ -238,6 +239,33 @@ TEST_F(NetworkMaster, PeersWithoutAGUIDReplaceNobody) {
     EXPECT_TRUE(first->isConnected());
     EXPECT_EQ(second->linesStartingWith("GET ").size(), 5);
     EXPECT_EQ(node.master.GetNumberSlavesConnected(), 2);
+}
+
+TEST_F(NetworkMaster, TheMainThreadRunsOnAShortSliceWhileComputersAreConnectedBelow) {
+    using namespace std::chrono_literals;
+    const std::chrono::nanoseconds own = ThreadTimeSlice::Current();
+    if (own == 0ns)
+        GTEST_SKIP() << "this kernel reports no time slice per thread";
+    const std::chrono::nanoseconds shortSlice = ThreadTimeSlice::kShort;
+    auto client = slavePeer();
+    client->greet("Notepad", "{N}");
+    ASSERT_TRUE(settle(*client));
+    EXPECT_EQ(ThreadTimeSlice::Current(), own) << "a client is no computer below";
+
+    auto a = slavePeer();
+    a->greet("TavrinNet3", "{A}");
+    ASSERT_TRUE(settle(*a));
+    EXPECT_EQ(ThreadTimeSlice::Current(), shortSlice);
+    auto b = slavePeer();
+    b->greet("TavrinNet3", "{B}");
+    ASSERT_TRUE(settle(*b));
+
+    a->close();
+    ASSERT_TRUE(waitFor([&] { return node.master.GetNumberSlavesConnected() == 1; }));
+    EXPECT_EQ(ThreadTimeSlice::Current(), shortSlice) << "one computer is still below";
+    b->close();
+    ASSERT_TRUE(waitFor([&] { return node.master.GetNumberSlavesConnected() == 0; }));
+    EXPECT_EQ(ThreadTimeSlice::Current(), own);
 }
 
 // A node with a master (a raw peer) and slaves (raw peers).
@@ -601,6 +629,7 @@ TEST(ControlSourceWatchdog, ReopensASilentControlSourceOncePerSilence) {
 
 #include "LinkSettings.h"
 #include "TestEnvironment.h"
+#include "ThreadTimeSlice.h"
 
 #include <fcntl.h>
 #include <pty.h>
