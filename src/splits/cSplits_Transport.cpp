@@ -203,6 +203,8 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
     setHardwareItem(IHardwareOutputs::hwOn, IHardwareOutputs::hwmAudioRunning);
     m_logRunning = true;
 
+    if (m_engine.Players)
+        m_engine.Players->HoldReportsUntilCommit();
     bool anyPlaying = false;
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit& split = *Split(i);
@@ -224,7 +226,8 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
         split.SetReachedExtro(true);
         split.SetAudioCompleted(true);
     }
-    // The break goes on air before the windows are brought up to date.
+    // The break goes on air before the windows are brought up to date and before anything that
+    // hears of its start reacts.
     if (m_engine.Players)
         m_engine.Players->CommitStarts();
     SendCurrentInfoToQVT();

@@ -259,8 +259,9 @@ TEST_F(BreakTransport, CueInPlayersCuesTheSplitsHoldingTheBreak) {
 }
 
 // The play-out system cues the break, then plays it: each split's log player has begun, on the
-// same sample as the others, before any window is redrawn; each window then shows the start once,
-// when the engine reports its split's break heard (long before the fallback would).
+// same sample as the others, before anything hears of the start or any window is redrawn; each
+// window then shows the start once, when the engine reports its split's break heard (long before
+// the fallback would).
 TEST_F(BreakTransport, TheCuedBreakBeginsInEverySplitBeforeTheWindowsShowItOnceHeard) {
     loadDays(2);
     ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
@@ -270,9 +271,17 @@ TEST_F(BreakTransport, TheCuedBreakBeginsInEverySplitBeforeTheWindowsShowItOnceH
     RecordingDisplay second;
     setDisplay(1, &first);
     setDisplay(2, &second);
+    // What follows a start (lamps, labels, item commands) hears of it once it is on its way.
+    QList<int> reportedOnItsWay;
+    QObject::connect(engine.get(), &IPlayers::PlayerEvent, engine.get(), [&](int player, int code) {
+        const cPlayerStream& stream = *engine->Engine()->Stream(player);
+        if (code == kEventPlaying && (stream.IsWaitingToStart() || stream.IsPlaying()))
+            reportedOnItsWay.append(player);
+    });
     const qint64 startMs = Clock::monotonicMs();
 
     ASSERT_TRUE(splits.BreakPlay(false, 0));
+    EXPECT_EQ(reportedOnItsWay, (QList<int>{split(1).LogPlayer(), split(2).LogPlayer()}));
     EXPECT_NE(streamOf(1)->StartedAtNs(), 0);
     EXPECT_NE(streamOf(2)->StartedAtNs(), 0);
     EXPECT_EQ(streamOf(1)->StartedAtOutputFrame(), streamOf(2)->StartedAtOutputFrame());

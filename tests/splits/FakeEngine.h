@@ -98,6 +98,7 @@ public:
     void SetShowErrors(bool) override {}
     bool KeyCommand(int, int) override { return false; }
     void CommitStarts() override {}
+    void HoldReportsUntilCommit() override {}
     void Close() override {}
 
 private:

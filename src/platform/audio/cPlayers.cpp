@@ -42,10 +42,7 @@ void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPla
                 LogSink::ReportError(QStringLiteral("playing audio"), text);
         },
         Qt::QueuedConnection);
-    const auto raise = [this](int player, const cPlayer::Event& event) {
-        emit PlayerEvent(player, event.Code, event.Reference, event.Value1, event.Value2,
-                         event.Text1, event.Text2);
-    };
+    const auto raise = [this](int player, const cPlayer::Event& event) { report(player, event); };
     for (int number = 1; number <= playerCount; ++number)
         m_players.push_back(
             std::make_unique<cPlayer>(number, *m_engine, raise, [this] { return m_showErrors; }));
@@ -148,9 +145,34 @@ void cPlayers::handleStreamEvent(const StreamEvent& event) {
         player->HandleStreamEvent(event);
 }
 
+void cPlayers::report(int player, const cPlayer::Event& event) {
+    if (m_holdingReports) {
+        m_heldReports.emplace_back(player, event);
+        return;
+    }
+    emit PlayerEvent(player, event.Code, event.Reference, event.Value1, event.Value2, event.Text1,
+                     event.Text2);
+}
+
 void cPlayers::CommitStarts() {
     if (m_engine)
         m_engine->CommitStarts();
+    passOnHeldReports();
+}
+
+void cPlayers::HoldReportsUntilCommit() {
+    if (m_holdingReports)
+        return;
+    m_holdingReports = true;
+    QMetaObject::invokeMethod(this, &cPlayers::passOnHeldReports, Qt::QueuedConnection);
+}
+
+// A listener may report again (a player loaded anew on Empty): that goes out at once, after the
+// report it answers, as it would have.
+void cPlayers::passOnHeldReports() {
+    m_holdingReports = false;
+    for (const auto& [player, event] : std::exchange(m_heldReports, {}))
+        report(player, event);
 }
 
 void cPlayers::Close() {

@@ -3,11 +3,12 @@
 #include "IPlayers.h"
 #include "IPlayoutAudio.h"
 #include "cAudioEngine.h"
+#include "cPlayer.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
-class cPlayer;
 class cRecorder;
 
 // The engine's players collection. Its players come from the audio settings handed to it
@@ -34,6 +35,7 @@ public:
     void SetShowErrors(bool show) override { m_showErrors = show; }
     bool KeyCommand(int player, int command) override;
     void CommitStarts() override;
+    void HoldReportsUntilCommit() override;
     void Close() override;
 
     // Where a kept recording goes.
@@ -56,6 +58,8 @@ private:
     void buildFor(IAudioSettings& settings);
     void dropPlayers();
     void handleStreamEvent(const StreamEvent& event);
+    void report(int player, const cPlayer::Event& event);
+    void passOnHeldReports();
 
     cAudioEngine::OutputMode m_mode = cAudioEngine::OutputMode::Automatic;
     IAudioSettings* m_audioSettings = nullptr;
@@ -64,4 +68,6 @@ private:
     std::unique_ptr<cRecorder> m_recorder;
     IPlayoutAudio* m_itemStore = nullptr;
     bool m_showErrors = false;
+    bool m_holdingReports = false;
+    std::vector<std::pair<int, cPlayer::Event>> m_heldReports;
 };

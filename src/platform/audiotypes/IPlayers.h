@@ -57,6 +57,11 @@ public:
     // windows, say) does not hold them up.
     virtual void CommitStarts() = 0;
 
+    // Until the next CommitStarts (or the next turn of the event loop, should none come), what the
+    // players report is kept back and then passed on in order: the starts reach the engine before
+    // the lamps, labels and item commands that follow them have run.
+    virtual void HoldReportsUntilCommit() = 0;
+
     // Stops everything; no events follow.
     virtual void Close() = 0;
 

@@ -307,6 +307,61 @@ TEST_F(PlayerEngineTest, FourPlayersStartedInOneHandlerStartTogether) {
         EXPECT_LE(std::abs(players.Engine()->Stream(i)->StartedAtOutputFrame() - first), 480) << i;
 }
 
+// A break's players are all on their way to the device before the lamps and labels that follow
+// a start are set.
+TEST_F(PlayerEngineTest, ReportsHeldUntilTheCommitFollowTheStartsInTheirOrder) {
+    cPlayers& players = Players();
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(m_carts.AddCart(QStringLiteral("000%1").arg(i), 1.0));
+        ASSERT_TRUE(players.Player(i)->Cue(Item(QStringLiteral("000%1").arg(i)), true));
+    }
+    QCoreApplication::processEvents();
+    PlayerEventLog log(players);
+    QList<bool> startedWhenReported;
+    QObject::connect(&players, &IPlayers::PlayerEvent, &players, [&](int player, int code) {
+        const cPlayerStream& stream = *players.Engine()->Stream(player);
+        if (code == kEventPlaying)
+            startedWhenReported.append(stream.IsWaitingToStart() || stream.IsPlaying());
+    });
+
+    players.HoldReportsUntilCommit();
+    ASSERT_TRUE(players.Player(1)->Play(nullptr, true));
+    players.Player(2)->SetVolume(50);
+    ASSERT_TRUE(players.Player(2)->Play(nullptr, true));
+    EXPECT_TRUE(log.Entries().isEmpty());
+    EXPECT_EQ(players.Player(2)->Status(), kStatusPlaying) << "the status is not held back";
+
+    players.CommitStarts();
+    ASSERT_EQ(log.Entries().size(), 3);
+    EXPECT_EQ(log.Entries()[0].Player, 1);
+    EXPECT_EQ(log.Entries()[0].Code, kEventPlaying);
+    EXPECT_EQ(log.Entries()[1].Player, 2);
+    EXPECT_EQ(log.Entries()[1].Code, kEventVolumeChanged);
+    EXPECT_EQ(log.Entries()[2].Player, 2);
+    EXPECT_EQ(log.Entries()[2].Code, kEventPlaying);
+    EXPECT_EQ(startedWhenReported, (QList<bool>{true, true}));
+
+    // Once passed on, reports go out as they come again.
+    players.Player(1)->SetVolume(40);
+    EXPECT_EQ(log.Entries().size(), 4);
+}
+
+TEST_F(PlayerEngineTest, HeldReportsGoOutAtTheNextTurnOfTheEventLoopWhenNoCommitComes) {
+    ASSERT_TRUE(m_carts.AddCart(QStringLiteral("0001"), 1.0));
+    cPlayers& players = Players();
+    ASSERT_TRUE(players.Player(1)->Cue(Item(QStringLiteral("0001")), true));
+    QCoreApplication::processEvents();
+    PlayerEventLog log(players);
+
+    players.HoldReportsUntilCommit();
+    ASSERT_TRUE(players.Player(1)->Play(nullptr, true));
+    EXPECT_FALSE(log.Has(kEventPlaying));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.Codes(), QList<int>{kEventPlaying});
+    RunClock(100);
+    EXPECT_TRUE(WaitUntil([&] { return players.PlayerAt(1)->Position() > 0.05f; }));
+}
+
 TEST_F(PlayerEngineTest, PauseHoldsThePositionAndPlayResumes) {
     ASSERT_TRUE(m_carts.AddCart("0001", 1.0));
     PlayerEventLog log(Players());
