@@ -171,7 +171,6 @@ void uLogPlayer::playerEvent(int playerReference, int eventReference) {
 // before the engine has reported the break heard (the split says so with StartShown), so that it
 // never holds the start back.
 void uLogPlayer::updateItemListSoon() {
-    m_itemListDue = true;
     if (m_itemListQueued)
         return;
     m_itemListQueued = true;
@@ -179,16 +178,11 @@ void uLogPlayer::updateItemListSoon() {
         this,
         [this] {
             m_itemListQueued = false;
-            updateDueItemList();
+            // A held start asks again once it is shown.
+            if (!m_split || !m_split->DisplayHeldForStart())
+                UpdateItemList(true);
         },
         Qt::QueuedConnection);
-}
-
-void uLogPlayer::updateDueItemList() {
-    if (!m_itemListDue || (m_split && m_split->DisplayHeldForStart()))
-        return;
-    m_itemListDue = false;
-    UpdateItemList(true);
 }
 
 void uLogPlayer::UpdateItemList(bool updateOnly) {

@@ -74,7 +74,6 @@ private:
     void playerEvent(int playerReference, int eventReference);
     // Brings the rows up to date in place, soon.
     void updateItemListSoon();
-    void updateDueItemList();
     bool showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
                  bool bold) const;
     IPlayer* logPlayer() const;
@@ -97,7 +96,6 @@ private:
     QList<int> m_marks;
     int m_redraws = 0;
     int m_extraHeight = 0;
-    bool m_itemListDue = false;
     bool m_itemListQueued = false;
     int m_itemListBuilds = 0;
 };
