@@ -388,7 +388,10 @@ void uLogPlayer::fitColumns() {
     const int length =
         std::min(px(kLengthWidth), widest + WrappingItemDelegate::TextMargins(m_list));
     m_list->setColumnWidth(1, length);
-    m_list->setColumnWidth(0, std::max(0, m_list->width() - px(kListChrome) - length));
+    // The header may hold a section to its style's least width: Description takes what is left
+    // of the column as it stands.
+    m_list->setColumnWidth(0,
+                           std::max(0, m_list->width() - px(kListChrome) - m_list->columnWidth(1)));
     measureRows();
 }
 
