@@ -57,7 +57,8 @@ set(TAVRIN_UNITY_EXCLUDED
   tests/common/InternetTest.cpp
   tests/controller/e2e/ControllerLinkFloodTest.cpp
   tests/hardware/HardwareSettingsDialogTest.cpp
-  tests/platform/FileReplacementTest.cpp
+  tests/platform/writer/FileReplacementTest.cpp
+  tests/platform/WarmHeapTest.cpp
   tests/platform/audio/HeardPlays.cpp
   tests/platform/audio/StreamRemixTest.cpp
   tests/platform/links/LinkControlTest.cpp

@@ -3,21 +3,24 @@
 # A new library gets its level here before tavrin_library() will build it.
 set(TAVRIN_LIBRARY_LEVELS
   platform=0
-  platform_audio_types=1
-  platform_audio=2
-  platform_controls=2
-  platform_web=2
-  common=3
-  platform_links=4
-  supportfile=4
-  settings=5
-  splits=6
-  network=7
-  splitwindows=7
-  hardware=7
-  demo_profile=7
-  shell=8
-  controller=8)
+  platform_writer=1
+  platform_ini=2
+  platform_logs=2
+  platform_audio_types=3
+  platform_audio=4
+  platform_controls=4
+  platform_web=4
+  common=5
+  platform_links=6
+  supportfile=6
+  settings=7
+  splits=8
+  network=9
+  splitwindows=9
+  hardware=9
+  demo_profile=9
+  shell=10
+  controller=10)
 
 function(tavrin_library_level name out)
   foreach(entry ${TAVRIN_LIBRARY_LEVELS})
