@@ -1,6 +1,7 @@
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
+#include "ColdBreakPlay.h"
 #include "DataRoot.h"
 #include "IDateTimeUtility.h"
 #include "IniFile.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kSplits = 4;
 constexpr int kRounds = 20;
+constexpr int kColdRuns = 10;
 const QString kProfile = QStringLiteral("Bench");
 
 // Four splits of chains A to D, each with a break at 09:30 of three 2 s adverts today.
@@ -108,8 +110,8 @@ bool playRound(cSplits& splits, cPlayers& players, bool cuedBefore, Round& round
     return true;
 }
 
-constexpr double kMedianGoalMs = 10.0;
-constexpr double kMaxGoalMs = 30.0;
+using ColdBreakPlay::kMaxGoalMs;
+using ColdBreakPlay::kMedianGoalMs;
 
 // True when the rounds meet the goal.
 bool report(const char* title, const std::vector<Round>& rounds) {
@@ -155,15 +157,11 @@ int main(int argc, char** argv) {
     const QString sourceFolder = root.path() + QStringLiteral("/Source");
     TemporaryCartStore carts;
     for (const char* cart : {"1001", "1002", "1003"}) {
-        if (!carts.AddCart(cart, 2.0)) {
-            std::fprintf(stderr, "cannot write the carts\n");
-            return 1;
-        }
+        if (!carts.AddCart(cart, 2.0))
+            return BenchSupport::cannotMeasure("the carts cannot be written");
     }
-    if (!QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
-        std::fprintf(stderr, "cannot write the profile\n");
-        return 1;
-    }
+    if (!QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder))
+        return BenchSupport::cannotMeasure("the profile cannot be written");
 
     cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Silent);
     cSplits splits;
@@ -176,24 +174,20 @@ int main(int argc, char** argv) {
     ready =
         ready && splits.OpenLogFileByDate(today) &&
         splits.BreakCueSD(SDDateTime{today, 9.5f * 3600.0f}, true, true, false, false, 0, false);
-    if (!ready) {
-        std::fprintf(stderr, "cannot load the splits\n");
-        return 1;
-    }
+    if (!ready)
+        return BenchSupport::cannotMeasure("the splits cannot be loaded");
 
     // A station starts the program well before its first break: by then the engine has readied
     // what a first play needs.
-    if (!waitFor([&] { return players.Engine()->IsWarm(); }, 5000)) {
-        std::fprintf(stderr, "the audio engine did not ready itself\n");
-        return 1;
-    }
+    if (!waitFor([&] { return players.Engine()->IsWarm(); }, 5000))
+        return BenchSupport::cannotMeasure("the audio engine did not ready itself");
     bool met = true;
     for (bool cuedBefore : {false, true}) {
         std::vector<Round> rounds(kRounds);
         for (Round& round : rounds) {
             if (!playRound(splits, players, cuedBefore, round)) {
-                std::fprintf(stderr, "a split did not start\n");
-                return 1;
+                std::printf("a split did not start\n");
+                return BenchSupport::exitStatus(false);
             }
         }
         const bool roundsMet = report(cuedBefore ? "Break cued in the players before BreakPlay"
@@ -203,5 +197,9 @@ int main(int argc, char** argv) {
         met = roundsMet && met;
     }
     players.Close();
-    return met ? 0 : 1;
+    // Then a fresh program's first break, as a station meets it after a start.
+    const std::optional<bool> coldMet = ColdBreakPlay::Measure(kColdRuns);
+    if (!coldMet)
+        return BenchSupport::cannotMeasure("the fresh programs' first breaks could not be heard");
+    return BenchSupport::exitStatus(met && *coldMet);
 }

@@ -12,6 +12,7 @@
 #include "Hardware3_FN.h"
 #include "HardwareDrivers.h"
 #include "HeardSound.h"
+#include "HeardStarts.h"
 #include "IDateTimeUtility.h"
 #include "IJoystickDriver.h"
 #include "IniFile.h"
@@ -40,8 +41,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <pty.h>
 #include <termios.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +56,7 @@ namespace {
 
 constexpr int kSplits = 2;
 constexpr int kRounds = 40;
+constexpr int kAwakeRounds = 20;
 const QString kProfile = QStringLiteral("Bench");
 
 // A serial I/O box on a pseudo-terminal that answers every "!R" at once with its inputs.
@@ -200,6 +204,76 @@ void runFor(int milliseconds) {
     loop.exec();
 }
 
+// What plays a break at an input edge, and hears it.
+struct EdgeRig {
+    BenchBox& Box;
+    cSplits& Splits;
+    const cPlayerStream& Stream; // split 1's log player's
+    const TimingCallback& Timing;
+};
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+// Edges at every phase of the poll, each round waiting a different part of a period first, heard
+// by the recorder; whether the goal was met, or nothing when it could not measure. A break that
+// does not start, or a tone not heard, counts as never heard.
+std::optional<bool> measureEdges(EdgeRig& rig, const MonitorRecorder& recorder, int rounds,
+                                 const char* title) {
+    const int goalMs = cHardwareManager::kPollIntervalMs + 10;
+    std::vector<double> detections, starts, engineSays;
+    HeardStarts heardStarts;
+    for (int round = 0; round < rounds; ++round) {
+        runFor(20 + (round * 100 / rounds) % 100);
+        const qint64 edgeNs = steadyNs();
+        rig.Box.inputs = 1;
+        // A break that does not start is not heard: counted below.
+        const bool started = waitFor([&] { return rig.Stream.StartedAtDeviceNs() != 0; }, 5000);
+        // Heard once the recorder has heard the whole tone and what follows, however late the
+        // engine's own time of its first sample is.
+        const qint64 heardByNs = std::max(edgeNs, rig.Timing.lastNs) + kToneNs + 250'000'000;
+        if (!waitFor([&] { return recorder.RecordedUntilNs() >= heardByNs; }, 5000)) {
+            std::fprintf(stderr, "the monitor stopped hearing the sink\n");
+            return std::nullopt;
+        }
+        const HeardSound heard = HeardSound::Find(recorder, edgeNs, heardByNs, kToneNs);
+        heardStarts.Add(heard, edgeNs, QStringLiteral("edge %1").arg(round + 1));
+        if (started && heard.OnsetNs != 0) {
+            detections.push_back(ms(rig.Timing.lastNs - edgeNs));
+            starts.push_back(ms(heard.OnsetNs - rig.Timing.lastNs));
+            engineSays.push_back(ms(rig.Stream.StartedAtDeviceNs() - edgeNs));
+        }
+        rig.Box.inputs = 0;
+        if (!waitFor([] { return !Card(1).Line(1).State; }, 5000)) {
+            std::fprintf(stderr, "the box's line did not fall\n");
+            return std::nullopt;
+        }
+        rig.Splits.BreakReCueCurrent(false, 0);
+        rig.Splits.BreakCueInPlayers(false, 0);
+        if (!waitFor([&] { return rig.Stream.IsReady(); }, 5000)) {
+            std::fprintf(stderr, "the break was not cued again\n");
+            return std::nullopt;
+        }
+    }
+    std::printf("Input edge on the serial box to the first sample of the break heard at the "
+                "sink's monitor, poll every %d ms, %s:\n",
+                cHardwareManager::kPollIntervalMs, title);
+    const BenchSupport::Spread latency =
+        BenchSupport::printSpread("  edge to the onset heard", heardStarts.Ms(), "ms");
+    BenchSupport::printSpread("  of which edge to the callback", detections, "ms");
+    BenchSupport::printSpread("  of which callback to the onset heard", starts, "ms");
+    BenchSupport::printSpread("  edge to the first sample as the engine says", engineSays, "ms");
+    heardStarts.Print("  ");
+    // An edge at the worst moment waits a whole poll.
+    const QByteArray goalText =
+        "edge to the onset heard: median and max <= " + QByteArray::number(goalMs) +
+        " ms, every tone heard whole";
+    return BenchSupport::goal(heardStarts.NotWhole() == 0 && latency.Median <= goalMs &&
+                                  latency.Max <= goalMs,
+                              goalText.constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,17 +283,12 @@ int main(int argc, char** argv) {
     const PrivateSoundServer sound;
     if (!sound.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    MonitorRecorder recorder;
-    if (!recorder.IsRecording())
-        return BenchSupport::cannotMeasure("the sink's monitor cannot be recorded");
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     const QString sourceFolder = root.path() + QStringLiteral("/Source");
     TemporaryCartStore carts;
-    if (!addCarts(carts) || !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder)) {
-        std::fprintf(stderr, "cannot write the profile\n");
-        return 1;
-    }
+    if (!addCarts(carts) || !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder))
+        return BenchSupport::cannotMeasure("the profile cannot be written");
     cPlayers players(3 * kSplits, cAudioEngine::OutputMode::Device);
     if (players.Engine()->IsSilent())
         return BenchSupport::cannotMeasure("the engine chose the silent output");
@@ -232,10 +301,8 @@ int main(int argc, char** argv) {
         ready = writeDay(*splits.Split(n), n, today);
     ready = ready && splits.OpenLogFileByDate(today) &&
             splits.BreakCueSD({today, 9.5f * 3600.0f}, true, true, false, false, 0, false);
-    if (!ready) {
-        std::fprintf(stderr, "cannot load the splits\n");
-        return 1;
-    }
+    if (!ready)
+        return BenchSupport::cannotMeasure("the splits cannot be loaded");
 
     BenchBox box;
     LinkSettings::setSerialDevice(1, box.path());
@@ -256,58 +323,21 @@ int main(int argc, char** argv) {
     manager.SetSilent(true);
     manager.LoadSettings(true);
 
-    // Edges at every phase of the poll: each round waits a different part of a period first.
-    std::vector<double> latencies, detections, starts, engineSays;
-    int notWhole = 0;
-    int beganUnheard = 0;
-    const cPlayerStream* stream = players.Engine()->Stream(splits.Split(1)->LogPlayer());
-    for (int round = 0; round < kRounds; ++round) {
-        runFor(20 + (round * 100 / kRounds) % 100);
-        const qint64 edgeNs = steadyNs();
-        box.inputs = 1;
-        if (!waitFor([&] { return stream->StartedAtDeviceNs() != 0; }, 5000)) {
-            std::fprintf(stderr, "the break did not start\n");
-            return 1;
-        }
-        // Heard once the recorder has heard the whole tone and what follows, however late the
-        // engine's own time of its first sample is.
-        const qint64 heardByNs = timing.lastNs + kToneNs + 250'000'000;
-        if (!waitFor([&] { return recorder.RecordedUntilNs() >= heardByNs; }, 5000)) {
-            std::fprintf(stderr, "the monitor stopped hearing the sink\n");
-            return 1;
-        }
-        const HeardSound heard = HeardSound::Find(recorder, edgeNs, heardByNs, kToneNs);
-        if (!heard.Whole) {
-            ++notWhole;
-        } else {
-            beganUnheard += heard.BeganUnheard ? 1 : 0;
-            latencies.push_back(double(heard.OnsetNs - edgeNs) / 1e6);
-            detections.push_back(double(timing.lastNs - edgeNs) / 1e6);
-            starts.push_back(double(heard.OnsetNs - timing.lastNs) / 1e6);
-            engineSays.push_back(double(stream->StartedAtDeviceNs() - edgeNs) / 1e6);
-        }
-        box.inputs = 0;
-        if (!waitFor([] { return !Card(1).Line(1).State; }, 5000))
-            return 1;
-        splits.BreakReCueCurrent(false, 0);
-        splits.BreakCueInPlayers(false, 0);
-        if (!waitFor([&] { return stream->IsReady(); }, 5000)) {
-            std::fprintf(stderr, "the break was not cued again\n");
-            return 1;
-        }
+    // The sink suspends between the edges, as a station's device does; then it is kept awake, so
+    // that the recorder hears each tone from its first frame.
+    EdgeRig rig{box, splits, *players.Engine()->Stream(splits.Split(1)->LogPlayer()), timing};
+    bool met = true;
+    for (const auto& [sink, rounds, title] :
+         {std::tuple{MonitorRecorder::Sink::MaySuspend, kRounds, "the sink suspending when idle"},
+          std::tuple{MonitorRecorder::Sink::KeptAwake, kAwakeRounds, "the sink kept awake"}}) {
+        MonitorRecorder recorder(QByteArray(), sink);
+        if (!recorder.IsRecording())
+            return BenchSupport::cannotMeasure("the sink's monitor cannot be recorded");
+        const std::optional<bool> edgesMet = measureEdges(rig, recorder, rounds, title);
+        if (!edgesMet)
+            return BenchSupport::cannotMeasure("an edge could not be played and heard");
+        met = *edgesMet && met;
     }
-    const int goalMs = cHardwareManager::kPollIntervalMs + 10;
-    std::printf("Input edge on the serial box to the first sample of the break heard at the "
-                "sink's monitor, poll every %d ms\n",
-                cHardwareManager::kPollIntervalMs);
-    const BenchSupport::Spread latency =
-        BenchSupport::printSpread("  edge to the onset heard", latencies, "ms");
-    BenchSupport::printSpread("  of which edge to the callback", detections, "ms");
-    BenchSupport::printSpread("  of which callback to the onset heard", starts, "ms");
-    BenchSupport::printSpread("  edge to the first sample as the engine says", engineSays, "ms");
-    std::printf("  tones heard their whole length: %d of %d (of which %d began where the monitor "
-                "cannot hear, dated from the end)\n",
-                kRounds - notWhole, kRounds, beganUnheard);
 
     // Polling alone, with the engine stopped: the three cards, a flashing output, the box
     // answering every poll (its share of the CPU time is counted too).
@@ -325,12 +355,5 @@ int main(int argc, char** argv) {
                 1000.0 * cpu / std::max(1, box.requests - requestsBefore));
     gHardwareCallback = nullptr;
     manager.CloseCards();
-    // An edge at the worst moment waits a whole poll.
-    const QByteArray goalText =
-        "edge to the onset heard: median and max <= " + QByteArray::number(goalMs) +
-        " ms, every tone heard whole";
-    return BenchSupport::goal(notWhole == 0 && latency.Median <= goalMs && latency.Max <= goalMs,
-                              goalText.constData())
-               ? 0
-               : 2;
+    return BenchSupport::exitStatus(met);
 }

@@ -2,8 +2,9 @@
 
 #include "BareTree.h"
 #include "BenchSupport.h"
+#include "BenchTone.h"
 #include "HeardSound.h"
-#include "LogGoSound.h"
+#include "HeardStarts.h"
 #include "MonitorRecorder.h"
 #include "PrivateSoundServer.h"
 #include "ProgramTree.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,10 +30,14 @@ namespace {
 
 // The program's median start of a round at most this many times the bare processes'.
 constexpr double kRatioGoal = 2.0;
+// What a listener would call on time, from the LOG GO to the first sample heard, for every start.
+constexpr double kMedianGoalMs = 10.0;
+constexpr double kMaxGoalMs = 30.0;
+constexpr double kNeverMs = std::numeric_limits<double>::infinity();
 constexpr int kReadyMs = 20000;
-constexpr int kSuspendMs = 10000;
-// Each tone is heard whole, and a little of the silence after it, well within this.
-constexpr qint64 kHeardAfterNs = LogGoSound::kToneNs + 400'000'000;
+constexpr int kSettleMs = 10000;
+// A start heard at the last moment is heard whole, and a little of the silence after it, by then.
+constexpr qint64 kHeardAfterNs = HeardStarts::kHeardWithinNs + BenchTone::kToneNs + 100'000'000;
 constexpr int kHeardWaitMs = 10000;
 
 double ms(qint64 ns) {
@@ -49,20 +55,29 @@ bool waitEvery(const std::function<bool()>& condition, int timeoutMs, int stepMs
     return true;
 }
 
-// A recorder at the monitor of each slave's sink.
+// A recorder at the monitor of each slave's sink. Where they keep the sinks awake, each start is
+// heard from its first frame; otherwise every sink suspends between the rounds, as a station's
+// device does, and a start's first rendering reaches no monitor.
 class SlaveMonitors {
 public:
-    SlaveMonitors() {
+    explicit SlaveMonitors(MonitorRecorder::Sink sinks) : m_sinks(sinks) {
         for (int n = 0; n < kSlaves; ++n)
-            m_recorders.push_back(std::make_unique<MonitorRecorder>(LogGoSinks::Slave(n)));
+            m_recorders.push_back(std::make_unique<MonitorRecorder>(LogGoSinks::Slave(n), sinks));
     }
     bool Recording() const {
         return std::all_of(m_recorders.begin(), m_recorders.end(),
                            [](const auto& recorder) { return recorder->IsRecording(); });
     }
-    bool AllSuspended() const {
+    const char* Case() const {
+        return m_sinks == MonitorRecorder::Sink::KeptAwake ? "every sink kept awake"
+                                                           : "every sink suspended before each";
+    }
+    // Nothing plays on any sink any more: each has suspended, or is idle where kept awake.
+    bool Settled() const {
+        const QLatin1String settled(m_sinks == MonitorRecorder::Sink::KeptAwake ? "IDLE"
+                                                                                : "SUSPENDED");
         for (int n = 0; n < kSlaves; ++n) {
-            if (SinkControl::State(LogGoSinks::Slave(n)) != QLatin1String("SUSPENDED"))
+            if (SinkControl::State(LogGoSinks::Slave(n)) != settled)
                 return false;
         }
         return true;
@@ -72,10 +87,11 @@ public:
                            [&](const auto& recorder) { return recorder->RecordedUntilNs() >= ns; });
     }
     HeardSound Heard(int n, qint64 fromNs, qint64 toNs) const {
-        return HeardSound::Find(*m_recorders.at(size_t(n)), fromNs, toNs, LogGoSound::kToneNs);
+        return HeardSound::Find(*m_recorders.at(size_t(n)), fromNs, toNs, BenchTone::kToneNs);
     }
 
 private:
+    MonitorRecorder::Sink m_sinks;
     std::vector<std::unique_ptr<MonitorRecorder>> m_recorders;
 };
 
@@ -85,85 +101,109 @@ struct Round {
     std::vector<HeardSound> Heard;
 };
 
-std::optional<Round> goOnce(LogGoTree& tree, const SlaveMonitors& monitors) {
-    if (!BenchSupport::waitFor([&] { return tree.Ready(); }, kReadyMs)) {
-        std::fprintf(stderr, "loggo: the %s slaves are not ready to start\n", tree.Name());
-        return std::nullopt;
-    }
-    // Both sides start every device from suspended, whichever went before.
-    if (!waitEvery([&] { return monitors.AllSuspended(); }, kSuspendMs, 20)) {
-        std::fprintf(stderr, "loggo: a slave's sink did not suspend\n");
-        return std::nullopt;
-    }
-    Round round;
+// Why it could not measure, or nothing.
+const char* goOnce(LogGoTree& tree, const SlaveMonitors& monitors, Round& round) {
+    if (!BenchSupport::waitFor([&] { return tree.Ready(); }, kReadyMs))
+        return tree.Name() == QLatin1String("bare") ? "the bare slaves are not ready to start"
+                                                    : "the slave programs are not ready to start";
+    // Both sides start every device as the other found it.
+    if (!waitEvery([&] { return monitors.Settled(); }, kSettleMs, 20))
+        return "a slave's sink did not settle";
     round.GoNs = steadyNs();
     tree.Go();
-    // A slave that never starts is not heard: it counts below.
+    // A slave that never starts is not heard: a miss, counted below.
     const qint64 heardByNs = round.GoNs + kHeardAfterNs;
-    BenchSupport::waitFor([&] { return monitors.RecordedUntil(heardByNs); }, kHeardWaitMs);
+    if (!BenchSupport::waitFor([&] { return monitors.RecordedUntil(heardByNs); }, kHeardWaitMs))
+        return "a sink's monitor stopped recording";
     for (int n = 0; n < kSlaves; ++n)
         round.Heard.push_back(monitors.Heard(n, round.GoNs, heardByNs));
     tree.Dump();
-    return round;
+    return nullptr;
 }
 
-// What one side's rounds heard.
+// What one side's rounds heard: every start counts (see HeardStarts).
 struct SideFigures {
-    std::vector<double> Onsets; // ms after the LOG GO, the starts heard whole
+    HeardStarts Starts;
     std::vector<double> RoundMedians;
-    int NotWhole = 0;
-    int BeganUnheard = 0;
-    std::vector<QString> NotWholeSaid; // what was heard of each start that was not heard whole
     int Rounds = 0;
 
-    // The median of the round's starts heard whole; nothing when none was.
-    std::optional<double> Add(const Round& round) {
-        std::vector<double> onsets;
+    // The median of the round's starts.
+    double Add(const Round& round) {
+        std::vector<double> starts;
         ++Rounds;
         for (std::size_t n = 0; n < round.Heard.size(); ++n) {
-            const HeardSound& heard = round.Heard[n];
-            if (!heard.Whole) {
-                ++NotWhole;
-                NotWholeSaid.push_back(notWholeText(heard, round, Rounds, n));
-                continue;
-            }
-            BeganUnheard += heard.BeganUnheard ? 1 : 0;
-            onsets.push_back(ms(heard.OnsetNs - round.GoNs));
+            Starts.Add(round.Heard[n], round.GoNs,
+                       QStringLiteral("round %1, slave %2").arg(Rounds).arg(n + 1));
+            starts.push_back(Starts.Ms().back());
         }
-        Onsets.insert(Onsets.end(), onsets.begin(), onsets.end());
-        if (onsets.empty())
-            return std::nullopt;
-        RoundMedians.push_back(spreadOf(onsets).Median);
+        RoundMedians.push_back(spreadOf(starts).Median);
         return RoundMedians.back();
     }
 
-    void Print(const char* side, int rounds) const {
-        const Spread all = spreadOf(Onsets);
-        const Spread medians = spreadOf(RoundMedians);
-        std::printf("  %s: min %.2f ms, median %.2f ms, max %.2f ms; median of a round: min %.2f "
-                    "ms, median %.2f ms, max %.2f ms\n",
-                    side, all.Min, all.Median, all.Max, medians.Min, medians.Median, medians.Max);
-        std::printf("    heard their whole length: %zu of %d (of which %d began where the monitor "
-                    "cannot hear, dated from the end)\n",
-                    Onsets.size(), rounds * kSlaves, BeganUnheard);
-        for (const QString& said : NotWholeSaid)
-            std::printf("    not whole: %s\n", qPrintable(said));
+    // The listener's goal: every start heard whole, in time.
+    bool OnTime() const {
+        const Spread all = spreadOf(Starts.Ms());
+        return Starts.NotWhole() == 0 && all.Median <= kMedianGoalMs && all.Max <= kMaxGoalMs;
     }
 
-private:
-    static QString notWholeText(const HeardSound& heard, const Round& round, int roundNumber,
-                                std::size_t slave) {
-        const QString which =
-            QStringLiteral("round %1, slave %2: ").arg(roundNumber).arg(slave + 1);
-        if (heard.OnsetNs == 0)
-            return which + QStringLiteral("nothing heard");
-        return which + QStringLiteral("began %1 ms after the LOG GO, %2 ms of it silent, ended %3 "
-                                      "ms after")
-                           .arg(ms(heard.OnsetNs - round.GoNs), 0, 'f', 2)
-                           .arg(ms(heard.SilenceNs), 0, 'f', 2)
-                           .arg(ms(heard.EndNs - round.GoNs), 0, 'f', 2);
+    void Print(const char* side) const {
+        const Spread all = spreadOf(Starts.Ms());
+        const Spread medians = spreadOf(RoundMedians);
+        std::printf("  %s, every start: min %.2f ms, median %.2f ms, max %.2f ms; median of a "
+                    "round: min %.2f ms, median %.2f ms, max %.2f ms\n",
+                    side, all.Min, all.Median, all.Max, medians.Min, medians.Median, medians.Max);
+        Starts.Print("    ");
     }
 };
+
+// The rounds of one case, each side going first in turn so that both meet the same stretch of the
+// machine's load; whether its goals were met, or why it could not measure.
+const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonitors& monitors,
+                        int rounds, bool& met) {
+    SideFigures programFigures, bareFigures;
+    std::vector<double> engineSays, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const bool programFirst = round % 2 == 0;
+        Round first, second;
+        LogGoTree& firstSide = programFirst ? static_cast<LogGoTree&>(programs) : bare;
+        LogGoTree& secondSide = programFirst ? static_cast<LogGoTree&>(bare) : programs;
+        if (const char* why = goOnce(firstSide, monitors, first))
+            return why;
+        if (const char* why = goOnce(secondSide, monitors, second))
+            return why;
+        const Round& programRound = programFirst ? first : second;
+        const double programMedian = programFigures.Add(programRound);
+        const double bareMedian = bareFigures.Add(programFirst ? second : first);
+        // Where the bare slaves were not heard, the round holds nothing to compare with.
+        if (bareMedian != kNeverMs)
+            ratios.push_back(programMedian / bareMedian);
+        for (int n = 0; n < kSlaves; ++n) {
+            if (const qint64 engineNs = programs.EngineStartAfter(n, programRound.GoNs))
+                engineSays.push_back(ms(engineNs - programRound.GoNs));
+        }
+    }
+
+    std::printf("LOG GO from the play-out system on the master to the onset heard at each of %d "
+                "slaves' sinks (debug level %s), %s, %d rounds of each side taking turns:\n",
+                kSlaves, qPrintable(TreeMembers::choices().DebugLevel), monitors.Case(), rounds);
+    programFigures.Print("slave programs");
+    const Spread engine = spreadOf(engineSays);
+    std::printf("    as the slave programs' engines say (%zu starts): min %.2f ms, median %.2f ms, "
+                "max %.2f ms\n",
+                engineSays.size(), engine.Min, engine.Median, engine.Max);
+    bareFigures.Print("bare slaves");
+    const Spread ratio = BenchSupport::printSpread(
+        "  ratio of a round's medians (program / bare), rounds the bare slaves were heard in",
+        ratios, "");
+    met = BenchSupport::goal(!ratios.empty() && ratio.Median <= kRatioGoal,
+                             "median of the rounds' ratios <= 2") &&
+          met;
+    met = BenchSupport::goal(programFigures.OnTime(),
+                             "every program start heard whole within 500 ms, median <= 10 ms, "
+                             "max <= 30 ms") &&
+          met;
+    return nullptr;
+}
 
 } // namespace
 
@@ -173,63 +213,27 @@ int Run(int rounds) {
     const PrivateSoundServer server(LogGoSinks::All());
     if (!server.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    const SlaveMonitors monitors;
     QTemporaryDir folder;
     const QString tone = folder.path() + QStringLiteral("/tone.wav");
-    if (!monitors.Recording() || !folder.isValid() ||
-        !LogGoSound::Write(tone, LogGoSound::kToneSeconds + 1.0, 48000, 2))
-        return BenchSupport::cannotMeasure("the slaves' sinks cannot be recorded");
+    if (!folder.isValid() || !BenchTone::Write(tone, BenchTone::kToneSeconds + 1.0, 48000, 2))
+        return BenchSupport::cannotMeasure("the tone cannot be written");
     ProgramTree programs;
     BareTree bare(tone, TreeMembers::address(3 + kSlaves));
-    if (!programs.Start() || !bare.Start())
-        return 1;
+    if (!programs.Start())
+        return BenchSupport::cannotMeasure("the network programs did not start");
+    if (!bare.Start())
+        return BenchSupport::cannotMeasure("the bare processes did not start");
 
-    SideFigures programFigures, bareFigures;
-    std::vector<double> engineSays, ratios;
-    for (int round = 0; round < rounds; ++round) {
-        // Each side goes first in turn, so that both meet the same stretch of the machine's load.
-        const bool programFirst = round % 2 == 0;
-        std::optional<Round> first =
-            goOnce(programFirst ? static_cast<LogGoTree&>(programs) : static_cast<LogGoTree&>(bare),
-                   monitors);
-        std::optional<Round> second;
-        if (first)
-            second = goOnce(programFirst ? static_cast<LogGoTree&>(bare)
-                                         : static_cast<LogGoTree&>(programs),
-                            monitors);
-        if (!first || !second)
-            return 1;
-        const Round& programRound = programFirst ? *first : *second;
-        const std::optional<double> programMedian = programFigures.Add(programRound);
-        const std::optional<double> bareMedian = bareFigures.Add(programFirst ? *second : *first);
-        if (programMedian && bareMedian)
-            ratios.push_back(*programMedian / *bareMedian);
-        for (int n = 0; n < kSlaves; ++n) {
-            if (const qint64 engineNs = programs.EngineStartAfter(n, programRound.GoNs))
-                engineSays.push_back(ms(engineNs - programRound.GoNs));
-        }
+    bool met = true;
+    for (const MonitorRecorder::Sink sinks :
+         {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
+        const SlaveMonitors monitors(sinks);
+        if (!monitors.Recording())
+            return BenchSupport::cannotMeasure("the slaves' sinks cannot be recorded");
+        if (const char* why = measureCase(programs, bare, monitors, rounds, met))
+            return BenchSupport::cannotMeasure(why);
     }
-
-    std::printf("LOG GO from the play-out system on the master to the onset heard at each of %d "
-                "slaves' sinks (debug level %s), %d rounds of each side taking turns:\n",
-                kSlaves, qPrintable(TreeMembers::choices().DebugLevel), rounds);
-    programFigures.Print("slave programs", rounds);
-    const Spread engine = spreadOf(engineSays);
-    std::printf(
-        "    as the slave programs' engines say: min %.2f ms, median %.2f ms, max %.2f ms\n",
-        engine.Min, engine.Median, engine.Max);
-    bareFigures.Print("bare slaves", rounds);
-    const Spread ratio =
-        BenchSupport::printSpread("  ratio of a round's medians (program / bare)", ratios, "");
-    // The recorder itself hears a start short now and then, the bare slaves' as often as the
-    // programs': silence within the sink's first rendering after it resumed, with the tone ending
-    // where a whole one ends. The programs are held to the bare slaves' count.
-    const bool met = !ratios.empty() && ratio.Median <= kRatioGoal &&
-                     programFigures.NotWhole <= bareFigures.NotWhole;
-    return BenchSupport::goal(met, "median of the rounds' ratios <= 2, no more program starts "
-                                   "heard short than bare ones")
-               ? 0
-               : 1;
+    return BenchSupport::exitStatus(met);
 }
 
 } // namespace LogGoBench

@@ -1,6 +1,6 @@
 #include "ProgramTree.h"
 
-#include "LogGoSound.h"
+#include "BenchTone.h"
 #include "TreeMembers.h"
 
 #include <QProcess>
@@ -53,7 +53,7 @@ bool ProgramTree::makeMembers() {
                             {"MasterTavrinControlPort", QString::number(kControlPort)},
                             {"AllowSlaveConnections", "1"}},
                            m_breakTime) ||
-        !LogGoSound::WriteOverCarts(m_master.root()))
+        !BenchTone::WriteOverCarts(m_master.root()))
         return false;
     for (int n = 0; n < LogGoSinks::kSlaves; ++n) {
         auto slave = std::make_unique<ReportingSlave>(3 + n);
@@ -61,7 +61,7 @@ bool ProgramTree::makeMembers() {
         if (!TreeMembers::make(slave->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
                                {{"MasterMode", "2"}, {"MasterAddress", m_master.address()}},
                                m_breakTime) ||
-            !LogGoSound::WriteOverCarts(slave->program.root()))
+            !BenchTone::WriteOverCarts(slave->program.root()))
             return false;
         m_slaves.push_back(std::move(slave));
     }

@@ -13,7 +13,7 @@
 // The network programs of the LOG GO bench: a master that the play-out system tells "LOG CUE"
 // and "LOG GO" over its control port, and slave programs (network_bench_slave) that report when
 // their players are ready and, as their engines say, when they start. Every program plays the
-// demo profile with its carts' audio made the bench's tone (LogGoSound), each to a sink of its
+// demo profile with its carts' audio made the bench's tone (BenchTone), each to a sink of its
 // own; the break goes into the players first, as a master would.
 class ProgramTree : public LogGoTree {
 public:

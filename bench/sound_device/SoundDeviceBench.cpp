@@ -14,11 +14,12 @@
 // - the process idle with the device open.
 // --rounds=<n> sets the rounds (7). --self-check=bare|engine measures only the costs, one side
 // against itself: a check of the bench, whose ratios should be about 1.0.
-// Prints min, median and max; exits 2 when a goal is missed, 1 when it cannot measure.
+// Prints min, median and max; exits 1 when a goal is missed, 2 when it cannot measure.
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "HeardPlays.h"
+#include "HeardStarts.h"
 #include "MonitorRecorder.h"
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
@@ -57,13 +58,18 @@ struct StartCase {
     const char* Name;
     HeardPlays::Device Before;
     qint64 GapMs;
+    // A recorder that keeps the sink awake hears the start, so that it hears its first frame.
+    MonitorRecorder::Sink Sink = MonitorRecorder::Sink::MaySuspend;
 };
 
 const StartCase kCases[] = {{"suspended", HeardPlays::Device::Suspended, 0},
                             {"1 s after the last play", HeardPlays::Device::AfterAGap, 1000},
                             {"250 ms after the last play", HeardPlays::Device::AfterAGap, 250},
                             {"100 ms after the last play", HeardPlays::Device::AfterAGap, 100},
-                            {"while another player plays", HeardPlays::Device::Busy, 0}};
+                            {"while another player plays", HeardPlays::Device::Busy, 0},
+                            {"1 s after the last play, the sink kept awake",
+                             HeardPlays::Device::AfterAGap, 1000,
+                             MonitorRecorder::Sink::KeptAwake}};
 
 qint64 ownPid() {
     return QCoreApplication::applicationPid();
@@ -86,12 +92,11 @@ bool heardGoal(const char* what, const std::vector<double>& values) {
     return !values.empty() && spread.Median <= kHeardMedianGoalMs && spread.Max <= kHeardMaxGoalMs;
 }
 
-// The starts of one case; false when it could not measure. notHeard counts the starts that
-// did not begin or were not heard their whole length.
-bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard) {
-    std::vector<double> engine, monitor;
-    int beganUnheard = 0;
-    QStringList heardShort;
+// The starts of one case; false when it could not measure. Every start counts at its onset heard
+// (see HeardStarts); notWhole counts those not heard, or not heard whole.
+bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole) {
+    std::vector<double> engine;
+    HeardStarts heard;
     for (int round = 0; round <= kStartsPerCase; ++round) {
         QString why;
         const auto start = plays.PlayOnce(c.Before, c.GapMs, why);
@@ -101,26 +106,15 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notHeard
         }
         if (round == 0)
             continue; // it brings the device to where each later round finds it
-        const HeardSound& heard = start->Heard;
-        if (start->EngineNs == 0 || !heard.Whole) {
-            ++notHeard;
-            if (heard.OnsetNs != 0)
-                heardShort << QStringLiteral("%1 ms (%2 ms silent where it began)")
-                                  .arg(ms(heard.EndNs - heard.OnsetNs), 0, 'f', 1)
-                                  .arg(ms(heard.SilenceNs), 0, 'f', 1);
-            continue;
-        }
-        beganUnheard += heard.BeganUnheard ? 1 : 0;
-        engine.push_back(ms(start->EngineNs - start->PlayNs));
-        monitor.push_back(ms(heard.OnsetNs - start->PlayNs));
+        if (start->EngineNs != 0)
+            engine.push_back(ms(start->EngineNs - start->PlayNs));
+        heard.Add(start->Heard, start->PlayNs, QStringLiteral("round %1").arg(round));
     }
     std::printf("start %s, play to the first frame heard:\n", c.Name);
     met = heardGoal("  as the engine says", engine) && met;
-    met = heardGoal("  onset at the monitor", monitor) && met;
-    std::printf("  heard its whole length: %zu of %d (of which %d began where the monitor cannot "
-                "hear, dated from the end)%s%s\n",
-                monitor.size(), kStartsPerCase, beganUnheard,
-                heardShort.isEmpty() ? "" : "; heard short: ", qPrintable(heardShort.join(", ")));
+    met = heardGoal("  onset at the monitor", heard.Ms()) && met;
+    heard.Print("  ");
+    notWhole += heard.NotWhole();
     return true;
 }
 
@@ -292,37 +286,52 @@ std::optional<double> idlePercent() {
     return (BenchSupport::threadCpuSeconds(ownPid()) - before) * 100.0 / kIdleSeconds;
 }
 
-// The starts of every case and the dumps, heard at the monitor; why it could not measure, or
-// nothing.
-const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met) {
-    int notHeard = 0;
-    MonitorRecorder recorder;
-    if (!recorder.IsRecording())
-        return "the sink's monitor cannot be recorded";
-    HeardPlays plays(players, carts, recorder);
-    for (const StartCase& c : kCases) {
-        if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
-            return "the other player does not play";
-        if (!measureCase(plays, c, met, notHeard))
-            return "a start could not be played";
-    }
-    players.Player(2)->CloseItem(0.0f);
+// The dumps of a break while it plays: from the dump to silence at the monitor. Silence heard
+// before the dump is a drop-out: a miss. False when a break could not be played.
+bool measureDumps(HeardPlays& plays, bool& met) {
     std::vector<double> dumps;
+    int dropOuts = 0;
     for (int round = 0; round < kDumps; ++round) {
         QString why;
         const auto silentAfter = plays.DumpAt(1.2f + 0.05f * float(round), why);
         if (!silentAfter) {
             std::fprintf(stderr, "dump: %s\n", qPrintable(why));
-            return "a break could not be dumped";
+            return false;
         }
         dumps.push_back(ms(*silentAfter));
+        dropOuts += *silentAfter < 0 ? 1 : 0;
     }
     std::printf("dump while a break plays:\n");
     met = heardGoal("  dump to silence at the monitor", dumps) && met;
-    std::printf("starts that did not begin or were not heard their whole length: %d of %d\n",
-                notHeard, int(std::size(kCases)) * kStartsPerCase);
-    met = BenchSupport::goal(met && notHeard == 0, "heard: median <= 10 ms, max <= 20 ms in "
-                                                   "every case, every start heard whole");
+    met = BenchSupport::goal(dropOuts == 0, "no break silent before its dump") && met;
+    return true;
+}
+
+// The starts of every case and the dumps, heard at the monitor; why it could not measure, or
+// nothing.
+const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met) {
+    int notWhole = 0;
+    bool heardMet = true;
+    for (const StartCase& c : kCases) {
+        MonitorRecorder recorder(QByteArray(), c.Sink);
+        if (!recorder.IsRecording())
+            return "the sink's monitor cannot be recorded";
+        HeardPlays plays(players, carts, recorder);
+        if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
+            return "the other player does not play";
+        if (!measureCase(plays, c, heardMet, notWhole))
+            return "a start could not be played";
+        players.Player(2)->CloseItem(0.0f);
+    }
+    std::printf("starts not heard, or not heard their whole length: %d of %d\n", notWhole,
+                int(std::size(kCases)) * kStartsPerCase);
+    met = BenchSupport::goal(heardMet && notWhole == 0, "heard: median <= 10 ms, max <= 20 ms in "
+                                                        "every case, every start heard whole") &&
+          met;
+    MonitorRecorder recorder;
+    HeardPlays plays(players, carts, recorder);
+    if (!recorder.IsRecording() || !measureDumps(plays, met))
+        return "a break could not be dumped";
     return nullptr;
 }
 
@@ -372,7 +381,7 @@ int main(int argc, char** argv) {
     if (!compareCosts(sides, rounds, all))
         return BenchSupport::cannotMeasure("a long play did not end");
     if (!selfCheck.isEmpty())
-        return all ? 0 : 2;
+        return BenchSupport::exitStatus(all);
 
     std::vector<double> idle;
     for (int run = 0; run < kIdleRuns; ++run) {
@@ -384,5 +393,5 @@ int main(int argc, char** argv) {
     const auto idleSpread = printSpread("idle with the device open", idle, "% of a core");
     players.Close();
     all = BenchSupport::goal(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
-    return all ? 0 : 2;
+    return BenchSupport::exitStatus(all);
 }

@@ -149,10 +149,19 @@ inline Spread printSpread(const char* what, const std::vector<double>& values, c
     return spread;
 }
 
+// A bench's exit status: 0 when every goal is met, 1 when one is missed, 2 when it cannot
+// measure at all, so that a run that measured nothing is never taken for a miss or a pass.
+inline constexpr int kGoalsMissed = 1;
+inline constexpr int kCannotMeasure = 2;
+
+inline int exitStatus(bool met) {
+    return met ? 0 : kGoalsMissed;
+}
+
 // Says why a bench cannot measure; its exit status.
 inline int cannotMeasure(const char* why) {
     std::fprintf(stderr, "cannot measure: %s\n", why);
-    return 1;
+    return kCannotMeasure;
 }
 
 // "  goal <text>: met" or "MISSED"; returns met.

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <numbers>
 
-// What every slave of the LOG GO bench starts: a tone that begins at full level on its first
-// frame, so that the recorder at the sink's monitor times its onset to the frame, and that lasts
-// long enough to be held to its whole length; silence follows it.
-namespace LogGoSound {
+// What a bench's programs start where a recorder at the sink's monitor hears them: a tone that
+// begins at full level on its first frame, so that the recorder times its onset to the frame, and
+// that lasts long enough to be held to its whole length; silence follows it.
+namespace BenchTone {
 
 inline constexpr double kToneSeconds = 0.15;
 inline constexpr qint64 kToneNs = qint64(kToneSeconds * 1e9);
@@ -47,4 +47,4 @@ inline bool WriteOverCarts(const QString& root) {
     return written;
 }
 
-} // namespace LogGoSound
+} // namespace BenchTone

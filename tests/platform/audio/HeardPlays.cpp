@@ -22,6 +22,8 @@ constexpr qint64 kItemNs = qint64(HeardPlays::kItemSeconds * 1e9);
 constexpr int kWaitMs = 5000;
 // The sink goes on this long at least after a play, with silence, before it is left idle.
 constexpr qint64 kRecordedAfterNs = 50 * kMs;
+// A dump is heard until this long after it: the sink is silent well before it is left idle.
+constexpr qint64 kDumpHeardNs = 80 * kMs;
 
 } // namespace
 
@@ -106,36 +108,26 @@ std::optional<qint64> HeardPlays::DumpAt(float position, QString& why) {
     ItemListPtr list = IItemList::Create();
     list->Add(m_carts.Store().GetItem("0002"), 1, 0, QStringLiteral("SCH1"), 0);
     list->Add(m_carts.Store().GetItem("0002"), 1, 0, QStringLiteral("SCH2"), 1);
-    if (!player.ListAddList(*list) || !player.ItemList()->CueItems(100) ||
-        !player.Play(nullptr, true) ||
+    if (!player.ListAddList(*list) || !player.ItemList()->CueItems(100)) {
+        why = QStringLiteral("the break could not be cued");
+        return std::nullopt;
+    }
+    const qint64 playNs = Clock::steadyNs();
+    if (!player.Play(nullptr, true) ||
         !WaitUntil([&] { return player.Position() >= position; }, kWaitMs)) {
         why = QStringLiteral("the break did not play");
         return std::nullopt;
     }
-    // Dumped once the monitor has heard it play: on a busy machine the monitor may hear the
-    // sink later than the player moves on.
-    const qint64 playingNs = Clock::steadyNs();
-    const auto heardPlaying = [&] {
-        const auto sounds = m_recorder.SoundsBetween(playingNs, playingNs + 1);
-        return !sounds.empty() && sounds.front().StartNs <= playingNs;
-    };
-    if (!recordedUntil(playingNs) || !heardPlaying()) {
-        why = QStringLiteral("the break was not heard while it played");
-        return std::nullopt;
-    }
+    // Dumped as soon as the player has played that far: the break is still some way from its
+    // end, so any silence heard before the dump is a drop-out, not the break's own end.
     const qint64 dumpNs = Clock::steadyNs();
     player.CloseItem(0.0f);
     // The sink goes on a little after the dump, with silence, before it is left idle.
-    if (!recordedUntil(dumpNs + 80 * kMs)) {
+    if (!recordedUntil(dumpNs + kDumpHeardNs)) {
         why = QStringLiteral("the sink stopped at the dump");
         return std::nullopt;
     }
-    // From the moment it was heard playing: if the sink ran dry before the dump, the break fell
-    // silent early, which is a figure too.
-    const auto sounds = m_recorder.SoundsBetween(playingNs, dumpNs + 80 * kMs);
-    if (sounds.empty()) {
-        why = QStringLiteral("the break heard playing was lost from the recording");
-        return std::nullopt;
-    }
-    return sounds.back().EndNs - dumpNs;
+    // A break never heard was silent from its play on.
+    const auto sounds = m_recorder.SoundsBetween(playNs, dumpNs + kDumpHeardNs);
+    return (sounds.empty() ? playNs : sounds.back().EndNs) - dumpNs;
 }

@@ -44,7 +44,8 @@ public:
     // play), plays it to its end; nullopt, saying why, when that cannot be done.
     std::optional<Start> PlayOnce(Device before, qint64 gapMs, QString& why);
     // Plays a break of two items on player 1 and dumps it at position (in its second item);
-    // the time from the dump to the end of its sound at the monitor.
+    // the time from the dump to the end of its sound at the monitor, less than 0 where the
+    // break fell silent before the dump.
     std::optional<qint64> DumpAt(float position, QString& why);
 
 private:

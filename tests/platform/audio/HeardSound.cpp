@@ -13,6 +13,13 @@ qint64 silenceHeard(const std::vector<HeardSound::Span>& silences, qint64 fromNs
     return heard;
 }
 
+// Whether the monitor heard the sink, sound or silence, at that moment.
+bool heardAt(const std::vector<HeardSound::Span>& spans, qint64 ns) {
+    return std::any_of(spans.begin(), spans.end(), [ns](const HeardSound::Span& span) {
+        return span.StartNs <= ns && ns < span.EndNs;
+    });
+}
+
 } // namespace
 
 HeardSound HeardSound::Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,
@@ -44,10 +51,13 @@ HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Spa
     // it can have played before the command.
     const qint64 beganNs = std::max(heard.EndNs - lengthNs, fromNs);
     heard.SilenceNs = silenceHeard(silences, beganNs, heard.OnsetNs);
-    if (heard.EndNs - lengthNs >= fromNs - kToleranceNs && heard.SilenceNs <= kToleranceNs) {
+    const bool sinkAwake = heardAt(silences, fromNs) || heardAt(sounds, fromNs);
+    if (!sinkAwake && heard.EndNs - lengthNs >= fromNs - kToleranceNs &&
+        heard.SilenceNs <= kToleranceNs) {
+        heard.UnheardNs = heard.OnsetNs - (heard.EndNs - lengthNs);
         heard.OnsetNs = heard.EndNs - lengthNs;
         heard.Whole = true;
-        heard.BeganUnheard = true;
+        heard.DatedBy = Dated::FromEnd;
     }
     return heard;
 }

@@ -10,11 +10,12 @@
 // the first loud frame heard, and held to have played its whole length, with no silence heard
 // within it. A sound that lost its beginning is heard short and late.
 //
-// The monitor does not hear everything the sink plays: the server hands the sink's first
-// rendering after it resumed to no monitor (it resumes the monitor after the sink), and what a
-// rewind of the sink replaced reached the monitor as it was before. A sound whose beginning
-// played there is heard short too; then it is dated from its end less its length, and it played
-// whole when none of that length was heard as silence.
+// Where the monitor heard the sink at the moment of the command, the sink was awake: the sound
+// is dated by its first loud frame, whatever hid its beginning. Where it heard nothing then, the
+// sink was suspended and resumed for the sound; the server hands the sink's first rendering after
+// it resumed to no monitor (it resumes the monitor after the sink), so a sound whose beginning
+// played there is heard short too. Then it is dated from its end less its length, and it played
+// whole when none of that length was heard as silence; how much of it went unheard is kept.
 struct HeardSound {
     using Span = MonitorRecorder::Sound;
 
@@ -22,19 +23,25 @@ struct HeardSound {
     // the tone's first frames below the noise floor are shorter.
     static constexpr qint64 kToleranceNs = 2'000'000;
 
+    enum class Dated {
+        ByOnset, // its first loud frame
+        FromEnd, // its end less its length: its beginning played where the monitor was deaf
+    };
+
     qint64 OnsetNs = 0; // 0: no sound began
     qint64 EndNs = 0;
     bool Whole = false;
-    // Whole, its beginning played where the monitor could not hear it: OnsetNs is its end less
-    // its length.
-    bool BeganUnheard = false;
+    Dated DatedBy = Dated::ByOnset;
     // Heard short: the silence heard where its beginning should have played.
     qint64 SilenceNs = 0;
+    // Dated from its end: how much of its beginning the monitor did not hear.
+    qint64 UnheardNs = 0;
 
     // The first sound that began at fromNs or after, as the recorder heard it up to toNs.
     static HeardSound Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,
                            qint64 lengthNs);
-    // The same from the stretches of sound and of silence heard, each in order of time.
+    // The same from the stretches of sound and of silence heard, each in order of time; the
+    // silences reach back a length before fromNs.
     static HeardSound Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,
                          qint64 fromNs, qint64 lengthNs);
 };

@@ -1,6 +1,7 @@
-// A sound of a known length as the monitor heard it: timed from its first loud frame, or, where
-// its beginning played unheard, from its end less its length; whole only when no silence was
-// heard within its length.
+// A sound of a known length as the monitor heard it: timed from its first loud frame where the
+// monitor heard the sink at the command, or, where the sink resumed for it and its beginning
+// played unheard, from its end less its length; whole only when no silence was heard within its
+// length.
 #include "HeardSound.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ constexpr qint64 kPlayNs = 1000 * kMs;
 constexpr qint64 kLengthNs = 150 * kMs;
 
 using Spans = std::vector<HeardSound::Span>;
+constexpr auto kOnset = HeardSound::Dated::ByOnset;
+constexpr auto kFromEnd = HeardSound::Dated::FromEnd;
 
 Spans ms(std::initializer_list<std::pair<int, int>> spans) {
     Spans result;
@@ -29,8 +32,9 @@ struct HeardCase {
     Spans Silences;
     qint64 OnsetMs; // 0: none
     bool Whole;
-    bool BeganUnheard;
+    HeardSound::Dated DatedBy;
     qint64 SilenceMs = 0; // heard where its beginning should have played
+    qint64 UnheardMs = 0; // of its beginning, dated from its end
 };
 
 void PrintTo(const HeardCase& c, std::ostream* out) {
@@ -44,35 +48,40 @@ TEST_P(HeardSoundOf, TimesTheOnsetAndHoldsTheSoundToItsWholeLength) {
     const HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
     EXPECT_EQ(heard.OnsetNs, c.OnsetMs * kMs);
     EXPECT_EQ(heard.Whole, c.Whole);
-    EXPECT_EQ(heard.BeganUnheard, c.BeganUnheard);
+    EXPECT_EQ(heard.DatedBy, c.DatedBy);
     EXPECT_EQ(heard.SilenceNs, c.SilenceMs * kMs);
+    EXPECT_EQ(heard.UnheardNs, c.UnheardMs * kMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeardSoundOf,
-    testing::Values(HeardCase{"HeardFromItsOnset", ms({{1002, 1152}}),
-                              ms({{900, 1002}, {1152, 1250}}), 1002, true, false},
-                    // The sink suspended after 950 ms; its first rendering when it resumed reached
-                    // no monitor.
-                    HeardCase{"FirstRenderingAfterAResumeUnheard", ms({{1027, 1152}}),
-                              ms({{800, 950}, {1152, 1250}}), 1002, true, true},
-                    // The sink rewound to 1001 ms to play the start at once: what it had rendered
-                    // before up to 1025 ms was replaced.
-                    HeardCase{"BeginningReplacedByARewind", ms({{1025, 1152}}),
-                              ms({{900, 1001}, {1152, 1250}}), 1002, true, true},
-                    HeardCase{"BeginningLostAndHeardSilent", ms({{1027, 1152}}),
-                              ms({{900, 1027}, {1152, 1250}}), 1027, false, false, 25},
-                    HeardCase{"ARewindInTheMiddleUnheard", ms({{1002, 1080}, {1095, 1152}}),
-                              ms({{900, 1002}, {1152, 1250}}), 1002, true, false},
-                    HeardCase{"SilenceHeardInTheMiddle", ms({{1002, 1080}, {1100, 1152}}),
-                              ms({{900, 1002}, {1080, 1100}, {1152, 1250}}), 1002, false, false, 2},
-                    HeardCase{"CutShortAtItsEnd", ms({{1002, 1100}}),
-                              ms({{900, 1002}, {1100, 1250}}), 1002, false, false, 2},
-                    // Whole only if it had begun before the play command.
-                    HeardCase{"TooShortToHaveBegunAfterTheCommand", ms({{1020, 1120}}), Spans{},
-                              1020, false, false},
-                    HeardCase{"NothingBeganAfterTheCommand", ms({{900, 980}}), ms({{980, 1250}}), 0,
-                              false, false}),
+    testing::Values(
+        HeardCase{"HeardFromItsOnset", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}), 1002,
+                  true, kOnset},
+        // The sink suspended after 950 ms; its first rendering when it resumed reached no
+        // monitor.
+        HeardCase{"FirstRenderingAfterAResumeUnheard", ms({{1027, 1152}}),
+                  ms({{800, 950}, {1152, 1250}}), 1002, true, kFromEnd, 0, 25},
+        // The resumed sink's first rendering did reach the monitor, silent: the beginning was lost.
+        HeardCase{"SilenceHeardWhereAResumedSinkBegan", ms({{1027, 1152}}),
+                  ms({{800, 950}, {1002, 1027}, {1152, 1250}}), 1027, false, kOnset, 25},
+        // The sink was awake: what hid the beginning (here a rewind to 1001 ms that replaced what
+        // the monitor had up to 1025 ms) does not move the onset back.
+        HeardCase{"AnAwakeSinksBeginningHiddenIsHeardLate", ms({{1025, 1152}}),
+                  ms({{900, 1001}, {1152, 1250}}), 1025, false, kOnset},
+        HeardCase{"BeginningLostAndHeardSilent", ms({{1027, 1152}}),
+                  ms({{900, 1027}, {1152, 1250}}), 1027, false, kOnset, 25},
+        HeardCase{"ARewindInTheMiddleUnheard", ms({{1002, 1080}, {1095, 1152}}),
+                  ms({{900, 1002}, {1152, 1250}}), 1002, true, kOnset},
+        HeardCase{"SilenceHeardInTheMiddle", ms({{1002, 1080}, {1100, 1152}}),
+                  ms({{900, 1002}, {1080, 1100}, {1152, 1250}}), 1002, false, kOnset, 2},
+        HeardCase{"CutShortAtItsEnd", ms({{1002, 1100}}), ms({{900, 1002}, {1100, 1250}}), 1002,
+                  false, kOnset, 2},
+        // Whole only if it had begun before the play command.
+        HeardCase{"TooShortToHaveBegunAfterTheCommand", ms({{1020, 1120}}), Spans{}, 1020, false,
+                  kOnset},
+        HeardCase{"NothingBeganAfterTheCommand", ms({{900, 980}}), ms({{980, 1250}}), 0, false,
+                  kOnset}),
     [](const testing::TestParamInfo<HeardCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -19,7 +19,10 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
-constexpr qint64 kBlockUs = 5000;
+// The sink is asked to render no further ahead than this: the monitor hears nothing of a sink's
+// first rendering after it resumed, nor of what a rewind of the sink replaced, and each of those
+// is a rendering long at most.
+constexpr qint64 kBlockUs = 2000;
 // Louder than this is sound (the test tones peak at 0.1); quieter stretches shorter than the
 // gap are a tone passing through zero, or a stretch the sink replaced, not silence.
 constexpr float kLoud = 0.01f;
@@ -32,7 +35,7 @@ void signalLoop(pa_threaded_mainloop* loop) {
 
 } // namespace
 
-MonitorRecorder::MonitorRecorder(const QByteArray& sinkName)
+MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink)
     : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate) {
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "monitor recorder");
     pa_context_set_state_callback(
@@ -58,11 +61,12 @@ MonitorRecorder::MonitorRecorder(const QByteArray& sinkName)
         pa_buffer_attr attributes{};
         attributes.maxlength = uint32_t(-1);
         attributes.fragsize = uint32_t(pa_usec_to_bytes(kBlockUs, &format));
-        // Small blocks, without asking the sink for a latency of its own.
         const QByteArray monitor =
             sinkName.isEmpty() ? QByteArray("@DEFAULT_MONITOR@") : sinkName + ".monitor";
-        pa_stream_connect_record(stream, monitor.constData(), &attributes,
-                                 PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_ADJUST_LATENCY |
+            (sink == Sink::KeptAwake ? PA_STREAM_NOFLAGS : PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND));
+        pa_stream_connect_record(stream, monitor.constData(), &attributes, flags);
         while (pa_stream_get_state(stream) != PA_STREAM_READY &&
                PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && !deadline.hasExpired())
             pa_threaded_mainloop_wait(m_loop);

@@ -15,13 +15,19 @@ struct pa_threaded_mainloop;
 
 // A recorder on the monitor of the sound server's default sink, or of the sink named: when sound
 // played there, as a listener at the device would have heard it. It records on a thread of the
-// client library of its own and does not keep the sink from suspending.
+// client library of its own and does not keep the sink from suspending, unless asked to keep it
+// awake.
 //
 // Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
 // after every delivery, not by when they arrive: the sink hands the monitor what it renders
 // ahead of playing it, and a busy server hands it on late and in bursts. What a rewind of the
 // sink replaced, or the sink dropped as it suspended, is left out; a change heard at once is
 // heard from where the sink rendered anew.
+//
+// The monitor is deaf to a sink's first rendering after it resumed and to what a rewind
+// replaced: the recorder asks the sink to render 2 ms ahead, so that neither hides more than the
+// first 2 ms of a start. (A sink left to the players' own latency renders 25 ms ahead, and a
+// start there is heard up to 25 ms late and short by as much, however it played.)
 class MonitorRecorder {
 public:
     // A stretch of sound, on Clock::steadyNs.
@@ -30,7 +36,9 @@ public:
         qint64 EndNs; // just past its last loud frame
     };
 
-    explicit MonitorRecorder(const QByteArray& sinkName = {});
+    enum class Sink { MaySuspend, KeptAwake };
+
+    explicit MonitorRecorder(const QByteArray& sinkName = {}, Sink sink = Sink::MaySuspend);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;

@@ -1,0 +1,151 @@
+#include "ColdBreakPlay.h"
+
+#include "BenchSupport.h"
+#include "BenchTone.h"
+#include "FakePlayoutClient.h"
+#include "HeardSound.h"
+#include "HeardStarts.h"
+#include "MonitorRecorder.h"
+#include "NetworkProgramUnderTest.h"
+#include "PrivateSoundServer.h"
+#include "SinkControl.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using BenchSupport::steadyNs;
+using BenchSupport::waitFor;
+
+namespace {
+
+constexpr quint16 kControlPort = 16979;
+constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
+using ColdBreakPlay::kMaxGoalMs;
+using ColdBreakPlay::kMedianGoalMs;
+constexpr qint64 kHeardAfterNs = HeardStarts::kHeardWithinNs + BenchTone::kToneNs + 100'000'000;
+
+// A whole minute far enough ahead that the break is still to come when the run ends.
+QDateTime firstBreak() {
+    QDateTime next = QDateTime::currentDateTime().addSecs(600);
+    next.setTime(QTime(next.time().hour(), next.time().minute()));
+    return next;
+}
+
+// One fresh program's first LOG GO; the onset heard, late where it lost its beginning, or why
+// it could not measure.
+struct Run {
+    HeardSound Heard;
+    qint64 GoNs = 0;
+    QString Why;
+};
+
+Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
+    Run run;
+    NetworkProgramUnderTest program(address);
+    program.setDebugLevel(QStringLiteral("NORMAL"));
+    program.keepStandardError();
+    const NetworkProgramUnderTest::Keys keys{
+        {"General/GUID", "{BENCH-COLD}"},
+        {"Network/MasterMode", "1"},
+        {"Network/MasterTavrinControlPort", QString::number(kControlPort)}};
+    if (!program.makeProfile(NetworkProgramUnderTest::shortDemo("Bench", firstBreak()), keys) ||
+        !BenchTone::WriteOverCarts(program.root())) {
+        run.Why = QStringLiteral("the profile could not be made");
+        return run;
+    }
+    program.start();
+    // The play-out system is there before the program: it takes control as soon as the program
+    // listens, which is once its main window shows, and plays at once.
+    FakePlayoutClient playout;
+    const bool linked = waitFor(
+        [&] {
+            if (!playout.isConnected())
+                playout.connectTo(address, kControlPort, 50);
+            return playout.isConnected() || !program.running();
+        },
+        kStartMs);
+    playout.hello(QStringLiteral("Bench"), QStringLiteral("Play-out"));
+    playout.requestControl();
+    if (!linked || !waitFor([&] { return playout.granted() || !program.running(); }, kStartMs) ||
+        !playout.granted()) {
+        run.Why = QStringLiteral("the program does not take the play-out system: ") +
+                  QString::fromLocal8Bit(program.process().readAllStandardError());
+        return run;
+    }
+    run.GoNs = steadyNs();
+    playout.send(QStringLiteral("LOG GO"));
+    const qint64 heardByNs = run.GoNs + kHeardAfterNs;
+    if (!waitFor([&] { return recorder.RecordedUntilNs() >= heardByNs; }, 10000)) {
+        run.Why = QStringLiteral("the sink's monitor stopped recording");
+        return run;
+    }
+    if (!program.debugLog().contains(QLatin1String("Main window shown"))) {
+        run.Why = QStringLiteral("the program took control before its main window showed");
+        return run;
+    }
+    run.Heard = HeardSound::Find(recorder, run.GoNs, heardByNs, BenchTone::kToneNs);
+    return run;
+}
+
+// The runs of one state of the sink; whether the goals were met, or nothing.
+std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink sink, int runs) {
+    const MonitorRecorder recorder(QByteArray(), sink);
+    if (!recorder.IsRecording()) {
+        std::fprintf(stderr, "the sink's monitor cannot be recorded\n");
+        return std::nullopt;
+    }
+    const bool keptAwake = sink == MonitorRecorder::Sink::KeptAwake;
+    HeardStarts heard;
+    for (int n = 0; n < runs; ++n) {
+        if (!keptAwake && !PrivateSoundServer::WaitUntilSuspended()) {
+            std::fprintf(stderr, "the sink did not suspend\n");
+            return std::nullopt;
+        }
+        const Run run = playFirstBreak(address, recorder);
+        if (!run.Why.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(run.Why));
+            return std::nullopt;
+        }
+        heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
+    }
+    std::printf("A fresh program's first LOG GO, sent as soon as its main window shows, to its "
+                "onset heard at the sink's monitor, %s, %d runs:\n",
+                keptAwake ? "the sink kept awake" : "the sink suspended", runs);
+    const BenchSupport::Spread spread =
+        BenchSupport::printSpread("  LOG GO to the onset heard", heard.Ms(), "ms");
+    heard.Print("  ");
+    return BenchSupport::goal(heard.NotWhole() == 0 && spread.Median <= kMedianGoalMs &&
+                                  spread.Max <= kMaxGoalMs,
+                              "every first break heard whole, median <= 10 ms, max <= 30 ms");
+}
+
+} // namespace
+
+namespace ColdBreakPlay {
+
+std::optional<bool> Measure(int runs) {
+    const PrivateSoundServer server;
+    if (!server.IsRunning() || SinkControl::State().isEmpty()) {
+        std::fprintf(stderr, "no private PulseAudio server runs here\n");
+        return std::nullopt;
+    }
+    const QString address = BenchSupport::benchAddress(0, RunLoopbackAddress(2));
+    if (address.isEmpty()) {
+        std::fprintf(stderr, "BENCH_ADDRESS is no IPv4 address\n");
+        return std::nullopt;
+    }
+    bool met = true;
+    for (const MonitorRecorder::Sink sink :
+         {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
+        const std::optional<bool> runsMet = measureRuns(address, sink, runs);
+        if (!runsMet)
+            return std::nullopt;
+        met = *runsMet && met;
+    }
+    return met;
+}
+
+} // namespace ColdBreakPlay

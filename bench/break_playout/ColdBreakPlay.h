@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+// A fresh network program's first break, played as soon as its main window shows: the play-out
+// system's "LOG GO" on the program's control port to the first sample heard at the monitor of
+// the sink it plays to, on a private sound server. Each run starts the program anew, with its
+// sink suspended as a station's idle device is, or kept awake so that the onset is heard from its
+// first frame.
+namespace ColdBreakPlay {
+
+// Every break play of the bench, warm or cold, from the command to its first sample.
+inline constexpr double kMedianGoalMs = 10.0;
+inline constexpr double kMaxGoalMs = 30.0;
+
+// runs: programs started for each state of the sink. Whether the goals were met; nothing, said
+// on standard error, when it could not measure.
+std::optional<bool> Measure(int runs);
+
+} // namespace ColdBreakPlay

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HeardSound.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The starts of one case of a bench as the recorder heard them. Every start counts: one heard
+// short at its first frame heard, which is late; one not heard within the limit as never heard.
+class HeardStarts {
+public:
+    // A start heard later than this after its command was not heard at all.
+    static constexpr qint64 kHeardWithinNs = 500'000'000;
+
+    // The start commanded at commandNs; label names it where it was not heard whole.
+    void Add(const HeardSound& heard, qint64 commandNs, const QString& label);
+
+    // Milliseconds from each command to its start heard; infinity for one never heard.
+    const std::vector<double>& Ms() const { return m_ms; }
+    int Count() const { return int(m_ms.size()); }
+    // Not heard, or not heard whole.
+    int NotWhole() const { return int(m_notWhole.size()); }
+
+    // How many were heard, and whole, and how each was dated; then each not heard whole.
+    void Print(const char* indent) const;
+
+private:
+    std::vector<double> m_ms;
+    int m_heard = 0;
+    int m_datedFromEnd = 0;
+    qint64 m_mostUnheardNs = 0;
+    QStringList m_notWhole;
+};
