@@ -59,4 +59,19 @@ TEST(SettingsGroupSave, KilledAtAnyStepTheSettingsAndCartGroupsAreBothOldOrBothN
     foreign.expectUntouched();
 }
 
+// The next start's recovery of such a save, itself killed at any of its steps or refused any of
+// its renames: the record stays until both files are old or both new, and the start after makes
+// them so.
+TEST(SettingsGroupSave, ARecoveryKilledOrRefusedAtAnyStepLeavesThemTogether) {
+    const QString profile = ProfileIni::ProfileFolder(kProfile);
+    const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
+        [] {
+            TestFiles::write(ProfileIni::SettingsFile(kProfile), kOldSettings);
+            TestFiles::write(ProfileIni::CartGroupsFile(kProfile), kOldCartGroups);
+        },
+        saveNewSettings, [&] { WriterLeftovers::clearIn(profile); },
+        [] { return bothOld() || bothNew(); }, {profile});
+    EXPECT_GE(steps, 6);
+}
+
 } // namespace SettingsGroupSaveTest

@@ -4,6 +4,7 @@
 // and so do the files of a save that a writer still running has under way.
 #include "DataRoot.h"
 #include "FileGroupCommit.h"
+#include "FileGroupRecord.h"
 #include "FileReplacement.h"
 #include "ForeignFiles.h"
 #include "IFileUtility.h"
@@ -64,7 +65,8 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
     QStringList afterStart;
     bool started = false;
     FileGroupCommit::setStepHook([&](const QString& step) {
-        if (started || !step.startsWith("kept"))
+        // The primary record is the last thing made before the first file is replaced.
+        if (started || step != "record written in " + folders[0])
             return;
         started = true;
         for (const QString& path : StoppedSave::leftIn(folders)) {
@@ -85,7 +87,7 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(program.running());
 
-    EXPECT_GE(underWay.size(), 5) << "two records, two new files, a kept one";
+    EXPECT_GE(underWay.size(), 6) << "two records, two new files, two kept ones";
     for (const QString& path : underWay)
         EXPECT_TRUE(afterStart.contains(path)) << path.toStdString() << " was removed";
     for (const QString& path : stopped)
@@ -95,6 +97,42 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
     foreign.expectUntouched();
     program.stop();
     foreign.expectUntouched();
+}
+
+// A hidden record dropped into the profile (with a copy beside the file it names elsewhere)
+// that says a document of the user's was new to a stopped save: the start touches neither file
+// it names, and its debug log says why.
+TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
+    NetworkProgramUnderTest program;
+    ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
+    const QString profile = ownedFolders(program).front();
+    const QString documents = program.root() + "/Docs";
+    const QString thesis = documents + "/thesis.odt";
+    const QString notes = profile + "/Notes.txt";
+    TestFiles::write(thesis, "the user's thesis");
+    TestFiles::write(notes, "the user's notes");
+    FileGroupRecord record;
+    for (const QString& target : {notes, thesis})
+        record.files.push_back({target, WriterFiles::besideName(target, WriterFiles::Kind::New),
+                                QString(), *FileGroupRecord::Made::at(target), std::nullopt,
+                                std::nullopt});
+    record.primary = WriterFiles::recordName(profile);
+    record.copies = {WriterFiles::recordName(documents)};
+    for (const QString& path : {record.primary, record.copies.front()})
+        TestFiles::write(path, record.text());
+
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                                NetworkProgramUnderTest::kStartMs))
+        << program.debugLog().right(2000).toStdString();
+    EXPECT_EQ(TestFiles::read(thesis), "the user's thesis");
+    EXPECT_EQ(TestFiles::read(notes), "the user's notes");
+    EXPECT_TRUE(program.debugLog().contains("The record '" + record.primary +
+                                            "' of a stopped save is left as it is"))
+        << program.debugLog().right(3000).toStdString();
+    EXPECT_TRUE(
+        program.debugLog().contains("'" + documents + "' is not one of the program's folders"));
+    program.stop();
 }
 
 } // namespace ProgramFilesEndToEndTest

@@ -372,4 +372,62 @@ TEST_F(SaveBreaksTogether, KilledAtAnyStepBothLogsAreOldOrBothAreNew) {
     foreign.expectUntouched();
 }
 
+// Three splits, of which South and East keep one local log: a break saved on all three goes
+// into two files. A kill at any step of that save, and then at any step of the recovery of the
+// splits' next start, or one of its renames refused: the record stays until both logs are old
+// or both new, and the start after makes them so.
+class SaveBreaksIntoASharedLog : public SplitsFixture {
+protected:
+    void SetUp() override {
+        SplitsFixture::SetUp();
+        configureSplit(1, "A");
+        configureSplit(2, "B");
+        configureSplit(
+            3, "C", {{"LogFiles", "DestinationDirectory", profileFolder() + "/Split 2 LogFiles"}});
+        ASSERT_TRUE(loadProfile(3));
+        ASSERT_EQ(log(3), log(2));
+        writeLines(log(1), {line("10:00:00", "A", "1001", "North", 30)});
+        writeLines(log(2), {line("10:00:00", "B", "2001", "South", 30),
+                            line("10:00:00", "C", "3001", "East", 30)});
+        before = {TestFiles::read(log(1)), TestFiles::read(log(2))};
+    }
+    QString log(int n) { return splits.Split(n)->GetDestLogFileName(logDay(), false); }
+    bool saveAll() {
+        for (int n = 1; n <= 3; ++n) {
+            if (!splits.Split(n)->OpenLogFileByDate(logDay()))
+                return false;
+        }
+        cBreakSave save;
+        return save.Add(*splits.Split(1), 36000, editedBreak("1009")) &&
+               save.Add(*splits.Split(2), 36000, editedBreak("2009")) &&
+               save.Add(*splits.Split(3), 36000, editedBreak("3009")) && save.Commit();
+    }
+    bool isNew() {
+        const QStringList shared = readLines(log(2));
+        return readLines(log(1)) == QStringList{line("10:00:00", "A", "1009", "Edited", 20)} &&
+               shared.contains(line("10:00:00", "B", "2009", "Edited", 20)) &&
+               shared.contains(line("10:00:00", "C", "3009", "Edited", 20));
+    }
+    bool isOld() {
+        return TestFiles::read(log(1)) == before[0] && TestFiles::read(log(2)) == before[1];
+    }
+    void startAgain() {
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(splits.Split(n)->ReadSettings(kProfile, n));
+    }
+    QList<QByteArray> before;
+};
+
+TEST_F(SaveBreaksIntoASharedLog, ASaveOrItsRecoveryKilledOrRefusedAtAnyStepLeavesBothLogsTogether) {
+    const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
+        [&] {
+            TestFiles::write(log(1), before[0]);
+            TestFiles::write(log(2), before[1]);
+        },
+        [&] { return saveAll(); }, [&] { startAgain(); }, [&] { return isOld() || isNew(); },
+        {splits.Split(1)->LocalLogDestinationFolder(),
+         splits.Split(2)->LocalLogDestinationFolder()});
+    EXPECT_GE(steps, 7);
+}
+
 } // namespace

@@ -2,9 +2,12 @@
 
 #include "FileGroupCommit.h"
 #include "HardLinksRefused.h"
+#include "RenamesRefused.h"
+#include "ReportedLines.h"
 #include "WriterFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,88 @@ int atEveryStepWithAndWithoutHardLinks(const std::function<void()>& prepare,
         const std::optional<HardLinksRefused> noLinks =
             hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
         fewest = std::min(fewest, atEveryStep(prepare, save, check));
+    }
+    return fewest;
+}
+
+namespace {
+
+bool recordIn(const QStringList& folders) {
+    const QStringList left = leftIn(folders);
+    return std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
+        return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+    });
+}
+
+// After a recovery that did not run its course: whole, or the record is there for the next one;
+// and the next start makes the files whole and leaves nothing.
+void expectMendedByTheNextStart(const std::function<void()>& nextStart,
+                                const std::function<bool()>& whole, const QStringList& folders) {
+    EXPECT_TRUE(whole() || recordIn(folders)) << "mixed without a record";
+    const ReportedLines reported;
+    nextStart();
+    EXPECT_TRUE(whole()) << "mixed after a start: " << reported.text().toStdString();
+    EXPECT_EQ(leftIn(folders).join(' ').toStdString(), "") << reported.text().toStdString();
+}
+
+// The recoveries of a save stopped after the step-th step.
+void recoveriesAfter(int step, const std::function<void()>& prepare,
+                     const std::function<bool()>& save, const std::function<void()>& nextStart,
+                     const std::function<bool()>& whole, const QStringList& folders) {
+    const auto stopSave = [&] {
+        prepare();
+        const bool stopped = run(step, save).stopped;
+        EXPECT_TRUE(stopped) << "the save ran past the step this time";
+        return stopped;
+    };
+    for (int recoveryStep = 1; recoveryStep <= kMostSteps && stopSave(); ++recoveryStep) {
+        const Stop recovery = run(recoveryStep, [&] {
+            nextStart();
+            return true;
+        });
+        SCOPED_TRACE(recovery.stopped ? "recovery killed after " + recovery.step.toStdString()
+                                      : std::string("recovery run to its end"));
+        expectMendedByTheNextStart(nextStart, whole, folders);
+        if (!recovery.stopped)
+            break;
+    }
+    for (int rename = 1; rename <= kMostSteps && stopSave(); ++rename) {
+        SCOPED_TRACE("rename " + std::to_string(rename) + " of the recovery refused");
+        bool refused = false;
+        {
+            const RenamesRefused refusing(rename);
+            nextStart();
+            refused = refusing.refused();
+        }
+        expectMendedByTheNextStart(nextStart, whole, folders);
+        if (!refused)
+            break;
+    }
+}
+
+} // namespace
+
+int atEveryStepOfSaveAndRecovery(const std::function<void()>& prepare,
+                                 const std::function<bool()>& save,
+                                 const std::function<void()>& nextStart,
+                                 const std::function<bool()>& whole, const QStringList& folders) {
+    int fewest = kMostSteps;
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        const std::optional<HardLinksRefused> noLinks =
+            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
+        int step = 1;
+        for (; step <= kMostSteps; ++step) {
+            prepare();
+            const Stop stop = run(step, save);
+            SCOPED_TRACE(stop.stopped ? "save killed after " + stop.step.toStdString()
+                                      : std::string("save run to its end"));
+            expectMendedByTheNextStart(nextStart, whole, folders);
+            if (!stop.stopped)
+                break;
+            recoveriesAfter(step, prepare, save, nextStart, whole, folders);
+        }
+        fewest = std::min(fewest, step - 1);
     }
     return fewest;
 }

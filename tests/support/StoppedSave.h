@@ -34,4 +34,15 @@ int atEveryStepWithAndWithoutHardLinks(const std::function<void()>& prepare,
                                        const std::function<bool()>& save,
                                        const std::function<void(const Stop&)>& check);
 
+// A save stopped after each of its steps, with and without hard links, and each such stop then
+// met by a next start (nextStart()) whose recovery is itself stopped after each of its own steps
+// in turn, and apart from that refused each of its renames in turn (RenamesRefused). After such
+// a recovery the files must be whole (whole(): every file old or every file new) or the group's
+// record must still be in one of the folders; after one more start they must be whole with
+// nothing of the writer's left in the folders. Gives the fewer number of save steps.
+int atEveryStepOfSaveAndRecovery(const std::function<void()>& prepare,
+                                 const std::function<bool()>& save,
+                                 const std::function<void()>& nextStart,
+                                 const std::function<bool()>& whole, const QStringList& folders);
+
 } // namespace StoppedSave

@@ -1,20 +1,22 @@
 #include "FileGroupCommit.h"
 
 #include "FileWrite.h"
-#include "LogSink.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using File = FileGroupRecord::File;
+using Made = FileGroupRecord::Made;
+
+constexpr int kKeepAttempts = 100;
 
 FileGroupCommit::StepHook& stepHook() {
     static FileGroupCommit::StepHook hook;
@@ -31,27 +33,10 @@ bool present(const QString& path) {
     return ::lstat(FileWrite::systemName(path).constData(), &status) == 0;
 }
 
-void removeFile(const QString& path) {
-    ::unlink(FileWrite::systemName(path).constData());
-}
-
-// Where a file of the group stands, read off which of its names are still there: its new
-// content leaves its own name only by taking the file's place, and its kept old content (or,
-// for a file new to the group, the file itself) only by being put back.
-enum class State { Waiting, Replaced, PutBack };
-
-State stateOf(const File& file) {
-    if (present(file.written))
-        return State::Waiting;
-    return present(file.kept.isEmpty() ? file.target : file.kept) ? State::Replaced
-                                                                  : State::PutBack;
-}
-
-QString targetsOf(const FileGroupRecord& record) {
-    QStringList targets;
-    for (const File& file : record.files)
-        targets.append(QLatin1Char('\'') + file.target + QLatin1Char('\''));
-    return targets.join(QStringLiteral(", "));
+// Removes the file only while it is still the one the writer left there.
+void removeIfMade(const QString& path, const std::optional<Made>& made) {
+    if (made && Made::at(path) == made)
+        ::unlink(FileWrite::systemName(path).constData());
 }
 
 } // namespace
@@ -62,10 +47,6 @@ void FileGroupCommit::setStepHook(StepHook hook) {
 
 FileGroupCommit::FileGroupCommit(std::vector<File> files) {
     m_record.files = std::move(files);
-    for (File& file : m_record.files) {
-        if (QFileInfo(file.target).isFile())
-            file.kept = WriterFiles::besideName(file.target, WriterFiles::Kind::Old);
-    }
     m_record.primary = WriterFiles::recordName(QFileInfo(m_record.files.front().target).path());
     for (const QString& folder : m_record.otherFolders())
         m_record.copies.append(WriterFiles::recordName(folder));
@@ -73,35 +54,151 @@ FileGroupCommit::FileGroupCommit(std::vector<File> files) {
 
 FileGroupCommit::FileGroupCommit(FileGroupRecord record, WriterFiles::Held primary)
     : m_record(std::move(record)) {
-    m_records.push_back(std::move(primary));
+    m_records = QStringList(m_record.primary) + m_record.copies;
+    m_held.push_back(std::move(primary));
+}
+
+// Where a file of the group stands, read off what stands at its names: the new content leaves
+// its own name only by taking the file's place, and the kept old content (or, for a file new to
+// the group, the file itself) only by being put back. Anything else was changed by someone else.
+FileGroupCommit::State FileGroupCommit::stateOf(const File& file) {
+    const std::optional<Made> target = Made::at(file.target);
+    if (present(file.written)) {
+        const bool keptIntact = file.kept.isEmpty() || Made::at(file.kept) == file.keptMade;
+        return Made::at(file.written) == file.writtenMade && target == file.oldMade && keptIntact
+                   ? State::Waiting
+                   : State::Changed;
+    }
+    if (target == file.writtenMade)
+        return State::Replaced;
+    if (file.kept.isEmpty())
+        return present(file.target) ? State::Changed : State::PutBack;
+    return target == file.keptMade && !present(file.kept) ? State::PutBack : State::Changed;
+}
+
+FileGroupCommit::Whole FileGroupCommit::whole() const {
+    const auto all = [this](auto test) {
+        return std::all_of(m_record.files.cbegin(), m_record.files.cend(),
+                           [&test](const File& file) { return test(stateOf(file)); });
+    };
+    if (all([](State state) { return state == State::Replaced; }))
+        return Whole::New;
+    if (all([](State state) { return state == State::Waiting || state == State::PutBack; }))
+        return Whole::Old;
+    return Whole::Neither;
 }
 
 bool FileGroupCommit::commit(QString& error) {
-    reportStep(QStringLiteral("before the record"));
-    // The copies first: once the primary is there, every folder of the group knows its files.
-    for (const QString& copy : m_record.copies) {
-        if (!writeRecord(copy, error)) {
-            finish();
+    reportStep(QStringLiteral("before the group"));
+    for (File& file : m_record.files) {
+        const std::optional<Made> written = Made::at(file.written);
+        if (!written) {
+            error = QStringLiteral("Cannot read back the new content of '%1'").arg(file.target);
+            for (const File& each : m_record.files)
+                ::unlink(FileWrite::systemName(each.written).constData());
             return false;
         }
+        file.writtenMade = *written;
     }
-    if (!writeRecord(m_record.primary, error)) {
+    // The copies first: once the primary is there, every folder of the group knows its files.
+    bool recorded = keepOldContents(error);
+    for (const QString& record : m_record.copies + QStringList(m_record.primary))
+        recorded = recorded && writeRecord(record, error);
+    if (!recorded) {
         finish();
         return false;
     }
-    if (keepOldContents(error) && putInPlace(error)) {
+    if (putInPlace(error)) {
         finish();
         return true;
     }
     QString notBack;
-    if (!putBack(notBack)) {
+    if (!putBack(notBack) || whole() != Whole::Old) {
         error += QStringLiteral("; ") + notBack +
                  QStringLiteral(", and the next start puts the group back from its record");
-        m_records.clear();
+        m_held.clear();
         return false;
     }
     finish();
     return false;
+}
+
+bool FileGroupCommit::keepOldContents(QString& error) {
+    for (File& file : m_record.files) {
+        file.oldMade = Made::at(file.target);
+        if (!file.oldMade)
+            continue; // new to the group
+        if (const int number = keep(file); number != 0) {
+            error = QStringLiteral("Cannot keep '%1' aside: %2")
+                        .arg(file.target, FileWrite::errorText(number));
+            return false;
+        }
+        // The file was replaced while it was kept: what was kept is not what it holds.
+        if (Made::at(file.target) != file.oldMade) {
+            error = QStringLiteral("Cannot keep '%1' aside: it changed meanwhile").arg(file.target);
+            return false;
+        }
+        reportStep(QStringLiteral("kept ") + file.target);
+    }
+    return true;
+}
+
+// The kept file is held from the moment it is made, so that no clear-up takes it for a
+// stopped save's while this group needs it.
+int FileGroupCommit::keep(File& file) {
+    const int number = keepByLink(file);
+    // A file system without hard links (FAT, many network shares): a copy keeps it instead.
+    return number == 0 ? 0 : keepByCopy(file);
+}
+
+int FileGroupCommit::keepByLink(File& file) {
+    for (int attempt = 0; attempt < kKeepAttempts; ++attempt) {
+        file.kept = WriterFiles::besideName(file.target, WriterFiles::Kind::Old);
+        const QByteArray kept = FileWrite::systemName(file.kept);
+        if (::link(FileWrite::systemName(file.target).constData(), kept.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        WriterFiles::Held held(::open(kept.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!held.isHeld() && errno == ENOENT)
+            continue; // a clear-up took the name between the link and its lock
+        // A file that cannot be opened, or that someone holds: a copy is tried instead.
+        if (!held.isHeld() || ::flock(held.fd(), LOCK_EX | LOCK_NB) != 0) {
+            ::unlink(kept.constData());
+            break;
+        }
+        file.keptMade = Made::ofOpen(held.fd());
+        if (Made::at(file.kept) != file.keptMade)
+            continue; // taken by a clear-up after all
+        m_held.push_back(std::move(held));
+        return 0;
+    }
+    file.kept.clear();
+    file.keptMade.reset();
+    return EPERM;
+}
+
+int FileGroupCommit::keepByCopy(File& file) {
+    int number = 0;
+    WriterFiles::Held held = WriterFiles::create(
+        [&file] { return WriterFiles::besideName(file.target, WriterFiles::Kind::Old); }, O_WRONLY,
+        0600, file.kept, number);
+    if (held.isHeld()) {
+        number = FileWrite::copyInto(file.target, held.fd());
+        file.keptMade = Made::ofOpen(held.fd());
+        if (number != 0 || !file.keptMade) {
+            ::unlink(FileWrite::systemName(file.kept).constData());
+            number = number != 0 ? number : EIO;
+        }
+    }
+    if (number != 0) {
+        file.kept.clear();
+        file.keptMade.reset();
+        return number;
+    }
+    m_held.push_back(std::move(held));
+    return 0;
 }
 
 bool FileGroupCommit::writeRecord(const QString& path, QString& error) {
@@ -110,11 +207,12 @@ bool FileGroupCommit::writeRecord(const QString& path, QString& error) {
     WriterFiles::Held record =
         WriterFiles::create([&path] { return path; }, O_WRONLY, 0666, made, number);
     if (record.isHeld()) {
-        m_records.push_back(std::move(record));
-        FileWrite::writeAll(m_records.back().fd(), m_record.text(), &number);
-        if (number == 0 && ::fsync(m_records.back().fd()) != 0 && errno != EINVAL)
+        m_records.append(path);
+        FileWrite::writeAll(record.fd(), m_record.text(), &number);
+        if (number == 0 && ::fsync(record.fd()) != 0 && errno != EINVAL)
             number = errno;
         FileWrite::syncFolder(QFileInfo(path).path());
+        m_held.push_back(std::move(record));
     }
     if (number != 0) {
         error = QStringLiteral("Cannot write the record of the save beside '%1': %2")
@@ -125,31 +223,16 @@ bool FileGroupCommit::writeRecord(const QString& path, QString& error) {
     return true;
 }
 
-bool FileGroupCommit::keepOldContents(QString& error) {
-    for (const File& file : m_record.files) {
-        if (file.kept.isEmpty())
-            continue;
-        int number = ::link(FileWrite::systemName(file.target).constData(),
-                            FileWrite::systemName(file.kept).constData())
-                         ? errno
-                         : 0;
-        // A file system without hard links (FAT, many network shares): a copy keeps it instead.
-        if (number != 0 && number != EEXIST)
-            number = FileWrite::copyWhole(file.target, file.kept);
-        if (number != 0) {
-            error = QStringLiteral("Cannot keep '%1' aside: %2")
-                        .arg(file.target, FileWrite::errorText(number));
-            return false;
-        }
-        reportStep(QStringLiteral("kept ") + file.target);
-    }
-    return true;
-}
-
 bool FileGroupCommit::putInPlace(QString& error) {
     for (const File& file : m_record.files) {
-        if (stateOf(file) != State::Waiting)
+        const State state = stateOf(file);
+        if (state == State::Replaced)
             continue;
+        if (state != State::Waiting) {
+            error =
+                QStringLiteral("Cannot replace '%1': it was changed meanwhile").arg(file.target);
+            return false;
+        }
         if (::rename(FileWrite::systemName(file.written).constData(),
                      FileWrite::systemName(file.target).constData())) {
             error = QStringLiteral("Cannot replace '%1': %2")
@@ -167,10 +250,12 @@ bool FileGroupCommit::putBack(QString& error) {
         if (stateOf(file) != State::Replaced)
             continue;
         const QByteArray target = FileWrite::systemName(file.target);
-        const bool back =
-            file.kept.isEmpty()
-                ? ::unlink(target.constData()) == 0
-                : ::rename(FileWrite::systemName(file.kept).constData(), target.constData()) == 0;
+        errno = ENOENT; // a kept file that is no longer what was kept
+        const bool back = file.kept.isEmpty()
+                              ? ::unlink(target.constData()) == 0
+                              : Made::at(file.kept) == file.keptMade &&
+                                    ::rename(FileWrite::systemName(file.kept).constData(),
+                                             target.constData()) == 0;
         if (!back) {
             error = QStringLiteral("'%1' could not be put back: %2")
                         .arg(file.target, FileWrite::errorText(errno));
@@ -182,71 +267,18 @@ bool FileGroupCommit::putBack(QString& error) {
     return whole;
 }
 
-// The record goes first: without it, what the group left beside its files is nobody's.
+// The primary record goes first: without it, what the group left beside its files is nobody's.
 void FileGroupCommit::finish() {
-    removeFile(m_record.primary);
-    reportStep(QStringLiteral("record removed"));
-    for (const QString& copy : m_record.copies)
-        removeFile(copy);
+    if (m_records.removeAll(m_record.primary) > 0) {
+        ::unlink(FileWrite::systemName(m_record.primary).constData());
+        reportStep(QStringLiteral("record removed"));
+    }
+    for (const QString& copy : m_records)
+        ::unlink(FileWrite::systemName(copy).constData());
     for (const File& file : m_record.files) {
-        if (!file.kept.isEmpty())
-            removeFile(file.kept);
-        removeFile(file.written);
+        removeIfMade(file.kept, file.keptMade);
+        removeIfMade(file.written, file.writtenMade);
     }
     m_records.clear();
-}
-
-void FileGroupCommit::finishFromRecord() {
-    bool begunToPutBack = false;
-    bool waiting = false;
-    for (const File& file : m_record.files) {
-        const State state = stateOf(file);
-        begunToPutBack = begunToPutBack || state == State::PutBack;
-        waiting = waiting || state == State::Waiting;
-    }
-    QString error;
-    const bool replaced = !begunToPutBack && (!waiting || putInPlace(error));
-    if (!replaced && !putBack(error)) {
-        LogSink::Write(QStringLiteral("A save of %1 that was stopped could not be finished, and "
-                                      "its record stays for the next try: %2")
-                           .arg(targetsOf(m_record), error));
-        return;
-    }
-    finish();
-    LogSink::Write(QStringLiteral("A save of %1 that was stopped was %2")
-                       .arg(targetsOf(m_record),
-                            replaced ? QStringLiteral("finished") : QStringLiteral("undone")));
-}
-
-void FileGroupCommit::recover(const QString& path) {
-    WriterFiles::Held found;
-    if (WriterFiles::take(path, found) != WriterFiles::Use::Left)
-        return; // its writer still runs, or someone else finished it
-    const std::optional<FileGroupRecord> record = FileGroupRecord::read(path);
-    if (!record) {
-        // Cut short while it was written, before any file of its group was replaced; or damaged,
-        // and then nothing it names is touched.
-        removeFile(path);
-        return;
-    }
-    if (record->primary == path) {
-        FileGroupCommit(*record, std::move(found)).finishFromRecord();
-        return;
-    }
-    WriterFiles::Held primary;
-    switch (WriterFiles::take(record->primary, primary)) {
-    case WriterFiles::Use::InUse:
-    case WriterFiles::Use::Unknown:
-        return;
-    case WriterFiles::Use::Left:
-        if (const auto begun = FileGroupRecord::read(record->primary)) {
-            FileGroupCommit(*begun, std::move(primary)).finishFromRecord();
-            return;
-        }
-        break;
-    case WriterFiles::Use::Gone:
-        break;
-    }
-    // No primary (or one cut short): the group finished, or never began to replace a file.
-    FileGroupCommit(*record, std::move(found)).finish();
+    m_held.clear();
 }

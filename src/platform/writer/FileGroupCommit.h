@@ -4,25 +4,30 @@
 #include "WriterFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
 // Puts the new contents of several files in place as one, so that a stop at any point (a kill,
 // a power cut) leaves, after the next start, every file of the group old or every file new.
-// Before the first file is replaced the group's record goes beside its files; each old file is
-// kept under a second name (a hard link, or a flushed copy where the file system has none);
-// then the new contents take their places one by one. A file that cannot take its place puts
-// back those already replaced. Whoever finds a record whose writer is gone finishes its group
-// the same way: the files still waiting take their places, or, once one was put back or cannot
-// be replaced, every replaced file is put back.
+// Each old file is first kept under a second name (a hard link, or a flushed copy where the file
+// system has none); then the group's record goes beside its files; then the new contents take
+// their places one by one. A file that cannot take its place puts back those already replaced.
+// Whoever finds a record whose writer is gone finishes its group the same way, step by step, so
+// that a stop or a refusal during the recovery too leaves the record until the group is whole:
+// the files still waiting take their places, or, once one was put back or cannot be replaced,
+// every replaced file is put back. A file replaced or edited since the writer left it is never
+// renamed or removed: its group is left as it is, with its record.
 class FileGroupCommit {
 public:
     // Told after each step that a stop could follow; tests end the process there.
     using StepHook = std::function<void(const QString& step)>;
     static void setStepHook(StepHook hook);
+    // Whether a folder is one of the program's own; records elsewhere are never acted on.
+    using OwnedFolder = std::function<bool(const QString& folder)>;
 
-    // The files whose new contents are written whole beside them.
+    // The files whose new contents are written whole beside them (target and written).
     explicit FileGroupCommit(std::vector<FileGroupRecord::File> files);
     FileGroupCommit(const FileGroupCommit&) = delete;
     FileGroupCommit& operator=(const FileGroupCommit&) = delete;
@@ -33,20 +38,31 @@ public:
     bool commit(QString& error);
 
     // The group of the record at path finished or put back whole, when no running writer holds
-    // it; its record and leftovers are then removed. A group that cannot be finished keeps its
-    // record, and the debug log says why.
-    static void recover(const QString& path);
+    // it and every folder it names is owned; its record and what it kept are then removed. A
+    // group that cannot be made whole keeps its record, and the debug log says why.
+    static void recover(const QString& path, const OwnedFolder& owned);
 
 private:
+    using File = FileGroupRecord::File;
+    enum class State { Waiting, Replaced, PutBack, Changed };
+    enum class Whole { Old, New, Neither };
+
     FileGroupCommit(FileGroupRecord record, WriterFiles::Held primary);
 
-    bool writeRecord(const QString& path, QString& error);
+    static State stateOf(const File& file);
+    Whole whole() const;
     bool keepOldContents(QString& error);
+    int keep(File& file);
+    int keepByLink(File& file);
+    int keepByCopy(File& file);
+    bool writeRecord(const QString& path, QString& error);
     bool putInPlace(QString& error);
     bool putBack(QString& error);
     void finishFromRecord();
     void finish();
 
     FileGroupRecord m_record;
-    std::vector<WriterFiles::Held> m_records; // held while the group is put in place
+    QStringList m_records; // the records of the group that are there
+    std::vector<WriterFiles::Held>
+        m_held; // records and kept files, held while the group is put in place
 };

@@ -5,14 +5,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 
-#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
-const QByteArray kHeader = QByteArrayLiteral("tavrin file group 1");
-const QByteArray kEnd = QByteArrayLiteral("end");
+using File = FileGroupRecord::File;
+using Made = FileGroupRecord::Made;
+
+const QByteArray kHeader = QByteArrayLiteral("tavrin file group 2");
+const QByteArray kEnd = QByteArrayLiteral("end\n");
 constexpr qint64 kLargestRecord = 1 << 20;
+constexpr qint64 kRecordSecondNs = 1'000'000'000;
+
+Made madeOf(const struct stat& status) {
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * kRecordSecondNs + status.st_mtim.tv_nsec};
+}
 
 // A path as the system names it, in characters that never hold a blank or a line end.
 QByteArray pathText(const QString& path) {
@@ -23,6 +33,27 @@ QString pathFrom(const QByteArray& text) {
     return QFile::decodeName(QByteArray::fromPercentEncoding(text));
 }
 
+QByteArray madeText(const std::optional<Made>& made) {
+    if (!made)
+        return QByteArrayLiteral("-");
+    return QByteArray::number(made->device) + ':' + QByteArray::number(made->inode) + ':' +
+           QByteArray::number(made->size) + ':' + QByteArray::number(made->modifiedNs);
+}
+
+// False when the text is neither "-" nor a stamp.
+bool madeFrom(const QByteArray& text, std::optional<Made>& made) {
+    made.reset();
+    if (text == "-")
+        return true;
+    const QList<QByteArray> parts = text.split(':');
+    if (parts.size() != 4)
+        return false;
+    bool ok[4] = {};
+    made = Made{parts[0].toULongLong(&ok[0]), parts[1].toULongLong(&ok[1]),
+                parts[2].toLongLong(&ok[2]), parts[3].toLongLong(&ok[3])};
+    return ok[0] && ok[1] && ok[2] && ok[3];
+}
+
 // Whether the name is one the writer gives a file of the kind beside the target.
 bool isBeside(const QString& name, const QString& target, WriterFiles::Kind kind) {
     const QString suffix = name.mid(target.size() + 1);
@@ -30,61 +61,117 @@ bool isBeside(const QString& name, const QString& target, WriterFiles::Kind kind
            WriterFiles::kindOf(suffix) == kind;
 }
 
-bool isRecordIn(const QString& name, const QStringList& folders) {
-    const QFileInfo record(name);
-    return folders.contains(record.path()) &&
-           WriterFiles::kindOf(record.fileName()) == WriterFiles::Kind::Group;
+bool isRecordName(const QString& path) {
+    return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
 }
 
-// A recovery removes and renames what a record names: only the writer's own files beside the
-// group's files, however the record was damaged.
-bool namesOnlyWriterFiles(const FileGroupRecord& record) {
-    QStringList folders;
-    for (const FileGroupRecord::File& file : record.files) {
+std::optional<File> fileFrom(const QList<QByteArray>& words) {
+    if (words.size() != 7)
+        return std::nullopt;
+    File file{pathFrom(words[1]),
+              pathFrom(words[2]),
+              words[3] == "-" ? QString() : pathFrom(words[3]),
+              {},
+              {},
+              {}};
+    std::optional<Made> written;
+    if (!madeFrom(words[4], written) || !written || !madeFrom(words[5], file.oldMade) ||
+        !madeFrom(words[6], file.keptMade))
+        return std::nullopt;
+    file.writtenMade = *written;
+    return file;
+}
+
+// A recovery renames and removes what a record names: only the writer's own files beside the
+// group's files, and only in folders that hold a record of the group, however the record was
+// damaged or whoever put it there.
+QString refusalOf(const FileGroupRecord& record) {
+    QSet<QString> targets;
+    for (const File& file : record.files) {
+        if (QFileInfo(file.target).isRelative() || targets.contains(file.target))
+            return QStringLiteral("it names '%1' twice or not by its whole path").arg(file.target);
+        targets.insert(file.target);
         if (!isBeside(file.written, file.target, WriterFiles::Kind::New) ||
             (!file.kept.isEmpty() && !isBeside(file.kept, file.target, WriterFiles::Kind::Old)))
-            return false;
-        folders.append(QFileInfo(file.target).path());
+            return QStringLiteral("it names a file beside '%1' that the writer does not make")
+                .arg(file.target);
+        if (file.kept.isEmpty() != !file.oldMade || file.kept.isEmpty() != !file.keptMade)
+            return QStringLiteral("it does not say what '%1' was").arg(file.target);
     }
-    return isRecordIn(record.primary, folders) &&
-           std::all_of(record.copies.cbegin(), record.copies.cend(),
-                       [&folders](const QString& copy) { return isRecordIn(copy, folders); });
+    QStringList recordFolders;
+    for (const QString& path : QStringList(record.primary) + record.copies) {
+        const QString folder = QFileInfo(path).path();
+        if (!isRecordName(path) || recordFolders.contains(folder))
+            return QStringLiteral("'%1' is not a record of its own folder").arg(path);
+        recordFolders.append(folder);
+    }
+    QStringList fileFolders;
+    for (const File& file : record.files) {
+        if (const QString folder = QFileInfo(file.target).path(); !fileFolders.contains(folder))
+            fileFolders.append(folder);
+    }
+    recordFolders.sort();
+    fileFolders.sort();
+    if (recordFolders != fileFolders)
+        return QStringLiteral("its records lie in other folders than its files");
+    return QString();
 }
 
-std::optional<FileGroupRecord> parsed(const QByteArray& text) {
-    QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 3 || lines.takeFirst() != kHeader || !lines.takeLast().isEmpty() ||
-        lines.takeLast() != kEnd)
-        return std::nullopt;
+FileGroupReading parsed(const QByteArray& text) {
+    if (!text.endsWith('\n' + kEnd))
+        return {}; // cut short while it was written
+    QList<QByteArray> lines = text.chopped(kEnd.size()).split('\n');
+    lines.removeLast(); // after the last line end
+    if (lines.isEmpty() || lines.takeFirst() != kHeader)
+        return {std::nullopt, QStringLiteral("it is no record of this version of the writer")};
     FileGroupRecord record;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 2 && words[0] == "primary")
+        std::optional<File> file;
+        if (words.size() == 2 && words[0] == "primary" && record.primary.isEmpty())
             record.primary = pathFrom(words[1]);
         else if (words.size() == 2 && words[0] == "copy")
             record.copies.append(pathFrom(words[1]));
-        else if (words.size() == 4 && words[0] == "file")
-            record.files.push_back({pathFrom(words[1]), pathFrom(words[2]),
-                                    words[3] == "-" ? QString() : pathFrom(words[3])});
+        else if (words[0] == "file" && (file = fileFrom(words)))
+            record.files.push_back(std::move(*file));
         else
-            return std::nullopt;
+            return {std::nullopt, QStringLiteral("it holds a line that no record holds")};
     }
-    if (record.files.empty() || !namesOnlyWriterFiles(record))
-        return std::nullopt;
-    return record;
+    if (record.files.empty() || record.primary.isEmpty())
+        return {std::nullopt, QStringLiteral("it names no files")};
+    if (QString refusal = refusalOf(record); !refusal.isEmpty())
+        return {std::nullopt, std::move(refusal)};
+    return {std::move(record), QString()};
 }
 
 } // namespace
 
-QStringList FileGroupRecord::otherFolders() const {
-    const QString primaryFolder = QFileInfo(primary).path();
-    QStringList folders;
+std::optional<Made> Made::at(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return madeOf(status);
+}
+
+std::optional<Made> Made::ofOpen(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return madeOf(status);
+}
+
+QStringList FileGroupRecord::folders() const {
+    QStringList found{QFileInfo(primary).path()};
     for (const File& file : files) {
         const QString folder = QFileInfo(file.target).path();
-        if (folder != primaryFolder && !folders.contains(folder))
-            folders.append(folder);
+        if (!found.contains(folder))
+            found.append(folder);
     }
-    return folders;
+    return found;
+}
+
+QStringList FileGroupRecord::otherFolders() const {
+    return folders().mid(1);
 }
 
 QByteArray FileGroupRecord::text() const {
@@ -94,13 +181,17 @@ QByteArray FileGroupRecord::text() const {
         text += "copy " + pathText(copy) + '\n';
     for (const File& file : files)
         text += "file " + pathText(file.target) + ' ' + pathText(file.written) + ' ' +
-                (file.kept.isEmpty() ? QByteArray("-") : pathText(file.kept)) + '\n';
-    return text + kEnd + '\n';
+                (file.kept.isEmpty() ? QByteArray("-") : pathText(file.kept)) + ' ' +
+                madeText(file.writtenMade) + ' ' + madeText(file.oldMade) + ' ' +
+                madeText(file.keptMade) + '\n';
+    return text + kEnd;
 }
 
-std::optional<FileGroupRecord> FileGroupRecord::read(const QString& path) {
+FileGroupReading FileGroupRecord::read(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestRecord)
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > kLargestRecord)
+        return {std::nullopt, QStringLiteral("it is too large to be a record")};
     return parsed(file.readAll());
 }

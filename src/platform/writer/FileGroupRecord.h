@@ -7,26 +7,55 @@
 #include <optional>
 #include <vector>
 
-// What a group of files replaced together is made of, written beside its files before the first
-// of them is replaced, so that a stop at any point can be finished or undone from it. The
-// primary record, in the folder of the group's first file, says that the group was begun; a
-// copy in each other folder of the group tells that folder's clear-up which files are the
-// group's and where the primary lies.
+// What a group of files replaced together is made of, written beside its files once every old
+// content is kept aside and before the first file is replaced, so that a stop at any point can
+// be finished or undone from it. The primary record, in the folder of the group's first file,
+// says that the group was begun; a copy in each other folder of the group tells that folder's
+// clear-up which files are the group's and where the primary lies. It names each file the
+// writer made by what the file was when the writer left it, so that a recovery never takes a
+// file replaced or edited since for one of its own.
 struct FileGroupRecord {
+    // Which file stands at a name: another file, or the same one written to, differs.
+    struct Made {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+
+        // A plain file at the path (a link is not followed), or nothing.
+        static std::optional<Made> at(const QString& path);
+        static std::optional<Made> ofOpen(int fd);
+        bool operator==(const Made&) const = default;
+    };
+
     struct File {
         QString target;  // the file replaced
         QString written; // its new content, beside it until it takes its place
         QString kept;    // its old content while the group is put in place; empty when new
+        Made writtenMade;
+        std::optional<Made> oldMade;  // the target before the group; none when new to it
+        std::optional<Made> keptMade; // what its old content was kept in
     };
 
     QString primary;
     QStringList copies;
     std::vector<File> files;
 
+    // Every folder of the group, the primary's first.
+    QStringList folders() const;
     // The folders other than the primary's that hold files of the group.
     QStringList otherFolders() const;
     QByteArray text() const;
-    // A record read whole, or nothing (missing, cut short by a stop, not a record, or naming
-    // any file but the group's and the writer's own beside them).
-    static std::optional<FileGroupRecord> read(const QString& path);
+
+    static struct FileGroupReading read(const QString& path);
+};
+
+// How reading a record went.
+struct FileGroupReading {
+    std::optional<FileGroupRecord> record;
+    // Empty when the record was read, or when it is missing or cut short by a stop while it was
+    // written (before any file of its group was touched); otherwise why a whole record is
+    // refused: it names a file that is not the writer's own beside the group's files, or lies
+    // elsewhere than the files it names.
+    QString refusal;
 };

@@ -2,7 +2,6 @@
 
 #include "FileGroupCommit.h"
 #include "FileWrite.h"
-#include "WriterLeftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +79,6 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
         fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
         return -1;
     }
-    WriterLeftovers::finishGroupsIn(folder);
     if (const std::optional<size_t> earlier = pendingFor(path)) {
         ::unlink(FileWrite::systemName(m_pending[*earlier].written).constData());
         m_pending[*earlier].written.clear();
@@ -177,11 +175,13 @@ bool FileReplacement::putInPlace() {
     return FileGroupCommit(std::move(files)).commit(error) || fail(error);
 }
 
+// Also gives up the files' locks: a file put in place is no longer the writer's to hold.
 void FileReplacement::removeLeftovers() {
     for (Pending& pending : m_pending) {
         if (!pending.written.isEmpty())
             ::unlink(FileWrite::systemName(pending.written).constData());
         pending.written.clear();
+        pending.held = WriterFiles::Held();
     }
 }
 

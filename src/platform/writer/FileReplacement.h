@@ -14,7 +14,7 @@
 // them in place. A write that falls short (a full disk), or a file that cannot take its place,
 // leaves every file as it was, and errorString() says why. Files replaced together are replaced
 // together or not at all, also across a kill (FileGroupCommit). The files written beside are
-// named and held as the writer's own (WriterFiles) while the replacement lives.
+// named and held as the writer's own (WriterFiles) until they are put in place.
 class FileReplacement {
 public:
     // A content too large to hold at once, given block by block: the next block, an empty one

@@ -46,8 +46,7 @@ void syncFolder(const QString& folder) {
         syncAndClose(fd);
 }
 
-int copyWhole(const QString& from, const QString& to) {
-    const QByteArray target = systemName(to);
+int copyInto(const QString& from, int fd) {
     const int source = ::open(systemName(from).constData(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (source < 0 || ::fstat(source, &status) != 0) {
@@ -56,9 +55,7 @@ int copyWhole(const QString& from, const QString& to) {
             ::close(source);
         return error;
     }
-    const mode_t mode = status.st_mode & 07777;
-    const int copy = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    int error = copy < 0 ? errno : 0;
+    int error = 0;
     QByteArray block(1 << 20, Qt::Uninitialized);
     while (error == 0) {
         const ssize_t got = ::read(source, block.data(), size_t(block.size()));
@@ -68,18 +65,14 @@ int copyWhole(const QString& from, const QString& to) {
             error = got < 0 ? errno : 0;
             break;
         }
-        writeAll(copy, QByteArray::fromRawData(block.constData(), got), &error);
+        writeAll(fd, QByteArray::fromRawData(block.constData(), got), &error);
     }
     ::close(source);
-    if (copy >= 0) {
-        // An existing file's mode is kept exactly, whatever the umask.
-        if (error == 0 && ::fchmod(copy, mode) != 0)
-            error = errno;
-        const int closeError = syncAndClose(copy);
-        error = error != 0 ? error : closeError;
-        if (error != 0)
-            ::unlink(target.constData());
-    }
+    // An existing file's mode is kept exactly, whatever the umask.
+    if (error == 0 && ::fchmod(fd, status.st_mode & 07777) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
     return error;
 }
 

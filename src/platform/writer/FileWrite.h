@@ -17,9 +17,9 @@ int syncAndClose(int fd);
 // Flushes the folder's list of names to the disk where the file system allows it, so that a
 // file made in it stays made after a power cut.
 void syncFolder(const QString& folder);
-// A copy of the file under a new name (which must not exist) with the same mode, flushed to the
-// disk: 0, or the number of the first error, after which no copy is left.
-int copyWhole(const QString& from, const QString& to);
+// The file's content and mode copied into the open, empty file, flushed to the disk: 0, or the
+// number of the first error.
+int copyInto(const QString& from, int fd);
 // The system's text for an error number; a full disk is named as such.
 QString errorText(int error);
 

@@ -16,8 +16,32 @@
 namespace WriterLeftovers {
 namespace {
 
+// One folder however it is named (through a link, with "..").
 QString folderKey(const QString& folder) {
-    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+std::mutex& ownedGuard() {
+    static std::mutex guard;
+    return guard;
+}
+
+QSet<QString>& ownedFolders() {
+    static QSet<QString> folders;
+    return folders;
+}
+
+void own(const QString& key) {
+    const std::lock_guard lock(ownedGuard());
+    ownedFolders().insert(key);
+}
+
+bool isOwned(const QString& folder) {
+    const QString key = folderKey(folder);
+    const std::lock_guard lock(ownedGuard());
+    return ownedFolders().contains(key);
 }
 
 // The writer's files in the folder, by kind.
@@ -32,17 +56,12 @@ QStringList filesOf(const QDir& folder, const std::initializer_list<WriterFiles:
     return found;
 }
 
-void finishGroups(const QDir& folder) {
-    for (const QString& record : filesOf(folder, {WriterFiles::Kind::Group}))
-        FileGroupCommit::recover(record);
-}
-
 // The files that groups still under way, or not yet finishable, name.
 QSet<QString> neededByGroups(const QDir& folder) {
     QSet<QString> needed;
     for (const QString& path : filesOf(folder, {WriterFiles::Kind::Group})) {
         needed.insert(path);
-        if (const std::optional<FileGroupRecord> record = FileGroupRecord::read(path)) {
+        if (const std::optional<FileGroupRecord> record = FileGroupRecord::read(path).record) {
             for (const FileGroupRecord::File& file : record->files)
                 needed << file.written << file.kept;
         }
@@ -50,37 +69,20 @@ QSet<QString> neededByGroups(const QDir& folder) {
     return needed;
 }
 
-// Tells whether the folder is seen for the first time in this run.
-bool firstTimeIn(const QString& key) {
-    static std::mutex guard;
-    static QSet<QString> seen;
-    const std::lock_guard lock(guard);
-    if (seen.contains(key))
-        return false;
-    seen.insert(key);
-    return true;
-}
-
 } // namespace
-
-void finishGroupsIn(const QString& folder) {
-    if (folder.isEmpty())
-        return;
-    const QString key = folderKey(folder);
-    if (firstTimeIn(key))
-        finishGroups(QDir(key));
-}
 
 void clearIn(const QString& folder) {
     if (folder.isEmpty())
         return;
     const QString key = folderKey(folder);
-    firstTimeIn(key);
+    own(key);
     const QDir dir(key);
-    finishGroups(dir);
+    for (const QString& record : filesOf(dir, {WriterFiles::Kind::Group}))
+        FileGroupCommit::recover(record, isOwned);
     using WriterFiles::Kind;
-    // Listed before the records are read: a group's old contents are kept only once its record
-    // is whole, so a file listed here that a running group needs is named by a record read now.
+    // Listed before the records are read: a group keeps its old contents held until its record
+    // is whole, so a file listed here that a running group needs is held or named by a record
+    // read now.
     const QStringList candidates = filesOf(dir, {Kind::New, Kind::Old, Kind::Work});
     const QSet<QString> needed = neededByGroups(dir);
     for (const QString& path : candidates) {

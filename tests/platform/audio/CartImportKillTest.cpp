@@ -51,16 +51,10 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
     }
 }
 
-// A package imported over a cart, killed after each step of putting the audio and the record
-// in place, with or without hard links: after the next start the cart has its old audio and
-// record or its new ones, never one of each.
-TEST(CartImportKill, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
-    const QString folder = DataRoot::root() + "/Store";
-    const QString package = DataRoot::root() + "/in/new take.zip";
-    QByteArray oldAudio;
-    QByteArray oldCatalogue;
-    QByteArray newAudio;
-    {
+// A cart 0001 with old audio and title, and a package that brings new ones.
+class CartPackageImport : public testing::Test {
+protected:
+    void SetUp() override {
         cCartStore store(folder);
         const QString take = AudioTestFiles::WriteWav(DataRoot::root() + "/in/new.wav", 0.3);
         ASSERT_TRUE(store.ImportFile("0002", take));
@@ -76,27 +70,49 @@ TEST(CartImportKill, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
         oldAudio = TestFiles::read(store.CartFileName("0001"));
         oldCatalogue = TestFiles::read(folder + "/Carts.ini");
     }
-    const QString audio = folder + "/0001.wav";
-    const auto title = [&] {
+    void prepare() const {
+        TestFiles::write(audio, oldAudio);
+        TestFiles::write(folder + "/Carts.ini", oldCatalogue);
+    }
+    bool import() const { return cCartStore(folder).ImportPackage("0001", package); }
+    QString title() const {
         return PrivateProfile::readString("0001", "Title", "", folder + "/Carts.ini");
-    };
+    }
+    bool isOld() const { return TestFiles::read(audio) == oldAudio && title() == "Old take"; }
+    bool isNew() const { return TestFiles::read(audio) == newAudio && title() == "New take"; }
+
+    const QString folder = DataRoot::root() + "/Store";
+    const QString package = DataRoot::root() + "/in/new take.zip";
+    const QString audio = folder + "/0001.wav";
+    QByteArray oldAudio;
+    QByteArray oldCatalogue;
+    QByteArray newAudio;
+};
+
+// A package imported over a cart, killed after each step of putting the audio and the record
+// in place, with or without hard links: after the next start the cart has its old audio and
+// record or its new ones, never one of each.
+TEST_F(CartPackageImport, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
     const ForeignFiles foreign({folder});
     const int steps = StoppedSave::atEveryStepWithAndWithoutHardLinks(
-        [&] {
-            TestFiles::write(audio, oldAudio);
-            TestFiles::write(folder + "/Carts.ini", oldCatalogue);
-        },
-        [&] { return cCartStore(folder).ImportPackage("0001", package); },
+        [&] { prepare(); }, [&] { return import(); },
         [&](const StoppedSave::Stop& stop) {
             const cCartStore nextStart(folder);
-            const bool isOld = TestFiles::read(audio) == oldAudio && title() == "Old take";
-            const bool isNew = TestFiles::read(audio) == newAudio && title() == "New take";
-            EXPECT_TRUE(isOld || isNew) << title().toStdString();
-            EXPECT_TRUE(stop.stopped || (stop.saved && isNew));
+            EXPECT_TRUE(isOld() || isNew()) << title().toStdString();
+            EXPECT_TRUE(stop.stopped || (stop.saved && isNew()));
             EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
         });
     EXPECT_GE(steps, 6);
     foreign.expectUntouched();
+}
+
+// The next start's recovery of such an import, itself killed at any of its steps or refused any
+// of its renames: the record stays until the cart is wholly old or wholly new.
+TEST_F(CartPackageImport, ARecoveryKilledOrRefusedAtAnyStepLeavesTheOldCartOrTheNewOne) {
+    const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
+        [&] { prepare(); }, [&] { return import(); }, [&] { const cCartStore nextStart(folder); },
+        [&] { return isOld() || isNew(); }, {folder});
+    EXPECT_GE(steps, 6);
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 // and what the writer leaves behind is cleared without ever touching a file it did not make or
 // one that a writer still running needs.
 #include "FileGroupCommit.h"
+#include "FileGroupRecord.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "ForeignFiles.h"
 #include "HardLinksRefused.h"
+#include "RenamesRefused.h"
+#include "ReportedLines.h"
 #include "StoppedSave.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -17,6 +20,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace FileGroupTest {
 
@@ -192,43 +198,24 @@ TEST(FileGroupCommit, AGroupKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextSta
     }
 }
 
-// A record damaged to name files the writer did not make (as the new content, the kept old
-// content, the primary record or a copy) is no record: the next start moves and removes none of
-// them.
-TEST(FileGroupCommit, ARecordNamingFilesTheWriterDidNotMakeLeavesThemAlone) {
-    const QString damaged = folder("damaged");
-    const QString target = damaged + "/Settings.ini";
-    const QString person = damaged + "/Notes.txt";
-    const QString written = WriterFiles::besideName(target, WriterFiles::Kind::New);
-    const QString record = WriterFiles::recordName(damaged);
-    const auto text = [](const QString& path) {
-        return QFile::encodeName(path).toPercentEncoding();
-    };
-    struct Case {
-        const char* what;
-        QString primary, copy, written, kept;
-    };
-    for (const Case& c :
-         {Case{"written", record, {}, person, {}}, Case{"kept", record, {}, written, person},
-          Case{"primary", person, {}, written, {}}, Case{"copy", record, person, written, {}}}) {
-        SCOPED_TRACE(c.what);
-        TestFiles::write(target, "old settings");
-        TestFiles::write(person, "the user's");
-        QByteArray lines = "tavrin file group 1\nprimary " + text(c.primary) + "\n";
-        if (!c.copy.isEmpty())
-            lines += "copy " + text(c.copy) + "\n";
-        lines += "file " + text(target) + ' ' + text(c.written) + ' ' +
-                 (c.kept.isEmpty() ? QByteArray("-") : text(c.kept)) + "\nend\n";
-        TestFiles::write(record, lines);
-        startAgain({"damaged"});
-        EXPECT_EQ(TestFiles::read(person), "the user's");
-        EXPECT_EQ(TestFiles::read(target), "old settings");
-        EXPECT_FALSE(QFileInfo::exists(record));
+// Kills at every step of a group's save, in one folder and across two, and then at every step
+// of the recovery that the next start runs, or one of that recovery's renames refused: the
+// group's record stays until its files are all old or all new, and the start after makes them so.
+TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGroupIsWhole) {
+    for (const char* secondFolder : {"one", "two"}) {
+        SCOPED_TRACE(secondFolder);
+        const Group group = groupIn("one", secondFolder);
+        const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
+            [&] { group.prepare(); }, [&] { return group.save(); },
+            [&] {
+                startAgain({"one", secondFolder});
+            },
+            [&] { return group.isOld() || group.isNew(); }, {folder("one"), folder(secondFolder)});
+        EXPECT_GE(steps, 8);
     }
 }
 
-// A group killed after its first file took its place, whose second file can then no longer
-// take its own (a folder now stands there): the next start puts the first back.
+// A recovery whose rename is refused puts back what it replaced and says why.
 TEST(FileGroupCommit, AGroupThatCannotBeFinishedIsPutBackWhole) {
     const Group group = groupIn("one", "one");
     StoppedSave::Stop stop;
@@ -240,12 +227,162 @@ TEST(FileGroupCommit, AGroupThatCannotBeFinishedIsPutBackWhole) {
             startAgain({"one"});
     }
     ASSERT_EQ(TestFiles::read(group.first), "new first");
-    ASSERT_TRUE(QFile::remove(group.second));
-    ASSERT_TRUE(QDir().mkpath(group.second + "/inside"));
-    startAgain({"one"});
-    EXPECT_EQ(TestFiles::read(group.first), "old first");
-    EXPECT_FALSE(QFileInfo::exists(group.fresh));
+    const ReportedLines reported;
+    {
+        const RenamesRefused refusing(1);
+        startAgain({"one"});
+        ASSERT_TRUE(refusing.refused());
+    }
+    EXPECT_TRUE(group.isOld()) << group.state().toStdString();
     EXPECT_EQ(StoppedSave::leftIn({folder("one")}), QStringList());
+    EXPECT_TRUE(reported.text().contains("was undone: Cannot replace"))
+        << reported.text().toStdString();
+}
+
+// Records that a stopped save of this program did not leave as they are, or that name files it
+// never made or that changed since: the files they name keep their bytes, the record stays where
+// it is, and the debug log says why.
+class HostileRecord : public testing::Test {
+public:
+    const QString profile = folder("profile");
+    const QString logs = folder("logs");
+    const QString documents = folder("Documents");
+    const QString settings = profile + "/Settings.ini";
+    const QString thesis = documents + "/thesis.odt";
+    const QString log = logs + "/AD261213.log";
+
+    void SetUp() override {
+        TestFiles::write(settings, "old settings");
+        TestFiles::write(thesis, "the user's thesis");
+        TestFiles::write(log, "the day's log");
+        startAgain({"profile", "logs"}); // the program's own folders
+    }
+
+    // A record that says the file was new to a group whose save was stopped once the file took
+    // its place: the stamp is the file's own, so that undoing the group would remove it.
+    static FileGroupRecord::File newlyMade(const QString& target) {
+        return {target,       WriterFiles::besideName(target, WriterFiles::Kind::New),
+                QString(),    *FileGroupRecord::Made::at(target),
+                std::nullopt, std::nullopt};
+    }
+    static FileGroupRecord recordOf(std::vector<FileGroupRecord::File> files,
+                                    const QStringList& folders) {
+        FileGroupRecord record;
+        record.files = std::move(files);
+        record.primary = WriterFiles::recordName(folders.front());
+        for (const QString& other : folders.mid(1))
+            record.copies.append(WriterFiles::recordName(other));
+        return record;
+    }
+    static QStringList put(const FileGroupRecord& record) {
+        const QStringList paths = QStringList(record.primary) + record.copies;
+        for (const QString& path : paths)
+            TestFiles::write(path, record.text());
+        return paths;
+    }
+    void expectUntouched(const QStringList& records) const {
+        EXPECT_EQ(TestFiles::read(settings), "old settings");
+        EXPECT_EQ(TestFiles::read(thesis), "the user's thesis");
+        EXPECT_EQ(TestFiles::read(log), "the day's log");
+        for (const QString& record : records)
+            EXPECT_TRUE(QFileInfo::exists(record)) << record.toStdString();
+    }
+};
+
+// A record put in place by someone: the records it is made of.
+struct HostileCase {
+    const char* name;
+    std::function<QStringList(const HostileRecord&)> put;
+    const char* said;
+};
+
+class HostileRecords : public HostileRecord, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileRecords, LeaveTheFilesTheyNameAsTheyAreAndSayWhy) {
+    const ReportedLines reported;
+    const QStringList records = GetParam().put(*this);
+    startAgain({"profile", "logs"});
+    expectUntouched(records);
+    EXPECT_TRUE(reported.text().contains(GetParam().said)) << reported.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileRecords,
+    testing::Values(
+        HostileCase{"FileOutsideTheProgramsFolders",
+                    [](const HostileRecord& f) {
+                        return f.put(f.recordOf({f.newlyMade(f.settings), f.newlyMade(f.thesis)},
+                                                {f.profile, f.documents}));
+                    },
+                    "is not one of the program's folders"},
+        HostileCase{"NoCopyInTheFolderOfAFileItNames",
+                    [](const HostileRecord& f) {
+                        return f.put(
+                            f.recordOf({f.newlyMade(f.settings), f.newlyMade(f.log)}, {f.profile}));
+                    },
+                    "its records lie in other folders than its files"},
+        HostileCase{"FilesTheWriterNeverMade",
+                    [](const HostileRecord& f) {
+                        FileGroupRecord::File never = f.newlyMade(f.settings);
+                        never.kept = WriterFiles::besideName(f.settings, WriterFiles::Kind::Old);
+                        never.oldMade = never.keptMade = FileGroupRecord::Made{1, 2, 3, 4};
+                        never.writtenMade = FileGroupRecord::Made{5, 6, 7, 8};
+                        return f.put(f.recordOf({never}, {f.profile}));
+                    },
+                    "is not what the save left there"},
+        HostileCase{"AnEarlierWritersRecord",
+                    [](const HostileRecord& f) {
+                        const QString record = WriterFiles::recordName(f.profile);
+                        const auto text = [](const QString& path) {
+                            return QFile::encodeName(path).toPercentEncoding();
+                        };
+                        const QString written =
+                            WriterFiles::besideName(f.settings, WriterFiles::Kind::New);
+                        TestFiles::write(record, "tavrin file group 1\nprimary " + text(record) +
+                                                     "\nfile " + text(f.settings) + ' ' +
+                                                     text(written) + " -\nend\n");
+                        return QStringList{record};
+                    },
+                    "no record of this version"}),
+    [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A folder chosen for one save (a web page, a support file) reads no record at all.
+TEST_F(HostileRecord, ASaveIntoAFolderChosenForItReadsNone) {
+    const QString downloads = folder("Downloads");
+    TestFiles::write(downloads + "/page.html", "an older page");
+    const QStringList records = put(
+        recordOf({newlyMade(downloads + "/page.html"), newlyMade(thesis)}, {downloads, documents}));
+    ASSERT_TRUE(FileReplacement::write(downloads + "/page.html", "<html/>"));
+    ASSERT_TRUE(FileReplacement::write(documents + "/other.txt", "text"));
+    expectUntouched(records);
+}
+
+// A group stopped after its first file took its place, whose second file the user then replaced:
+// neither file is touched, and the group is left, record and all, for a later start.
+TEST_F(HostileRecord, AFileOfTheGroupWasReplacedAfterTheStop) {
+    const Group group = groupIn("profile", "logs");
+    StoppedSave::Stop stop;
+    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
+        group.prepare();
+        stop = StoppedSave::run(step, [&] { return group.save(); });
+        if (!stop.step.startsWith("replaced"))
+            startAgain({"profile", "logs"});
+    }
+    ASSERT_EQ(TestFiles::read(group.first), "new first");
+    TestFiles::write(group.second + ".edited", "the user's own second");
+    ASSERT_TRUE(QFile::remove(group.second));
+    ASSERT_TRUE(QFile::rename(group.second + ".edited", group.second));
+    const ReportedLines reported;
+    startAgain({"profile", "logs"});
+    EXPECT_EQ(TestFiles::read(group.first), "new first");
+    EXPECT_EQ(TestFiles::read(group.second), "the user's own second");
+    EXPECT_FALSE(QFileInfo::exists(group.fresh));
+    EXPECT_TRUE(reported.text().contains("'" + group.second + "' is not what the save left there"))
+        << reported.text().toStdString();
+    const QStringList left = StoppedSave::leftIn({profile, logs});
+    EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
+        return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+    })) << "the record stays";
 }
 
 // Without hard links the old files are kept by copies: the group goes in; a copy that the disk
