@@ -198,8 +198,8 @@ bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTi
         m_target->BreakCueSD(SDDateTime{today, first}, true, true);
     else
         // No break is left today: the next is the next day's first, cued as after the day's
-        // last break. Nothing goes to the tree for a break that is not there.
-        m_target->OpenLogFileByDate(today + 1);
+        // last break.
+        m_target->BreakCueFirstOfDay(today + 1);
     m_lastResyncDay = today;
     m_lastResyncHour = hour;
     return true;
@@ -267,6 +267,9 @@ bool cMainTick::SplitsTarget::BreakPlay() {
 // the tick tries again.
 bool cMainTick::SplitsTarget::OpenLogFileByDate(std::int32_t day) {
     return m_splits.OpenLogFileByDate(day) && m_splits.GetCurrentBreakDate().Day == day;
+}
+void cMainTick::SplitsTarget::BreakCueFirstOfDay(std::int32_t day) {
+    m_splits.BreakCueFirstOfDay(day, false);
 }
 bool cMainTick::SplitsTarget::CheckForUpdatedLogFile() {
     return m_splits.CheckForUpdatedLogFile(true);

@@ -47,6 +47,9 @@ public:
     virtual bool BreakPlay() = 0;
     // False while the day has no log to open yet.
     virtual bool OpenLogFileByDate(std::int32_t day) = 0;
+    // The day's first break, held whole as after the last break of the day before; nothing goes
+    // to the network for it.
+    virtual void BreakCueFirstOfDay(std::int32_t day) = 0;
     virtual bool CheckForUpdatedLogFile() = 0;
     virtual void CheckForFutureLogFiles() = 0;
 };
@@ -141,6 +144,7 @@ public:
     bool BreakCueInPlayers() override;
     bool BreakPlay() override;
     bool OpenLogFileByDate(std::int32_t day) override;
+    void BreakCueFirstOfDay(std::int32_t day) override;
     bool CheckForUpdatedLogFile() override;
     void CheckForFutureLogFiles() override;
 

@@ -299,6 +299,9 @@ private:
     SDDateTime breakOfCurrentDay(float breakTime) const;
     void keepSplitsOfRefusedLoad(std::int16_t splitsBefore);
     void loadSplitWindows();
+    // The break due by the clock; after the day's last break, the next day's first, as when
+    // that break has played.
+    void cueBreakDueNow();
     void unloadSplitWindow(int splitNumber);
     void unloadSplitWindows();
     void setSplitMenuEntry(int splitNumber, const QString& caption);

@@ -295,7 +295,7 @@ bool frmMain::LoadSettings() {
             split.BreakCueSD(playing, false, true, true);
     }
     if (!running)
-        m_splits->BreakCueSD(IDateTimeUtility::NowSD(), false, true, false, true, 0, false);
+        cueBreakDueNow();
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();
     UpdateAudioCaption();
@@ -303,6 +303,15 @@ bool frmMain::LoadSettings() {
         connect(players, &cPlayers::OutputFailed, this, &frmMain::UpdateAudioCaption,
                 Qt::UniqueConnection);
     return true;
+}
+
+void frmMain::cueBreakDueNow() {
+    const SDDateTime now = IDateTimeUtility::NowSD();
+    if (m_splits->BreakCueSD(now, false, true, false, true, 0, false))
+        return;
+    // Today's log is read, but none of its breaks is still to come.
+    if (m_splits->GetCurrentBreakDate().Day == now.Day)
+        m_splits->BreakCueFirstOfDay(now.Day + 1, false);
 }
 
 void frmMain::loadSplitWindows() {

@@ -187,7 +187,7 @@ bool cSplit::WriteSettings(const QString& profileName, std::int16_t splitNumber)
 
 void cSplit::UpdateSettings(bool openLogFile) {
     if (openLogFile)
-        OpenLogFileByDate(IDateTimeUtility::NowSD().Day);
+        readDay(IDateTimeUtility::NowSD().Day);
     emit SettingsChanged();
 }
 

@@ -109,6 +109,8 @@ public:
     // Split<n>.ini
     bool ReadSettings(const QString& profileName, std::int16_t splitNumber);
     bool WriteSettings(const QString& profileName, std::int16_t splitNumber);
+    // With openLogFile, today's log is read and its first break named current; the caller cues
+    // the break it wants, which loads it.
     void UpdateSettings(bool openLogFile);
     // While a break plays, a split that holds a log keeps its day and break through a change of
     // settings: opening the log again or cueing would take the break off air.
@@ -154,6 +156,7 @@ public:
     qsizetype WaitingErrorLogLines() const { return m_errorLogBacklog.Waiting(); }
 
     // The day's breaks
+    // Makes that day the loaded day, its first break current and held whole.
     bool OpenLogFileByDate(std::int32_t logDate);
     bool HasLogItems() const;
     std::int16_t GetBreakIndexByTime(float breakTime) const;
@@ -319,6 +322,12 @@ private:
 
     // One line of a log file; false when the device failed instead of giving a line.
     static bool readNextLine(QIODevice& file, QString& line);
+    // Reads the day's log in place of the loaded day; its first break becomes current, named but
+    // not yet held. For callers that cue a break of the day at once.
+    bool readDay(std::int32_t logDate);
+    // The breaks were replaced: their first is current (or none is), and nothing held of the
+    // break before stays under the new date.
+    void currentBreakToFirst();
     bool LoadLogFile();
     ReadResult ReadLogFile(const QString& fileName, cBreakList& breaks);
     // The breaks of a whole log, as ReadBreakFromFile reads them one after the other.

@@ -73,7 +73,8 @@ bool cSplit::BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forc
         leave(QStringLiteral("Already on break"));
         return true;
     }
-    if (sdBreakDate.Day != m_currentBreakDate.Day && !OpenLogFileByDate(sdBreakDate.Day)) {
+    const bool otherDay = sdBreakDate.Day != m_currentBreakDate.Day;
+    if (otherDay && !readDay(sdBreakDate.Day)) {
         leave(QStringLiteral("Couldn't open new log file"));
         return false;
     }
@@ -85,6 +86,9 @@ bool cSplit::BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forc
     const std::int16_t index =
         exactTime ? GetBreakIndexByTime(breakTime) : GetFirstBreakIndexByTime(breakTime);
     if (index == 0) {
+        // The other day is open all the same: its first break is held whole, as opening it does.
+        if (otherDay)
+            BreakLoadCurrent(updateDisplay);
         leave(QStringLiteral("Couldn't find break in log"));
         return false;
     }

@@ -95,6 +95,14 @@ QString cSplit::existingLogOfDay(std::int32_t day) const {
 }
 
 bool cSplit::OpenLogFileByDate(std::int32_t logDate) {
+    const bool read = readDay(logDate);
+    // The day's first break is held whole, so that the split plays what its date names.
+    if (read && HasLogItems())
+        BreakLoadCurrent(false);
+    return read;
+}
+
+bool cSplit::readDay(std::int32_t logDate) {
     const QString fileName = GetDestLogFileName(logDate, false);
     // Opening the loaded day again keeps its breaks should the new read fail.
     const bool sameDay = logDate == m_currentBreakDate.Day && fileName == m_currentLogFileName;
@@ -107,13 +115,25 @@ bool cSplit::OpenLogFileByDate(std::int32_t logDate) {
     const bool loaded = LoadLogFile();
     if (!loaded && HasLogItems()) {
         m_currentBreakDate = before;
-    } else if (!loaded && !sameDay) {
-        // A day without a log has no break: nothing of the day before stays cued.
-        m_currentBreakIndex = 0;
-        if (m_currentBreak->Count() > 0)
-            BreakClear(true, false);
+        return false;
     }
+    // A day without a log has no break: nothing of the day before stays current.
+    if (!loaded)
+        currentBreakToFirst();
     return loaded;
+}
+
+void cSplit::currentBreakToFirst() {
+    const bool named = !m_breaks.IsEmpty();
+    m_currentBreakIndex = named ? std::int16_t{1} : std::int16_t{0};
+    if (named)
+        m_currentBreakDate.Seconds = GetBreakTime(1);
+    if (m_currentBreak->Count() == 0)
+        return;
+    // The windows wait for the named break to be loaded, as while a cue switches breaks.
+    m_setBreakInProgress = named;
+    BreakClear(true, false);
+    m_setBreakInProgress = false;
 }
 
 bool cSplit::LoadLogFile() {
@@ -121,6 +141,7 @@ bool cSplit::LoadLogFile() {
     switch (ReadLogFile(m_currentLogFileName, breaks)) {
     case ReadResult::NoFile:
         m_breaks.Clear();
+        currentBreakToFirst();
         return false;
     case ReadResult::Failed:
         // Better the breaks we had than part of a day.
@@ -134,10 +155,7 @@ bool cSplit::LoadLogFile() {
         break;
     }
     m_breaks = std::move(breaks);
-    if (!m_breaks.IsEmpty()) {
-        m_currentBreakDate.Seconds = GetBreakTime(1);
-        m_currentBreakIndex = 1;
-    }
+    currentBreakToFirst();
     return true;
 }
 

@@ -114,6 +114,9 @@ public:
     bool BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSet, bool notifyNetwork,
                     bool updateDisplay, std::int32_t commReference, bool queueIfLogRunning);
     bool OpenLogFileByDate(std::int32_t logDate);
+    // The day's first break becomes current on every split and is held whole, as after the last
+    // break of the day before; the windows show it. False when no split has a break that day.
+    bool BreakCueFirstOfDay(std::int32_t day, bool notifyNetwork);
     // True when the check ran: no log player plays and no split copies a log.
     bool CheckForUpdatedLogFile(bool importAndRead);
     SDDateTime GetLastLogFileCheckSD() const { return m_lastLogFileCheck; }

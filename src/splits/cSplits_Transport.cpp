@@ -289,25 +289,34 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
         return true;
     }
     const float later = GetFirstBreakTimeByTime(next.Seconds + kJustAfter);
-    bool forceSet = false;
-    if (later >= 0.0f) {
-        next.Seconds = later;
-    } else {
-        OpenLogFileByDate(next.Day + 1);
-        next = GetCurrentBreakDate();
-        forceSet = true;
-        // No log for that day yet: the splits wait on it with no break, and the check for
-        // updated logs cues its first break when it arrives.
-        if (next.Day <= 0) {
-            WriteDebugLog(QStringLiteral("Exit : No log for the next day"));
-            updateDisplays(true);
-            return true;
-        }
+    if (later < 0.0f) {
+        BreakCueFirstOfDay(next.Day + 1, notifyNetwork);
+        return true;
     }
+    next.Seconds = later;
     sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") + bwGeneral::FormatISODateTime(next) +
                                      QStringLiteral(",0"));
     for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->BreakCueSD(next, true, forceSet, false);
+        Split(i)->BreakCueSD(next, true, false, false);
+    updateDisplays(true);
+    return true;
+}
+
+bool cSplits::BreakCueFirstOfDay(std::int32_t day, bool notifyNetwork) {
+    if (!isLoaded())
+        return false;
+    const cDebugTrace trace(QStringLiteral("BreakCueFirstOfDay"), notifyText(notifyNetwork));
+    OpenLogFileByDate(day);
+    const SDDateTime first = GetCurrentBreakDate();
+    // No log for that day yet: the splits wait on it with no break, and the check for updated
+    // logs cues its first break when it arrives.
+    if (first.Day != day) {
+        WriteDebugLog(QStringLiteral("Exit : No log for the day"));
+        updateDisplays(true);
+        return false;
+    }
+    sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") + bwGeneral::FormatISODateTime(first) +
+                                     QStringLiteral(",0"));
     updateDisplays(true);
     return true;
 }

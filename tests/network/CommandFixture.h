@@ -37,17 +37,8 @@ protected:
         nameCartGroups();
         splits.Settings().SetGUID(kOwnGUID);
 
-        cNetworkControl& links = settings();
-        ASSERT_TRUE(up.listen());
-        links.SetMasterMode(nmTavrinNetwork);
-        links.SetMasterAddress(QStringLiteral("127.0.0.1"));
-        links.SetAllowSlaveConnections(true);
-        master->RemoteLink().SetListenAddress(QHostAddress::LocalHost);
-        master->SetNetworkPort(0);
-        master->SetMasterPort(up.listeningPort());
-        ASSERT_TRUE(master->InitialiseNetworkSockets(true));
-        ASSERT_TRUE(up.acceptNode());
-        ASSERT_TRUE(waitFor([&] { return master->HasMaster(); }));
+        settings().SetAllowSlaveConnections(true);
+        ASSERT_TRUE(followRawMaster(*master, settings(), up));
         for (RawPeer* peer : {&a, &b}) {
             ASSERT_TRUE(peer->connectTo(port()));
             peer->greet("TavrinNet3", peer == &a ? "{A}" : "{B}");

@@ -123,6 +123,20 @@ private:
     QStringList m_lines;
 };
 
+// The node's network master window follows the raw peer as its master over loopback and listens
+// for slaves on a port of the system's choice. False when the link did not come up.
+inline bool followRawMaster(frmNetworkMaster& master, cNetworkControl& links, RawPeer& up) {
+    if (!up.listen())
+        return false;
+    links.SetMasterMode(nmTavrinNetwork);
+    links.SetMasterAddress(QStringLiteral("127.0.0.1"));
+    master.RemoteLink().SetListenAddress(QHostAddress::LocalHost);
+    master.SetNetworkPort(0);
+    master.SetMasterPort(up.listeningPort());
+    return master.InitialiseNetworkSockets(true) && up.acceptNode() &&
+           waitFor([&] { return master.HasMaster(); });
+}
+
 // Runs the event loop until the node has handled what a peer sent: a ping goes through the
 // same connection and its answer comes back after everything sent before it.
 inline bool settle(RawPeer& peer) {

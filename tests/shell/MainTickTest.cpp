@@ -92,6 +92,9 @@ public:
         calls << QStringLiteral("open %1").arg(dayToOpen - dayNumber());
         return openSucceeds;
     }
+    void BreakCueFirstOfDay(std::int32_t dayToCue) override {
+        calls << QStringLiteral("cue first of %1").arg(dayToCue - dayNumber());
+    }
     bool CheckForUpdatedLogFile() override {
         calls << "check logs";
         if (currentAfterLogCheck)
@@ -274,21 +277,21 @@ TEST_F(MainTick, DailyResyncOpensTheNewDayOnTheFirstTickAfterMidnight) {
     EXPECT_EQ(target.tickAt(tick, "00:10:00", 1), QStringList());
 }
 
-// After the day's last break no break is left to cue: nothing goes to the tree, and the next
-// day's first break is cued as after the last break (its day opened), hourly and daily alike.
-TEST_F(MainTick, AResyncAfterTheDaysLastBreakCuesNothingAndOpensTheNextDay) {
+// After the day's last break no break is left to cue by the clock: the next day's first break is
+// cued as after the last break, hourly and daily alike.
+TEST_F(MainTick, AResyncAfterTheDaysLastBreakCuesTheNextDaysFirst) {
     target.firstBreak = -1.0f;
     target.settings.LogReSyncInterval = 300.0f;
     target.settings.LogResyncMode = 2;
     target.current = at("06:00:00", 1); // the next day's first, cued after the last break
-    EXPECT_EQ(target.tickAt(tick, "23:05:00"), QStringList({"open 0", "open 1"}));
+    EXPECT_EQ(target.tickAt(tick, "23:05:00"), QStringList({"open 0", "cue first of 1"}));
     EXPECT_EQ(target.tickAt(tick, "23:05:01"), QStringList());
 
     // The next day's log not there yet: nothing is current, and the daily re-sync is due.
     target.settings.LogResyncMode = 1;
     target.current = SDDateTime{0, -1.0f};
     tick.Reset();
-    EXPECT_EQ(target.tickAt(tick, "23:30:00"), QStringList({"open 0", "open 1"}));
+    EXPECT_EQ(target.tickAt(tick, "23:30:00"), QStringList({"open 0", "cue first of 1"}));
     target.firstBreak = 6 * 3600;
     EXPECT_EQ(target.tickAt(tick, "00:00:00", 1),
               QStringList({"open 1", "cue 13 06:00:00 exact notify"}));
@@ -410,8 +413,8 @@ protected:
 
 // The hourly re-sync after the day's last break, with the next day's first break cued and
 // breaks playing by themselves: nothing goes down the tree, nothing of the day plays again, and
-// the next day's first break stays cued; the daily re-sync after midnight cues it with its
-// notice, as ever.
+// the next day's first break stays cued with its own adverts; the daily re-sync after midnight
+// cues it with its notice, as ever.
 TEST_F(MainTickOnSplits, AResyncAfterTheDaysLastBreakSendsNothingAndKeepsTheNextDaysFirst) {
     configureSplit(1, "A");
     ASSERT_TRUE(loadProfile(1));
@@ -422,9 +425,17 @@ TEST_F(MainTickOnSplits, AResyncAfterTheDaysLastBreakSendsNothingAndKeepsTheNext
     writeLines(split.GetDestLogFileName(logDay() + 1, false),
                {line("06:00:00", "A", "1003", "Breakfast ad", 30)});
     Clock::setManual(QDateTime(QDate(2010, 11, 15), QTime(22, 30)));
-    ASSERT_TRUE(splits.OpenLogFileByDate(logDay() + 1));
+    ASSERT_TRUE(splits.BreakCueSD({logDay(), 22 * 3600.0f}, true, true, false, false, 0, false));
+    ASSERT_TRUE(splits.BreakCueNext(false)); // as when the day's last break has played
     const SDDateTime nextDaysFirst{logDay() + 1, 6 * 3600.0f};
+    const auto carts = [&] {
+        QStringList held;
+        for (int i = 1; i <= split.CurrentBreak()->Count(); ++i)
+            held.append(split.CurrentBreak()->Item(i)->CartReference());
+        return held;
+    };
     ASSERT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
+    ASSERT_EQ(carts(), QStringList{"1003"});
     listenToTheTree();
     splits.Settings().SetAutoPlayLogItems(true);
     splits.Settings().SetLogResyncMode(2);
@@ -436,15 +447,17 @@ TEST_F(MainTickOnSplits, AResyncAfterTheDaysLastBreakSendsNothingAndKeepsTheNext
     for (const QTime time : {QTime(23, 5, 0), QTime(23, 5, 1), QTime(23, 30, 0)}) {
         Clock::setManual(QDateTime(QDate(2010, 11, 15), time));
         tick.Tick();
+        EXPECT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst) << time.toString().toStdString();
+        EXPECT_EQ(carts(), QStringList{"1003"}) << time.toString().toStdString();
     }
     EXPECT_EQ(down, QStringList());
-    EXPECT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
 
     splits.Settings().SetLogResyncMode(1);
     Clock::setManual(QDateTime(QDate(2010, 11, 16), QTime(0, 0, 5)));
     tick.Tick();
     EXPECT_EQ(down, QStringList{"LOG CUE 2010-11-16T06:00:00,0"});
     EXPECT_EQ(splits.GetCurrentBreakDate(), nextDaysFirst);
+    EXPECT_EQ(carts(), QStringList{"1003"});
 }
 
 // The day's log arrives a while after midnight, and a later tick opens it and cues its first

@@ -266,6 +266,23 @@ TEST_F(MainWindow, FewerSplitsAfterTheSettingsRemoveTheirWindowsAndEntries) {
     EXPECT_EQ(window->SplitMenuEntries(false).size(), 2);
 }
 
+// Loaded again after the day's last break (the demo's last is 11:57), the profile cues the next
+// day's first break and holds its adverts, as when that last break has played.
+TEST_F(MainWindow, LoadingTheProfileAfterTheDaysLastBreakCuesTheNextDaysFirst) {
+    ASSERT_EQ(currentBreak(), seconds("10:00:00"));
+    Clock::setNow(QDateTime(day(), QTime(12, 30)));
+    ASSERT_TRUE(window->LoadSettings());
+
+    const SDDateTime nextDaysFirst = SDDateTime::fromDate(day().addDays(1), 6 * 3600);
+    EXPECT_EQ(splits().GetCurrentBreakDate(), nextDaysFirst);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const LogItemsPtr& held = splits().Split(n)->CurrentBreak();
+        ASSERT_GT(held->Count(), 0);
+        EXPECT_EQ(held->Item(1)->BreakDate(), nextDaysFirst.Day);
+    }
+}
+
 struct CaptionCase {
     const char* name;
     std::int32_t masterMode;

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 using namespace PlayerCodes;
@@ -115,7 +117,7 @@ TEST_F(BreakTransport, BreakThatNoSplitCanPlayIsNotReportedAsPlayed) {
         bool unknownCarts;
         bool loadBreak;
     } cases[] = {
-        {"no split holds a loaded break", false, false},
+        {"no split holds its break", false, false},
         {"every advert is missing from the store", true, true},
     };
     loadSplits(2);
@@ -126,9 +128,10 @@ TEST_F(BreakTransport, BreakThatNoSplitCanPlayIsNotReportedAsPlayed) {
             writeDay(n, breakLines(n, "09:30:00", {{cart, 1}}) + QStringList{""} +
                             breakLines(n, "10:00:00", {{"1003", 1}}));
         ASSERT_TRUE(splits.OpenLogFileByDate(logDay()));
-        if (c.loadBreak) {
-            ASSERT_TRUE(splits.BreakCueSD(at("09:30:00"), true, true, false, false, 0, false));
-        }
+        ASSERT_TRUE(splits.BreakCueSD(at("09:30:00"), true, true, false, false, 0, false));
+        // As after a dump: the break stays current, its adverts let go.
+        for (int n = 1; n <= 2 && !c.loadBreak; ++n)
+            split(n).BreakClear(true, false);
         journal.entries.clear();
 
         EXPECT_FALSE(splits.BreakPlay(false, 0));
@@ -539,6 +542,59 @@ TEST_F(BreakTransport, AddingABreakKeepsTheCurrentBreak) {
         EXPECT_FLOAT_EQ(split(1).GetBreakTime(split(1).GetCurrentBreakIndex()), 10 * 3600.0f);
     }
     EXPECT_EQ(currentBreakOf(1), at("10:00:00"));
+}
+
+// Every way onto another day's break holds that break's own adverts, with today's first break
+// current and in the players before (the next day's first break has the same index): a cue of it,
+// a cue of a time it has no break at, a jump past its last break, and opening it. The cues that
+// find no break still leave that day open, so its first break is current and held.
+TEST_F(BreakTransport, MovingToAnotherDaysBreakHoldsThatBreaksAdverts) {
+    ASSERT_TRUE(carts.AddCart("2001", 1.0, "Eggs"));
+    loadSplits(1);
+    writeDay(1, breakLines(1, "09:30:00", {{"1001", 1}, {"1002", 1}}) + QStringList{""} +
+                    breakLines(1, "10:00:00", {{"1003", 1}}));
+    writeDay(1, breakLines(1, "08:00:00", {{"2001", 1}}), nextDay());
+    const struct {
+        const char* name;
+        std::function<bool()> move;
+        bool moved;
+    } cases[] = {
+        {"cue of its first break",
+         [&] {
+             return splits.BreakCueSD(at("08:00:00", nextDay()), true, false, false, true, 0,
+                                      false);
+         },
+         true},
+        {"cue of a time without a break",
+         [&] {
+             return splits.BreakCueSD(at("09:00:00", nextDay()), true, false, false, true, 0,
+                                      false);
+         },
+         false},
+        {"jump past its last break",
+         [&] {
+             return splits.BreakCueSD(at("23:00:00", nextDay()), false, true, true, true, 0, false);
+         },
+         false},
+        {"opening it", [&] { return splits.OpenLogFileByDate(nextDay()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(splits.BreakCueSD(at("09:30:00"), true, true, false, false, 0, false));
+        ASSERT_TRUE(splits.BreakCueInPlayers(false, 0));
+        ASSERT_TRUE(engine->IsItemInPlayer("1002", 0));
+
+        EXPECT_EQ(c.move(), c.moved);
+        EXPECT_EQ(currentBreakOf(1), at("08:00:00", nextDay()));
+        QStringList held;
+        for (int i = 1; i <= split(1).CurrentBreak()->Count(); ++i)
+            held.append(split(1).CurrentBreak()->Item(i)->CartReference());
+        EXPECT_EQ(held, QStringList{"2001"});
+        EXPECT_EQ(logPlayerOf(1).Status(), kStatusEmpty) << "today's adverts left the player";
+        EXPECT_TRUE(splits.BreakCueInPlayers(false, 0));
+        EXPECT_TRUE(engine->IsItemInPlayer("2001", 0));
+        EXPECT_FALSE(engine->IsItemInPlayer("1001", 0));
+    }
 }
 
 // A cue of a day without a log leaves no break of the day before; a cue of the first break of a

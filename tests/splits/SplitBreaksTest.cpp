@@ -159,14 +159,16 @@ TEST_F(SplitBreaks, AddBreakIntoAnEmptyDayMakesItCurrent) {
 }
 
 TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
-    writeLocal({line("09:00:00", "A", "1001", "Bread", 30, "R1"),
+    // The day's first break is held with its audio items once the day opens; the second is not.
+    writeLocal({line("08:00:00", "A", "1003", "Butter", 10), "",
+                line("09:00:00", "A", "1001", "Bread", 30, "R1"),
                 AdvertLog_FN::MakeAdLogLine("09:00:00", "A", "1002", "Noted", "R2", 30, false,
                                             "call 100%"),
                 line("09:00:00", "A", "TSTRETCH", "", 90)});
     ASSERT_TRUE(openDay());
-    const LogItemsPtr copy = split().GetBreak(1, 0, false);
+    const LogItemsPtr copy = split().GetBreak(2, 0, false);
     ASSERT_EQ(copy->Count(), 3);
-    const LogItemsPtr stored = split().GetBreak(1, 0, true);
+    const LogItemsPtr stored = split().GetBreak(2, 0, true);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_NE(copy->Item(i), stored->Item(i));
         EXPECT_EQ(copy->Item(i)->Serialise(), stored->Item(i)->Serialise()) << "every field";
@@ -179,7 +181,7 @@ TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
     EXPECT_EQ(stored->Item(1)->HDItem(), nullptr) << "read without audio items";
 
     store.lookups = 0;
-    const LogItemsPtr fresh = split().GetBreak(1, -1, true);
+    const LogItemsPtr fresh = split().GetBreak(2, -1, true);
     EXPECT_EQ(fresh, stored) << "the stored break itself";
     EXPECT_EQ(store.lookups, 2) << "no look-up for TSTRETCH";
     ASSERT_NE(stored->Item(1)->HDItem(), nullptr);
@@ -187,11 +189,11 @@ TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
     EXPECT_EQ(stored->Item(2)->HDItem(), nullptr) << "not in the store";
 
     store.lookups = 0;
-    split().GetBreak(1, 1, true);
+    split().GetBreak(2, 1, true);
     EXPECT_EQ(store.lookups, 1) << "only the missing audio item is looked up again";
     Clock::advance(6000);
     store.lookups = 0;
-    split().GetBreak(1, 1, true);
+    split().GetBreak(2, 1, true);
     EXPECT_EQ(store.lookups, 2) << "older than five seconds: looked up again";
 }
 
