@@ -241,11 +241,8 @@ LogItemsPtr cSplit::GetBreak(std::int16_t index, std::int32_t readHDItems,
     LogItemsPtr result = stored;
     if (!returnOriginalItems) {
         result = ILogItems::Create();
-        for (int i = 1; i <= stored->Count(); ++i) {
-            const LogItemPtr copy = ILogItem::Create();
-            copy->Deserialise(stored->Item(i)->Serialise());
-            result->Add(copy);
-        }
+        for (int i = 1; i <= stored->Count(); ++i)
+            result->Add(stored->Item(i)->Copy());
     }
     if (readHDItems == 0)
         return result;

@@ -89,6 +89,11 @@ LogItemPtr advertItem(const SDDateTime& breakDate, const QString& cart) {
     return item;
 }
 
+// A cart that the store did not find stays in the break as typed, marked as missing.
+void markMissing(QTreeWidgetItem& row, const ILogItem& item) {
+    MissingCartMark::Mark(row, item.CartReference(), !item.HDItem());
+}
+
 QString indexed(const char* name, int n) {
     return QLatin1String(name) + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
 }
@@ -264,7 +269,7 @@ void frmEditBreak::layOut() {
         Place(only.Name, kBoxLefts[0], 120, listWidth, kNameHeight - 60);
     }
     for (int n = 1; n <= kColumns; ++n)
-        fitListColumns(column(n).List);
+        fitListColumns(n);
     const int innerWidth = 120 + panelWidth + 120;
     setFixedSize(Pixels(innerWidth), Pixels(kOKTop + kButtonHeight + 180));
     const int cancelLeft = innerWidth - 240 - kOKWidth;
@@ -286,8 +291,10 @@ void frmEditBreak::colour() {
 
 // Cart and Len as wide as their headings and the widest texts they take (any cart number the
 // box takes, the lengths listed), never narrower than designed; the descriptions take the rest,
-// beside the scroll bar, and wrap there.
-void frmEditBreak::fitListColumns(QTreeWidget* list) {
+// beside the scroll bar, and wrap there. Every change of a width lays out all rows again, so this
+// runs once per load and once per cart added, never per row.
+void frmEditBreak::fitListColumns(int n) {
+    QTreeWidget* list = column(n).List;
     list->ensurePolished();
     const QFontMetrics metrics(list->font());
     const int textMargins = WrappingItemDelegate::TextMargins(list);
@@ -295,15 +302,12 @@ void frmEditBreak::fitListColumns(QTreeWidget* list) {
         const int width = std::max(
             {Pixels(designed), list->header()->sectionSizeHint(column), widestText + textMargins});
         list->setColumnWidth(column, width);
-        return width;
+        // The header keeps a column no narrower than its least section size.
+        return list->columnWidth(column);
     };
-    int widestLength = 0;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        widestLength = std::max(
-            widestLength, metrics.horizontalAdvance(list->topLevelItem(row)->text(colLength)));
     const int cart =
         fit(colCart, kCartWidth, metrics.horizontalAdvance(QString(kCartLength, QLatin1Char('9'))));
-    const int length = fit(colLength, kLengthWidth, widestLength);
+    const int length = fit(colLength, kLengthWidth, column(n).WidestLength);
     const int chrome = 2 * list->frameWidth() +
                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setColumnWidth(colDescription, std::max(0, list->width() - chrome - cart - length));
@@ -347,6 +351,7 @@ void frmEditBreak::loadSplit(int n) {
     c.List->clear();
     c.Items = ILogItems::Create();
     c.HadBreak = false;
+    c.WidestLength = 0;
     cSplit* split = m_splits.Split(n);
     float time = m_editBreakDate.Seconds;
     const std::int16_t index = split ? split->GetFirstBreakIndexByTime(time) : 0;
@@ -357,6 +362,9 @@ void frmEditBreak::loadSplit(int n) {
         // The first split that has the break proposes its length.
         if (m_mskBreakLength->displayText().contains(kPrompt))
             m_breakLength->Show(items->TotalLength(true));
+        // The rows go into the list together: the list lays them out once.
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(items->Count());
         for (int i = 1; i <= items->Count(); ++i) {
             const LogItemPtr item = items->Item(i);
             if (item->CartReference() == kTimeStretch) {
@@ -365,29 +373,33 @@ void frmEditBreak::loadSplit(int n) {
                 m_breakLength->Show(item->TimeStretchLength());
                 continue;
             }
-            appendRow(n, item);
+            c.Items->Add(item);
+            rows.append(makeRow(n, item));
         }
+        c.List->addTopLevelItems(rows);
     }
+    fitListColumns(n);
     lvwSplit_Click(n);
 }
 
-void frmEditBreak::appendRow(int n, const LogItemPtr& item) {
+// The row that shows the item, its length measured for the Len column.
+QTreeWidgetItem* frmEditBreak::makeRow(int n, const LogItemPtr& item) {
     Column& c = column(n);
-    c.Items->Add(item);
+    const QString length =
+        IDateTimeUtility::SecondsToText(item->AudioLength(), IDateTimeUtility::fmtDuration)
+            .trimmed();
     auto* row = new QTreeWidgetItem(
-        c.List, {item->CartReference(), item->Title(), QString::number(item->AudioLength()),
-                 IDateTimeUtility::SecondsToText(item->AudioLength(), IDateTimeUtility::fmtDuration)
-                     .trimmed()});
+        {item->CartReference(), item->Title(), QString::number(item->AudioLength()), length});
     row->setTextAlignment(colLength, Qt::AlignRight | Qt::AlignVCenter);
-    markRow(n, c.List->topLevelItemCount());
-    fitListColumns(c.List);
+    // A new row has no mark to take away.
+    if (!item->HDItem())
+        markMissing(*row, *item);
+    c.WidestLength = std::max(c.WidestLength, c.List->fontMetrics().horizontalAdvance(length));
+    return row;
 }
 
-// A cart that the store did not find stays in the break as typed, marked as missing.
 void frmEditBreak::markRow(int n, int row) {
-    const LogItemPtr item = column(n).Items->Item(row);
-    MissingCartMark::Mark(*column(n).List->topLevelItem(row - 1), item->CartReference(),
-                          !item->HDItem());
+    markMissing(*column(n).List->topLevelItem(row - 1), *column(n).Items->Item(row));
 }
 
 // Column buttons ---------------------------------------------------------------------------
@@ -406,7 +418,9 @@ void frmEditBreak::cmdAddHD_Click(int n) {
         item->SetTitle(audio->Title());
     }
     item->SetLength(item->AudioLength());
-    appendRow(n, item);
+    c.Items->Add(item);
+    c.List->addTopLevelItem(makeRow(n, item));
+    fitListColumns(n);
     c.CartBox->clear();
     c.CartBox->setFocus();
     lvwSplit_Click(n);

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class cEditBoxBehaviour;
 class cMinutesSecondsBox;
 class cSplits;
@@ -84,12 +85,15 @@ private:
         LogItemsPtr Items;
         // The split had the break when it was loaded; emptied, its lines go on OK.
         bool HadBreak = false;
+        // The widest length text listed since the load, in pixels: each row is measured once,
+        // when it is made; a row removed leaves Len as wide as it was.
+        int WidestLength = 0;
     };
 
     void buildInfoPanel();
     void buildColumn(QWidget* page, int n);
     void layOut();
-    void fitListColumns(QTreeWidget* list);
+    void fitListColumns(int n);
     void colour();
     Column& column(int n) { return m_columns[size_t(n - 1)]; }
     const Column& column(int n) const { return m_columns[size_t(n - 1)]; }
@@ -98,7 +102,7 @@ private:
     void markRow(int n, int row);
 
     void loadSplit(int n);
-    void appendRow(int n, const LogItemPtr& item);
+    QTreeWidgetItem* makeRow(int n, const LogItemPtr& item);
     void swapRows(int n, int from, int to);
     int selectedRow(int n) const;
     void selectRow(int n, int row);

@@ -187,6 +187,8 @@ TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
     ASSERT_NE(stored->Item(1)->HDItem(), nullptr);
     EXPECT_FLOAT_EQ(stored->Item(1)->AudioLength(), 25);
     EXPECT_EQ(stored->Item(2)->HDItem(), nullptr) << "not in the store";
+    EXPECT_EQ(split().GetBreak(1, 0, false)->Item(1)->HDItem(), nullptr)
+        << "a copy leaves the audio item behind";
 
     store.lookups = 0;
     split().GetBreak(2, 1, true);

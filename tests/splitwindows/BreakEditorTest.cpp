@@ -16,11 +16,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -45,11 +49,14 @@ protected:
                     {line("10:00:01", "C", "1030", "Off by a second", 30), "",
                      line("11:00:00", "C", "1030", "Late", 30)}});
     }
-    std::unique_ptr<frmEditBreak> openEditor(float seconds = 36000) {
+    std::unique_ptr<frmEditBreak> makeEditor() {
         frmEditBreak::Services services;
         services.BackgroundColour = [this] { return host.main->BackgroundColour(); };
         services.BrowseForCart = browseForCart;
-        auto editor = std::make_unique<frmEditBreak>(splits, services);
+        return std::make_unique<frmEditBreak>(splits, services);
+    }
+    std::unique_ptr<frmEditBreak> openEditor(float seconds = 36000) {
+        auto editor = makeEditor();
         editor->LoadBreak({logDay(), seconds});
         return editor;
     }
@@ -460,6 +467,81 @@ TEST_F(BreakEditor, EveryTextReadsWholeWithFourSplits) {
                 EXPECT_EQ(TextFits::Cell(list, list.model()->index(row, column)), "");
         }
     }
+}
+
+// Every width Len takes lays out all rows again, so a load sizes it once, from the lengths the
+// break holds, however many rows widen it; a cart added widens it once more when it needs to,
+// and a row removed leaves it as it was.
+TEST_F(BreakEditor, LenIsSizedOnceALoadToTheWidestLengthAndWidensForACartAdded) {
+    store.carts.insert("3001", {"Short", 5});
+    store.carts.insert("3002", {"An hour", 3905});
+    store.carts.insert("3003", {"Half a day", 39905});
+    store.carts.insert("3004", {"Days", 399905});
+    loadSplits({{line("10:00:00", "A", "3001", "", 5), line("10:00:00", "A", "3002", "", 3905),
+                 line("10:00:00", "A", "3003", "", 39905), line("10:00:00", "A", "1030", "", 30)}});
+    const auto editor = makeEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    QTreeWidget* list = editor->SplitList(1);
+    QSignalSpy resized(list->header(), &QHeaderView::sectionResized);
+    const auto lenResizes = [&] {
+        const auto count = std::count_if(resized.cbegin(), resized.cend(),
+                                         [](const QList<QVariant>& args) { return args[0] == 3; });
+        resized.clear();
+        return count;
+    };
+    const auto everyLengthReadsWhole = [&] {
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_EQ(TextFits::Cell(*list, list->model()->index(row, 3)), "") << row;
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int lenResizes;
+        QString widest;
+    };
+    const std::vector<Step> steps{
+        {"load",
+         [&] {
+             editor->LoadBreak({logDay(), 36000});
+         },
+         1, "11:05:05"},
+        {"add a wider cart",
+         [&] {
+             editor->CartBox(1)->setText("3004");
+             editor->cmdAddHD_Click(1);
+         },
+         1, "111:05:05"},
+        {"add a narrower cart",
+         [&] {
+             editor->CartBox(1)->setText("3001");
+             editor->cmdAddHD_Click(1);
+         },
+         0, "111:05:05"},
+        {"remove the widest",
+         [&] {
+             select(*editor, 1, 5);
+             editor->cmdRemoveHD_Click(1);
+         },
+         0, "11:05:05"},
+        {"load again",
+         [&] {
+             editor->LoadBreak({logDay(), 36000});
+         },
+         1, "11:05:05"},
+    };
+    std::vector<int> widths;
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(lenResizes(), step.lenResizes) << step.what;
+        EXPECT_TRUE(column(*editor, 1, 3).contains(step.widest)) << step.what;
+        everyLengthReadsWhole();
+        widths.push_back(list->columnWidth(3));
+    }
+    EXPECT_EQ(column(*editor, 1, 3), (QStringList{"0:05", "1:05:05", "11:05:05", "0:30"}));
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_EQ(widths[4], widths[0]) << "a load sizes Len to what it lists, not what it listed";
 }
 
 // A cart the store does not hold is kept as typed (the log takes it with a length of 0), and

@@ -58,6 +58,9 @@ public:
     // audio item excepted) and ignores attributes it does not know.
     virtual QString Serialise() const = 0;
     virtual bool Deserialise(const QString& text) = 0;
+    // Another item with the same values, as Deserialise of Serialise gives, the audio item
+    // likewise left behind.
+    virtual std::shared_ptr<ILogItem> Copy() const = 0;
 };
 
 using LogItemPtr = std::shared_ptr<ILogItem>;

@@ -31,6 +31,12 @@ std::shared_ptr<ILogItem> ILogItem::Create() {
     return std::make_shared<cLogItem>();
 }
 
+std::shared_ptr<ILogItem> cLogItem::Copy() const {
+    auto copy = std::make_shared<cLogItem>(*this);
+    copy->m_hdItem = nullptr;
+    return copy;
+}
+
 int cLogItem::EngineCode(int index) const {
     return isPair(index) ? m_engineCodes[index - 1] : 0;
 }

@@ -46,6 +46,7 @@ public:
 
     QString Serialise() const override;
     bool Deserialise(const QString& text) override;
+    std::shared_ptr<ILogItem> Copy() const override;
 
 private:
     static bool isPair(int index) { return index == 1 || index == 2; }
