@@ -101,6 +101,8 @@ uLogPlayer::uLogPlayer(cSplits& splits, QWidget* parent) : QWidget(parent), m_sp
     m_list->setFocusPolicy(Qt::NoFocus);
     auto* sample = new QTreeWidgetItem(m_list, {QStringLiteral("Items"), QStringLiteral("30")});
     sample->setTextAlignment(1, Qt::AlignRight);
+    m_rowNeeds.resize(1);
+    measureLength(0);
 
     m_progress = new uProgressPicture(m_outer);
     m_progress->setFont(outerFont);
@@ -120,6 +122,7 @@ void uLogPlayer::SetSplit(cSplit* split) {
     m_split = split;
     if (!split) {
         m_list->clear();
+        m_rowNeeds.clear();
         m_progress->Image().fill(palette().button().color());
         m_progress->update();
         disconnect(m_playerEvents);
@@ -189,19 +192,22 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
     if (!m_split)
         return;
     ++m_itemListBuilds;
-    if (!updateOnly)
+    if (!updateOnly) {
         m_list->clear();
+        m_rowNeeds.clear();
+    }
     bool changed = !updateOnly;
+    std::vector<int> changedRows;
     const LogItemsPtr items = m_split->CurrentBreak();
     const int count = items ? items->Count() : 0;
     const bool empty = m_split->LogStatus() == PlayerCodes::kStatusEmpty;
     bool shownPlaying = false;
     for (int i = 1; i <= count; ++i) {
         const LogItemPtr item = items->Item(i);
-        if (m_list->topLevelItemCount() < i) {
-            auto* added = new QTreeWidgetItem(m_list, {QString(), QString()});
-            added->setTextAlignment(1, Qt::AlignRight);
-            changed = true;
+        const bool added = m_list->topLevelItemCount() < i;
+        if (added) {
+            auto* row = new QTreeWidgetItem(m_list, {QString(), QString()});
+            row->setTextAlignment(1, Qt::AlignRight);
         }
         QTreeWidgetItem* row = m_list->topLevelItem(i - 1);
         const bool bold = !empty && i == m_split->CurrentAdvert();
@@ -221,19 +227,23 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
                     .trimmed() +
                 QStringLiteral(") ") + length;
 
-        changed = showRow(*row, description, length, bold) || changed;
+        // Scrolled to first: a row changed out of sight has its place found by measuring every
+        // row above it.
         if (bold) {
             m_list->scrollToItem(row);
             shownPlaying = true;
         }
+        if (showRow(*row, description, length, bold) || added)
+            changedRows.push_back(i - 1);
     }
     while (m_list->topLevelItemCount() > count) {
         delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
         changed = true;
     }
+    m_rowNeeds.resize(size_t(m_list->topLevelItemCount()));
     // Rows as they were need no new layout.
-    if (changed)
-        fitColumns();
+    if (changed || !changedRows.empty())
+        fitRows(changedRows);
     // A new list starts at its first advert, not where the last list was scrolled to.
     if (!updateOnly && !shownPlaying)
         m_list->scrollToTop();
@@ -374,32 +384,59 @@ void uLogPlayer::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
-// Length is as wide as its widest text, never wider than designed; Description takes the rest
-// and its titles wrap there.
-void uLogPlayer::fitColumns() {
-    if (m_list->width() * kTwips < kMinimumWidth - 90)
+// Only the rows whose texts changed are measured again, unless a column's width changed with
+// them: an advert's start changes two rows, and a break of thousands of adverts is not measured
+// whole at each start.
+void uLogPlayer::fitRows(const std::vector<int>& changedRows) {
+    for (const int row : changedRows)
+        measureLength(row);
+    if (fitColumns())
         return;
-    int widest = 0;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = m_list->topLevelItem(i);
-        const QFontMetrics metrics(row->font(1));
-        widest = std::max(widest, metrics.horizontalAdvance(row->text(1)));
-    }
-    const int length =
-        std::min(px(kLengthWidth), widest + WrappingItemDelegate::TextMargins(m_list));
-    m_list->setColumnWidth(1, length);
-    // The header may hold a section to its style's least width: Description takes what is left
-    // of the column as it stands.
-    m_list->setColumnWidth(0,
-                           std::max(0, m_list->width() - px(kListChrome) - m_list->columnWidth(1)));
-    measureRows();
+    for (const int row : changedRows)
+        measureHeight(row);
+    showTallestRow();
 }
 
-void uLogPlayer::measureRows() {
-    m_list->doItemsLayout();
+void uLogPlayer::measureLength(int row) {
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    m_rowNeeds[size_t(row)].LengthWidth =
+        QFontMetrics(item->font(1)).horizontalAdvance(item->text(1));
+}
+
+// Each row by itself: a row's place in the view is found by adding up the heights of the rows
+// above it, which over every row would grow with the square of the break.
+void uLogPlayer::measureHeight(int row) {
+    m_rowNeeds[size_t(row)].Height = m_list->sizeHintForRow(row);
+}
+
+// Length is as wide as its widest text, never wider than designed; Description takes the rest
+// and its titles wrap there. When either width changed, every row is measured again: true then.
+bool uLogPlayer::fitColumns() {
+    if (m_list->width() * kTwips < kMinimumWidth - 90)
+        return false;
+    int widest = 0;
+    for (const RowNeeds& needs : m_rowNeeds)
+        widest = std::max(widest, needs.LengthWidth);
+    const int lengthBefore = m_list->columnWidth(1);
+    const int descriptionBefore = m_list->columnWidth(0);
+    m_list->setColumnWidth(
+        1, std::min(px(kLengthWidth), widest + WrappingItemDelegate::TextMargins(m_list)));
+    // The header may hold a section to its style's least width: Description takes what is left
+    // of the column as it stands.
+    const int length = m_list->columnWidth(1);
+    m_list->setColumnWidth(0, std::max(0, m_list->width() - px(kListChrome) - length));
+    if (length == lengthBefore && m_list->columnWidth(0) == descriptionBefore)
+        return false;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        measureHeight(row);
+    showTallestRow();
+    return true;
+}
+
+void uLogPlayer::showTallestRow() {
     int tallest = 0;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        tallest = std::max(tallest, m_list->visualItemRect(m_list->topLevelItem(i)).height());
+    for (const RowNeeds& needs : m_rowNeeds)
+        tallest = std::max(tallest, needs.Height);
     const int needed = tallest + 2 * m_list->frameWidth();
     const int extra = std::max(0, needed - px(kDesignListHeight));
     if (extra == m_extraHeight)

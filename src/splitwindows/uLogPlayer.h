@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class IPlayer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -77,8 +79,11 @@ private:
     bool showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
                  bool bold) const;
     IPlayer* logPlayer() const;
-    void fitColumns();
-    void measureRows();
+    void fitRows(const std::vector<int>& changedRows);
+    void measureLength(int row);
+    void measureHeight(int row);
+    bool fitColumns();
+    void showTallestRow();
 
     cSplits& m_splits;
     QPointer<cSplit> m_split;
@@ -89,6 +94,13 @@ private:
     QMetaObject::Connection m_playerEvents;
     uPanel3* m_outer = nullptr;
     QTreeWidget* m_list = nullptr;
+    // What each row of the list needs, in pixels: its length text's width, and its height in the
+    // columns' present widths.
+    struct RowNeeds {
+        int LengthWidth = 0;
+        int Height = 0;
+    };
+    std::vector<RowNeeds> m_rowNeeds;
     uProgressPicture* m_progress = nullptr;
     int m_drawnWidth = -1;
     QString m_drawnText;

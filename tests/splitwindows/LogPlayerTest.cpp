@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 // An audio item with its own points, as the progress bar reads them.
@@ -280,6 +282,37 @@ TEST_F(LogPlayerTest, ClearingTheSplitEmptiesAndRebindingRebuilds) {
     EXPECT_EQ(control->Redraws(), drawn) << "no player events once unbound";
     control->SetSplit(&split());
     EXPECT_EQ(control->ItemList()->topLevelItemCount(), 2);
+}
+
+// Rows are measured again where their texts change (all of them only when a column's width
+// does): the height the list asks for follows a title changed in place and the tallest row
+// taken away.
+TEST_F(LogPlayerTest, TheHeightAskedForFollowsTheTallestRowAsTheRowsChange) {
+    loadBreak({line("10:00:00", "A", "1300", "Ad", 30), line("10:00:00", "A", "1300", "Ad", 30)});
+    control->SetSplit(&split());
+    EXPECT_EQ(control->ExtraHeight(), 0);
+    const LogItemsPtr items = split().CurrentBreak();
+    const LogItemPtr second = items->Item(2);
+    const QString longTitle =
+        QStringLiteral("Northgate Garden Centre Spring Sale, every weekend until the end of May");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool taller;
+    } steps[] = {
+        {"a title grows in place", [&] { second->SetTitle(longTitle); }, true},
+        {"the tall row goes", [&] { items->Remove(2); }, false},
+        {"it comes back", [&] { items->Add(second); }, true},
+        {"its title shrinks in place", [&] { second->SetTitle(QStringLiteral("Ad")); }, false},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        control->UpdateItemList(true);
+        const int inPlace = control->ExtraHeight();
+        EXPECT_EQ(inPlace > 0, step.taller) << step.what;
+        control->UpdateItemList(false);
+        EXPECT_EQ(inPlace, control->ExtraHeight()) << step.what << ": as the rows built afresh";
+    }
 }
 
 TEST_F(LogPlayerTest, LayoutIgnoresNarrowWidths) {
