@@ -33,14 +33,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <time.h>
-
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 using BenchSupport::Spread;
 using BenchSupport::steadyNs;
+using BenchSupport::threadCpuNs;
 
 namespace {
 
@@ -51,12 +50,6 @@ constexpr int kIdleMs = 1000;
 const QString kProfile = QStringLiteral("Bench");
 const QDate kDay(2010, 11, 16);
 const char* const kShowOnce = "--show-once";
-
-qint64 threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // A log the bench writes: a name and the lines it holds, written in blocks.
 struct LogCase {

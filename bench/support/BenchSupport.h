@@ -29,6 +29,13 @@ inline qint64 steadyNs() {
         .count();
 }
 
+// CPU time of the calling thread so far, which the machine's load does not stretch.
+inline qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // User and system CPU time of the process so far.
 inline double cpuSeconds() {
     rusage usage{};
