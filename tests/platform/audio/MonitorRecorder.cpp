@@ -1,6 +1,7 @@
 #include "MonitorRecorder.h"
 
 #include "Clock.h"
+#include "SinkControl.h"
 #include "ThreadHandOff.h"
 
 #include <pulse/context.h>
@@ -9,6 +10,7 @@
 #include <pulse/timeval.h>
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,7 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // first rendering after it resumed, nor of what a rewind of the sink replaced, and each of those
 // is a rendering long at most.
 constexpr qint64 kBlockUs = 2000;
+constexpr qint64 kSettledAheadUs = 5 * kBlockUs;
 // Louder than this is sound (the test tones peak at 0.1); quieter stretches shorter than the
 // gap are a tone passing through zero, or a stretch the sink replaced, not silence.
 constexpr float kLoud = 0.01f;
@@ -76,6 +79,16 @@ MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink)
             pa_stream_unref(stream);
     }
     pa_threaded_mainloop_unlock(m_loop);
+    // A sink woken for the recorder renders far ahead until the recorder's block takes hold, and
+    // what it rendered then, which no rewind takes back, would hold the next start back.
+    if (m_stream && sink == Sink::KeptAwake) {
+        while (!deadline.hasExpired()) {
+            const qint64 aheadUs = SinkControl::RenderedAheadUs(sinkName);
+            if (aheadUs >= 0 && aheadUs <= kSettledAheadUs)
+                break;
+            QThread::msleep(kSettledAheadUs / 1000);
+        }
+    }
 }
 
 MonitorRecorder::~MonitorRecorder() {

@@ -32,6 +32,22 @@ inline QString State(const QByteArray& sinkName = {}) {
     return state;
 }
 
+// How far ahead of what plays the first sink, or the sink of that name, has rendered; -1 when
+// unknown.
+inline qint64 RenderedAheadUs(const QByteArray& sinkName = {}) {
+    qint64 latency = -1;
+    const pa_sink_info_cb_t found = [](pa_context*, const pa_sink_info* info, int, void* into) {
+        if (info)
+            *static_cast<qint64*>(into) = qint64(info->latency);
+    };
+    SoundServerQuery::Ask([&](pa_context* context) {
+        return sinkName.isEmpty() ? pa_context_get_sink_info_by_index(context, 0, found, &latency)
+                                  : pa_context_get_sink_info_by_name(context, sinkName.constData(),
+                                                                     found, &latency);
+    });
+    return latency;
+}
+
 // Suspends the first sink, or lets it resume, as an operator's control would.
 inline bool Suspend(bool suspend) {
     return SoundServerQuery::Ask([suspend](pa_context* context) {
