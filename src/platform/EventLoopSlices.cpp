@@ -19,4 +19,14 @@ void Run(std::function<bool()> slice, std::function<void()> done) {
     turns->start(0);
 }
 
+bool StepWithin(const std::function<bool()>& step, qint64 budgetNs,
+                const std::function<qint64()>& clock) {
+    const qint64 until = clock() + budgetNs;
+    while (step()) {
+        if (clock() >= until)
+            return true;
+    }
+    return false;
+}
+
 } // namespace EventLoopSlices

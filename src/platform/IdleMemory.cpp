@@ -1,5 +1,6 @@
 #include "IdleMemory.h"
 
+#include "Clock.h"
 #include "EventLoopSlices.h"
 
 #include <QFile>
@@ -36,6 +37,10 @@ std::vector<Range> mappings() {
     return ranges;
 }
 
+// What one call marks: on a loaded virtual machine marking costs the kernel a millisecond and
+// more per few hundred kilobytes.
+constexpr quintptr kStepBytes = 64u << 10;
+
 // A sanitizer maps terabytes of shadow memory: marking them would keep the event loop busy for
 // hours, and such a build measures nothing of the program's memory anyway.
 #if defined(TAVRIN_SANITIZER_BUILD)
@@ -51,17 +56,26 @@ namespace IdleMemory {
 void MarkUnusedInSlices(std::function<void()> done) {
     EventLoopSlices::Run(
         [ranges = kMarksMemory ? mappings() : std::vector<Range>()]() mutable {
-            if (ranges.empty())
-                return false;
-            Range& range = ranges.back();
-            const quintptr end =
-                range.Begin + std::min<quintptr>(range.End - range.Begin, kSliceBytes);
-            // Only a hint: a range the kernel will not mark is left as it is.
-            madvise(reinterpret_cast<void*>(range.Begin), end - range.Begin, MADV_COLD);
-            range.Begin = end;
-            if (range.Begin == range.End)
-                ranges.pop_back();
-            return !ranges.empty();
+            quintptr marked = 0;
+            return EventLoopSlices::StepWithin(
+                       [&] {
+                           if (ranges.empty() || marked >= kSliceBytes)
+                               return false;
+                           Range& range = ranges.back();
+                           const quintptr end =
+                               range.Begin +
+                               std::min<quintptr>(range.End - range.Begin, kStepBytes);
+                           // Only a hint: a range the kernel will not mark is left as it is.
+                           madvise(reinterpret_cast<void*>(range.Begin), end - range.Begin,
+                                   MADV_COLD);
+                           marked += end - range.Begin;
+                           range.Begin = end;
+                           if (range.Begin == range.End)
+                               ranges.pop_back();
+                           return !ranges.empty();
+                       },
+                       EventLoopSlices::kBudgetNs, Clock::steadyNs) ||
+                   !ranges.empty();
         },
         std::move(done));
 }

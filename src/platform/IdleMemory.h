@@ -15,7 +15,7 @@ namespace IdleMemory {
 // marks nothing.
 void MarkUnusedInSlices(std::function<void()> done = {});
 
-// What one turn of the event loop marks at most.
+// What one turn of the event loop marks at most; less where its time is up first.
 inline constexpr unsigned long kSliceBytes = 4ul << 20;
 
 } // namespace IdleMemory

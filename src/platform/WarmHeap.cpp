@@ -1,5 +1,6 @@
 #include "WarmHeap.h"
 
+#include "Clock.h"
 #include "EventLoopSlices.h"
 
 #include <malloc.h>
@@ -62,9 +63,15 @@ void ReserveInSlices(std::size_t bytes, std::function<void()> done) {
     EventLoopSlices::Run(
         [=]() mutable {
             if (block && touched < size) {
-                const std::size_t end = std::min(size, touched + kSliceBytes);
-                touch(block.get(), touched, end);
-                touched = end;
+                const std::size_t sliceEnd = std::min(size, touched + kSliceBytes);
+                EventLoopSlices::StepWithin(
+                    [&] {
+                        const std::size_t end = std::min(sliceEnd, touched + pageSize());
+                        touch(block.get(), touched, end);
+                        touched = end;
+                        return touched < sliceEnd;
+                    },
+                    EventLoopSlices::kBudgetNs, Clock::steadyNs);
                 if (touched < size)
                     return true;
             }

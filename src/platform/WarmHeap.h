@@ -22,7 +22,7 @@ void Reserve(std::size_t bytes);
 // event waits long behind it; done, when given, is called once all of it is touched.
 void ReserveInSlices(std::size_t bytes, std::function<void()> done = {});
 
-// What one turn of the event loop touches.
+// What one turn of the event loop touches at most; less where its time is up first.
 inline constexpr std::size_t kSliceBytes = 256u << 10;
 
 } // namespace WarmHeap
