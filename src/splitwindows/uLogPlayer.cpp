@@ -202,6 +202,12 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
     const int count = items ? items->Count() : 0;
     const bool empty = m_split->LogStatus() == PlayerCodes::kStatusEmpty;
     bool shownPlaying = false;
+    // Made once, not for each of thousands of rows; each sets its weight, since the list's own
+    // font takes the panel's bold.
+    QFont font = m_list->font();
+    font.setBold(false);
+    QFont boldFont = font;
+    boldFont.setBold(true);
     for (int i = 1; i <= count; ++i) {
         const LogItemPtr item = items->Item(i);
         const bool added = m_list->topLevelItemCount() < i;
@@ -233,7 +239,7 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
             m_list->scrollToItem(row);
             shownPlaying = true;
         }
-        if (showRow(*row, description, length, bold) || added)
+        if (showRow(*row, description, length, bold ? boldFont : font) || added)
             changedRows.push_back(i - 1);
     }
     while (m_list->topLevelItemCount() > count) {
@@ -251,9 +257,7 @@ void uLogPlayer::UpdateItemList(bool updateOnly) {
 
 // Sets what differs from the row's texts and mark; true when anything did.
 bool uLogPlayer::showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
-                         bool bold) const {
-    QFont font = m_list->font();
-    font.setBold(bold);
+                         const QFont& font) const {
     if (row.text(0) == description && row.text(1) == length && row.font(0) == font &&
         row.font(1) == font)
         return false;

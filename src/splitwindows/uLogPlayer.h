@@ -8,6 +8,7 @@
 #include <vector>
 
 class IPlayer;
+class QFont;
 class QTreeWidget;
 class QTreeWidgetItem;
 #include "cSplit.h"
@@ -77,7 +78,7 @@ private:
     // Brings the rows up to date in place, soon.
     void updateItemListSoon();
     bool showRow(QTreeWidgetItem& row, const QString& description, const QString& length,
-                 bool bold) const;
+                 const QFont& font) const;
     IPlayer* logPlayer() const;
     void fitRows(const std::vector<int>& changedRows);
     void measureLength(int row);
