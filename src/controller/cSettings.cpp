@@ -72,10 +72,13 @@ bool cSettings::WriteSettings(QString& profileName, QString* error) {
         return failed(QStringLiteral("Cannot make the folder '%1'").arg(folder));
     // The split's keys and the link settings go together: a file that cannot take them leaves
     // both as they were.
+    // Read again under their locks: what the network program saves meanwhile into the same
+    // profile stays in the files. Settings.ini is locked first, as the network program does.
+    FileReplacement both;
     IniFile split(m_splitIniFile);
     IniFile links(ProfileIni::SettingsFile(profileName));
-    for (IniFile* file : {&split, &links}) {
-        if (!file->load())
+    for (IniFile* file : {&links, &split}) {
+        if (!file->loadForChange(both))
             return failed(QStringLiteral("Cannot read '%1'").arg(file->path()));
     }
     split.writeString(kGeneral, kStationName, m_stationName);
@@ -89,7 +92,6 @@ bool cSettings::WriteSettings(QString& profileName, QString* error) {
                                          "files cannot store")
                               .arg(file->path()));
     }
-    FileReplacement both;
     if (!split.saveInto(both) || !links.saveInto(both) || !both.commit())
         return failed(both.errorString());
     return true;

@@ -1,6 +1,7 @@
 #include "Hardware3_FN.h"
 
 #include "Clock.h"
+#include "FileChangeLock.h"
 #include "HWAction.h"
 #include "HardwareDrivers.h"
 #include "IDateTimeUtility.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 IHardware3Callback* gHardwareCallback = nullptr;
 
@@ -32,10 +34,15 @@ void log(const QString& text) {
 }
 
 // The registry store read and written as one document, so a table of 300 lines costs one load
-// and one save rather than one per value.
+// and one save rather than one per value. One to be written holds the store's change lock from
+// its load to its save, so that a value the other program writes meanwhile is not lost.
 class RegistryDocument {
 public:
-    RegistryDocument() : m_ini(RegistryStore::machine().document()) { m_loaded = m_ini.load(); }
+    explicit RegistryDocument(bool forChange = false) : m_ini(RegistryStore::machine().document()) {
+        if (forChange)
+            m_lock.emplace(m_ini.path());
+        m_loaded = m_ini.load();
+    }
     bool loaded() const { return m_loaded; }
     bool save() const { return m_ini.save(); }
 
@@ -64,6 +71,7 @@ public:
 
 private:
     static QString section(const QString& key) { return RegistryStore::normalisedKeyPath(key); }
+    std::optional<FileChangeLock> m_lock;
     IniFile m_ini;
     bool m_loaded = false;
 };
@@ -389,7 +397,7 @@ bool WriteHardwareSettings(const QString& regKey) {
         return false;
     }
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    RegistryDocument registry;
+    RegistryDocument registry(true);
     for (int n = 1; n <= kNumberCards; ++n) {
         HWCard& card = Card(n);
         const QString key = cardKey(regKey, n);

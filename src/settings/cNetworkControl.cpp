@@ -162,16 +162,11 @@ bool cNetworkControl::WriteSettings(QString& profileName) {
         return false;
     const cDebugTrace trace(QStringLiteral("cNetworkControl.WriteSettings"));
     m_iniFile = ProfileIni::SettingsFile(profileName);
-    bool written = IFileUtility::CreateFolder(ProfileIni::ProfileFolder(profileName));
-    if (written) {
-        ::IniFile ini(m_iniFile);
-        written = ini.load();
-        if (written) {
-            WriteSettingsKeys(ini);
-            written = ini.save();
-        }
-    }
-    return written;
+    return IFileUtility::CreateFolder(ProfileIni::ProfileFolder(profileName)) &&
+           ::IniFile::change(m_iniFile, ::IniFile::Format::PrivateProfile, [this](::IniFile& ini) {
+               WriteSettingsKeys(ini);
+               return true;
+           });
 }
 
 void cNetworkControl::writePresets(::IniFile& ini) const {

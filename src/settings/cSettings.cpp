@@ -103,18 +103,25 @@ bool cSettings::ReadSettings(const QString& profileName) {
     IniFile ini(m_iniFileGeneral);
     if (ini.load()) {
         m_guid = ini.readString(kGeneral, QStringLiteral("GUID"));
-        if (m_guid.isEmpty()) {
-            m_guid = IGeneralUtility::NewGUID();
-            ini.writeString(kGeneral, QStringLiteral("GUID"), m_guid);
-            if (!ini.save())
-                bwGeneral::WriteDebugLog(QStringLiteral("The new GUID could not be written to ") +
-                                         m_iniFileGeneral);
-        }
+        if (m_guid.isEmpty() && !storeNewGuid())
+            bwGeneral::WriteDebugLog(QStringLiteral("The new GUID could not be written to ") +
+                                     m_iniFileGeneral);
         readGeneralKeys(ini);
         result =
             readCartGroups() && checkPlayerCount() && m_networkControl->ReadSettings(profileName);
     }
     return result;
+}
+
+// A GUID that another program gave the profile meanwhile is taken instead of a new one.
+bool cSettings::storeNewGuid() {
+    return IniFile::change(m_iniFileGeneral, IniFile::Format::PrivateProfile, [this](IniFile& ini) {
+        m_guid = ini.readString(kGeneral, QStringLiteral("GUID"));
+        if (!m_guid.isEmpty())
+            return false;
+        m_guid = IGeneralUtility::NewGUID();
+        return ini.writeString(kGeneral, QStringLiteral("GUID"), m_guid);
+    });
 }
 
 void cSettings::readGeneralKeys(const IniFile& ini) {
@@ -208,8 +215,10 @@ bool cSettings::WriteSettingsInto(FileReplacement& files, QString& profileName, 
     if (!IFileUtility::CreateFolder(folder))
         return writeFailed(profileName, QStringLiteral("Cannot make the folder '%1'").arg(folder),
                            error);
+    // Read again under their locks: what the controller saves meanwhile into the same profile
+    // stays in the files.
     for (IniFile* file : {&general, &cartGroups}) {
-        if (!file->load())
+        if (!file->loadForChange(files))
             return writeFailed(profileName, QStringLiteral("Cannot read '%1'").arg(file->path()),
                                error);
     }

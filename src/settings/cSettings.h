@@ -151,6 +151,7 @@ public:
     bool CheckForCGUpdates();
 
 private:
+    bool storeNewGuid();
     void readGeneralKeys(const IniFile& ini);
     bool readStoredKeys();
     static bool writeFailed(const QString& profileName, const QString& why, QString* error);

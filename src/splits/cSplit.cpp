@@ -164,25 +164,26 @@ bool cSplit::WriteSettings(const QString& profileName, std::int16_t splitNumber)
     if (splitNumber <= 0)
         return false;
     m_splitNumber = splitNumber;
-    IniFile ini(splitIniFile());
-    if (!ini.load())
-        return false;
-    ini.writeString(kGeneral, QStringLiteral("SplitName"), m_splitName);
-    ini.writeString(kGeneral, QStringLiteral("TXChainCode"), m_logTXChainCode);
-    ini.writeString(kLogFiles, QStringLiteral("SourceDirectory"), m_logSourceDirectory);
-    ini.writeString(kLogFiles, QStringLiteral("DestinationDirectory"), m_logDestinationDirectory);
-    ini.writeString(kLogFiles, QStringLiteral("Extension"), m_logFileExtension);
-    ini.writeString(kLogFiles, QStringLiteral("ReconcileExtension"), m_logFileRecExtension);
-    ini.writeString(kLogFiles, QStringLiteral("DateFormat"), m_logFileDateFormat);
-    ini.writeString(kLogFiles, QStringLiteral("Prefix"), m_logFilePrefix);
-    ini.writeString(kLogFiles, QStringLiteral("Suffix"), m_logFileSuffix);
-    ini.writeString(kAudio, QStringLiteral("HDOffset"), QString::number(m_audioHDOffset));
-    ini.writeString(kAudioSettings, QStringLiteral("LogPlayer"), QString::number(m_logPlayer));
-    ini.writeString(kAudioSettings, QStringLiteral("CartGroupPrimaryPlayer"),
-                    QString::number(m_cartGroupPrimaryPlayer));
-    ini.writeString(kQVT, QStringLiteral("ServerName"), m_qvtServerName);
-    ini.writeString(kQVT, QStringLiteral("ControlPort"), QString::number(m_qvtControlPort));
-    return ini.save();
+    // The controller writes this file too: a value it saves meanwhile stays.
+    return IniFile::change(splitIniFile(), IniFile::Format::PrivateProfile, [this](IniFile& ini) {
+        ini.writeString(kGeneral, QStringLiteral("SplitName"), m_splitName);
+        ini.writeString(kGeneral, QStringLiteral("TXChainCode"), m_logTXChainCode);
+        ini.writeString(kLogFiles, QStringLiteral("SourceDirectory"), m_logSourceDirectory);
+        ini.writeString(kLogFiles, QStringLiteral("DestinationDirectory"),
+                        m_logDestinationDirectory);
+        ini.writeString(kLogFiles, QStringLiteral("Extension"), m_logFileExtension);
+        ini.writeString(kLogFiles, QStringLiteral("ReconcileExtension"), m_logFileRecExtension);
+        ini.writeString(kLogFiles, QStringLiteral("DateFormat"), m_logFileDateFormat);
+        ini.writeString(kLogFiles, QStringLiteral("Prefix"), m_logFilePrefix);
+        ini.writeString(kLogFiles, QStringLiteral("Suffix"), m_logFileSuffix);
+        ini.writeString(kAudio, QStringLiteral("HDOffset"), QString::number(m_audioHDOffset));
+        ini.writeString(kAudioSettings, QStringLiteral("LogPlayer"), QString::number(m_logPlayer));
+        ini.writeString(kAudioSettings, QStringLiteral("CartGroupPrimaryPlayer"),
+                        QString::number(m_cartGroupPrimaryPlayer));
+        ini.writeString(kQVT, QStringLiteral("ServerName"), m_qvtServerName);
+        ini.writeString(kQVT, QStringLiteral("ControlPort"), QString::number(m_qvtControlPort));
+        return true;
+    });
 }
 
 void cSplit::UpdateSettings(bool openLogFile) {

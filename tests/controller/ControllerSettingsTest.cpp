@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
+#include "DataRoot.h"
 #include "MessageBox.h"
+#include "PrivateProfile.h"
 #include "TextFits.h"
 #include "cNetworkControl.h"
 #include "cQVTFileSource.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +90,53 @@ TEST(ControllerSettings, WritingTheSharedSettingsFileKeepsTheNetworkProgramsOwnK
     EXPECT_EQ(shared.readString("Network", "MasterMode"), "2");
     EXPECT_EQ(shared.readString("Network", "MasterAddress"), "south");
     EXPECT_EQ(shared.readString("Network", "MasterHWBCDAddress4"), "north-studio");
+}
+
+// The network program saves its settings 150 times while the controller saves its own into the
+// same profile as often: a value the network program's save has put in the file is never taken
+// out again by a controller's save that read the file before it, and the last of each program's
+// values is there at the end.
+TEST(ControllerSettings, BothProgramsSavingTheSharedSettingsAtOnceLoseNoValue) {
+    constexpr int kRounds = 150;
+    writeProfile();
+    QProcess network;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(DataRoot::kEnvironmentVariable, DataRoot::root());
+    network.setProcessEnvironment(environment);
+    network.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    network.start(QStringLiteral(SETTINGS_SAVE_WORKER), {kProfile, QString::number(kRounds)});
+    ASSERT_TRUE(network.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network.canReadLine(); }, 30000));
+    ASSERT_EQ(network.readLine(), "ready\n");
+    const auto networksValue = [] {
+        return PrivateProfile::readInt("General", "TimeStretchAdjustMS", 0,
+                                       ProfileIni::SettingsFile(kProfile));
+    };
+    int acknowledged = 0;
+    const auto readAcknowledged = [&] {
+        network.waitForReadyRead(0);
+        while (network.canReadLine())
+            acknowledged = network.readLine().mid(6).trimmed().toInt();
+    };
+    cSettings settings;
+    ASSERT_TRUE(settings.ReadSettings(kProfile));
+    network.write("go\n");
+    int round = 0;
+    while (round < kRounds || network.state() == QProcess::Running) {
+        settings.SetStationName(QStringLiteral("North %1").arg(++round));
+        QString profile;
+        ASSERT_TRUE(settings.WriteSettings(profile));
+        readAcknowledged();
+        ASSERT_GE(networksValue(), acknowledged) << "round " << round;
+    }
+    EXPECT_EQ(network.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(network.exitCode(), 0);
+    readAcknowledged();
+    EXPECT_EQ(acknowledged, kRounds);
+    EXPECT_EQ(networksValue(), kRounds);
+    cSettings again;
+    ASSERT_TRUE(again.ReadSettings(kProfile));
+    EXPECT_EQ(again.StationName(), QStringLiteral("North %1").arg(round));
 }
 
 TEST(ControllerSettings, CheckQVTSourceReadsOnlyUnderAControlSourceAndKeepsItemsOnFailure) {

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileChangeLock.h"
 #include "FileReplacement.h"
 #include "IniNames.h"
 #include "LogSink.h"
@@ -76,6 +77,20 @@ bool IniFile::load() {
     }
     loadContent(file.readAll());
     return true;
+}
+
+bool IniFile::loadForChange(FileReplacement& replacement) {
+    replacement.lockForChange(m_path);
+    return load();
+}
+
+bool IniFile::change(const QString& path, Format format,
+                     const std::function<bool(IniFile& ini)>& apply) {
+    const FileChangeLock lock(path);
+    IniFile ini(path, format);
+    if (!ini.load())
+        return false;
+    return !apply(ini) || ini.save();
 }
 
 QString IniFile::decoded(QByteArrayView bytes) const {

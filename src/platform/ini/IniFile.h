@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // An INI file with the private-profile semantics that stored files rely on:
@@ -28,6 +29,14 @@ public:
     explicit IniFile(QString path, Format format = Format::PrivateProfile);
 
     bool load(); // a missing file loads as empty and counts as success
+    // load() for a change that saveInto() the replacement puts in place, under the lock that
+    // keeps another process from changing the file in between (FileChangeLock), which the
+    // replacement holds until it is committed.
+    bool loadForChange(FileReplacement& replacement);
+    // Loads the file under its change lock, lets apply() change it and saves it, unless apply()
+    // says that nothing changed: one value written by another process meanwhile is never lost.
+    static bool change(const QString& path, Format format,
+                       const std::function<bool(IniFile& ini)>& apply);
     // Loads the content of the file as read elsewhere, as load() would from the file.
     void loadContent(const QByteArray& bytes);
     // False when the file could not be replaced, or when a write was refused since loading

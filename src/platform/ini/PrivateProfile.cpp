@@ -3,18 +3,6 @@
 #include "IniFile.h"
 
 namespace PrivateProfile {
-namespace {
-
-template <typename Change> bool change(const QString& file, Format format, Change&& apply) {
-    IniFile ini(file, format);
-    if (!ini.load())
-        return false;
-    if (!apply(ini))
-        return true; // nothing to change: leave the file as it is
-    return ini.save();
-}
-
-} // namespace
 
 QString readString(const QString& section, const QString& key, const QString& defaultValue,
                    const QString& file, Format format) {
@@ -34,12 +22,15 @@ int readInt(const QString& section, const QString& key, int defaultValue, const 
 
 bool writeString(const QString& section, const QString& key, const QString& value,
                  const QString& file, Format format) {
-    IniFile ini(file, format);
-    return ini.load() && ini.writeString(section, key, value) && ini.save();
+    bool written = false;
+    return IniFile::change(
+               file, format,
+               [&](IniFile& ini) { return written = ini.writeString(section, key, value); }) &&
+           written;
 }
 
 bool deleteKey(const QString& section, const QString& key, const QString& file, Format format) {
-    return change(file, format, [&](IniFile& ini) {
+    return IniFile::change(file, format, [&](IniFile& ini) {
         if (!ini.hasKey(section, key))
             return false;
         ini.deleteKey(section, key);
@@ -48,7 +39,7 @@ bool deleteKey(const QString& section, const QString& key, const QString& file, 
 }
 
 bool deleteSection(const QString& section, const QString& file) {
-    return change(file, Format::PrivateProfile, [&](IniFile& ini) {
+    return IniFile::change(file, Format::PrivateProfile, [&](IniFile& ini) {
         if (!ini.hasSection(section))
             return false;
         ini.deleteSection(section);

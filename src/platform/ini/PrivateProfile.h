@@ -5,8 +5,9 @@
 #include <QString>
 
 // One-call reads and writes of an INI file, as the callers of the original private-profile
-// functions use them. Each write loads, changes and atomically replaces the whole file;
-// code that writes many keys at once uses IniFile directly and saves once.
+// functions use them. Each write loads, changes and atomically replaces the whole file under the
+// file's change lock (IniFile::change); code that writes many keys at once uses IniFile directly
+// and saves once.
 namespace PrivateProfile {
 
 using Format = IniFile::Format;

@@ -74,18 +74,17 @@ bool RegistryStore::deleteValue(const QString& keyPath, const QString& valueName
 }
 
 bool RegistryStore::deleteKey(const QString& keyPath) {
-    IniFile ini = document();
-    if (!ini.load())
-        return false;
     const QString key = normalisedKeyPath(keyPath);
     const QString below = key + QLatin1Char('\\');
-    bool changed = false;
-    for (const QString& section : ini.sectionNames()) {
-        if (section.compare(key, Qt::CaseInsensitive) == 0 ||
-            section.startsWith(below, Qt::CaseInsensitive)) {
-            ini.deleteSection(section);
-            changed = true;
+    return IniFile::change(filePath(), kFormat, [&](IniFile& ini) {
+        bool changed = false;
+        for (const QString& section : ini.sectionNames()) {
+            if (section.compare(key, Qt::CaseInsensitive) == 0 ||
+                section.startsWith(below, Qt::CaseInsensitive)) {
+                ini.deleteSection(section);
+                changed = true;
+            }
         }
-    }
-    return !changed || ini.save();
+        return changed;
+    });
 }

@@ -142,9 +142,14 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     return true;
 }
 
+void FileReplacement::lockForChange(const QString& path) {
+    m_locks.emplace_back(replacedFile(path));
+}
+
 bool FileReplacement::commit() {
     const bool replaced = m_error.isEmpty() && putInPlace();
     removeLeftovers();
+    m_locks.clear();
     return replaced;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileChangeLock.h"
 #include "WriterFiles.h"
 
 #include <QByteArray>
@@ -35,6 +36,10 @@ public:
     // file beside the path, opened for reading and writing. The writer syncs and closes the
     // descriptor before commit(); -1 when no file could be made (the reason in errorString()).
     int addOpen(const QString& path);
+    // Takes the lock of every load-change-replace of the file (FileChangeLock), to be held
+    // until the replacement is committed or dropped: called before the file is read for the
+    // change, where another process may change it too.
+    void lockForChange(const QString& path);
     // Where the content that commit() would put at the path can be read now: the file written
     // beside it, or the path itself when the replacement holds nothing for it.
     QString contentOf(const QString& path) const;
@@ -58,5 +63,6 @@ private:
     void removeLeftovers();
 
     std::vector<Pending> m_pending;
+    std::vector<FileChangeLock> m_locks;
     QString m_error;
 };

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(RegistryStore, StoresLiveUnderTheDataRootAndApart) {
@@ -31,6 +36,43 @@ TEST(RegistryStore, DeleteKeyRemovesTheKeyAndEveryKeyBelowItOnly) {
     EXPECT_FALSE(store.hasValue(cards + "\\Card1", "Type"));
     EXPECT_FALSE(store.hasValue(cards + "\\Card1\\Line3", "Usage"));
     EXPECT_EQ(store.readInt(cards + "Other\\Card1", "Type", 0), 2);
+}
+
+// Two processes (the network program and the controller, say) each writing 150 values under
+// one key at the same time: every value of both is there afterwards.
+TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
+    constexpr int kValues = 150;
+    const QString key = "Software\\Brackwell\\Tavrin Network v3\\Windows";
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (const char* name : {"Network", "Controller"}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            (void)::read(start[0], &go, 1); // both begin when the pipe closes
+            bool written = true;
+            for (int i = 0; i < kValues; ++i)
+                written =
+                    RegistryStore::user().writeInt(key, name + QString::number(i), i) && written;
+            ::_exit(written ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (const char* name : {"Network", "Controller"}) {
+        for (int i = 0; i < kValues; ++i)
+            missing += RegistryStore::user().readInt(key, name + QString::number(i), -1) != i;
+    }
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(RegistryStore, MissingValuesGiveTheDefault) {

@@ -1,0 +1,109 @@
+#include "FileChangeLock.h"
+
+#include "FileWrite.h"
+#include "LogSink.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kDefaultLongestWaitMs = 3000;
+constexpr long kRetryNs = 2'000'000;
+
+std::atomic<int> g_longestWaitMs{kDefaultLongestWaitMs};
+
+} // namespace
+
+struct LockFileHold {
+    QString lockFile;
+    int fd = -1;
+    ~LockFileHold() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+// The locks this process holds, by lock file: a second take shares the first. An entry goes
+// out of use with its last holder.
+std::mutex& heldGuard() {
+    static std::mutex guard;
+    return guard;
+}
+
+QHash<QString, std::weak_ptr<LockFileHold>>& heldLocks() {
+    static QHash<QString, std::weak_ptr<LockFileHold>> held;
+    return held;
+}
+
+// Waits for another holder a little at a time: the work done under the lock is short.
+bool waitForLock(int fd) {
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= g_longestWaitMs.load())
+            return false;
+        const timespec pause{0, kRetryNs};
+        ::nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
+} // namespace
+
+FileChangeLock::FileChangeLock(const QString& path) {
+    const QString lockFile = lockFileName(QFileInfo(path).absoluteFilePath());
+    const std::lock_guard guard(heldGuard());
+    if ((m_shared = heldLocks().value(lockFile).lock()))
+        return;
+    m_shared = std::make_shared<LockFileHold>();
+    m_shared->lockFile = lockFile;
+    QDir().mkpath(QFileInfo(lockFile).path());
+    const int fd = ::open(FileWrite::systemName(lockFile).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        LogSink::Write(QStringLiteral("'%1' is changed without its lock, which cannot be made: %2")
+                           .arg(path, FileWrite::errorText(errno)));
+        return;
+    }
+    if (!waitForLock(fd)) {
+        ::close(fd);
+        LogSink::Write(QStringLiteral("'%1' is changed without its lock, which another program "
+                                      "has held for longer than %2 ms")
+                           .arg(path)
+                           .arg(g_longestWaitMs.load()));
+        return;
+    }
+    m_shared->fd = fd;
+    heldLocks().insert(lockFile, m_shared);
+}
+
+FileChangeLock::~FileChangeLock() = default;
+FileChangeLock::FileChangeLock(FileChangeLock&&) noexcept = default;
+FileChangeLock& FileChangeLock::operator=(FileChangeLock&&) noexcept = default;
+
+bool FileChangeLock::isHeld() const {
+    return m_shared && m_shared->fd >= 0;
+}
+
+QString FileChangeLock::lockFileName(const QString& path) {
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".~tavrin-lock");
+}
+
+void FileChangeLock::setLongestWaitMs(int ms) {
+    g_longestWaitMs = ms > 0 ? ms : kDefaultLongestWaitMs;
+}
