@@ -1,17 +1,20 @@
 // Every link of the network program under a flood, as the flood tests set them up: one peer
 // sends 100 MB as fast as the program takes it and reads nothing, while another client asks
-// every 100 ms. Per link and run: the program's resident memory growth, the 99th percentile of
-// the other client's answer times, unanswered questions, messages taken in without their effect,
-// and which peer was dropped: a flooder whose answers pile up unread is, once it has taken
-// nothing for the stall time; any other is a miss. The growth counts from the settled program,
-// once its start-up memory is in (it says so in its debug log).
+// every 100 ms. Per link and run: the program's resident memory growth, the other client's
+// answer times, unanswered questions, messages taken in without their effect, and which peer was
+// dropped: a flooder whose answers pile up unread is, once it has taken nothing for the stall
+// time; any other is a miss. The growth counts from the settled program (it says so in its debug
+// log) less its warm heap (ResidentGrowth); every answer of every run is held (AnswerTimes).
+// Exits 1 when a goal is missed, 2 when it cannot measure (links that do not come up).
 //
 // links_bench [case name ...] [--runs=<runs per case>] [--megabytes=<flood size>]
 // (the program listens on BENCH_ADDRESS and the peers it connects to on the address after it,
 // when the environment names one)
+#include "AnswerTimes.h"
 #include "BenchSupport.h"
 #include "LinkChannel.h"
 #include "LinkFloodCases.h"
+#include "ResidentGrowth.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,13 +29,12 @@ using BenchSupport::spreadOf;
 namespace {
 
 constexpr double kGrowthGoalMb = 32.0;
-constexpr double kAnswerGoalMs = 100.0;
 constexpr int kFloodCapMs = 120000;
 
 struct Run {
     double residentBeforeMb = 0.0;
     double growthMb = 0.0;
-    double answerP99Ms = 0.0;
+    std::vector<double> answerMs;
     double megabytesSent = 0.0;
     double megabytesPerSecond = 0.0;
     qint64 flooderDroppedAfterMs = -1;
@@ -41,16 +43,13 @@ struct Run {
     bool sound = false;
 };
 
-bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run) {
+// Why the run could not be measured; empty when it was.
+QByteArray floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run) {
     LinkFloodCases::FloodSetup setup;
-    if (!linkCase.prepare(setup)) {
-        std::fprintf(stderr, "%s: the links did not come up\n", linkCase.name);
-        return false;
-    }
-    if (!setup.program.waitUntilSettled()) {
-        std::fprintf(stderr, "%s: the program's memory did not settle\n", linkCase.name);
-        return false;
-    }
+    if (!linkCase.prepare(setup))
+        return QByteArray(linkCase.name) + ": the links did not come up";
+    if (!setup.program.waitUntilSettled())
+        return QByteArray(linkCase.name) + ": the program's memory did not settle";
     setup.plan.floodBytes = floodBytes;
     setup.plan.floodMs = kFloodCapMs;
     const qint64 start = BenchSupport::steadyNs();
@@ -58,8 +57,8 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
         LinkFlood::Run(setup.flooder, setup.asker, setup.plan, setup.program.process().processId());
     const double seconds = double(BenchSupport::steadyNs() - start) / 1e9;
     run.residentBeforeMb = outcome.residentBeforeMb;
-    run.growthMb = outcome.residentMostMb - outcome.residentBeforeMb;
-    run.answerP99Ms = LinkFlood::Percentile(outcome.answerMs, 0.99);
+    run.growthMb = ResidentGrowth::FromColdMb(outcome.residentBeforeMb, outcome.residentMostMb);
+    run.answerMs = outcome.answerMs;
     run.megabytesSent = double(outcome.unitsSent * setup.plan.floodUnit.size()) / 1e6;
     run.megabytesPerSecond = run.megabytesSent / seconds;
     run.flooderDroppedAfterMs = outcome.flooderDroppedAfterMs;
@@ -87,10 +86,10 @@ bool floodOnce(const LinkFloodCases::Case& linkCase, qint64 floodBytes, Run& run
                      static_cast<long long>(outcome.echoes),
                      static_cast<long long>(outcome.unitsSent), static_cast<long long>(dropped),
                      static_cast<long long>(outcome.flooderDroppedAfterMs));
-    return true;
+    return {};
 }
 
-bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
+int bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
     std::vector<double> before;
     std::vector<double> growth;
     std::vector<double> answers;
@@ -100,11 +99,15 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
     bool sound = true;
     for (int n = 0; n < runs; ++n) {
         Run run;
-        if (!floodOnce(linkCase, floodBytes, run))
-            return false;
+        const QByteArray unmeasured = floodOnce(linkCase, floodBytes, run);
+        if (!unmeasured.isEmpty())
+            return BenchSupport::cannotMeasure(unmeasured.constData());
         before.push_back(run.residentBeforeMb);
         growth.push_back(run.growthMb);
-        answers.push_back(run.answerP99Ms);
+        const double slowest = LinkFlood::Percentile(run.answerMs, 1.0);
+        if (slowest > AnswerTimes::kLateMs)
+            std::printf("  run %d: an answer after %.1f ms\n", n + 1, slowest);
+        answers.insert(answers.end(), run.answerMs.begin(), run.answerMs.end());
         rates.push_back(run.megabytesPerSecond);
         sent.push_back(run.megabytesSent);
         if (run.flooderDroppedAfterMs >= 0)
@@ -112,7 +115,6 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
         sound = sound && run.sound;
     }
     const Spread growthSpread = spreadOf(growth);
-    const Spread answerSpread = spreadOf(answers);
     const Spread rateSpread = spreadOf(rates);
     const Spread sentSpread = spreadOf(sent);
     std::printf("%s: %d runs of %.0f MB\n", linkCase.name, runs, double(floodBytes) / 1e6);
@@ -120,12 +122,10 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
     std::printf("  resident of the settled program before the flood: min %.1f MB, median %.1f MB, "
                 "max %.1f MB\n",
                 beforeSpread.Min, beforeSpread.Median, beforeSpread.Max);
-    std::printf(
-        "  resident growth: min %.1f MB, median %.1f MB, max %.1f MB (goal: max <= %.0f MB)\n",
-        growthSpread.Min, growthSpread.Median, growthSpread.Max, kGrowthGoalMb);
-    std::printf("  other client's answers, 99th percentile: min %.1f ms, median %.1f ms, max "
-                "%.1f ms (goal: median <= %.0f ms)\n",
-                answerSpread.Min, answerSpread.Median, answerSpread.Max, kAnswerGoalMs);
+    std::printf("  resident growth from before the %.0f MB warm heap was touched: min %.1f MB, "
+                "median %.1f MB, max %.1f MB\n",
+                ResidentGrowth::kWarmHeapMb, growthSpread.Min, growthSpread.Median,
+                growthSpread.Max);
     std::printf("  flood taken in: min %.1f MB/s, median %.1f MB/s, max %.1f MB/s\n",
                 rateSpread.Min, rateSpread.Median, rateSpread.Max);
     std::printf("  flood sent: min %.1f MB, median %.1f MB, max %.1f MB\n", sentSpread.Min,
@@ -136,12 +136,14 @@ bool bench(const LinkFloodCases::Case& linkCase, int runs, qint64 floodBytes) {
                     "median %.1f s, max %.1f s\n",
                     dropTimes.size(), dropSpread.Min, dropSpread.Median, dropSpread.Max);
     }
-    std::printf("  every question answered and the asker kept; every message taken in or the "
-                "stalled flooder dropped once: %s\n",
-                sound ? "yes" : "NO");
+    bool met = BenchSupport::goal(growthSpread.Max <= kGrowthGoalMb,
+                                  "resident growth <= 32 MB in every run");
+    met = AnswerTimes::Hold("other client's answers over every run", answers) && met;
+    met = BenchSupport::goal(sound, "every question answered and the asker kept; every message "
+                                    "taken in or the stalled flooder dropped once") &&
+          met;
     std::fflush(stdout);
-    // Memory does not depend on the machine's load; answer times do, so their median counts.
-    return sound && growthSpread.Max <= kGrowthGoalMb && answerSpread.Median <= kAnswerGoalMs;
+    return BenchSupport::exitStatus(met);
 }
 
 } // namespace
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
     int result = 0;
     for (const LinkFloodCases::Case& linkCase : LinkFloodCases::All()) {
         if (names.isEmpty() || names.contains(QLatin1String(linkCase.name)))
-            result |= bench(linkCase, runs, floodBytes) ? 0 : 1;
+            result = BenchSupport::combinedStatus(result, bench(linkCase, runs, floodBytes));
     }
     return result;
 }

@@ -3,12 +3,14 @@
 // how long the window's thread went between its ticks. The hold is counted in the thread's CPU
 // time between two ticks, which the machine's load does not stretch; the wall time between
 // ticks is printed beside that of the same timer while the window has nothing to do, in the
-// same run. Memory: what the process's peak resident memory grew by against the file's size.
+// same run. Memory: what the process's peak resident memory grew by against the file's size,
+// counted from before the warm heap is touched, as the program touches it once its window shows:
+// a heap touched before would hold the first 16 MB the viewer takes and show it as nothing.
 //
 // log_viewer_bench [runs]
 //
-// Fails when a run holds the thread for more than 50 ms at a time, or takes more than three
-// times the file's size (and 32 MB) of memory.
+// Exits 1 when a run holds the thread for more than 50 ms at a time, takes more than three times
+// the file's size (and 32 MB) of memory, or the viewer fails; 2 when it cannot measure.
 #include "AdvertLog_FN.h"
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -154,22 +156,23 @@ void probe(const std::function<bool()>& done, double& wallMs, double& cpuMs) {
 
 // In a process of its own, started as the program starts: the viewer shows the day's local copy.
 int showOnce(const QString& root) {
-    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
+    WarmHeap::KeepFreedMemory();
     DataRoot::setRoot(root);
     Clock::setManual(QDateTime(kDay.addDays(-1), QTime(9, 0)));
     OneSplit station;
     if (!station.Load())
-        return 1;
+        return BenchSupport::cannotMeasure("the profile did not load");
     cSplits& splits = station.splits;
     auto* viewer = new frmAdLogViewer(Qt::lightGray);
     viewer->show();
+    const double residentBefore =
+        BenchSupport::statusKb(QCoreApplication::applicationPid(), "VmRSS");
+    WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
     Shown shown;
     double idleCpuMs = 0.0;
     const qint64 idleEnd = steadyNs() + qint64(kIdleMs) * 1000000;
     probe([&] { return steadyNs() >= idleEnd; }, shown.idleWallMs, idleCpuMs);
 
-    const double residentBefore =
-        BenchSupport::statusKb(QCoreApplication::applicationPid(), "VmRSS");
     bool finished = false;
     QObject::connect(viewer, &frmAdLogViewer::LogShown, [&] { finished = true; });
     const qint64 start = steadyNs();
@@ -177,6 +180,8 @@ int showOnce(const QString& root) {
         viewer->DisplayLog(splits.Split(1), SDDateTime::fromDate(kDay).Day, 0.0f);
     });
     probe([&] { return finished; }, shown.holdWallMs, shown.holdCpuMs);
+    if (!finished)
+        return BenchSupport::failed("the viewer did not finish showing the log");
     shown.readMs = double(steadyNs() - start) / 1e6;
     shown.rows = viewer->lViewLog->model()->rowCount();
     const double peak = BenchSupport::statusKb(QCoreApplication::applicationPid(), "VmHWM");
@@ -192,32 +197,39 @@ struct CaseFigures {
     int rows = 0;
 };
 
-bool runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& fileMb) {
+// The bench's exit status for the case: 0 when every run was measured.
+int runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& fileMb) {
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     if (!configureSplit(root.path()))
-        return false;
+        return BenchSupport::cannotMeasure("the split's settings cannot be written");
     OneSplit station;
     if (!station.Load())
-        return false;
+        return BenchSupport::cannotMeasure("the profile did not load");
     cSplits& splits = station.splits;
     const QString path = splits.Split(1)->GetDestLogFileName(SDDateTime::fromDate(kDay).Day, false);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !logCase.write(file) || !file.flush())
-        return false;
+        return BenchSupport::cannotMeasure("the log cannot be written");
     fileMb = double(file.size()) / (1 << 20);
     file.close();
+    const QByteArray failure = logCase.name + QByteArray(": the viewer did not show the log");
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kShowOnce), root.path()});
-        if (!child.waitForFinished(900000) || child.exitCode() != 0)
-            return false;
+        if (!child.waitForFinished(900000))
+            return BenchSupport::failed(failure.constData());
+        // The child has said why it could not measure.
+        if (child.exitStatus() == QProcess::NormalExit &&
+            child.exitCode() == BenchSupport::kCannotMeasure)
+            return BenchSupport::kCannotMeasure;
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        if (values.size() != 6)
-            return false;
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+            values.size() != 6)
+            return BenchSupport::failed(failure.constData());
         figures.holdCpuMs.push_back(values[0].toDouble());
         figures.holdWallMs.push_back(values[1].toDouble());
         figures.idleWallMs.push_back(values[2].toDouble());
@@ -225,7 +237,7 @@ bool runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& fil
         figures.addedMb.push_back(values[4].toDouble());
         figures.rows = values[5].toInt();
     }
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -242,10 +254,8 @@ int main(int argc, char** argv) {
     for (const LogCase& logCase : logCases()) {
         CaseFigures figures;
         double fileMb = 0.0;
-        if (!runCase(logCase, runs, figures, fileMb)) {
-            std::fprintf(stderr, "%s: the viewer did not show the log\n", logCase.name);
-            return 1;
-        }
+        if (const int status = runCase(logCase, runs, figures, fileMb))
+            return status;
         std::printf("%s (%.1f MB, %d rows):\n", logCase.name, fileMb, figures.rows);
         const Spread hold =
             BenchSupport::printSpread("  longest hold of the thread, CPU", figures.holdCpuMs, "ms");
@@ -262,5 +272,5 @@ int main(int argc, char** argv) {
                                  "memory <= 3 x the file (or 32 MB)") &&
               met;
     }
-    return met ? 0 : 1;
+    return BenchSupport::exitStatus(met);
 }

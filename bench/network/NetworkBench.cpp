@@ -12,21 +12,26 @@
 // hostile  A slave asks for the break lengths of the longest range a program takes (a year,
 //        with a source log for every day of it), then another sends a megabyte of bare line
 //        ends; meanwhile a third slave asks "?" every 10 ms and notes how long each answer
-//        takes: the program must go on serving it.
+//        takes: the program must go on serving it (see AnswerTimes).
 // relay  A slave floods lines that are relayed to every other slave while one slave never reads;
-//        the master's resident memory from the settled program on and the answers to a third
-//        slave's "?" every 10 ms.
+//        the master's resident growth from before its warm heap was touched (ResidentGrowth)
+//        and the answers to a third slave's "?" every 10 ms (AnswerTimes).
+//
+// Exits 1 when a goal is missed or the program fails a part (loses a line, leaves one
+// unanswered), 2 when it cannot measure (a program that does not start or take its slaves).
 //
 // network_bench [flood|loggo|hostile|relay] [--debug=MAX|NORMAL] [--rounds=<LOG GO rounds>]
 //               [--program=<another build of the network program>]
 // (every part unless told; the debug log at its normal level unless told; the programs listen
 // on BENCH_ADDRESS and the addresses after it when the environment names one)
+#include "AnswerTimes.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
 #include "LineFramer.h"
 #include "LogGoBench.h"
 #include "NetworkProgramUnderTest.h"
+#include "ResidentGrowth.h"
 #include "TreeMembers.h"
 
 #include <QApplication>
@@ -65,7 +70,6 @@ using TreeMembers::kStartMs;
 constexpr int kHostileRuns = 3;
 constexpr int kBareLineEnds = 1 << 20;
 constexpr int kPingMs = 10;
-constexpr double kHostileGoalMs = 100.0;
 constexpr int kHostileTimeoutMs = 300000;
 // The days of the longest range of break lengths a program answers.
 constexpr int kBreakLengthRangeDays = 366;
@@ -124,8 +128,21 @@ public:
     // Reads only the answers to its "?", however much else it is sent.
     bool onlyAnswers = false;
     std::vector<double> answerMs;
+    // When the question answered last of all was asked (steadyNs), to find what held it.
+    qint64 slowestAskedNs = 0;
 
 private:
+    // The oldest question still waiting is answered now.
+    void answered(qint64 now) {
+        const double ms = double(now - m_pingsSent.front()) / 1e6;
+        if (answerMs.empty() || ms > m_slowestMs) {
+            m_slowestMs = ms;
+            slowestAskedNs = m_pingsSent.front();
+        }
+        answerMs.push_back(ms);
+        m_pingsSent.pop_front();
+    }
+
     void read() {
         const qint64 now = steadyNs();
         if (onlyCountLines) {
@@ -136,10 +153,8 @@ private:
             // The "*" lines among what passes by, found without cutting every line.
             const QByteArray bytes = m_carry + m_socket.readAll();
             for (qsizetype at = bytes.indexOf("\n*\r"); at >= 0 && !m_pingsSent.empty();
-                 at = bytes.indexOf("\n*\r", at + 1)) {
-                answerMs.push_back(double(now - m_pingsSent.front()) / 1e6);
-                m_pingsSent.pop_front();
-            }
+                 at = bytes.indexOf("\n*\r", at + 1))
+                answered(now);
             m_carry = bytes.right(2);
             return;
         }
@@ -149,8 +164,7 @@ private:
                 continue;
             }
             if (piece.text == QLatin1String("*") && !m_pingsSent.empty()) {
-                answerMs.push_back(double(now - m_pingsSent.front()) / 1e6);
-                m_pingsSent.pop_front();
+                answered(now);
                 continue;
             }
             const QStringList words = piece.text.split(QLatin1Char(' '));
@@ -167,7 +181,10 @@ private:
     QTcpSocket m_socket;
     LineFramer m_framer;
     std::deque<qint64> m_pingsSent;
-    QByteArray m_carry;
+    // What the last read ended with; the first read begins a line, so that an answer that comes
+    // before anything else is found too.
+    QByteArray m_carry = "\n";
+    double m_slowestMs = 0.0;
 };
 
 // The master program, taking slaves, with raw slaves connected under their GUIDs; once the
@@ -260,21 +277,18 @@ int flood() {
     RawSlave from;
     RawSlave to;
     if (!startWithSlaves("flood", master, {{&from, "{FROM}"}, {&to, "{TO}"}}))
-        return 1;
+        return BenchSupport::cannotMeasure(
+            "flood: the master program did not start and take its slaves");
 
     std::vector<double> rates;
     std::vector<double> cpuPerLine;
     for (int run = 0; run < kFloodRuns; ++run) {
-        if (!floodRun(master, from, to, rates, cpuPerLine)) {
-            std::fprintf(stderr, "flood: lines lost or out of order\n");
-            return 1;
-        }
+        if (!floodRun(master, from, to, rates, cpuPerLine))
+            return BenchSupport::failed("flood: lines lost or out of order");
     }
     int paced = 0;
-    if (!pacedRun(from, to, paced)) {
-        std::fprintf(stderr, "flood: paced lines lost or out of order\n");
-        return 1;
-    }
+    if (!pacedRun(from, to, paced))
+        return BenchSupport::failed("flood: paced lines lost or out of order");
     const Spread rate = spreadOf(rates);
     const Spread cpu = spreadOf(cpuPerLine);
     const Spread lag = spreadOf(to.lagMs);
@@ -294,8 +308,12 @@ int flood() {
     const int logged = countOf(log, QStringLiteral(":ZZFLOOD ")) + countOf(log, ":ZZPACE ");
     const int expected = kFloodRuns * kFloodLines + paced;
     std::printf("  communication log after SIGTERM: %d of %d lines\n", logged, expected);
-    const bool met = rate.Median >= kLinesPerSecondGoal && lag.Max <= kLagGoalMs;
-    return met && logged == expected ? 0 : 1;
+    bool met = BenchSupport::goal(rate.Median >= kLinesPerSecondGoal,
+                                  "median >= 100,000 lines per second");
+    met =
+        BenchSupport::goal(lag.Max <= kLagGoalMs, "paced lines never more than 250 ms late") && met;
+    met = BenchSupport::goal(logged == expected, "every line in the communication log") && met;
+    return BenchSupport::exitStatus(met);
 }
 
 // How long the asking slave waited for each answer while the hostile line or flood was
@@ -351,12 +369,11 @@ int hostile() {
     RawSlave from;
     RawSlave asking;
     if (!startWithSlaves("hostile", master, {{&from, "{FROM}"}, {&asking, "{ASKING}"}}))
-        return 1;
+        return BenchSupport::cannotMeasure(
+            "hostile: the master program did not start and take its slaves");
     const std::optional<QByteArray> yearRange = writeYearOfLogs(master);
-    if (!yearRange) {
-        std::fprintf(stderr, "hostile: the year of logs could not be written\n");
-        return 1;
-    }
+    if (!yearRange)
+        return BenchSupport::cannotMeasure("hostile: the year of logs could not be written");
     // The master's questions of a new slave are in by now.
     BenchSupport::pause(500);
     from.onlyCountLines = true;
@@ -373,14 +390,17 @@ int hostile() {
     for (const auto& hostileCase : cases) {
         std::vector<double> handled;
         std::vector<double> waits;
+        std::vector<double> answers;
         for (int n = 0; n < kHostileRuns; ++n) {
             HostileRun run;
             if (!hostileRun(from, asking, hostileCase.bytes, hostileCase.answers, run)) {
-                std::fprintf(stderr, "hostile: %s: not every line answered\n", hostileCase.name);
-                return 1;
+                const QByteArray what =
+                    QByteArray("hostile: ") + hostileCase.name + ": not every line answered";
+                return BenchSupport::failed(what.constData());
             }
             handled.push_back(run.handledMs);
             waits.push_back(run.longestWaitMs);
+            answers.insert(answers.end(), asking.answerMs.begin(), asking.answerMs.end());
         }
         const Spread handledSpread = spreadOf(handled);
         const Spread waitSpread = spreadOf(waits);
@@ -389,11 +409,11 @@ int hostile() {
         std::printf("  every line answered after: min %.1f ms, median %.1f ms, max %.1f ms\n",
                     handledSpread.Min, handledSpread.Median, handledSpread.Max);
         std::printf("  longest wait of another slave's \"?\" in a run: min %.1f ms, median %.1f "
-                    "ms, max %.1f ms (goal: median <= %.0f ms)\n",
-                    waitSpread.Min, waitSpread.Median, waitSpread.Max, kHostileGoalMs);
-        met = met && waitSpread.Median <= kHostileGoalMs;
+                    "ms, max %.1f ms\n",
+                    waitSpread.Min, waitSpread.Median, waitSpread.Max);
+        met = AnswerTimes::Hold("another slave's \"?\" in every run", answers) && met;
     }
-    return met ? 0 : 1;
+    return BenchSupport::exitStatus(met);
 }
 
 // The resident memory of a process in megabytes.
@@ -408,12 +428,12 @@ int relay() {
     RawSlave sleeping;
     if (!startWithSlaves("relay", master,
                          {{&from, "{FROM}"}, {&asking, "{ASKING}"}, {&sleeping, "{SLEEPING}"}}))
-        return 1;
-    // The growth counts from the settled program, once its start-up memory is in.
-    if (!master.waitUntilSettled()) {
-        std::fprintf(stderr, "relay: the master's memory did not settle\n");
-        return 1;
-    }
+        return BenchSupport::cannotMeasure(
+            "relay: the master program did not start and take its slaves");
+    // The growth counts from the settled program less its warm heap, once its start-up memory
+    // is in.
+    if (!master.waitUntilSettled())
+        return BenchSupport::cannotMeasure("relay: the master's memory did not settle");
     sleeping.stopReading();
     from.onlyCountLines = true;
     asking.onlyAnswers = true;
@@ -427,6 +447,7 @@ int relay() {
         residentMost = std::max(residentMost, residentMb(pid));
     });
     pings.start(kPingMs);
+    const qint64 floodStart = steadyNs();
     sendPaced(from, kRelaySeconds, kRelayLinesPerSecond, [](int number, qint64) -> QByteArray {
         return "ZZRELAY " + QByteArray::number(number) +
                " the same text again for every slave below\r\n";
@@ -436,26 +457,27 @@ int relay() {
     const double residentAfter = residentMb(pid);
     // The slaves that read, however slowly, must be kept and answered throughout.
     const bool healthyKept = asking.connected() && from.connected();
-    const Spread answers = spreadOf(asking.answerMs);
+    const double growth = ResidentGrowth::FromColdMb(residentBefore, residentMost);
     std::printf("relay: %d s of %.0f relayed lines/s from one slave while another never reads "
                 "(debug level %s)\n",
                 kRelaySeconds, kRelayLinesPerSecond, qPrintable(TreeMembers::choices().DebugLevel));
-    std::printf(
-        "  master resident: %.1f MB before (settled), %.1f MB at most, %.1f MB after (goal: at "
-        "most %.0f MB more)\n",
-        residentBefore, residentMost, residentAfter, kRelayGrowthGoalMb);
-    std::printf("  another slave's \"?\" answered after: min %.1f ms, median %.1f ms, max %.1f ms "
-                "(%zu asked, %zu unanswered; goal: median <= %.0f ms, none unanswered)\n",
-                answers.Min, answers.Median, answers.Max, asking.answerMs.size(),
-                asking.unanswered(), kHostileGoalMs);
+    std::printf("  master resident: %.1f MB settled, %.1f MB at most, %.1f MB after; grown %.1f MB "
+                "from before its %.0f MB warm heap was touched\n",
+                residentBefore, residentMost, residentAfter, growth, ResidentGrowth::kWarmHeapMb);
+    bool met = BenchSupport::goal(growth <= kRelayGrowthGoalMb,
+                                  "at most 32 MB grown from before the warm heap");
+    std::printf("  %zu \"?\" asked, %zu unanswered\n", asking.answerMs.size() + asking.unanswered(),
+                asking.unanswered());
+    std::printf("  the slowest answer's \"?\" was asked %.1f s into the relay\n",
+                double(asking.slowestAskedNs - floodStart) / 1e9);
+    met = AnswerTimes::Hold("another slave's \"?\"", asking.answerMs) && met;
+    met = BenchSupport::goal(asking.unanswered() == 0, "every \"?\" answered") && met;
     master.stop();
-    std::printf("  the slaves that read were %s; the one that never reads was %s\n",
-                healthyKept ? "kept" : "DROPPED",
+    std::printf("  the one that never reads was %s\n",
                 master.communicationLog().contains(QStringLiteral("Dropped:")) ? "disconnected"
                                                                                : "kept");
-    const bool met = residentMost - residentBefore <= kRelayGrowthGoalMb &&
-                     answers.Median <= kHostileGoalMs && asking.unanswered() == 0 && healthyKept;
-    return met ? 0 : 1;
+    return BenchSupport::exitStatus(BenchSupport::goal(healthyKept, "the slaves that read kept") &&
+                                    met);
 }
 
 } // namespace
@@ -480,12 +502,12 @@ int main(int argc, char** argv) {
     const auto runs = [&](const char* part) { return parts.isEmpty() || parts.contains(part); };
     int result = 0;
     if (runs("flood"))
-        result |= flood();
+        result = BenchSupport::combinedStatus(result, flood());
     if (runs("loggo"))
-        result |= LogGoBench::Run(logGoRounds);
+        result = BenchSupport::combinedStatus(result, LogGoBench::Run(logGoRounds));
     if (runs("hostile"))
-        result |= hostile();
+        result = BenchSupport::combinedStatus(result, hostile());
     if (runs("relay"))
-        result |= relay();
+        result = BenchSupport::combinedStatus(result, relay());
     return result;
 }

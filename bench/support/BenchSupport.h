@@ -171,6 +171,21 @@ inline int cannotMeasure(const char* why) {
     return kCannotMeasure;
 }
 
+// Says what the program under the bench did wrong (lost a line, failed a copy): a miss, since
+// the bench measured it; its exit status.
+inline int failed(const char* what) {
+    std::fprintf(stderr, "FAILED: %s\n", what);
+    return kGoalsMissed;
+}
+
+// The status of a bench of several parts: a miss in any part is a miss, as the program missed
+// there whatever another part could not measure; otherwise the worse of the two.
+inline int combinedStatus(int first, int second) {
+    if (first == kGoalsMissed || second == kGoalsMissed)
+        return kGoalsMissed;
+    return std::max(first, second);
+}
+
 // "  goal <text>: met" or "MISSED"; returns met.
 inline bool goal(bool met, const char* text) {
     std::printf("  goal %s: %s\n", text, met ? "met" : "MISSED");
