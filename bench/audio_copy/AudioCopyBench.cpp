@@ -1,7 +1,7 @@
 // Speed of the audio file copy on what a station copies most: a 4-minute song of 44.1 kHz
 // stereo WAV written as 48 kHz stereo WAV, once as it is and once normalised to 90 %. Prints
-// min, median and max of the seconds of audio copied per second for each; exits 2 when a median
-// misses the goal, 1 when it cannot measure.
+// min, median and max of the seconds of audio copied per second for each; exits 1 when a median
+// misses the goal or a copy fails, 2 when it cannot measure.
 #include "AudioFileFormat.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         for (int run = 0; run < kRuns; ++run) {
             const auto speed = copyOnce(source, destination, normalise);
             if (!speed)
-                return BenchSupport::cannotMeasure("a copy failed");
+                return BenchSupport::failed("a copy failed or is not the song's length");
             speeds.push_back(*speed);
         }
         const auto spread = BenchSupport::printSpread(
@@ -90,5 +90,5 @@ int main(int argc, char** argv) {
                                            : "plain: median >= 50 x real time") &&
               met;
     }
-    return met ? 0 : 2;
+    return BenchSupport::exitStatus(met);
 }

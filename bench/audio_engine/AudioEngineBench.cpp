@@ -2,8 +2,8 @@
 // items time-stretched to 0.95, started together in one handler from an idle engine; then the
 // rest of the break as fast as the engine can make it. Several runs; prints min, median and max
 // of the time from Play to the first sample of the last player, of the skew between the
-// players, and of the CPU of every thread of the process per second of audio; exits 2 when a
-// goal is missed, 1 when it cannot measure.
+// players, and of the CPU of every thread of the process per second of audio; exits 1 when a
+// goal is missed or the players fail the break, 2 when it cannot measure.
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const auto measured = runBreak(players, store);
         if (!measured)
-            return BenchSupport::cannotMeasure("the players did not get ready, start or end");
+            return BenchSupport::failed("the players did not get ready, start or end");
         startMs.push_back(measured->StartMs);
         skews.push_back(measured->SkewFrames);
         cpu.push_back(measured->CpuMsPerSecond);
@@ -205,5 +205,5 @@ int main(int argc, char** argv) {
           met;
     met = BenchSupport::goal(load.Median <= kCpuGoalMsPerSecond, "CPU <= 100 ms per s of audio") &&
           met;
-    return met ? 0 : 2;
+    return BenchSupport::exitStatus(met);
 }

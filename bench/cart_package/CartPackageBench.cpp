@@ -1,7 +1,7 @@
 // Memory of a cart package import at the size a package may reach: one WAV entry of 1 GiB
 // (silence, deflated) and the cart's record, imported into a cart store several times. Prints
 // min, median and max of the resident memory the import adds at its peak and of its time;
-// exits 2 when a run adds more than the goal, 1 when it cannot measure.
+// exits 1 when a run adds more than the goal or the import fails, 2 when it cannot measure.
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
@@ -49,8 +49,10 @@ bool resetPeak() {
 struct Run {
     double AddedMb = 0.0;
     double Seconds = 0.0;
+    bool Whole = false; // the cart's audio file holds the whole entry
 };
 
+// Nothing when the process's memory cannot be read.
 std::optional<Run> importOnce(cCartStore& store, const QString& package) {
     if (!resetPeak())
         return std::nullopt;
@@ -63,9 +65,9 @@ std::optional<Run> importOnce(cCartStore& store, const QString& package) {
     const bool whole = imported && QFileInfo(store.CartFileName(QStringLiteral("0001"))).size() ==
                                        qint64(kEntryBytes);
     store.DeleteCart(QStringLiteral("0001"));
-    if (!whole || before < 0 || peak < 0)
+    if (before < 0 || peak < 0)
         return std::nullopt;
-    return Run{(peak - before) / 1024.0, seconds};
+    return Run{(peak - before) / 1024.0, seconds, whole};
 }
 
 } // namespace
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         const auto measured = importOnce(carts.Store(), package);
         if (!measured)
-            return BenchSupport::cannotMeasure("the package was not imported whole");
+            return BenchSupport::cannotMeasure("the process's peak memory cannot be reset or read");
+        if (!measured->Whole)
+            return BenchSupport::failed("the package was not imported whole");
         added.push_back(measured->AddedMb);
         seconds.push_back(measured->Seconds);
     }
@@ -99,5 +103,6 @@ int main(int argc, char** argv) {
     const auto memory =
         BenchSupport::printSpread("resident memory added by the import", added, "MB");
     BenchSupport::printSpread("import", seconds, "s");
-    return BenchSupport::goal(memory.Max <= kGoalMb, "<= 64 MB added in every run") ? 0 : 2;
+    return BenchSupport::exitStatus(
+        BenchSupport::goal(memory.Max <= kGoalMb, "<= 64 MB added in every run"));
 }

@@ -8,8 +8,9 @@
 // its own; the CPU of a process is read from its CPU clock (nanoseconds, threads that ended
 // included), the ratio is taken within each run and its median is held to the goal. Prints
 // min, median and max of the CPU, the main thread's wake-ups, the threads and the resident
-// memory of each, the program's CPU by thread, and exits 2 when the median ratio is above 1.25
-// or the program's main thread wakes more often than its timers fire.
+// memory of each, the program's CPU by thread, and exits 1 when the median ratio is above 1.25,
+// the program's main thread wakes more often than its timers fire or the program ends while it
+// is measured; 2 when it cannot measure (a program that does not start or open its sound device).
 // With --reference=program a second copy of the program stands in for the bare one: a check of
 // the bench itself, which should then measure about 1.0; --reference=<path> puts another build
 // of the program there, to hold one build against another.
@@ -177,29 +178,23 @@ struct Measured {
     std::vector<Idle> Programs, References;
 };
 
-// Every pair started and settled, then all measured over the same span.
-std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
+// Every pair started and settled, then all measured over the same span; the exit status.
+int measure(std::vector<Pair>& pairs, int seconds, Measured& measured) {
     for (Pair& pair : pairs) {
-        if (!pair.Against->Start() || !pair.Program->Start()) {
-            std::fprintf(stderr, "a program did not start\n");
-            return std::nullopt;
-        }
+        if (!pair.Against->Start() || !pair.Program->Start())
+            return BenchSupport::cannotMeasure("a program did not start");
     }
     const auto allShown = [&] {
         return std::all_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
             return pair.Program->Shown() && pair.Against->Shown();
         });
     };
-    if (!BenchSupport::waitFor(allShown, kStartMs)) {
-        std::fprintf(stderr, "a program did not come up\n");
-        return std::nullopt;
-    }
+    if (!BenchSupport::waitFor(allShown, kStartMs))
+        return BenchSupport::cannotMeasure("a program did not come up");
     for (const Pair& pair : pairs) {
         if (!openedSoundDevice(*pair.Program) ||
-            (pair.Against->Copy() && !openedSoundDevice(*pair.Against->Copy()))) {
-            std::fprintf(stderr, "the program did not open the sound device\n");
-            return std::nullopt;
-        }
+            (pair.Against->Copy() && !openedSoundDevice(*pair.Against->Copy())))
+            return BenchSupport::cannotMeasure("the program did not open the sound device");
     }
     BenchSupport::pause(kSettleMs);
     std::vector<qint64> pids;
@@ -215,11 +210,11 @@ std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
         after.push_back(sample(pid));
     const double wall = double(BenchSupport::steadyNs() - start) / 1e9;
     // A process that ended during the span has no figures: its clocks read as nothing.
-    const bool allRan = std::all_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
-        return pair.Program->Running() && pair.Against->Running();
-    });
-    Measured measured;
-    for (std::size_t i = 0; allRan && i < pids.size(); ++i) {
+    const bool programsRan = std::all_of(pairs.begin(), pairs.end(),
+                                         [](const Pair& pair) { return pair.Program->Running(); });
+    const bool referencesRan = std::all_of(
+        pairs.begin(), pairs.end(), [](const Pair& pair) { return pair.Against->Running(); });
+    for (std::size_t i = 0; programsRan && referencesRan && i < pids.size(); ++i) {
         auto& side = i % 2 == 0 ? measured.Programs : measured.References;
         side.push_back(idleOver(pids[i], before[i], after[i], wall));
     }
@@ -227,11 +222,11 @@ std::optional<Measured> measure(std::vector<Pair>& pairs, int seconds) {
         pair.Program->Stop();
         pair.Against->Stop();
     }
-    if (!allRan) {
-        std::fprintf(stderr, "a program ended while it was measured\n");
-        return std::nullopt;
-    }
-    return measured;
+    if (!programsRan)
+        return BenchSupport::failed("the program ended while it was measured");
+    if (!referencesRan)
+        return BenchSupport::cannotMeasure("a reference program ended while it was measured");
+    return 0;
 }
 
 // Every program on a copy of the first one's profile.
@@ -273,7 +268,7 @@ struct Figures {
     }
 };
 
-bool measureCase(const char* title, const QString& display, const Options& options) {
+int measureCase(const char* title, const QString& display, const Options& options) {
     const bool bare = options.ReferenceProgramFile.isEmpty();
     const char* referenceName = bare ? "bare" : "copy";
     std::printf("%s, %d runs of %d s, %d programs beside %d %s\n", title, options.Runs,
@@ -284,22 +279,20 @@ bool measureCase(const char* title, const QString& display, const Options& optio
     for (int run = 0; run < options.Runs; ++run) {
         QString error;
         std::vector<Pair> pairs = makePairs(display, options, &error);
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return false;
-        }
-        const auto measured = measure(pairs, options.Seconds);
-        if (!measured)
-            return false;
-        for (const Idle& idle : measured->Programs) {
+        if (!error.isEmpty())
+            return BenchSupport::cannotMeasure(qPrintable(error));
+        Measured measured;
+        if (const int status = measure(pairs, options.Seconds, measured))
+            return status;
+        for (const Idle& idle : measured.Programs) {
             printIdle("program", idle);
             program.Add(idle);
         }
-        for (const Idle& idle : measured->References) {
+        for (const Idle& idle : measured.References) {
             printIdle(referenceName, idle);
             reference.Add(idle);
         }
-        ratios.push_back(medianPercent(measured->Programs) / medianPercent(measured->References));
+        ratios.push_back(medianPercent(measured.Programs) / medianPercent(measured.References));
         std::printf("  run %d: program / %s CPU (medians) %.3f\n", run + 1, referenceName,
                     ratios.back());
     }
@@ -323,7 +316,7 @@ bool measureCase(const char* title, const QString& display, const Options& optio
                            qPrintable(QStringLiteral("program's main thread wakes <= its timers' "
                                                      "%1 a second")
                                           .arg(timersPerSecond())));
-    return cpuMet && wakesMet;
+    return BenchSupport::exitStatus(cpuMet && wakesMet);
 }
 
 } // namespace
@@ -345,7 +338,7 @@ int main(int argc, char** argv) {
     else if (reference != QLatin1String("bare"))
         options.ReferenceProgramFile = reference;
     if (BenchSupport::addressAfter(options.Address, 2 * options.Pairs).isEmpty())
-        return BenchSupport::cannotMeasure("--address is an IPv4 address");
+        return BenchSupport::cannotMeasure("--address is no IPv4 address");
     return RunDisplayCases(arguments, [&](const char* title, const QString& display) {
         return measureCase(title, display, options);
     });

@@ -6,8 +6,9 @@
 //        nothing), and how long after being logged each line stands in each file.
 // burst  200,000 lines as fast as they come: lines per second until the last one of each file
 //        stands in it.
-// Five runs of each; fails when a paced line was not in its files when its call returned or took
-// longer than the goal in any run, or when the median burst is slower than its goal.
+// Five runs of each; exits 1 when a paced line was not in its files when its call returned or took
+// longer than the goal in any run, when a line never reached its files, or when the median burst
+// is slower than its goal; 2 when it cannot measure.
 #include "BenchSupport.h"
 #include "CommunicationLog_FN.h"
 #include "DataRoot.h"
@@ -230,9 +231,9 @@ int main(int argc, char** argv) {
     int notInFileOnReturn = 0;
     for (int run = 0; run < kRuns; ++run) {
         if (!paced(root.path(), longestPerRun, allLines, notInFileOnReturn))
-            return BenchSupport::cannotMeasure("a paced line never reached its file");
+            return BenchSupport::failed("a paced line never reached its file");
         if (!burst(root.path(), linesPerSecond))
-            return BenchSupport::cannotMeasure("a burst line never reached its file");
+            return BenchSupport::failed("a burst line never reached its file");
     }
     std::printf("paced: %d lines a run at 10,000 a second to each of two logs, then blocked\n",
                 kPacedLines);

@@ -1,8 +1,9 @@
 // The print preview opening a very large UPDATES.RTF and laying it out to its end, as the user
 // scrolling to the bottom makes it: a million line breaks in one paragraph, 1 MB of format runs
 // in one paragraph, and 1 MB of short paragraphs. Prints min/median/max of the rounds for each
-// and exits non-zero when a median misses the goal. Run without a display:
-// QT_QPA_PLATFORM=offscreen.
+// and exits 1 when a median misses the goal or the preview does not open the file, 2 when it
+// cannot measure. Run without a display: QT_QPA_PLATFORM=offscreen.
+#include "BenchSupport.h"
 #include "DataRoot.h"
 #include "frmPrintPreview.h"
 
@@ -30,16 +31,19 @@ QByteArray repeated(const QByteArray& unit, qsizetype bytes) {
     return text + "}";
 }
 
-bool measure(const char* what, const QString& path, const QByteArray& rtf) {
+// The case's exit status.
+int measure(const char* what, const QString& path, const QByteArray& rtf) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
-        return false;
+        return BenchSupport::cannotMeasure("UPDATES.RTF cannot be written");
     file.close();
     std::vector<double> ms;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         frmPrintPreview::DisplayFile(path, QString(), 0, false);
+        if (!frmPrintPreview::Loaded())
+            return BenchSupport::failed("the print preview did not open UPDATES.RTF");
         QTextEdit& view = *frmPrintPreview::Loaded()->rtfFile;
         view.moveCursor(QTextCursor::End);
         view.ensureCursorVisible();
@@ -52,7 +56,7 @@ bool measure(const char* what, const QString& path, const QByteArray& rtf) {
     const double median = ms[ms.size() / 2];
     std::printf("%s (%lld bytes): min %.0f ms, median %.0f ms, max %.0f ms (goal %.0f ms)\n", what,
                 static_cast<long long>(rtf.size()), ms.front(), median, ms.back(), kGoalMs);
-    return median <= kGoalMs;
+    return BenchSupport::exitStatus(median <= kGoalMs);
 }
 
 } // namespace
@@ -61,13 +65,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir root;
     if (!root.isValid())
-        return 1;
+        return BenchSupport::cannotMeasure("no temporary folder");
     DataRoot::setRoot(root.path());
     const QString path = root.path() + "/UPDATES.RTF";
-    bool met =
+    int status =
         measure("1,000,000 line breaks in one paragraph", path, repeated("x\\line ", 7 * 1000000));
-    met = measure("1 MB of format runs in one paragraph", path, repeated("{\\b a}b", kMegabyte)) &&
-          met;
-    met = measure("1 MB of short paragraphs", path, repeated("{\\b a}b\\par ", kMegabyte)) && met;
-    return met ? 0 : 1;
+    status = BenchSupport::combinedStatus(status, measure("1 MB of format runs in one paragraph",
+                                                          path, repeated("{\\b a}b", kMegabyte)));
+    status = BenchSupport::combinedStatus(
+        status, measure("1 MB of short paragraphs", path, repeated("{\\b a}b\\par ", kMegabyte)));
+    return status;
 }

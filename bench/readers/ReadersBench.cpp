@@ -1,8 +1,9 @@
 // A control source page of 1,000 items (a table of title, artist and type), each field found by
 // a prefix of its own and running to the end of the page, read by a profile of 1,000 item
 // definitions: the time of one read (min/median/max of several). Then a language file of
-// 10,000 languages with a text of id 32767: the memory its table takes. Exits non-zero when
-// either misses its goal. Arguments: [items [rounds [languages]]].
+// 10,000 languages with a text of id 32767: the memory its table takes. Exits 1 when either
+// misses its goal or reads wrongly, 2 when it cannot measure. Arguments: [items [rounds
+// [languages]]].
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "LocalisationFN.h"
@@ -26,7 +27,7 @@ int gItems = 1000;
 int gRounds = 5;
 int gLanguages = 10000;
 constexpr double kGoalMs = 1000.0;
-constexpr long kGoalLanguageMb = 64;
+constexpr double kGoalLanguageMb = 64.0;
 
 bool write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -63,21 +64,22 @@ long residentKb() {
     return statm.readAll().split(' ').value(1).toLong() * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-bool controlSource(const QString& folder) {
+// The part's exit status.
+int controlSource(const QString& folder) {
     const QString profilePath = folder + "/Source.ns3";
     const QString pagePath = folder + "/now.html";
     if (!write(profilePath, profile()) || !write(pagePath, page()))
-        return false;
+        return BenchSupport::cannotMeasure("the control source's files cannot be written");
     cQVTFileSource source;
     if (!source.ReadFromConfigFile(profilePath))
-        return false;
+        return BenchSupport::failed("the item definitions were not read");
     source.SetSourceLocation(pagePath);
     std::vector<double> ms;
     for (int round = 0; round < gRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
         if (!source.CheckSource(true) || source.LogItems()->Count() != gItems)
-            return false;
+            return BenchSupport::failed("the control source was not read whole");
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
@@ -85,24 +87,27 @@ bool controlSource(const QString& folder) {
     std::printf("control source, %d items from %d bytes of HTML: min %.1f ms, median %.1f ms, "
                 "max %.1f ms (goal %.0f ms)\n",
                 gItems, int(page().size()), ms.front(), median, ms.back(), kGoalMs);
-    return median <= kGoalMs;
+    return BenchSupport::exitStatus(median <= kGoalMs);
 }
 
-bool languageFile() {
+// The part's exit status.
+int languageFile() {
     QByteArray header = "Id";
     for (int i = 1; i <= gLanguages; ++i)
         header += "\tL";
     const QByteArray text = header + "\n32767\tlast\n1\tfirst\n";
     if (!write(DataRoot::programFolder() + "/lang-44.txt", text))
-        return false;
+        return BenchSupport::cannotMeasure("the language file cannot be written");
     const long before = residentKb();
     LocalisationFN::InitialiseLocalisationFrom({44, "United Kingdom", "United Kingdom", "1252"},
                                                true);
-    const long grownMb = (residentKb() - before) / 1024;
-    std::printf("language file of %d bytes, %d languages, id 32767: %ld MB more resident "
-                "(goal %ld MB)\n",
+    const double grownMb = double(residentKb() - before) / 1024.0;
+    std::printf("language file of %d bytes, %d languages, id 32767: %.1f MB more resident "
+                "(goal %.0f MB)\n",
                 int(text.size()), gLanguages, grownMb, kGoalLanguageMb);
-    return LocalisationFN::gLanguages.size() == gLanguages + 1 && grownMb <= kGoalLanguageMb;
+    if (LocalisationFN::gLanguages.size() != gLanguages + 1)
+        return BenchSupport::failed("the language file's languages were not all read");
+    return BenchSupport::exitStatus(grownMb <= kGoalLanguageMb);
 }
 
 } // namespace
@@ -117,11 +122,11 @@ int main(int argc, char** argv) {
         gLanguages = std::max(1, QByteArray(argv[3]).toInt());
     QTemporaryDir root;
     if (!root.isValid())
-        return 1;
+        return BenchSupport::cannotMeasure("no temporary folder");
     DataRoot::setRoot(root.path());
     QDir().mkpath(DataRoot::programFolder());
-    const bool sourceMet = controlSource(root.path());
-    const bool languagesMet = languageFile();
+    const int sourceStatus = controlSource(root.path());
+    const int languagesStatus = languageFile();
     std::printf("peak memory %ld MB\n", BenchSupport::peakMemoryKb() / 1024);
-    return sourceMet && languagesMet ? 0 : 1;
+    return BenchSupport::combinedStatus(sourceStatus, languagesStatus);
 }

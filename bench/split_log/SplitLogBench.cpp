@@ -9,9 +9,10 @@
 //
 // split_log_bench [--runs=<n>] [--lines=<n>,<n>...] [--splits=<n>,<n>...]
 //
-// Fails when the program takes more than twice the bare read at any size, when its time per line
-// at the largest log is more than 1.25 times that at 10,000 lines, or when an unchanged cart-group
-// file is written.
+// Exits 1 when the program takes more than twice the bare read at any size, when its time per
+// line at the largest log is more than 1.25 times that at 10,000 lines, when an unchanged
+// cart-group file is written or when the program fails a copy, read or write; 2 when it cannot
+// measure (the bench's files cannot be made, the bare read fails).
 #include "AdvertLog_FN.h"
 #include "BenchSupport.h"
 #include "Clock.h"
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,13 +146,13 @@ int copyOnce(const QString& root, int splitCount) {
     Clock::setManual(kNow);
     BenchSplits bench(splitCount);
     if (!bench.load())
-        return 1;
+        return BenchSupport::cannotMeasure("the bench profile did not load");
     QElapsedTimer timer;
     timer.start();
     bench.splits.OpenLogFileByDate(today());
     const double ms = msOf(timer);
     if (!bench.allLoaded())
-        return 1;
+        return BenchSupport::failed("the copy and read did not load every split");
     std::printf("%.3f\n", ms);
     return 0;
 }
@@ -178,11 +180,11 @@ int bareOnce(const QString& source, const QStringList& copies) {
         }
         written.close();
         if (log.bad() || !written || std::rename(newName.c_str(), copyName.c_str()) != 0)
-            return 1;
+            return BenchSupport::cannotMeasure("the bare read could not write its copy");
     }
     const double ms = msOf(timer);
     if (lines == 0)
-        return 1;
+        return BenchSupport::cannotMeasure("the bare read found no lines");
     std::printf("%.3f\n", ms);
     return 0;
 }
@@ -201,13 +203,16 @@ bool writeEarlierCopies(cSplits& splits, int splitCount, const QByteArray& sourc
     return true;
 }
 
-// The milliseconds a child process printed; negative when it failed.
-double runChild(const QStringList& arguments) {
+// The milliseconds a child process printed; nothing when it failed (it says why) or did not end
+// in time. cannotMeasure: it said that it could not measure.
+std::optional<double> runChild(const QStringList& arguments, bool& cannotMeasure) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
-        return -1.0;
+    const bool ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit;
+    cannotMeasure = ended && child.exitCode() == BenchSupport::kCannotMeasure;
+    if (!ended || child.exitCode() != 0)
+        return std::nullopt;
     return child.readAllStandardOutput().trimmed().toDouble();
 }
 
@@ -217,59 +222,64 @@ struct SizeFigures {
     std::vector<double> ratios;
 };
 
-// Runs of the program and of the bare read, taking turns, on a log of that many lines.
-bool benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
+// Runs of the program and of the bare read, taking turns, on a log of that many lines; the exit
+// status.
+int benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     Clock::setManual(kNow);
     BenchSplits bench(kMostSplits);
     if (!configureSplits() || !bench.load())
-        return false;
+        return BenchSupport::cannotMeasure("the bench profile cannot be made");
     const QString source = bench.splits.Split(1)->GetSourceLogFileName(today(), false);
     QFile sourceFile(source);
     if (!writeSourceLog(source, lines, kNow.addSecs(-600)) || !sourceFile.open(QIODevice::ReadOnly))
-        return false;
+        return BenchSupport::cannotMeasure("the source log cannot be written");
     const QByteArray text = sourceFile.readAll();
     for (int run = 0; run < runs; ++run) {
         if (!writeEarlierCopies(bench.splits, splitCount, text))
-            return false;
-        const double program =
-            runChild({QString::fromLatin1(kCopyOnce), root.path(), QString::number(splitCount)});
+            return BenchSupport::cannotMeasure("the earlier copies cannot be written");
+        bool unmeasured = false;
+        const std::optional<double> program = runChild(
+            {QString::fromLatin1(kCopyOnce), root.path(), QString::number(splitCount)}, unmeasured);
+        if (!program)
+            return unmeasured ? BenchSupport::kCannotMeasure
+                              : BenchSupport::failed("the program's copy and read failed");
         if (!writeEarlierCopies(bench.splits, splitCount, text))
-            return false;
+            return BenchSupport::cannotMeasure("the earlier copies cannot be written");
         QStringList bareArguments{QString::fromLatin1(kBareOnce), source};
         for (int n = 1; n <= splitCount; ++n)
             bareArguments << bench.splits.Split(n)->GetDestLogFileName(today(), false);
-        const double bare = runChild(bareArguments);
-        if (program < 0.0 || bare <= 0.0)
-            return false;
-        figures.programMs.push_back(program);
-        figures.bareMs.push_back(bare);
-        figures.ratios.push_back(program / bare);
+        const std::optional<double> bare = runChild(bareArguments, unmeasured);
+        if (!bare || *bare <= 0.0)
+            return BenchSupport::cannotMeasure("the bare read failed");
+        figures.programMs.push_back(*program);
+        figures.bareMs.push_back(*bare);
+        figures.ratios.push_back(*program / *bare);
     }
-    return true;
+    return 0;
 }
 
-// The local copies read again, without copying, on a log of its own.
-bool benchReadOnly(std::vector<double>& readMs) {
+// The local copies read again, without copying, on a log of its own; the exit status.
+int benchReadOnly(std::vector<double>& readMs) {
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     BenchSplits bench(kMostSplits);
     if (!configureSplits() || !bench.load())
-        return false;
+        return BenchSupport::cannotMeasure("the bench profile cannot be made");
     const QString source = bench.splits.Split(1)->GetSourceLogFileName(today(), false);
     if (!writeSourceLog(source, kOtherFiguresLines, kNow.addSecs(-600)))
-        return false;
+        return BenchSupport::cannotMeasure("the source log cannot be written");
     bench.splits.OpenLogFileByDate(today());
     if (!bench.allLoaded())
-        return false;
+        return BenchSupport::failed("the copy and read did not load every split");
     QElapsedTimer timer;
     for (int round = 0; round < kReadRounds; ++round) {
         timer.start();
         bench.splits.OpenLogFileByDate(today());
         readMs.push_back(msOf(timer));
     }
-    return true;
+    return 0;
 }
 
 // One split of its own profile with every cart group full.
@@ -303,12 +313,12 @@ struct CartGroupFigures {
 };
 
 // Loading the profile reads the split's cart groups; writing them replaces the file when they
-// changed and leaves it alone when not.
-bool benchCartGroups(CartGroupFigures& figures) {
+// changed and leaves it alone when not. The exit status.
+int benchCartGroups(CartGroupFigures& figures) {
     QTemporaryDir root;
     DataRoot::setRoot(root.path());
     if (!writeCartGroupProfile())
-        return false;
+        return BenchSupport::cannotMeasure("the cart-group profile cannot be written");
     FakeEngine::Players players(3);
     FakeAudioSettings audioSettings(3);
     cSplits splits;
@@ -318,29 +328,29 @@ bool benchCartGroups(CartGroupFigures& figures) {
     for (int round = 0; round < kGroupRounds; ++round) {
         timer.start();
         if (!splits.LoadProfile(kGroupsProfile))
-            return false;
+            return BenchSupport::failed("the cart-group profile did not load");
         figures.loadMs.push_back(msOf(timer));
     }
     cSplit& split = *splits.Split(1);
     const auto group = split.GetCartGroupSplit(kGroups);
     if (!group || group->HDReferences().size() != kCartsPerGroup)
-        return false;
+        return BenchSupport::failed("the last cart group was not read whole");
     const QString file = ProfileIni::ProfileFolder(kGroupsProfile) + "/SplitCartGroups1.ini";
     for (int round = 0; round < kGroupRounds; ++round) {
         group->SetLastItemPlayed(static_cast<std::int16_t>(1 + round % kCartsPerGroup));
         timer.start();
         if (!split.WriteCartGroups())
-            return false;
+            return BenchSupport::failed("the changed cart groups were not written");
         figures.changedMs.push_back(msOf(timer));
         const std::optional<FileIdentity> before = FileIdentity::Of(file);
         timer.start();
         if (!split.WriteCartGroups())
-            return false;
+            return BenchSupport::failed("the unchanged cart groups were not written");
         figures.unchangedMs.push_back(msOf(timer));
         if (FileIdentity::Of(file) != before)
             ++figures.unchangedWrites;
     }
-    return true;
+    return 0;
 }
 
 QList<int> listOption(const QStringList& arguments, const QString& name, QList<int> values) {
@@ -377,13 +387,14 @@ bool reportLinearity(int splitCount, const std::map<int, SizeFigures>& sizes) {
     return BenchSupport::goal(growth <= kLinearGoal, "linear, <= 1.25");
 }
 
-bool reportOtherFigures() {
+// The exit status of the read-only and cart-group rounds.
+int reportOtherFigures() {
     std::vector<double> readMs;
     CartGroupFigures groups;
-    if (!benchReadOnly(readMs) || !benchCartGroups(groups)) {
-        std::fprintf(stderr, "the read-only or cart-group rounds failed\n");
-        return false;
-    }
+    if (const int status = benchReadOnly(readMs))
+        return status;
+    if (const int status = benchCartGroups(groups))
+        return status;
     std::printf("%d lines, %d splits:\n", kOtherFiguresLines, kMostSplits);
     BenchSupport::printSpread("  read only, all splits", readMs, "ms");
     std::printf("cart groups, %d x %d carts:\n", kGroups, kCartsPerGroup);
@@ -391,7 +402,8 @@ bool reportOtherFigures() {
     BenchSupport::printSpread("  WriteCartGroups, one group changed", groups.changedMs, "ms");
     BenchSupport::printSpread("  WriteCartGroups, nothing changed", groups.unchangedMs, "ms");
     std::printf("  unchanged files written: %d of %d\n", groups.unchangedWrites, kGroupRounds);
-    return BenchSupport::goal(groups.unchangedWrites == 0, "an unchanged file is not written");
+    return BenchSupport::exitStatus(
+        BenchSupport::goal(groups.unchangedWrites == 0, "an unchanged file is not written"));
 }
 
 } // namespace
@@ -414,14 +426,12 @@ int main(int argc, char** argv) {
         std::map<int, SizeFigures> sizes;
         for (const int lines : lineCounts) {
             SizeFigures& figures = sizes[lines];
-            if (!benchSize(lines, std::min(splitCount, kMostSplits), runs, figures)) {
-                std::fprintf(stderr, "the copy and read did not load every split\n");
-                return 1;
-            }
+            if (const int status =
+                    benchSize(lines, std::min(splitCount, kMostSplits), runs, figures))
+                return status;
             met = reportSize(lines, splitCount, figures) && met;
         }
         met = reportLinearity(splitCount, sizes) && met;
     }
-    met = reportOtherFigures() && met;
-    return met ? 0 : 1;
+    return BenchSupport::combinedStatus(BenchSupport::exitStatus(met), reportOtherFigures());
 }

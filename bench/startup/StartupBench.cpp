@@ -3,8 +3,9 @@
 // bare program says "shown"), both windows of the same size, taken in turns in the same run so
 // that the machine's load falls on both alike. The program starts on the demo profile with its
 // sound device on a private PulseAudio server. Off screen, and on an X display when one is given.
-// Prints min, median and max of each and exits 2 when the program's median takes more than
-// twice the bare program's.
+// Prints min, median and max of each and exits 1 when the program's median takes more than
+// twice the bare program's or a start of the program never shows its window, 2 when it cannot
+// measure.
 // Usage: startup_bench [--runs=<n>] [--display=:<n>] [--address=<listen address>]
 //                      [--program=<network program>]
 #include "BenchSupport.h"
@@ -57,27 +58,27 @@ std::optional<double> programStart(DemoProgram& program) {
 }
 
 // One case, a display or none: a start of each first that is not counted (it fills the page
-// cache, and the program's first start shows its update information), then the runs.
-bool measureCase(const char* title, const QString& display, const QString& programFile,
-                 const QString& address, int runs) {
+// cache, and the program's first start shows its update information), then the runs. The bare
+// window that does not show leaves nothing to hold the program to; the program's start that
+// does not show is the miss this bench is there to find.
+int measureCase(const char* title, const QString& display, const QString& programFile,
+                const QString& address, int runs) {
     std::printf("%s\n", title);
     DemoProgram program(programFile, address, display, kPlacement);
-    if (!program.Error().isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(program.Error()));
-        return false;
-    }
-    if (!bareStart(display) || !programStart(program)) {
-        std::fprintf(stderr, "a first start did not show its window\n");
-        return false;
-    }
+    if (!program.Error().isEmpty())
+        return BenchSupport::cannotMeasure(qPrintable(program.Error()));
+    if (!bareStart(display))
+        return BenchSupport::cannotMeasure("the bare window did not show");
+    if (!programStart(program))
+        return BenchSupport::failed("the program's first start did not show its window");
     std::vector<double> bare, ours;
     for (int run = 0; run < runs; ++run) {
         const auto bareMs = bareStart(display);
+        if (!bareMs)
+            return BenchSupport::cannotMeasure("the bare window did not show");
         const auto programMs = programStart(program);
-        if (!bareMs || !programMs) {
-            std::fprintf(stderr, "run %d: a start did not show its window\n", run + 1);
-            return false;
-        }
+        if (!programMs)
+            return BenchSupport::failed("a start of the program did not show its window");
         std::printf("  run %d: bare %.1f ms, program %.1f ms\n", run + 1, *bareMs, *programMs);
         bare.push_back(*bareMs);
         ours.push_back(*programMs);
@@ -86,7 +87,8 @@ bool measureCase(const char* title, const QString& display, const QString& progr
     const auto programSpread = BenchSupport::printSpread("  network program start", ours, "ms");
     const double ratio = programSpread.Median / bareSpread.Median;
     std::printf("  program / bare (medians): %.2f\n", ratio);
-    return BenchSupport::goal(ratio <= kGoalRatio, "program start <= 2 x the bare window's");
+    return BenchSupport::exitStatus(
+        BenchSupport::goal(ratio <= kGoalRatio, "program start <= 2 x the bare window's"));
 }
 
 } // namespace
