@@ -338,6 +338,9 @@ bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int a
     // The last asks are answered too before the run counts.
     run.longestWaitMs = asking.waitingMs();
     waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
+    // A question never answered counts with its wait so far, as late as it is at least.
+    if (const double waiting = asking.waitingMs(); waiting > 0.0)
+        asking.answerMs.push_back(waiting);
     for (const double ms : asking.answerMs)
         run.longestWaitMs = std::max(run.longestWaitMs, ms);
     return handled && from.failed == answers;
