@@ -11,9 +11,6 @@
 #include "cSettings.h"
 #include "cSplits.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <cmath>
 
 cCommandProcessor* gCommandProcessor = nullptr;
@@ -52,13 +49,6 @@ bool isOneOf(const QString& word, std::initializer_list<const char*> words) {
 }
 
 } // namespace
-
-cCommandProcessor::cCommandProcessor(QObject* parent) : QObject(parent) {}
-
-cCommandProcessor::~cCommandProcessor() {
-    if (gCommandProcessor == this)
-        gCommandProcessor = nullptr;
-}
 
 double cCommandProcessor::LeadingNumber(const QString& text) {
     return ProfileIni::LeadingNumber(text);
@@ -108,34 +98,9 @@ HDItemPtr cCommandProcessor::getItem(const QString& reference) const {
     return store->GetItem(reference, 3);
 }
 
-std::int32_t cCommandProcessor::PerformCommand(const QString& commandReference,
-                                               const QString& callingReference, bool silentMode) {
-    return performCommandInternal(commandReference, callingReference, silentMode, false);
-}
-
-std::int32_t cCommandProcessor::ProcessMacro(const QString& commandReference,
-                                             const QString& fullCommand, bool silentMode) {
-    return processMacroInternal(commandReference, fullCommand, silentMode, false);
-}
-
-bool cCommandProcessor::RunRemote(const QString& commandReference, const QString& fullCommand) {
-    const bool allowed =
-        m_services.Splits && m_services.Splits->Settings().NetworkControl().AllowRemoteMacros();
-    if (!allowed) {
-        log(QStringLiteral("Failed - remote macros are switched off: ") + fullCommand, -1);
-        return false;
-    }
-    const bool wasRemote = m_remote;
-    m_remote = true;
-    const std::int32_t result = ProcessMacro(commandReference, fullCommand, true);
-    m_remote = wasRemote;
-    return result == kSuccess;
-}
-
-std::int32_t cCommandProcessor::performCommandInternal(const QString& commandReference,
-                                                       const QString& callingReference,
-                                                       bool silentMode, bool nested) {
-    if (m_depth >= kMaxNesting) {
+std::int32_t cCommandProcessor::startStoredCommand(Run& run, const QString& commandReference,
+                                                   const QString& callingReference) {
+    if (run.frames.size() >= kMaxNesting) {
         log(QStringLiteral("Failed - stored commands nested deeper than %1: ").arg(kMaxNesting) +
                 commandReference,
             -1);
@@ -144,15 +109,12 @@ std::int32_t cCommandProcessor::performCommandInternal(const QString& commandRef
     const bool announce = !commandReference.startsWith(QLatin1Char('!'));
     if (announce)
         emit CommandStarting(commandReference, callingReference);
-    if (!nested) {
-        m_busy = true;
-        m_currentCommand = commandReference;
-    }
-    ++m_depth;
-    // A stored command is the operator's own: it runs with the full word set, also when a
-    // remote line started it.
-    const bool wasRemote = m_remote;
-    m_remote = false;
+    const auto finished = [this, announce, commandReference, callingReference](std::int32_t result,
+                                                                               bool ended) {
+        if (announce && !ended)
+            emit CommandFinished(commandReference, callingReference, result);
+        return result;
+    };
 
     PlayoutCommand command;
     if (IPlayoutGeneral* general = playoutGeneral())
@@ -164,18 +126,13 @@ std::int32_t cCommandProcessor::performCommandInternal(const QString& commandRef
     case 0:
         break;
     case 1: {
-        result = kSuccess;
         QString text = command.CommandText;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            if (line.isEmpty())
-                continue;
-            if (processMacroInternal(commandReference, line, silentMode, true) == kExit) {
-                result = kExit;
-                break;
-            }
-        }
+        // A stored command is the operator's own: it runs with the full word set, also when a
+        // remote line started it. Its lines follow from here.
+        run.frames.push_back({commandReference, text.split(QLatin1Char('\n'))});
+        result = kWaiting;
         break;
     }
     case 2:
@@ -189,17 +146,23 @@ std::int32_t cCommandProcessor::performCommandInternal(const QString& commandRef
                                              QStringLiteral("="), false, QStringLiteral(" ")));
         };
         const bool waitToEnd = parameter("WaitToEnd") != 0.0;
-        if (runProgram(command.CommandText, waitToEnd)) {
-            result = kSuccess;
-        } else if (!silentMode) {
-            MessageBox::show(QStringLiteral("The file specified in Command: ") + commandReference +
-                                 QStringLiteral(" could not be executed."),
-                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        }
+        const bool silent = run.silent;
+        result = runProgram(
+            run, command.CommandText, waitToEnd, [silent, commandReference](bool started) {
+                if (started)
+                    return kSuccess;
+                if (!silent) {
+                    MessageBox::show(QStringLiteral("The file specified in Command: ") +
+                                         commandReference +
+                                         QStringLiteral(" could not be executed."),
+                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+                }
+                return kFail;
+            });
         break;
     }
     default:
-        if (!silentMode) {
+        if (!run.silent) {
             MessageBox::show(QStringLiteral("The Command ") + commandReference +
                                  QStringLiteral(" contained Command Type ") +
                                  QString::number(command.CommandType) +
@@ -209,21 +172,11 @@ std::int32_t cCommandProcessor::performCommandInternal(const QString& commandRef
         }
         break;
     }
-
-    m_remote = wasRemote;
-    --m_depth;
-    if (announce)
-        emit CommandFinished(commandReference, callingReference, result);
-    if (!nested) {
-        m_busy = false;
-        m_currentCommand.clear();
-    }
-    return result;
+    return then(run, result, finished);
 }
 
-std::int32_t cCommandProcessor::processMacroInternal(const QString& commandReference,
-                                                     const QString& lineIn, bool silentMode,
-                                                     bool nested) {
+std::int32_t cCommandProcessor::processMacroInternal(Run& run, const QString& commandReference,
+                                                     const QString& lineIn) {
     log(QStringLiteral("Start ProcessMacroInternal ") + lineIn, 5, bwGeneral::bwIndent);
     QString line = lineIn;
     if (line.contains(QStringLiteral("<QEV_"), Qt::CaseInsensitive))
@@ -235,33 +188,29 @@ std::int32_t cCommandProcessor::processMacroInternal(const QString& commandRefer
     if (pos == 0) {
         log(QStringLiteral("Failed - no Action command (i.e. Play/Cue/Set/Flash etc.)"), -1);
     } else {
-        if (!nested) {
-            m_busy = true;
-            m_currentCommand = commandReference + QLatin1Char(':') + line;
-        }
         int subPos = 0;
         const QString sub = NextWord(line, pos, QLatin1Char(' '), subPos);
         const QString params = subPos > 0 ? line.mid(subPos - 1).trimmed() : QString();
-        result = dispatch(commandReference, line, word1, sub, params, silentMode);
+        result = dispatch(run, commandReference, line, word1, sub, params);
     }
-
-    if (result == kSuccess)
-        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Success'"), 5,
-            bwGeneral::bwOutdent);
-    else if (result == kFail)
-        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Fail'"), 5, bwGeneral::bwOutdent);
-    else if (result == kExit)
-        log(QStringLiteral("Finish ProcessMacroInternal - Result:'Exit'"), 5, bwGeneral::bwOutdent);
-    if (!nested) {
-        m_busy = false;
-        m_currentCommand.clear();
-    }
-    return result;
+    return then(run, result, [](std::int32_t lineResult, bool ended) {
+        if (ended)
+            log(QStringLiteral("Finish ProcessMacroInternal - Result:'Ended'"), 5,
+                bwGeneral::bwOutdent);
+        else if (lineResult == kSuccess)
+            log(QStringLiteral("Finish ProcessMacroInternal - Result:'Success'"), 5,
+                bwGeneral::bwOutdent);
+        else if (lineResult == kFail)
+            log(QStringLiteral("Finish ProcessMacroInternal - Result:'Fail'"), 5,
+                bwGeneral::bwOutdent);
+        else if (lineResult == kExit)
+            log(QStringLiteral("Finish ProcessMacroInternal - Result:'Exit'"), 5,
+                bwGeneral::bwOutdent);
+        return lineResult;
+    });
 }
 
-bool cCommandProcessor::refusedRemotely(const QString& word1, const QString& subIn) const {
-    if (!m_remote)
-        return false;
+bool cCommandProcessor::refusedRemotely(const QString& word1, const QString& subIn) {
     const QString sub = subIn.toUpper();
     if (isOneOf(word1, {"EXECUTE", "EXTERNAL", "WEB", "WEBBROWSER", "WEBVIEW", "DEBUG", "DEBUGMODE",
                         "HARDWARE"}))
@@ -274,10 +223,11 @@ bool cCommandProcessor::refusedRemotely(const QString& word1, const QString& sub
     return false;
 }
 
-std::int32_t cCommandProcessor::dispatch(const QString& commandReference, const QString& line,
-                                         const QString& word1, const QString& sub,
-                                         const QString& params, bool silentMode) {
-    if (refusedRemotely(word1, sub)) {
+std::int32_t cCommandProcessor::dispatch(Run& run, const QString& commandReference,
+                                         const QString& line, const QString& word1,
+                                         const QString& sub, const QString& params) {
+    const bool silentMode = run.silent;
+    if (run.Limited() && refusedRemotely(word1, sub)) {
         log(QStringLiteral("Failed - not allowed from a remote line: ") + line, -1);
         return kFail;
     }
@@ -287,25 +237,25 @@ std::int32_t cCommandProcessor::dispatch(const QString& commandReference, const 
     }
     if (word1 == QLatin1String("IF")) {
         log(QStringLiteral("Conditional: Command - ") + line, -1);
-        return processConditionalMacroCommand(commandReference, line, silentMode);
+        return processConditionalMacroCommand(run, commandReference, line);
     }
     if (isOneOf(word1, {"EXECUTE", "EXTERNAL"}))
-        return runExecute(sub, params, silentMode);
+        return runExecute(run, sub, params);
     if (word1 == QLatin1String("COMMAND")) {
         log(QStringLiteral("Command: Command - ") + line, -1);
-        return runCommandFamily(commandReference, sub, params, silentMode);
+        return runCommandFamily(run, commandReference, sub, params);
     }
     if (word1 == QLatin1String("PAD")) {
         log(QStringLiteral("Command: Pad - ") + sub, -1);
-        return processPadCommand(sub, params, silentMode);
+        return processPadCommand(sub, params, silentMode, run.Limited());
     }
     if (isOneOf(word1, {"SOLVANE", "CART", "CARTS", "AUDIO"})) {
         log(QStringLiteral("Command: Solvane - ") + sub, -1);
-        return processSolvaneCommand(sub, params, silentMode);
+        return processSolvaneCommand(run, sub, params);
     }
     if (word1 == QLatin1String("PLAYER")) {
         log(QStringLiteral("Command: Player - ") + sub, -1);
-        return processPlayerCommand(sub, params, silentMode);
+        return processPlayerCommand(run, sub, params);
     }
     if (word1 == QLatin1String("RECORDER")) {
         log(QStringLiteral("Command: Recorder - ") + sub, -1);
@@ -332,47 +282,16 @@ std::int32_t cCommandProcessor::dispatch(const QString& commandReference, const 
     }
     if (word1 == QLatin1String("WAIT")) {
         log(QStringLiteral("Command: Wait - ") + sub, -1);
-        return runWait(sub);
+        return runWait(run, sub);
     }
     log(QStringLiteral("Command Unknown"), -1);
     return kFail;
 }
 
-std::int32_t cCommandProcessor::runWait(const QString& sub) {
+std::int32_t cCommandProcessor::runWait(Run& run, const QString& sub) {
     const double seconds = std::max(0.0, LeadingNumber(sub));
     const qint64 ms = std::min<qint64>(m_maxWaitMs, std::llround(std::min(seconds, 1e9) * 1000.0));
     if (ms <= 0)
         return kSuccess;
-    if (m_waits >= kMaxNestedWaits) {
-        log(QStringLiteral("Failed - too many waits nested"), -1);
-        return kFail;
-    }
-    waitWhile([] { return false; }, ms);
-    return kSuccess;
-}
-
-bool cCommandProcessor::waitWhile(const std::function<bool()>& done, qint64 boundMs) {
-    if (done())
-        return true;
-    if (m_waits >= kMaxNestedWaits) {
-        log(QStringLiteral("Failed - too many waits nested"), -1);
-        return false;
-    }
-    ++m_waits;
-    const qint64 deadline = Clock::monotonicMs() + std::max<qint64>(0, boundMs);
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done() || Clock::monotonicMs() >= deadline)
-            loop.quit();
-    };
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, &loop, check);
-    connect(&Clock::instance(), &Clock::advanced, &loop, check);
-    if (Clock::monotonicMs() < deadline) {
-        poll.start();
-        loop.exec();
-    }
-    --m_waits;
-    return done();
+    return waitFor(run, {}, ms, [](Run&, bool) { return kSuccess; });
 }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "IHDItem.h"
+#include "cMacroRun.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <memory>
 
 class ICartPad;
 class IHardwareLineTable;
@@ -23,8 +27,13 @@ struct PlayoutCommand;
 // cart store, pad, hardware lines, programs, stored commands, waits, conditions and web pages.
 // Every line ends with a result code: kSuccess, kFail or kExit (stop the stored macro).
 //
+// Each macro is a run of its own (cMacroRun): a wait (WAIT, EXECUTE WAIT, PLAYER PLAY with SYNC)
+// holds the run, not the event loop, and its result reaches the caller when the run ends. A run
+// given an owner ends with it, and EndRuns ends them all: nothing more of an ended run is done.
+//
 // Lines that come from remote clients (RunRemote) run with a restricted word set: nothing that
-// starts programs, touches files, the debug level, hardware or the web view.
+// starts programs, touches files, the debug level, hardware or the web view. The limit is the
+// run's own: what else runs meanwhile keeps its word set.
 //
 // Implemented by family: the dispatcher here, conditions in _Conditions, placeholder tags in
 // _Tags, players and recorder in _Player, the cart store in _Carts, the pad in _Pad, programs,
@@ -35,10 +44,15 @@ public:
     static constexpr std::int32_t kSuccess = -1;
     static constexpr std::int32_t kFail = 0;
     static constexpr std::int32_t kExit = 255;
+    // What a run gives back while it waits: its result comes later, through its Done.
+    static constexpr std::int32_t kWaiting = 1;
     // Stored commands that run one another stop at this depth.
     static constexpr int kMaxNesting = 16;
-    // Waits (WAIT, EXECUTE WAIT, PLAYER PLAY with SYNC) nested inside one another.
-    static constexpr int kMaxNestedWaits = 8;
+    // Runs that wait at one time (WAIT, EXECUTE WAIT, PLAYER PLAY with SYNC); a further wait
+    // fails.
+    static constexpr int kMaxWaitingRuns = 8;
+
+    using Done = cMacroRun::Done;
 
     // What the processor reaches; each may be absent, and its actions then fail.
     struct Services {
@@ -59,15 +73,25 @@ public:
     void SetServices(const Services& services) { m_services = services; }
     const Services& GetServices() const { return m_services; }
 
+    // Each starts a run and gives its result, or kWaiting when it waits; done hears the result
+    // either way, at once or when the run ends. A run with an owner ends when the owner is
+    // destroyed, and done is then not called.
     std::int32_t PerformCommand(const QString& commandReference, const QString& callingReference,
-                                bool silentMode);
+                                bool silentMode, QObject* owner = nullptr, Done done = {});
     std::int32_t ProcessMacro(const QString& commandReference, const QString& fullCommand,
-                              bool silentMode);
+                              bool silentMode, QObject* owner = nullptr, Done done = {});
     // A line of a remote client: refused unless remote macros are allowed, and then run with
-    // the restricted word set. True only for kSuccess.
-    bool RunRemote(const QString& commandReference, const QString& fullCommand);
+    // the restricted word set. done hears true only for kSuccess.
+    void RunRemote(const QString& commandReference, const QString& fullCommand, QObject* owner,
+                   std::function<void(bool succeeded)> done);
     QString ProcessQEVTags(const QString& fullCommand) const;
 
+    // Ends every run where it stands, its waits first: nothing more of them is done and no one
+    // hears of them. The program does so as it closes.
+    void EndRuns();
+    int WaitingRuns() const;
+
+    // A run is at work (not waiting), and the line or command it was started with.
     bool Busy() const { return m_busy; }
     const QString& CurrentCommand() const { return m_currentCommand; }
 
@@ -93,44 +117,68 @@ signals:
                          std::int32_t returnCode);
 
 private:
-    std::int32_t performCommandInternal(const QString& commandReference,
-                                        const QString& callingReference, bool silentMode,
-                                        bool nested);
-    std::int32_t processMacroInternal(const QString& commandReference, const QString& line,
-                                      bool silentMode, bool nested);
-    std::int32_t dispatch(const QString& commandReference, const QString& line,
-                          const QString& word1, const QString& sub, const QString& params,
-                          bool silentMode);
-    bool refusedRemotely(const QString& word1, const QString& sub) const;
+    using Run = cMacroRun;
+    // A step of a run at work: the processor is busy with its command meanwhile.
+    class Step;
+
+    // Runs
+    std::int32_t startRun(std::unique_ptr<Run> owned, QObject* owner,
+                          const std::function<std::int32_t(Run&)>& begin);
+    // Carries the run on from the result of what it did last, until it waits or ends; kWaiting
+    // or the run's result.
+    std::int32_t settle(Run& run, std::int32_t result);
+    // The top stored command's next line, or the command's end; kWaiting while it waits.
+    std::int32_t nextLine(Run& run);
+    // What is left of the line under way once its result is known.
+    std::int32_t finishLine(Run& run, std::int32_t result);
+    void endRun(Run& run, std::int32_t result);
+    void endEarly(Run& run, const QString& why);
+    void checkWait(Run& run);
+    void checkWaits();
+    // Once no step is under way: lets ended runs go and sets the wait timer for the next wait.
+    void afterSteps();
+    // The line's result, or kWaiting with what is left of it kept for when its result comes.
+    static std::int32_t then(Run& run, std::int32_t result, cMacroRun::Finisher finisher);
+    // The run waits: kWaiting, or kFail when too many runs wait already.
+    std::int32_t waitFor(Run& run, std::function<bool()> over, qint64 boundMs,
+                         std::function<std::int32_t(Run&, bool reached)> afterwards);
+
+    std::int32_t startStoredCommand(Run& run, const QString& commandReference,
+                                    const QString& callingReference);
+    std::int32_t processMacroInternal(Run& run, const QString& commandReference,
+                                      const QString& line);
+    std::int32_t dispatch(Run& run, const QString& commandReference, const QString& line,
+                          const QString& word1, const QString& sub, const QString& params);
+    static bool refusedRemotely(const QString& word1, const QString& sub);
 
     // Conditions
-    std::int32_t processConditionalMacroCommand(const QString& commandReference,
-                                                const QString& line, bool silentMode);
+    std::int32_t processConditionalMacroCommand(Run& run, const QString& commandReference,
+                                                const QString& line);
 
     // Families
-    std::int32_t processSolvaneCommand(const QString& sub, const QString& params, bool silentMode);
-    std::int32_t processPadCommand(const QString& sub, const QString& params, bool silentMode);
-    std::int32_t processPlayerCommand(const QString& sub, const QString& params, bool silentMode);
+    std::int32_t processSolvaneCommand(Run& run, const QString& sub, const QString& params);
+    std::int32_t processPadCommand(const QString& sub, const QString& params, bool silentMode,
+                                   bool remoteLine);
+    std::int32_t processPlayerCommand(Run& run, const QString& sub, const QString& params);
     std::int32_t processRecorderCommand(const QString& sub, const QString& params);
     // A transport word on a player; player 0 chooses one (holding the item, else empty, else
     // cued). playerReference comes back as the player used, -1 when none could be chosen.
-    std::int32_t playerAction(int& playerReference, const QString& itemReference, int code,
-                              bool waitFlag);
+    // With waitFlag a play waits (kWaiting) until the player reaches its extro.
+    std::int32_t playerAction(Run& run, int& playerReference, const QString& itemReference,
+                              int code, bool waitFlag);
     std::int32_t tagPlayingAudio(int playerReference);
-    std::int32_t runExecute(const QString& sub, const QString& params, bool silentMode);
-    std::int32_t runCommandFamily(const QString& commandReference, const QString& sub,
-                                  const QString& params, bool silentMode);
+    std::int32_t runExecute(Run& run, const QString& sub, const QString& params);
+    std::int32_t runCommandFamily(Run& run, const QString& commandReference, const QString& sub,
+                                  const QString& params);
     std::int32_t runDebug(const QString& sub);
     std::int32_t runHardware(const QString& sub, const QString& params);
     std::int32_t runWeb(const QString& params);
-    std::int32_t runWait(const QString& sub);
+    std::int32_t runWait(Run& run, const QString& sub);
 
-    // Starts a program without a shell; with waitToEnd it waits (events running) until the
-    // program ends or the wait bound passes. True when the program was started.
-    bool runProgram(const QString& commandLine, bool waitToEnd);
-    // Runs events until done() holds or the bound passes; false when the bound passed or too
-    // many waits are nested.
-    bool waitWhile(const std::function<bool()>& done, qint64 boundMs);
+    // Starts a program without a shell; with waitToEnd the run waits until the program ends or
+    // the wait bound passes. started() hears whether it was started and gives the result.
+    std::int32_t runProgram(Run& run, const QString& commandLine, bool waitToEnd,
+                            const std::function<std::int32_t(bool started)>& started);
 
     IPlayers* players() const;
     IPlayoutAudio* playoutAudio() const;
@@ -142,9 +190,11 @@ private:
     Services m_services;
     bool m_busy = false;
     QString m_currentCommand;
-    bool m_remote = false;
-    int m_depth = 0;
-    int m_waits = 0;
+    std::list<std::unique_ptr<Run>> m_runs;
+    // Steps of runs under way (one may start another): ended runs are let go when none is.
+    int m_steps = 0;
+    // Due at the next deadline of a waiting run, or soon for one that waits on a state.
+    QTimer m_waitTimer;
     qint64 m_maxWaitMs = 6 * 3600 * 1000;
 };
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <memory>
+
 namespace {
 
 void log(const QString& text, int level, bwGeneral::IndentMode mode = bwGeneral::bwNone) {
@@ -22,69 +24,82 @@ void log(const QString& text, int level, bwGeneral::IndentMode mode = bwGeneral:
 
 } // namespace
 
-bool cCommandProcessor::runProgram(const QString& commandLine, bool waitToEnd) {
+std::int32_t
+cCommandProcessor::runProgram(Run& run, const QString& commandLine, bool waitToEnd,
+                              const std::function<std::int32_t(bool started)>& started) {
     // The program and its arguments are split as a command line, never handed to a shell.
     QStringList words = QProcess::splitCommand(commandLine.trimmed());
     if (words.isEmpty())
-        return false;
+        return started(false);
     const QString program = words.takeFirst();
     if (!waitToEnd)
-        return QProcess::startDetached(program, words);
+        return started(QProcess::startDetached(program, words));
 
-    QPointer<QProcess> process = new QProcess(this);
-    bool started = false;
-    bool ended = false;
-    connect(process, &QProcess::started, this, [&started] { started = true; });
-    connect(process, &QProcess::errorOccurred, this, [&ended](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            ended = true;
-    });
-    connect(process, &QProcess::finished, this, [&ended, process] {
-        ended = true;
+    // The process outlives the wait when it runs longer: it goes when it ends.
+    struct Progress {
+        QPointer<QProcess> process;
+        bool started = false;
+        bool ended = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    auto* process = new QProcess(this);
+    progress->process = process;
+    connect(process, &QProcess::started, process, [progress] { progress->started = true; });
+    connect(process, &QProcess::errorOccurred, process,
+            [progress, process](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                progress->ended = true;
+                process->deleteLater();
+            });
+    connect(process, &QProcess::finished, process, [progress, process] {
+        progress->ended = true;
         process->deleteLater();
     });
     process->start(program, words);
-    waitWhile([&] { return started || ended; }, 30000);
-    if (!started) {
-        if (process)
-            process->deleteLater();
-        return false;
-    }
-    if (!waitWhile([&] { return ended; }, m_maxWaitMs)) {
-        // The program runs on; the line no longer waits for it.
-        log(QStringLiteral("Wait for the program ended before the program: ") + program, -1);
-        if (process) {
-            process->disconnect(this);
-            connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    const auto ends = [this, progress, program, started](Run& waiting, bool) {
+        if (!progress->started) {
+            if (progress->process && !progress->ended)
+                progress->process->deleteLater();
+            return started(false);
         }
-    }
-    return true;
+        return waitFor(
+            waiting, [progress] { return progress->ended; }, m_maxWaitMs,
+            [program, started](Run&, bool ended) {
+                if (!ended)
+                    log(QStringLiteral("Wait for the program ended before the program: ") + program,
+                        -1);
+                return started(true);
+            });
+    };
+    return waitFor(
+        run, [progress] { return progress->started || progress->ended; }, 30000, ends);
 }
 
-std::int32_t cCommandProcessor::runExecute(const QString& sub, const QString& params,
-                                           bool silentMode) {
+std::int32_t cCommandProcessor::runExecute(Run& run, const QString& sub, const QString& params) {
     const bool waitToEnd = sub.toUpper() == QLatin1String("WAIT");
-    if (runProgram(params, waitToEnd))
-        return kSuccess;
-    if (!silentMode) {
-        MessageBox::show(QStringLiteral("The file specified '") + params +
-                             QStringLiteral("' could not be executed."),
-                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-    }
-    return kFail;
+    const bool silent = run.silent;
+    return runProgram(run, params, waitToEnd, [silent, params](bool started) {
+        if (started)
+            return kSuccess;
+        if (!silent) {
+            MessageBox::show(QStringLiteral("The file specified '") + params +
+                                 QStringLiteral("' could not be executed."),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        }
+        return kFail;
+    });
 }
 
-std::int32_t cCommandProcessor::runCommandFamily(const QString& commandReference,
-                                                 const QString& subIn, const QString& params,
-                                                 bool silentMode) {
+std::int32_t cCommandProcessor::runCommandFamily(Run& run, const QString& commandReference,
+                                                 const QString& subIn, const QString& params) {
     const QString sub = subIn.toUpper();
     if (sub == QLatin1String("RUN")) {
         if (params.toUpper() == commandReference.toUpper()) {
             log(QStringLiteral("Command Cannot call self recursively"), -1);
             return kFail;
         }
-        return performCommandInternal(params, QStringLiteral("MACROCMD:") + commandReference,
-                                      silentMode, true);
+        return startStoredCommand(run, params, QStringLiteral("MACROCMD:") + commandReference);
     }
     IPlayoutGeneral* general = playoutGeneral();
     if (sub == QLatin1String("DELETE")) {

@@ -58,8 +58,8 @@ QString cartInRange(const IPlayoutAudio& store, const QString& start, const QStr
 
 } // namespace
 
-std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, const QString& paramsIn,
-                                                      bool silentMode) {
+std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& subIn,
+                                                      const QString& paramsIn) {
     log(QStringLiteral("Start ProcessSolvaneCommand ") + paramsIn, 5, bwGeneral::bwIndent);
     const auto finish = [](std::int32_t result) {
         log(QStringLiteral("ProcessSolvaneCommand End"), 5, bwGeneral::bwOutdent);
@@ -74,7 +74,8 @@ std::int32_t cCommandProcessor::processSolvaneCommand(const QString& subIn, cons
     if (sub == QLatin1String("PLAY") || sub == QLatin1String("CUE") ||
         sub == QLatin1String("PAUSE") || sub == QLatin1String("CLOSE") ||
         sub == QLatin1String("EJECT"))
-        return finish(processPlayerCommand(subIn, paramsIn, silentMode));
+        return then(run, processPlayerCommand(run, subIn, paramsIn),
+                    [finish](std::int32_t result, bool) { return finish(result); });
 
     IPlayoutAudio* store = playoutAudio();
     if (!store)

@@ -73,9 +73,9 @@ QString cCommandProcessor::computerNameInPlayout() const {
     return info.value(0);
 }
 
-std::int32_t cCommandProcessor::processConditionalMacroCommand(const QString& commandReference,
-                                                               const QString& line,
-                                                               bool silentMode) {
+std::int32_t cCommandProcessor::processConditionalMacroCommand(Run& run,
+                                                               const QString& commandReference,
+                                                               const QString& line) {
     log(QStringLiteral("Start ProcessConditionalMacroCommand ") + line, 5, bwGeneral::bwIndent);
     if (line.left(2).toUpper() != QLatin1String("IF")) {
         log(QStringLiteral("Exit ProcessConditionalMacroCommand - no IF statement "), 5,
@@ -203,11 +203,11 @@ std::int32_t cCommandProcessor::processConditionalMacroCommand(const QString& co
         return kFail;
     }
 
-    std::int32_t result;
-    if (command.toUpper() == QLatin1String("EXIT"))
-        result = kExit;
-    else
-        result = processMacroInternal(commandReference, command, silentMode, true);
-    log(QStringLiteral("Finish ProcessConditionalMacroCommand"), 5, bwGeneral::bwOutdent);
-    return result;
+    const std::int32_t result = command.toUpper() == QLatin1String("EXIT")
+                                    ? kExit
+                                    : processMacroInternal(run, commandReference, command);
+    return then(run, result, [](std::int32_t lineResult, bool) {
+        log(QStringLiteral("Finish ProcessConditionalMacroCommand"), 5, bwGeneral::bwOutdent);
+        return lineResult;
+    });
 }

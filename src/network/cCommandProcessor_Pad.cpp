@@ -46,7 +46,7 @@ QString inPadFolder(const QString& file, const QString& padFolder) {
 } // namespace
 
 std::int32_t cCommandProcessor::processPadCommand(const QString& subIn, const QString& params,
-                                                  bool silentMode) {
+                                                  bool silentMode, bool remoteLine) {
     log(QStringLiteral("Start ProcessPadCommand ") + params, 5, bwGeneral::bwIndent);
     const QString sub = subIn.toUpper();
     ICartPad* pad = m_services.Pad;
@@ -83,7 +83,7 @@ std::int32_t cCommandProcessor::processPadCommand(const QString& subIn, const QS
             const IPlayoutGeneral* general = playoutGeneral();
             const QString file = inPadFolder(named, general ? general->GetFolder(1) : QString());
             // A remote line names a pad file of the play-out folder, never a path.
-            if (m_remote && (!IsPlainName(named) || named.contains(QLatin1Char(':')))) {
+            if (remoteLine && (!IsPlainName(named) || named.contains(QLatin1Char(':')))) {
                 result = fail(QStringLiteral("not allowed from a remote line: ") + named);
             } else if (sub == QLatin1String("SAVE")) {
                 result = pad->SaveList(file, silentMode) ? kSuccess : kFail;

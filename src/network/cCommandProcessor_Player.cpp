@@ -24,9 +24,8 @@ const QString kMissingReferences =
 
 } // namespace
 
-std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const QString& params,
-                                                     bool silentMode) {
-    Q_UNUSED(silentMode);
+std::int32_t cCommandProcessor::processPlayerCommand(Run& run, const QString& subIn,
+                                                     const QString& params) {
     log(QStringLiteral("Start ProcessPlayerCommand ") + params, 5, bwGeneral::bwIndent);
     if (params.isEmpty()) {
         log(kMissingReferences, -1);
@@ -86,7 +85,7 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
                              ? PlayerCodes::kStatusPaused
                              : PlayerCodes::kStatusPlaying;
         int chosen = playerReference;
-        result = playerAction(chosen, itemReference, code, waitFlag);
+        result = playerAction(run, chosen, itemReference, code, waitFlag);
         noPlayer = chosen == -1;
     } else if (sub == QLatin1String("PLAY") || sub == QLatin1String("PAUSE") ||
                sub == QLatin1String("CUE") || sub == QLatin1String("RECUE") ||
@@ -99,7 +98,7 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
         else if (sub == QLatin1String("CUE") || sub == QLatin1String("RECUE"))
             code = PlayerCodes::kStatusCued;
         int chosen = playerReference;
-        result = playerAction(chosen, itemReference, code, waitFlag);
+        result = playerAction(run, chosen, itemReference, code, waitFlag);
         noPlayer = chosen == -1;
     } else if (sub == QLatin1String("SETVOLUME")) {
         if (!player)
@@ -122,14 +121,17 @@ std::int32_t cCommandProcessor::processPlayerCommand(const QString& subIn, const
             player->Fade(player->Position(), static_cast<float>(LeadingNumber(fields[1])), 3);
         result = ok ? kSuccess : kFail;
     }
-    log(noPlayer ? QStringLiteral("Exit ProcessPlayerCommand")
-                 : QStringLiteral("ProcessPlayerCommand End"),
-        5, bwGeneral::bwOutdent);
-    return result;
+    return then(run, result, [noPlayer](std::int32_t lineResult, bool) {
+        log(noPlayer ? QStringLiteral("Exit ProcessPlayerCommand")
+                     : QStringLiteral("ProcessPlayerCommand End"),
+            5, bwGeneral::bwOutdent);
+        return lineResult;
+    });
 }
 
-std::int32_t cCommandProcessor::playerAction(int& playerReference, const QString& itemReference,
-                                             int code, bool waitFlag) {
+std::int32_t cCommandProcessor::playerAction(Run& run, int& playerReference,
+                                             const QString& itemReference, int code,
+                                             bool waitFlag) {
     IPlayers* engine = players();
     int reference = playerReference;
     if (engine && reference == 0 && !itemReference.isEmpty())
@@ -161,22 +163,24 @@ std::int32_t cCommandProcessor::playerAction(int& playerReference, const QString
         ok = player->Eject(0);
         break;
     }
-    std::int32_t result = ok ? kSuccess : kFail;
-    if (code == PlayerCodes::kStatusPlaying && waitFlag) {
-        // The player may be released while the line waits: look it up again each time.
-        const auto synced = [engine, reference] {
-            IPlayer* p = engine->Player(reference);
-            return !p || p->Status() == PlayerCodes::kStatusEmpty ||
-                   p->PlayPhase() >= PlayerCodes::kPhaseExtro;
-        };
-        if (!waitWhile(synced, m_maxWaitMs)) {
-            log(QStringLiteral("Failed - player %1 did not reach its extro within the wait")
-                    .arg(reference),
-                -1);
-            result = kFail;
-        }
-    }
-    return result;
+    const std::int32_t result = ok ? kSuccess : kFail;
+    if (code != PlayerCodes::kStatusPlaying || !waitFlag)
+        return result;
+    // The players may be made anew while the line waits: look the player up each time.
+    const auto synced = [this, reference] {
+        IPlayers* now = players();
+        IPlayer* p = now ? now->Player(reference) : nullptr;
+        return !p || p->Status() == PlayerCodes::kStatusEmpty ||
+               p->PlayPhase() >= PlayerCodes::kPhaseExtro;
+    };
+    return waitFor(run, synced, m_maxWaitMs, [result, reference](Run&, bool reached) {
+        if (reached)
+            return result;
+        log(QStringLiteral("Failed - player %1 did not reach its extro within the wait")
+                .arg(reference),
+            -1);
+        return kFail;
+    });
 }
 
 std::int32_t cCommandProcessor::tagPlayingAudio(int playerReference) {

@@ -7,8 +7,9 @@ namespace {
 
 class RemoteMacros : public IRemoteMacroRunner {
 public:
-    bool RunRemoteMacro(const QString& source, const QString& macro) override {
-        return TavrinNet3_FN::RunRemoteMacro(source, macro);
+    void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
+                        std::function<void(bool succeeded)> done) override {
+        TavrinNet3_FN::RunRemoteMacro(source, macro, owner, std::move(done));
     }
 };
 
@@ -16,8 +17,12 @@ public:
 
 namespace TavrinNet3_FN {
 
-bool RunRemoteMacro(const QString& commandReference, const QString& fullCommand) {
-    return gCommandProcessor && gCommandProcessor->RunRemote(commandReference, fullCommand);
+void RunRemoteMacro(const QString& commandReference, const QString& fullCommand, QObject* owner,
+                    std::function<void(bool succeeded)> done) {
+    if (gCommandProcessor)
+        gCommandProcessor->RunRemote(commandReference, fullCommand, owner, std::move(done));
+    else if (done)
+        done(false);
 }
 
 IRemoteMacroRunner& RemoteMacroRunner() {

@@ -456,6 +456,9 @@ void frmMain::Unload() {
 
 void frmMain::releaseAll() {
     cDebugTrace trace(QStringLiteral("frmMain.Unload"));
+    // The waits end first: nothing more of a waiting macro runs.
+    if (gCommandProcessor)
+        gCommandProcessor->EndRuns();
     m_tmrPeriodic.stop();
     m_timerScroll.stop();
     unloadSplitWindows();

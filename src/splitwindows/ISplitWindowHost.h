@@ -2,8 +2,11 @@
 
 #include "IItemList.h"
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 
@@ -44,5 +47,8 @@ public:
 class IRemoteMacroRunner {
 public:
     virtual ~IRemoteMacroRunner() = default;
-    virtual bool RunRemoteMacro(const QString& source, const QString& macro) = 0;
+    // done hears whether the line succeeded: at once, or once its waits are over. The macro
+    // ends with its owner, and done is then not called.
+    virtual void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
+                                std::function<void(bool succeeded)> done) = 0;
 };

@@ -144,6 +144,10 @@ void cSplitCommandServer::closed(std::int16_t n) {
     grow(reference);
     RemoteConnection& record = m_connections[reference];
     record.RemoteName.clear();
+    record.Serial = 0;
+    record.MacroRunning = false;
+    record.InputHeld = false;
+    record.HeldLines.clear();
     record.Framer.clear();
     record.PlayerEvents = false;
     record.PositionInterval = 0;
@@ -164,9 +168,11 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
     for (const LineFramer::Piece& line : lines) {
         if (line.discarded)
             m_splits.WriteToLogFile(LineFramer::DiscardEntry(link, line));
+        else if (m_connections[reference].MacroRunning)
+            m_connections[reference].HeldLines.append(line.text);
         else
             route(line.text, reference);
-        // Its connection may have gone while a macro ran (see route).
+        // A box that a command showed let events run: its connection may have gone.
         if (m_connections[reference].Serial != serial)
             return;
     }
@@ -184,15 +190,60 @@ void cSplitCommandServer::route(const QString& line, int reference) {
     }
     if (first == QLatin1String("+CONNECTED"))
         return; // the client's own greeting
-    const quint64 serial = m_connections[reference].Serial;
-    const bool done = m_macros && m_macros->RunRemoteMacro(kRemoteSource, line);
-    // A macro that ran the event loop (WAIT) may outlive its connection, dropped meanwhile: the
-    // reference may be another's by now.
-    if (m_connections[reference].Serial != serial)
+    if (!m_macros) {
+        SendMessageToRemote(QStringLiteral("+Failed ") + LineFramer::Shown(line), reference);
         return;
-    SendMessageToRemote(done ? QStringLiteral("+Success")
-                             : QStringLiteral("+Failed ") + LineFramer::Shown(line),
+    }
+    runMacro(line, reference);
+}
+
+void cSplitCommandServer::runMacro(const QString& line, int reference) {
+    const quint64 serial = m_connections[reference].Serial;
+    m_connections[reference].MacroRunning = true;
+    // The macro ends with this server: its answer never reaches a server that has gone.
+    m_macros->RunRemoteMacro(kRemoteSource, line, this,
+                             [this, reference, serial, line](bool succeeded) {
+                                 macroEnded(reference, serial, line, succeeded);
+                             });
+    if (stillHeldBy(reference, serial) && m_connections[reference].MacroRunning)
+        holdInput(reference, true);
+}
+
+void cSplitCommandServer::macroEnded(int reference, quint64 serial, const QString& line,
+                                     bool succeeded) {
+    // A connection that went while the macro waited takes its answer with it: the reference
+    // may be another's by now.
+    if (!stillHeldBy(reference, serial))
+        return;
+    SendMessageToRemote(succeeded ? QStringLiteral("+Success")
+                                  : QStringLiteral("+Failed ") + LineFramer::Shown(line),
                         reference);
+    m_connections[reference].MacroRunning = false;
+    // What came meanwhile, in order, until a line waits in its turn.
+    while (stillHeldBy(reference, serial) && !m_connections[reference].MacroRunning &&
+           !m_connections[reference].HeldLines.isEmpty())
+        route(m_connections[reference].HeldLines.takeFirst(), reference);
+    if (stillHeldBy(reference, serial) && !m_connections[reference].MacroRunning)
+        holdInput(reference, false);
+}
+
+bool cSplitCommandServer::stillHeldBy(int reference, quint64 serial) const {
+    return serial != 0 && reference < m_connections.size() &&
+           m_connections[reference].Serial == serial;
+}
+
+void cSplitCommandServer::holdInput(int reference, bool hold) {
+    RemoteConnection& record = m_connections[reference];
+    if (record.InputHeld == hold)
+        return;
+    record.InputHeld = hold;
+    LinkChannel* channel = m_link->Channel(reference);
+    if (!channel)
+        return;
+    if (hold)
+        channel->HoldInput();
+    else
+        channel->ResumeInput();
 }
 
 void cSplitCommandServer::commError(const QString& description) {

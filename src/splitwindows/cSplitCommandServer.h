@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,14 @@ public:
         bool Display = false;
         QList<float> LastPositions; // per engine player, index 0 for player 1
         LineFramer Framer;
-        // Which connection holds the reference: each one taken is counted anew.
+        // Which connection holds the reference: each one taken is counted anew; 0 once it
+        // has closed.
         quint64 Serial = 0;
+        // A macro line of the connection waits: its later lines wait here for its answer, in
+        // order, and its link reads no further until they are answered.
+        bool MacroRunning = false;
+        bool InputHeld = false;
+        QStringList HeldLines;
     };
 
     cSplitCommandServer(cSplits& splits, ISplitWindowHost& host, QObject* parent = nullptr);
@@ -82,6 +89,11 @@ private:
     void received(const QString& data, std::int32_t reference);
     void commError(const QString& description);
     void route(const QString& line, int reference);
+    void runMacro(const QString& line, int reference);
+    void macroEnded(int reference, quint64 serial, const QString& line, bool succeeded);
+    // The reference is still held by the connection with that serial.
+    bool stillHeldBy(int reference, quint64 serial) const;
+    void holdInput(int reference, bool hold);
     void playerEvent(int playerReference, int eventReference, float sValue1);
     void grow(int reference);
     void updateRemoteStatus();

@@ -222,70 +222,124 @@ TEST_F(MacroFixture, ProgramsStartWithoutAShellAndBothPathsAgreeOnSuccess) {
     const QString touch = QStandardPaths::findExecutable("touch");
     ASSERT_FALSE(touch.isEmpty());
     const QString made = TestEnvironment::dataRoot() + "/made by execute";
-    EXPECT_EQ(run("EXECUTE WAIT " + touch + " \"" + made + "\""), -1);
+    EXPECT_EQ(runToEnd("EXECUTE WAIT " + touch + " \"" + made + "\""), -1);
     EXPECT_TRUE(QFile::exists(made)) << "the quoted argument is one argument";
     // Shell syntax is not interpreted.
     const QString marker = TestEnvironment::dataRoot() + "/injected";
-    EXPECT_EQ(run("EXECUTE WAIT " + touch + " " + TestEnvironment::dataRoot() + "/a;touch${IFS}" +
-                  marker),
+    EXPECT_EQ(runToEnd("EXECUTE WAIT " + touch + " " + TestEnvironment::dataRoot() +
+                       "/a;touch${IFS}" + marker),
               -1);
     EXPECT_FALSE(QFile::exists(marker));
     // EXECUTE without WAIT takes the program as the sub-action word and starts nothing.
     EXPECT_EQ(run("EXECUTE " + touch), 0);
-    EXPECT_EQ(run("EXECUTE WAIT /no/such/program"), 0);
+    EXPECT_EQ(runToEnd("EXECUTE WAIT /no/such/program"), 0);
 
     PlayoutCommand program;
     program.CommandType = 4;
     program.CommandText = touch + " \"" + TestEnvironment::dataRoot() + "/type four\"";
     program.CommandParameters = "WindowStyle=1 Priority=0 WaitToEnd=1";
     playout.commands["P"] = program;
-    EXPECT_EQ(processor.PerformCommand("P", "test", true), -1);
+    EXPECT_EQ(performToEnd("P"), -1);
     EXPECT_TRUE(QFile::exists(TestEnvironment::dataRoot() + "/type four"));
     program.CommandText = "/no/such/program";
     playout.commands["P"] = program;
-    EXPECT_EQ(processor.PerformCommand("P", "test", false), 0);
+    EXPECT_EQ(performToEnd("P", false), 0);
     ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
     EXPECT_EQ(TestEnvironment::shownMessages()[0].text,
               "The file specified in Command: P could not be executed.");
 }
 
-TEST_F(MacroFixture, WaitLetsEventsRunAndEndsWhenTheClockHasMoved) {
-    int ticks = 0;
-    QTimer mover;
-    mover.setInterval(5);
-    QObject::connect(&mover, &QTimer::timeout, [&] {
-        ++ticks;
-        Clock::advance(500);
-    });
-    mover.start();
-    EXPECT_EQ(run("WAIT 2.5"), -1);
-    EXPECT_GE(ticks, 5);
-    EXPECT_LE(ticks, 7);
+// A wait holds its run, not the event loop: the line gives way at once and its result follows
+// once the time has passed.
+TEST_F(MacroFixture, AWaitGivesWayAtOnceAndItsResultFollowsWhenTheTimeHasPassed) {
+    Ending ending;
+    EXPECT_EQ(processor.ProcessMacro("[Test]", "WAIT 2.5", true, nullptr, ending.done()),
+              cCommandProcessor::kWaiting);
+    EXPECT_EQ(processor.WaitingRuns(), 1);
+    EXPECT_FALSE(processor.Busy()) << "a waiting run is not at work";
+    Clock::advance(2000);
+    EXPECT_EQ(ending.calls, 0);
+    Clock::advance(500);
+    EXPECT_EQ(ending.calls, 1);
+    EXPECT_EQ(ending.result, -1);
+    EXPECT_EQ(processor.WaitingRuns(), 0);
+    EXPECT_TRUE(inOrder(logLines(),
+                        {"Command: Wait - 2.5", "Finish ProcessMacroInternal - Result:'Success'"}));
 }
 
-TEST_F(MacroFixture, NestedWaitsAreBounded) {
-    // Each timer runs a further WAIT inside the one waiting: the depth stops growing.
-    int refused = 0;
-    std::vector<std::unique_ptr<QTimer>> nesting;
-    for (int i = 0; i < cCommandProcessor::kMaxNestedWaits + 3; ++i) {
-        auto timer = std::make_unique<QTimer>();
-        timer->setSingleShot(true);
-        timer->setInterval(5 * (i + 1));
-        QObject::connect(timer.get(), &QTimer::timeout, [&] {
-            if (processor.ProcessMacro("[Nest]", "WAIT 100", true) == 0)
-                ++refused;
-        });
-        timer->start();
-        nesting.push_back(std::move(timer));
-    }
-    QTimer ender;
-    ender.setSingleShot(true);
-    ender.setInterval(5 * (cCommandProcessor::kMaxNestedWaits + 6));
-    QObject::connect(&ender, &QTimer::timeout, [&] { Clock::advance(200000); });
-    ender.start();
-    EXPECT_EQ(run("WAIT 100"), -1);
-    EXPECT_EQ(refused, 4) << "the outer wait and seven nested ones run";
-    EXPECT_TRUE(logged("Failed - too many waits nested"));
+// The lines after a wait run once it is over, in a stored command and in one that it runs; the
+// command is announced as finished only then, and an EXIT after a wait still stops it.
+TEST_F(MacroFixture, AStoredCommandGoesOnAfterItsWaitsAndFinishesThen) {
+    playout.addMacro("INNER", "REM inner before\nWAIT 1\nREM inner after");
+    playout.addMacro("OUTER", "REM before\nWAIT 1\nCOMMAND RUN INNER\nREM after\n"
+                              "WAIT 1\nIF (HOUR>=0) EXIT\nREM never");
+    QStringList finished;
+    QObject::connect(&processor, &cCommandProcessor::CommandFinished, &processor,
+                     [&](const QString& reference, const QString&, std::int32_t result) {
+                         finished.append(reference + "=" + QString::number(result));
+                     });
+    Ending ending;
+    EXPECT_EQ(processor.PerformCommand("OUTER", "test", true, nullptr, ending.done()),
+              cCommandProcessor::kWaiting);
+    EXPECT_TRUE(logged("Command: Remark - REM before"));
+    EXPECT_FALSE(logged("Command: Remark - REM inner before"));
+    Clock::advance(1000);
+    EXPECT_TRUE(logged("Command: Remark - REM inner before"));
+    EXPECT_FALSE(logged("Command: Remark - REM inner after"));
+    EXPECT_TRUE(finished.isEmpty());
+    Clock::advance(1000);
+    EXPECT_EQ(finished, QStringList{"INNER=-1"});
+    EXPECT_TRUE(logged("Command: Remark - REM after"));
+    EXPECT_EQ(ending.calls, 0);
+    Clock::advance(1000);
+    EXPECT_EQ(finished, (QStringList{"INNER=-1", "OUTER=255"}));
+    EXPECT_EQ(ending.result, cCommandProcessor::kExit);
+    EXPECT_FALSE(logged("Command: Remark - REM never"));
+    EXPECT_TRUE(
+        inOrder(logLines(), {"Command: Remark - REM before", "Command: Wait - 1",
+                             "Command: Remark - REM inner before",
+                             "Command: Remark - REM inner after", "Command: Remark - REM after"}));
+}
+
+// More runs than the bound may wait at once: the next wait fails at once, and those that wait
+// go on as before.
+TEST_F(MacroFixture, WaitsAtOnceAreBounded) {
+    std::vector<Ending> endings(cCommandProcessor::kMaxWaitingRuns);
+    for (Ending& ending : endings)
+        ASSERT_EQ(processor.ProcessMacro("[Test]", "WAIT 100", true, nullptr, ending.done()),
+                  cCommandProcessor::kWaiting);
+    EXPECT_EQ(run("WAIT 100"), 0);
+    EXPECT_TRUE(logged("Failed - too many waits at once"));
+    Clock::advance(100000);
+    for (const Ending& ending : endings)
+        EXPECT_EQ(ending.result, -1);
+    EXPECT_EQ(run("WAIT 0.001"), cCommandProcessor::kWaiting) << "room again";
+}
+
+// Ending the runs (the program closes) or the owner of one going ends them where they stand:
+// the lines after their waits never run and nobody hears of them.
+TEST_F(MacroFixture, AnEndedRunDoesNothingMoreAfterItsWait) {
+    playout.addMacro("LIGHTS", "WAIT 5\nHARDWARE SET 12");
+    Ending stored;
+    Ending line;
+    Ending owned;
+    auto owner = std::make_unique<QObject>();
+    processor.PerformCommand("LIGHTS", "test", true, nullptr, stored.done());
+    processor.ProcessMacro("[Test]", "IF (HOUR>=0) WAIT 5", true, nullptr, line.done());
+    processor.PerformCommand("LIGHTS", "test", true, owner.get(), owned.done());
+    ASSERT_EQ(processor.WaitingRuns(), 3);
+
+    owner.reset();
+    EXPECT_EQ(processor.WaitingRuns(), 2);
+    EXPECT_TRUE(logged("Macro ended where it stood (its owner has gone): LIGHTS"));
+    processor.EndRuns();
+    EXPECT_EQ(processor.WaitingRuns(), 0);
+    EXPECT_TRUE(logged("Macro ended where it stood (the program closes): LIGHTS"));
+    EXPECT_TRUE(logged("Finish ProcessMacroInternal - Result:'Ended'"));
+    Clock::advance(10000);
+    QTest::qWait(20);
+    EXPECT_TRUE(outputs.calls.isEmpty());
+    EXPECT_EQ(stored.calls + line.calls + owned.calls, 0);
 }
 
 TEST_F(MacroFixture, WebShowsAPageOrTheFirstDocumentFound) {
@@ -311,13 +365,13 @@ protected:
 };
 
 TEST_F(RemoteMacros, AreOffUntilTheSettingAllowsThem) {
-    EXPECT_FALSE(processor.RunRemote("[Remote]", "REM hello"));
+    EXPECT_FALSE(remote("REM hello"));
     EXPECT_TRUE(logged("Failed - remote macros are switched off: REM hello"));
     EXPECT_FALSE(logged("Command: Remark - REM hello"));
     allow();
-    EXPECT_TRUE(processor.RunRemote("[Remote]", "REM hello"));
-    EXPECT_FALSE(processor.RunRemote("[Remote]", "FROB"));
-    EXPECT_FALSE(processor.RunRemote("[Remote]", "IF (HOUR>=0) EXIT")) << "an exit is no success";
+    EXPECT_TRUE(remote("REM hello"));
+    EXPECT_FALSE(remote("FROB"));
+    EXPECT_FALSE(remote("IF (HOUR>=0) EXIT")) << "an exit is no success";
 }
 
 TEST_F(RemoteMacros, RefuseWordsThatReachProgramsFilesAndHardware) {
@@ -341,7 +395,7 @@ TEST_F(RemoteMacros, RefuseWordsThatReachProgramsFilesAndHardware) {
     };
     const int level = IGeneralUtility::DebugLevel();
     for (const QString& line : refused) {
-        EXPECT_FALSE(processor.RunRemote("[Remote]", line)) << line.toStdString();
+        EXPECT_FALSE(remote(line)) << line.toStdString();
         EXPECT_TRUE(logged("Failed - not allowed from a remote line: " +
                            (line.startsWith("IF") ? QString("HARDWARE SET 1") : line)))
             << line.toStdString();
@@ -356,15 +410,38 @@ TEST_F(RemoteMacros, RefuseWordsThatReachProgramsFilesAndHardware) {
 
 TEST_F(RemoteMacros, AStoredCommandKeepsItsFullWordSet) {
     allow();
-    playout.addMacro("LIGHTS", "HARDWARE SET 12");
-    EXPECT_TRUE(processor.RunRemote("[Remote]", "COMMAND RUN LIGHTS"));
+    playout.addMacro("LIGHTS", "WAIT 1\nHARDWARE SET 12");
+    bool succeeded = false;
+    processor.RunRemote("[Remote]", "COMMAND RUN LIGHTS", nullptr,
+                        [&](bool result) { succeeded = result; });
+    Clock::advance(1000);
+    EXPECT_TRUE(succeeded);
     EXPECT_EQ(outputs.calls, QStringList{"12=1"});
+}
+
+// The limits are the remote line's own: an operator's macro that runs while a remote line waits
+// has its full word set, and a remote line that comes while an operator's macro waits is still
+// limited.
+TEST_F(RemoteMacros, TheLimitsStayWithTheRemoteLineWhateverElseWaits) {
+    allow();
+    playout.addMacro("LOCAL", "WAIT 2\nHARDWARE SET 14");
+    bool remoteWaited = false;
+    processor.RunRemote("[Remote]", "WAIT 2", nullptr, [&](bool result) { remoteWaited = result; });
+    EXPECT_EQ(run("HARDWARE SET 12"), -1);
+    EXPECT_EQ(processor.PerformCommand("LOCAL", "[Hardware]", true), cCommandProcessor::kWaiting);
+    EXPECT_EQ(outputs.calls, QStringList{"12=1"});
+
+    EXPECT_FALSE(remote("HARDWARE SET 13"));
+    EXPECT_TRUE(logged("Failed - not allowed from a remote line: HARDWARE SET 13"));
+    Clock::advance(2000);
+    EXPECT_TRUE(remoteWaited);
+    EXPECT_EQ(outputs.calls, (QStringList{"12=1", "14=1"}));
 }
 
 TEST_F(RemoteMacros, PadFilesFromRemoteLinesAreNamesNotPaths) {
     allow();
     for (const char* line :
          {"PAD LOAD ../x.pad", "PAD SAVE /tmp/x.pad", "PAD LOAD c:x.pad", "PAD SAVE a\\b.pad"})
-        EXPECT_FALSE(processor.RunRemote("[Remote]", line)) << line;
+        EXPECT_FALSE(remote(line)) << line;
     EXPECT_EQ(logLines().filter("Failed - not allowed from a remote line: ").size(), 4);
 }

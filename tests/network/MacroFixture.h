@@ -17,9 +17,11 @@
 #include <QDir>
 #include <QMap>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // The play-out system of the macro tests: a command store held in memory, a computer id and
@@ -125,6 +127,49 @@ protected:
     }
 
     std::int32_t run(const QString& line) { return processor.ProcessMacro("[Test]", line, true); }
+
+    // What a run ended with, once it has; kNotEnded while it has not.
+    static constexpr std::int32_t kNotEnded = -99;
+    struct Ending {
+        std::int32_t result = kNotEnded;
+        int calls = 0;
+        cCommandProcessor::Done done() {
+            return [this](std::int32_t value) {
+                result = value;
+                ++calls;
+            };
+        }
+    };
+    // A run carried to its end, its waits included (a program to end, a player to reach its
+    // extro); kNotEnded when it did not end in time (the run then ends with its owner).
+    std::int32_t
+    endOf(const std::function<std::int32_t(QObject* owner, cCommandProcessor::Done)>& start,
+          int timeoutMs = 20000) {
+        QObject owner;
+        Ending ending;
+        start(&owner, ending.done());
+        (void)QTest::qWaitFor([&] { return ending.calls > 0; }, timeoutMs);
+        return ending.result;
+    }
+    std::int32_t runToEnd(const QString& line) {
+        return endOf([&](QObject* owner, cCommandProcessor::Done done) {
+            return processor.ProcessMacro("[Test]", line, true, owner, std::move(done));
+        });
+    }
+    std::int32_t performToEnd(const QString& command, bool silent = true) {
+        return endOf([&](QObject* owner, cCommandProcessor::Done done) {
+            return processor.PerformCommand(command, "test", silent, owner, std::move(done));
+        });
+    }
+    // A remote client's line: whether it succeeded, once it has ended.
+    bool remote(const QString& line) {
+        return endOf([&](QObject* owner, cCommandProcessor::Done done) {
+                   processor.RunRemote("[Remote]", line, owner, [done](bool succeeded) {
+                       done(succeeded ? cCommandProcessor::kSuccess : cCommandProcessor::kFail);
+                   });
+                   return 0;
+               }) == cCommandProcessor::kSuccess;
+    }
 
     // The debug log's texts without their times and indents, from the mark on.
     QStringList logLines() const {

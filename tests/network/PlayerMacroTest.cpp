@@ -104,7 +104,7 @@ TEST_F(PlayerMacros, TogglePreviewAndUnknownSubCommands) {
 
 TEST_F(PlayerMacros, PlayWithSyncReturnsOnceThePlayerIsEmpty) {
     ClockMover mover;
-    EXPECT_EQ(run("PLAYER PLAY 1,1003,SYNC"), -1);
+    EXPECT_EQ(runToEnd("PLAYER PLAY 1,1003,SYNC"), -1);
     EXPECT_TRUE(player(1).Status() == PlayerCodes::kStatusEmpty ||
                 player(1).PlayPhase() >= PlayerCodes::kPhaseExtro);
 }
@@ -112,7 +112,7 @@ TEST_F(PlayerMacros, PlayWithSyncReturnsOnceThePlayerIsEmpty) {
 TEST_F(PlayerMacros, PlayWithSyncGivesUpAtTheWaitBound) {
     processor.SetMaxWaitMs(1000);
     ClockMover mover;
-    EXPECT_EQ(run("PLAYER PLAY 1,1002,1"), 0);
+    EXPECT_EQ(runToEnd("PLAYER PLAY 1,1002,1"), 0);
     EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
     EXPECT_TRUE(logged("Failed - player 1 did not reach its extro within the wait"));
     // Without the flag the line returns at once.

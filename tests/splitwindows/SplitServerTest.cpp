@@ -9,6 +9,7 @@
 
 #include "IGeneralUtility.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -19,15 +20,27 @@ namespace {
 class Runner : public IRemoteMacroRunner {
 public:
     bool answer = true;
+    // The macros wait (as a WAIT does) until the test ends them.
+    bool waits = false;
     QStringList ran;
-    // What happens while the macro runs (a WAIT runs the event loop).
-    std::function<void()> during;
-    bool RunRemoteMacro(const QString& source, const QString& macro) override {
+    void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
+                        std::function<void(bool)> done) override {
         ran.append(source + " " + macro);
-        if (during)
-            during();
-        return answer;
+        if (waits)
+            m_waiting.append({owner, std::move(done)});
+        else
+            done(answer);
     }
+    // The macro that waits longest ends, unless its owner has gone.
+    void endOne(bool succeeded = true) {
+        ASSERT_FALSE(m_waiting.isEmpty());
+        const auto [owner, done] = m_waiting.takeFirst();
+        if (owner)
+            done(succeeded);
+    }
+
+private:
+    QList<QPair<QPointer<QObject>, std::function<void(bool)>>> m_waiting;
 };
 
 class SplitServerTest : public SplitWindowFixture {
@@ -55,19 +68,19 @@ protected:
         emit players.PlayerEvent(player, event, QString(), value, 0, QString(), QString());
     }
     // A remote sends a macro's WAIT and a request, and goes while the WAIT runs (leave); another
-    // connects meanwhile. What the second hears afterwards, up to the answer of its own question.
+    // connects meanwhile. What the second hears after the WAIT, up to the answer of its own
+    // question.
     QStringList heardByTheNextRemote(const std::function<void(RemoteClient& first)>& leave) {
         auto first = connectClient();
-        std::unique_ptr<RemoteClient> second;
         Runner runner;
-        runner.during = [&] {
-            leave(*first);
-            second = connectClient();
-        };
+        runner.waits = true;
         window(1).SetRemoteMacroRunner(&runner);
         first->send("WAIT 1\rREQUEST DIS 1\r");
-        if (!QTest::qWaitFor([&] { return second != nullptr; }))
-            return {"<no second remote>"};
+        if (!QTest::qWaitFor([&] { return !runner.ran.isEmpty(); }))
+            return {"<no macro>"};
+        leave(*first);
+        auto second = connectClient();
+        runner.endOne();
         window(1).SendCurrentDisplayInformation(0, false);
         return second->until();
     }
@@ -197,6 +210,33 @@ TEST_F(SplitServerTest, ARemoteDroppedDuringAWaitLeavesNothingToTheNext) {
                   }));
               }),
               QStringList());
+}
+
+// A macro that waits holds its connection's later lines, which are answered in order once it has
+// ended, up to the next macro that waits; other remotes are answered meanwhile.
+TEST_F(SplitServerTest, AMacroThatWaitsHoldsTheLinesAfterItAndTheyAreAnsweredInOrder) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    startServer();
+    auto first = connectClient();
+    auto other = connectClient();
+    Runner runner;
+    runner.waits = true;
+    window(1).SetRemoteMacroRunner(&runner);
+    first->send("WAIT 1\rGET TIME\rREM one\rGET TIME\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.ran.isEmpty(); }));
+    EXPECT_EQ(other->until(), QStringList{}) << "the other is answered meanwhile";
+    EXPECT_EQ(first->socket.bytesAvailable(), 0) << "nothing of the first's before its WAIT ends";
+
+    runner.endOne();
+    EXPECT_EQ(first->next(), "+Success");
+    EXPECT_EQ(first->next(), "SET TIME 2010-11-15T09:00:00");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.ran.size() == 2; }));
+    EXPECT_EQ(runner.ran[1], "[Remote] REM one");
+    runner.endOne(false);
+    EXPECT_EQ(first->next(), "+Failed REM one");
+    EXPECT_EQ(first->next(), "SET TIME 2010-11-15T09:00:00");
+    runner.waits = false;
+    EXPECT_EQ(first->until(), QStringList{}) << "its link reads on";
 }
 
 TEST_F(SplitServerTest, PlayerStatusLines) {
