@@ -19,9 +19,12 @@
 struct HeardSound {
     using Span = MonitorRecorder::Sound;
 
-    // The monitor dates the renderings it got after the sink resumed or rewound to within this;
-    // the tone's first frames below the noise floor are shorter.
-    static constexpr qint64 kToleranceNs = 2'000'000;
+    // The monitor dates the renderings it got after the sink resumed or rewound to within a
+    // millisecond, and where a rewind put a start into what it had passed on already it keeps up
+    // to a rendering of the silence that was replaced: bare clients of the server, which cannot
+    // lose a frame of their own, are heard so on an awake sink too. The tone's first frames below
+    // the noise floor are shorter.
+    static constexpr qint64 kToleranceNs = MonitorRecorder::kBlockNs + 1'000'000;
 
     enum class Dated {
         ByOnset, // its first loud frame

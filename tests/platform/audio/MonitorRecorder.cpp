@@ -21,10 +21,7 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
-// The sink is asked to render no further ahead than this: the monitor hears nothing of a sink's
-// first rendering after it resumed, nor of what a rewind of the sink replaced, and each of those
-// is a rendering long at most.
-constexpr qint64 kBlockUs = 2000;
+constexpr qint64 kBlockUs = MonitorRecorder::kBlockNs / 1000;
 constexpr qint64 kSettledAheadUs = 5 * kBlockUs;
 // Louder than this is sound (the test tones peak at 0.1); quieter stretches shorter than the
 // gap are a tone passing through zero, or a stretch the sink replaced, not silence.

@@ -38,6 +38,11 @@ public:
 
     enum class Sink { MaySuspend, KeptAwake };
 
+    // How far ahead the sink is asked to render: the monitor hears nothing of a sink's first
+    // rendering after it resumed, nor of what a rewind replaced, and each is a rendering long at
+    // most.
+    static constexpr qint64 kBlockNs = 2'000'000;
+
     explicit MonitorRecorder(const QByteArray& sinkName = {}, Sink sink = Sink::MaySuspend);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
