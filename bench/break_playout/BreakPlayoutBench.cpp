@@ -1,3 +1,7 @@
+// BreakPlay on four splits in one process, silent output, from the first play of the process on
+// once the engine has readied itself; then a fresh network program's first break, heard at a
+// private sound server's monitor (ColdBreakPlay). Exits 1 when a goal is missed, 2 when it cannot
+// measure.
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
 #include "BenchSupport.h"

@@ -1,7 +1,8 @@
 // An input edge on a serial I/O box (a pseudo-terminal) plays a break on two splits to a private
 // PulseAudio server: the time from the edge to the first sample heard at the sink's monitor (the
 // onset of the break's opening tone, which must be heard its whole length), at every phase of the
-// poll; then the CPU time of polling the box, an I/O card and a joystick.
+// poll, with the sink suspending whenever idle and then kept awake; then the CPU time of polling
+// the box, an I/O card and a joystick. Exits 1 when a goal is missed, 2 when it cannot measure.
 //
 // hardware_bench [seconds of polling]
 #include "AdvertLog_FN.h"

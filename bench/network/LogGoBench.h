@@ -6,11 +6,13 @@
 // onset of the tone the slave starts and holds it to its whole length (HeardSound). Beside the
 // network programs (ProgramTree), in the same run and on the same sinks, bare processes that
 // take the same line from a master over TCP and start the same tone (BareTree): rounds of one
-// LOG GO of each, the side that goes first taking turns, every sink suspended before each, so
-// that the program is held to what the machine and the sound server allow.
+// LOG GO of each, the side that goes first taking turns, with every sink suspended before each,
+// then with every sink kept awake by its recorder. Every start counts; the programs are held to
+// a listener's goal and to the bare processes of the same rounds.
 namespace LogGoBench {
 
-// rounds: LOG GO rounds of each side. The exit status: 0 when the goals are met.
+// rounds: LOG GO rounds of each side in each case. The exit status: 0 when the goals are met, 1
+// when one is missed, 2 when it could not measure.
 int Run(int rounds);
 
 } // namespace LogGoBench

@@ -1,10 +1,12 @@
 // The sound device as a station meets it, through a private PulseAudio server whose null sink
 // suspends as soon as nothing plays, with a recorder on its monitor:
 // - starts of a short play with the device suspended, 1 s, 250 ms and 100 ms after the last
-//   play ended, and while another player plays: from the play command to its first frame heard,
-//   as the engine says (the time it gives its first frame at the device) and at the monitor (its
-//   onset, see HeardSound), and whether each was heard its whole length;
-// - dumps of a break while it plays: from the dump to silence at the monitor;
+//   play ended, while another player plays, and 1 s after the last play with the sink kept
+//   awake: from the play command to its first frame heard, as the engine says (the time it
+//   gives its first frame at the device) and at the monitor (its onset, see HeardSound), and
+//   whether each was heard its whole length; every start counts (see HeardStarts);
+// - dumps of a break while it plays: from the dump to silence at the monitor, silence before
+//   the dump being a drop-out;
 // - one player's 10 s play to the device beside a bare client of the sound server doing the same
 //   work (bare_sound_client) with the engine's latency and request size, in rounds of one play
 //   of each, the one that goes first taking turns: the CPU time of every thread of the process
