@@ -27,10 +27,12 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
         m_mostUnheardNs = std::max(m_mostUnheardNs, heard.UnheardNs);
     }
     if (!heard.Whole)
-        m_notWhole << label + QStringLiteral(": began %1 ms after its command, %2 ms of it heard, "
-                                             "%3 ms silent where it began")
+        m_notWhole << label + QStringLiteral(": began %1 ms after its command, %2 ms of it heard "
+                                             "whole up to %3 ms after, %4 ms silent where it "
+                                             "began")
                                   .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2)
                                   .arg(ms(heard.EndNs - heard.OnsetNs), 0, 'f', 1)
+                                  .arg(ms(heard.EndNs - commandNs), 0, 'f', 1)
                                   .arg(ms(heard.SilenceNs), 0, 'f', 1);
 }
 

@@ -112,7 +112,11 @@ void MonitorRecorder::readable(pa_stream* stream, size_t, void* self) {
             recorder.take(static_cast<const float*>(data), qint64(bytes / kFrameBytes));
         pa_stream_drop(stream);
     }
-    // Where the sink has got to in the recording, and when that plays.
+    // Where the sink has got to in the recording, and when that plays. One question at a time:
+    // a server busy with several sinks would otherwise fall ever further behind with its
+    // answers, and the recording would be known ever later.
+    if (!recorder.m_askedNs.empty())
+        return;
     if (pa_operation* asked = pa_stream_update_timing_info(stream, &MonitorRecorder::timed, self)) {
         recorder.m_askedNs.push_back(Clock::steadyNs());
         pa_operation_unref(asked);

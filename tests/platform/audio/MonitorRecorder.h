@@ -19,10 +19,10 @@ struct pa_threaded_mainloop;
 // awake.
 //
 // Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
-// after every delivery, not by when they arrive: the sink hands the monitor what it renders
-// ahead of playing it, and a busy server hands it on late and in bursts. What a rewind of the
-// sink replaced, or the sink dropped as it suspended, is left out; a change heard at once is
-// heard from where the sink rendered anew.
+// after a delivery whenever no question is waiting, not by when they arrive: the sink hands the
+// monitor what it renders ahead of playing it, and a busy server hands it on late and in bursts.
+// What a rewind of the sink replaced, or the sink dropped as it suspended, is left out; a change
+// heard at once is heard from where the sink rendered anew.
 //
 // The monitor is deaf to a sink's first rendering after it resumed and to what a rewind
 // replaced: the recorder asks the sink to render 2 ms ahead, so that neither hides more than the
