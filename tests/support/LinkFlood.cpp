@@ -202,24 +202,36 @@ public:
         while (m_sent < m_plan.floodBytes && nowMs() - start < m_plan.floodMs &&
                !m_flooder.closed())
             step(true, false);
+        m_out.floodLastedMs = nowMs() - start;
         if (m_flooder.closed())
             m_out.flooderDroppedAfterMs = nowMs() - start;
         // The last message is finished, the flooder reads if its answers are what shows that
         // the flood was taken in, and the asks go on until every message has shown.
         m_sent += finishUnit();
         m_out.unitsSent = m_sent / m_plan.floodUnit.size();
-        const qint64 drainEnd = nowMs() + m_plan.drainMs;
-        while (nowMs() < drainEnd && !allShown())
-            step(false, true);
+        drain([this] { return allShown(); }, [this] { return m_out.echoes; });
         // The last questions are answered too.
         m_asking = false;
-        while (nowMs() < drainEnd && !m_asked.empty())
-            step(false, true);
+        drain([this] { return m_asked.empty(); },
+              [this] { return static_cast<qint64>(m_out.answerMs.size()); });
         m_out.unanswered = static_cast<int>(m_asked.size());
         return m_out;
     }
 
 private:
+    // Steps until done, or until shown has not moved for the drain time.
+    template <typename Done, typename Shown> void drain(const Done& done, const Shown& shown) {
+        qint64 movedAt = nowMs();
+        qint64 last = shown();
+        while (!done() && nowMs() - movedAt < m_plan.drainMs) {
+            step(false, true);
+            if (shown() != last) {
+                last = shown();
+                movedAt = nowMs();
+            }
+        }
+    }
+
     // A flooder that has been dropped can be shown nothing more.
     bool allShown() const {
         return m_plan.echo.isEmpty() || m_out.echoes >= m_out.unitsSent ||

@@ -83,13 +83,15 @@ struct Plan {
     // in: at the asker, or at the flooder, which reads once the flood is over. Empty: none.
     QByteArray echo;
     bool echoAtFlooder = false;
-    // How long the program may take to show the flood taken in; a sanitizer build works several
-    // times slower.
+    // How long the program may go on showing nothing more of the flood taken in, or of the last
+    // answers, before the run stops waiting: a loaded machine takes the flood in slowly, but
+    // never stands still. A sanitizer build works several times slower.
     int drainMs = SanitizerBuild::kActive ? 180000 : 60000;
 };
 
 struct Outcome {
-    qint64 unitsSent = 0; // whole messages of the flood
+    qint64 unitsSent = 0;     // whole messages of the flood
+    qint64 floodLastedMs = 0; // from the flood's first write to its last
     std::vector<double> answerMs;
     int unanswered = 0;
     qint64 echoes = 0;

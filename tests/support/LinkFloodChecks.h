@@ -13,25 +13,25 @@ namespace LinkFloodChecks {
 inline constexpr int kFloodMs = 3000;
 inline constexpr qint64 kFloodBytes = 8 * 1024 * 1024;
 inline constexpr double kGrowthMb = 32.0;
-// Each answer within this; the benchmark holds the 99th percentile to 100 ms on a quiet
-// machine, the tests allow for one that several builds share.
-inline constexpr double kAnswerMs = 500.0;
 
 inline const QByteArray kStatusRequest = "<Control cmd=\"STATUS?\" />";
 inline const QByteArray kStatus = "<Slave ";
 
-// The other client had every answer, each in time, and the program's memory stayed within
-// bounds while the flood was sent. Under a sanitizer the times and the memory are not judged,
-// and the rest of the test goes on.
+// The other client had every answer, none held back by the flood, and the program's memory
+// stayed within bounds while the flood was sent. A client that waits for the flood to be taken
+// in waits about as long as the flood was sent (longer on a loaded machine, which sends it more
+// slowly too); one served beside it waits a small part of that. How soon is the links bench's to
+// hold. Under a sanitizer the times and the memory are not judged, and the rest of the test goes
+// on.
 inline void ExpectAnsweredInTimeWithinMemory(const LinkFlood::Outcome& outcome) {
     EXPECT_GT(outcome.unitsSent, 0);
     EXPECT_EQ(outcome.unanswered, 0);
     EXPECT_FALSE(outcome.answerMs.empty());
     if (SanitizerBuild::kActive)
         GTEST_SKIP() << SanitizerBuild::kFigures;
-    EXPECT_LE(LinkFlood::Percentile(outcome.answerMs, 1.0), kAnswerMs)
+    EXPECT_LT(LinkFlood::Percentile(outcome.answerMs, 1.0), double(outcome.floodLastedMs) / 2)
         << "median " << LinkFlood::Percentile(outcome.answerMs, 0.5) << " ms of "
-        << outcome.answerMs.size();
+        << outcome.answerMs.size() << ", the flood sent for " << outcome.floodLastedMs << " ms";
     EXPECT_LE(outcome.residentMostMb - outcome.residentBeforeMb, kGrowthMb)
         << outcome.residentBeforeMb << " MB before, " << outcome.residentMostMb << " MB at most";
 }
