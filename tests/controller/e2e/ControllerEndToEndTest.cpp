@@ -1,7 +1,6 @@
 #include "ControllerUnderTest.h"
 #include "FakeQVTServer.h"
 
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -36,12 +35,10 @@ TEST(ControllerEndToEnd, FeedsTheQVTServerAnswersTheMonitorAndShutsDownOnSigterm
     qvt.send("GET_INFORMATION");
     ASSERT_TRUE(FakeQVTServer::waitFor([&] { return lineWith(qvt, "Breakfast"); }, 10000));
 
-    // A change of the control-source file reaches the server within about a second.
+    // A change of the control-source file reaches the server. How often the file is checked is
+    // held on the test clock (ControllerWindow); a loaded machine moves the time it takes here.
     controller.writeSource("T=Traffic|A=Tom|\n", 1);
-    QElapsedTimer changed;
-    changed.start();
     ASSERT_TRUE(FakeQVTServer::waitFor([&] { return lineWith(qvt, "Traffic"); }, 10000));
-    EXPECT_LT(changed.elapsed(), 3000);
 
     // The remote automation system is greeted with the slave status.
     QTcpSocket rcs;
