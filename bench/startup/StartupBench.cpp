@@ -46,9 +46,11 @@ std::optional<double> bareStart(const QString& display) {
     return ms;
 }
 
-std::optional<double> programStart(DemoProgram& program) {
+// The time to the main window; nothing when it did not show. ran: the process started at all.
+std::optional<double> programStart(DemoProgram& program, bool& ran) {
     const qint64 start = BenchSupport::steadyNs();
-    if (!program.Start() ||
+    ran = program.Start();
+    if (!ran ||
         !BenchSupport::waitFor([&] { return program.Shown() || !program.Running(); }, kStartMs) ||
         !program.Shown())
         return std::nullopt;
@@ -69,16 +71,19 @@ int measureCase(const char* title, const QString& display, const QString& progra
         return BenchSupport::cannotMeasure(qPrintable(program.Error()));
     if (!bareStart(display))
         return BenchSupport::cannotMeasure("the bare window did not show");
-    if (!programStart(program))
-        return BenchSupport::failed("the program's first start did not show its window");
+    bool ran = false;
+    if (!programStart(program, ran))
+        return ran ? BenchSupport::failed("the program's first start did not show its window")
+                   : BenchSupport::cannotMeasure("the program could not be run");
     std::vector<double> bare, ours;
     for (int run = 0; run < runs; ++run) {
         const auto bareMs = bareStart(display);
         if (!bareMs)
             return BenchSupport::cannotMeasure("the bare window did not show");
-        const auto programMs = programStart(program);
+        const auto programMs = programStart(program, ran);
         if (!programMs)
-            return BenchSupport::failed("a start of the program did not show its window");
+            return ran ? BenchSupport::failed("a start of the program did not show its window")
+                       : BenchSupport::cannotMeasure("the program could not be run");
         std::printf("  run %d: bare %.1f ms, program %.1f ms\n", run + 1, *bareMs, *programMs);
         bare.push_back(*bareMs);
         ours.push_back(*programMs);
