@@ -26,6 +26,7 @@
 // on BENCH_ADDRESS and the addresses after it when the environment names one)
 #include "AnswerTimes.h"
 #include "BenchSupport.h"
+#include "CpuWait.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
 #include "LineFramer.h"
@@ -112,6 +113,8 @@ public:
     void ping() {
         m_pingsSent.push_back(steadyNs());
         send("?");
+        // Sent now, not once the bench's event loop next runs: its wait is not the program's.
+        m_socket.flush();
     }
     // The time since the oldest "?" still unanswered, 0 when none waits.
     double waitingMs() const {
@@ -128,8 +131,15 @@ public:
     // Reads only the answers to its "?", however much else it is sent.
     bool onlyAnswers = false;
     std::vector<double> answerMs;
-    // When the question answered last of all was asked (steadyNs), to find what held it.
+    // When the question answered last of all was asked (steadyNs), and how long it waited, to
+    // find what held it.
     qint64 slowestAskedNs = 0;
+    double slowestMs() const { return m_slowestMs; }
+    void forgetAnswers() {
+        answerMs.clear();
+        slowestAskedNs = 0;
+        m_slowestMs = 0.0;
+    }
 
 private:
     // The oldest question still waiting is answered now.
@@ -321,14 +331,37 @@ int flood() {
 struct HostileRun {
     double handledMs = 0.0;
     double longestWaitMs = 0.0;
+    // Over the slowest answer: the master's main thread and the bench's own.
+    CpuWait::Span masterOverSlowest;
+    CpuWait::Span benchOverSlowest;
 };
 
+// Whether the slowest answer's time went to the program's work or to waiting for a CPU.
+void printWaitOver(const char* what, double slowestMs, const CpuWait::Span& master,
+                   const CpuWait::Span& bench) {
+    if (!master.known || !bench.known) {
+        std::printf("  %s: the scheduler's counts could not be read\n", what);
+        return;
+    }
+    std::printf("  %s (%.1f ms; over %.1f ms sampled): the master's main thread ran %.1f ms and "
+                "waited %.1f ms for a CPU; the bench's own thread ran %.1f ms and waited %.1f ms\n",
+                what, slowestMs, master.spanMs, master.cpuMs, master.waitMs, bench.cpuMs,
+                bench.waitMs);
+}
+
 bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int answers,
-                HostileRun& run) {
+                qint64 masterPid, HostileRun& run) {
     from.failed = 0;
-    asking.answerMs.clear();
+    asking.forgetAnswers();
+    CpuWait master(masterPid);
+    CpuWait bench(QCoreApplication::applicationPid());
     QTimer pings;
-    QObject::connect(&pings, &QTimer::timeout, [&] { asking.ping(); });
+    QObject::connect(&pings, &QTimer::timeout, [&] {
+        const qint64 now = steadyNs();
+        master.Sample(now);
+        bench.Sample(now);
+        asking.ping();
+    });
     pings.start(kPingMs);
     const qint64 start = steadyNs();
     from.sendRaw(bytes);
@@ -338,6 +371,12 @@ bool hostileRun(RawSlave& from, RawSlave& asking, const QByteArray& bytes, int a
     // The last asks are answered too before the run counts.
     run.longestWaitMs = asking.waitingMs();
     waitFor([&] { return asking.waitingMs() == 0.0; }, kHostileTimeoutMs);
+    const qint64 end = steadyNs();
+    master.Sample(end);
+    bench.Sample(end);
+    const qint64 answeredNs = asking.slowestAskedNs + qint64(asking.slowestMs() * 1e6);
+    run.masterOverSlowest = master.Between(asking.slowestAskedNs, answeredNs);
+    run.benchOverSlowest = bench.Between(asking.slowestAskedNs, answeredNs);
     // A question never answered counts with its wait so far, as late as it is at least.
     if (const double waiting = asking.waitingMs(); waiting > 0.0)
         asking.answerMs.push_back(waiting);
@@ -394,9 +433,12 @@ int hostile() {
         std::vector<double> handled;
         std::vector<double> waits;
         std::vector<double> answers;
+        double slowestMs = 0.0;
+        HostileRun slowestRun;
         for (int n = 0; n < kHostileRuns; ++n) {
             HostileRun run;
-            if (!hostileRun(from, asking, hostileCase.bytes, hostileCase.answers, run)) {
+            if (!hostileRun(from, asking, hostileCase.bytes, hostileCase.answers,
+                            master.process().processId(), run)) {
                 const QByteArray what =
                     QByteArray("hostile: ") + hostileCase.name + ": not every line answered";
                 return BenchSupport::failed(what.constData());
@@ -404,6 +446,10 @@ int hostile() {
             handled.push_back(run.handledMs);
             waits.push_back(run.longestWaitMs);
             answers.insert(answers.end(), asking.answerMs.begin(), asking.answerMs.end());
+            if (asking.slowestMs() >= slowestMs) {
+                slowestMs = asking.slowestMs();
+                slowestRun = run;
+            }
         }
         const Spread handledSpread = spreadOf(handled);
         const Spread waitSpread = spreadOf(waits);
@@ -415,6 +461,8 @@ int hostile() {
                     "ms, max %.1f ms\n",
                     waitSpread.Min, waitSpread.Median, waitSpread.Max);
         met = AnswerTimes::Hold("another slave's \"?\" in every run", answers) && met;
+        printWaitOver("the slowest answer", slowestMs, slowestRun.masterOverSlowest,
+                      slowestRun.benchOverSlowest);
     }
     return BenchSupport::exitStatus(met);
 }
@@ -444,8 +492,13 @@ int relay() {
     const double residentBefore = residentMb(pid);
     double residentMost = residentBefore;
 
+    CpuWait masterWait(pid);
+    CpuWait benchWait(QCoreApplication::applicationPid());
     QTimer pings;
     QObject::connect(&pings, &QTimer::timeout, [&] {
+        const qint64 now = steadyNs();
+        masterWait.Sample(now);
+        benchWait.Sample(now);
         asking.ping();
         residentMost = std::max(residentMost, residentMb(pid));
     });
@@ -457,6 +510,8 @@ int relay() {
     });
     pings.stop();
     waitFor([&] { return asking.waitingMs() == 0.0 || !asking.connected(); }, kHostileTimeoutMs);
+    masterWait.Sample(steadyNs());
+    benchWait.Sample(steadyNs());
     const double residentAfter = residentMb(pid);
     // The slaves that read, however slowly, must be kept and answered throughout.
     const bool healthyKept = asking.connected() && from.connected();
@@ -474,6 +529,10 @@ int relay() {
     std::printf("  the slowest answer's \"?\" was asked %.1f s into the relay\n",
                 double(asking.slowestAskedNs - floodStart) / 1e9);
     met = AnswerTimes::Hold("another slave's \"?\"", asking.answerMs) && met;
+    const qint64 slowestAnsweredNs = asking.slowestAskedNs + qint64(asking.slowestMs() * 1e6);
+    printWaitOver("the slowest answer", asking.slowestMs(),
+                  masterWait.Between(asking.slowestAskedNs, slowestAnsweredNs),
+                  benchWait.Between(asking.slowestAskedNs, slowestAnsweredNs));
     met = BenchSupport::goal(asking.unanswered() == 0, "every \"?\" answered") && met;
     master.stop();
     std::printf("  the one that never reads was %s\n",
