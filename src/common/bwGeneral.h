@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SDDateTime.h"
+#include "WriterFiles.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -64,8 +65,16 @@ QString TextOfBytes(const QByteArray& bytes);
 int WriteIniValue(const QString& section, const QString& key, const QString& value,
                   const QString& file, const QString& defaultValue);
 QString GetTempFile(const QString& folder = QString(), const QString& extension = QString());
+// A new temporary file as GetTempFile makes it, held (locked) by this process for as long as the
+// holder lives, so that no clear-up of this program or another takes it while it is in use.
+struct HeldTempFile {
+    QString Name; // empty when none could be made
+    WriterFiles::Held Held;
+};
+HeldTempFile CreateTempFile(const QString& folder = QString(),
+                            const QString& extension = QString());
 // Removes the files that GetTempFile left in the folder with the system's extension, which only a
-// stop halfway leaves behind; the number removed.
+// stop halfway leaves behind: those that no process holds; the number removed.
 int RemoveTempFiles(const QString& folder);
 QString ReadLineFromFile(QIODevice& file);
 bool IsUpdateInformationNewer(const QString& filePath, const QString& applicationKey);

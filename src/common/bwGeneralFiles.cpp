@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+
 namespace bwGeneral {
 namespace {
 
@@ -62,6 +64,10 @@ int WriteIniValue(const QString& section, const QString& key, const QString& val
 }
 
 QString GetTempFile(const QString& folder, const QString& extension) {
+    return CreateTempFile(folder, extension).Name;
+}
+
+HeldTempFile CreateTempFile(const QString& folder, const QString& extension) {
     const auto trace =
         cDebugTrace::Lines(QStringLiteral("Start GetTempFile"), QStringLiteral("End GetTempFile"));
     QString directory = folder.trimmed();
@@ -72,7 +78,7 @@ QString GetTempFile(const QString& folder, const QString& extension) {
             MessageBox::show(QStringLiteral("Error getting a temporary file name :") +
                                  QString::number(errno),
                              MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
-            return QString();
+            return {};
         }
     }
     // No extension or TMP in any case keeps the system's own name.
@@ -83,17 +89,19 @@ QString GetTempFile(const QString& folder, const QString& extension) {
     const QString prefix = tempPrefix();
 
     // Each name is created exclusively, so two calls never get the same one.
-    QString name;
-    for (int attempt = 0; attempt < kTempNameAttempts && name.isEmpty(); ++attempt) {
-        const QString candidate = QDir(directory).filePath(
-            prefix +
-            IGeneralUtility::NumberToHex(QRandomGenerator::global()->bounded(1, 0x10000), 1) +
-            QLatin1Char('.') + suffix);
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            name = candidate;
-    }
-    return name;
+    HeldTempFile made;
+    int error = 0;
+    made.Held = WriterFiles::create(
+        [&] {
+            return QDir(directory).filePath(
+                prefix +
+                IGeneralUtility::NumberToHex(QRandomGenerator::global()->bounded(1, 0x10000), 1) +
+                QLatin1Char('.') + suffix);
+        },
+        O_WRONLY, 0666, made.Name, error);
+    if (!made.Held.isHeld())
+        made.Name.clear();
+    return made;
 }
 
 int RemoveTempFiles(const QString& folder) {
@@ -106,8 +114,13 @@ int RemoveTempFiles(const QString& folder) {
     const QDir dir(folder.trimmed());
     int removed = 0;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (ours.match(name).hasMatch() && QFile::remove(dir.filePath(name))) {
-            WriteDebugLog(QStringLiteral("Removed the temporary file ") + dir.filePath(name));
+        if (!ours.match(name).hasMatch())
+            continue;
+        // One that a copy of this program or of another still writes is held by it.
+        WriterFiles::Held held;
+        const QString path = dir.filePath(name);
+        if (WriterFiles::take(path, held) == WriterFiles::Use::Left && QFile::remove(path)) {
+            WriteDebugLog(QStringLiteral("Removed the temporary file ") + path);
             ++removed;
         }
     }

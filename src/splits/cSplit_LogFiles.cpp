@@ -247,6 +247,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     emit ImportingLogFileStart();
     bool failed = true;
     QString tempName;
+    WriterFiles::Held tempHeld; // held until it is renamed or removed: no clear-up takes it
     LogSourceCopy made;
     KeptBreaks read{destFileName,    {}, m_currentBreakDate.Day, m_logTXChainCode,
                     m_audioHDOffset, {}};
@@ -265,8 +266,10 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
     } else {
         debugLine(QStringLiteral("OK"));
         debugLine(QStringLiteral("Open DestFile"));
-        tempName = bwGeneral::GetTempFile(IFileUtility::GetFolderPart(destFileName),
-                                          QStringLiteral("TMP"));
+        bwGeneral::HeldTempFile heldTemp = bwGeneral::CreateTempFile(
+            IFileUtility::GetFolderPart(destFileName), QStringLiteral("TMP"));
+        tempName = heldTemp.Name;
+        tempHeld = std::move(heldTemp.Held);
         QFile temp(tempName);
         if (tempName.isEmpty() || !temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             MessageBox::show(QStringLiteral("There was a problem opening the local temp file to "

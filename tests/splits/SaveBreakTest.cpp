@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +182,41 @@ TEST_F(SaveBreak, CopiesLeftByAStopAreRemovedWhenTheSplitStarts) {
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(folder + "/notes.tmp"));
     EXPECT_TRUE(QFile::exists(log()));
+}
+
+// A copy that another process (a split of another program sharing the folder) is still
+// writing is held by it: the split's start leaves it, and removes it once that process is gone.
+TEST_F(SaveBreak, ACopyThatAnotherProcessStillWritesSurvivesTheSplitsStart) {
+    const QString folder = split().LogDestinationDirectory();
+    int made[2];
+    int done[2];
+    ASSERT_EQ(::pipe(made), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(done[1]);
+        const bwGeneral::HeldTempFile copy = bwGeneral::CreateTempFile(folder, "TMP");
+        const QByteArray name = copy.Name.toUtf8();
+        (void)::write(made[1], name.constData(), size_t(name.size()));
+        ::close(made[1]);
+        char end = 0;
+        (void)::read(done[0], &end, 1); // held until the test closes the pipe
+        ::_exit(0);
+    }
+    ::close(made[1]);
+    ::close(done[0]);
+    char name[512] = {};
+    ASSERT_GT(::read(made[0], name, sizeof name - 1), 0);
+    ::close(made[0]);
+    const QString copy = QString::fromUtf8(name);
+    ASSERT_TRUE(copy.startsWith(folder + "/TAV")) << copy.toStdString();
+
+    ASSERT_TRUE(split().ReadSettings(kProfile, 1));
+    EXPECT_TRUE(QFile::exists(copy));
+    ::close(done[1]);
+    ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+    ASSERT_TRUE(split().ReadSettings(kProfile, 1));
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 // Without a cart offset an unchanged break goes back exactly as it was read: carts keep their
