@@ -8,8 +8,10 @@
 #include "Utf8OrLatin1.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -32,6 +34,32 @@ QString unquoted(const QString& value) {
             return value.mid(1, value.size() - 2);
     }
     return value;
+}
+
+// A file in a form that these files never take: read as if it were one, its next save would
+// write it without its content. NUL bytes alone say nothing: a value may end in one.
+QString unreadableForm(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.startsWith(QByteArrayLiteral("\x00\x00\xFE\xFF")))
+        return QStringLiteral("it is written in UTF-16 or UTF-32");
+    if (bytes.startsWith(kUtf8Mark + kUtf8Mark))
+        return QStringLiteral("it begins with the UTF-8 mark twice");
+    return QString();
+}
+
+// Once a run for each file: a store that cannot be read is read again at every look-up.
+void reportUnreadable(const QString& path, const QString& why) {
+    static std::mutex guard;
+    static QSet<QString> reported;
+    {
+        const std::lock_guard lock(guard);
+        if (reported.contains(path))
+            return;
+        reported.insert(path);
+    }
+    LogSink::Write(QStringLiteral("'%1' cannot be read: %2; it is left as it is, and nothing is "
+                                  "written into it")
+                       .arg(path, why));
 }
 
 } // namespace
@@ -71,12 +99,17 @@ bool IniFile::load() {
         loadContent(QByteArray());
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        loadContent(QByteArray());
-        return false;
-    }
-    loadContent(file.readAll());
-    return true;
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    QString unreadable = opened ? unreadableForm(bytes) : file.errorString();
+    if (opened && unreadable.isEmpty() && file.error() != QFileDevice::NoError)
+        unreadable = file.errorString();
+    loadContent(unreadable.isEmpty() ? bytes : QByteArray());
+    if (unreadable.isEmpty())
+        return true;
+    m_unreadable = true;
+    reportUnreadable(m_path, unreadable);
+    return false;
 }
 
 bool IniFile::loadForChange(FileReplacement& replacement) {
@@ -100,6 +133,7 @@ QString IniFile::decoded(QByteArrayView bytes) const {
 void IniFile::loadContent(const QByteArray& bytes) {
     clear();
     m_refusedWrite = false;
+    m_unreadable = false;
     // One byte a character, read and written alike: 8-bit names written by other programs
     // and by this one survive every save unchanged. A file marked as UTF-8 stays UTF-8.
     const bool marked = bytes.startsWith(kUtf8Mark);
@@ -164,7 +198,7 @@ QByteArray IniFile::content() const {
 }
 
 bool IniFile::saveInto(FileReplacement& replacement) const {
-    return replacement.add(m_path, content()) && !m_refusedWrite;
+    return !m_unreadable && replacement.add(m_path, content()) && !m_refusedWrite;
 }
 
 bool IniFile::save() const {
@@ -180,6 +214,8 @@ bool IniFile::saveIfChanged() const {
 }
 
 bool IniFile::write(const QByteArray& bytes) const {
+    if (m_unreadable)
+        return false;
     QString error;
     if (!FileReplacement::write(m_path, bytes, &error)) {
         LogSink::Write(error + QStringLiteral("; the file is left as it was"));

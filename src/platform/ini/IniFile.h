@@ -28,7 +28,10 @@ public:
 
     explicit IniFile(QString path, Format format = Format::PrivateProfile);
 
-    bool load(); // a missing file loads as empty and counts as success
+    // A missing file loads as empty and counts as success. A file that cannot be read, or that is
+    // in a form these files never take (marked as UTF-16 or UTF-32, the UTF-8 mark twice), loads as
+    // empty, gives false, is said once in the debug log, and is never written by this object.
+    bool load();
     // load() for a change that saveInto() the replacement puts in place, under the lock that
     // keeps another process from changing the file in between (FileChangeLock), which the
     // replacement holds until it is committed.
@@ -122,4 +125,5 @@ private:
     QHash<QString, int> m_sectionIndex; // case-folded name to its first section still there
     QString m_lineEnding = QStringLiteral("\r\n");
     bool m_refusedWrite = false;
+    bool m_unreadable = false; // the last load could not read the file
 };

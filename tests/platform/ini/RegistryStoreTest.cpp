@@ -1,9 +1,13 @@
 #include "RegistryStore.h"
 #include "DataRoot.h"
+#include "IniFile.h"
+#include "PrivateProfile.h"
+#include "ReportedLines.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,59 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
     }
     EXPECT_EQ(missing, 0);
 }
+
+// A store (or a settings file) in a form that these files never take, as a Windows export writes
+// one in UTF-16, or as an editor leaves one with its mark twice: reads give the defaults, writes
+// fail, the file keeps every byte, and the debug log says why.
+struct UnreadableCase {
+    const char* name;
+    QByteArray bytes;
+    const char* why;
+};
+
+class UnreadableStore : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableStore, IsLeftByteForByteAndSaid) {
+    const QByteArray bytes = GetParam().bytes;
+    const QString store = RegistryStore::user().filePath();
+    const QString settings = TestEnvironment::dataRoot() + "/profile/Settings.ini";
+    TestFiles::write(store, bytes);
+    TestFiles::write(settings, bytes);
+    const ReportedLines reported;
+    EXPECT_EQ(RegistryStore::user().readString("Software\\Brackwell", "LastProfile", "none"),
+              "none");
+    EXPECT_FALSE(RegistryStore::user().writeString("Software\\Brackwell", "LastProfile", "Main"));
+    EXPECT_FALSE(RegistryStore::user().deleteValue("Software\\Brackwell", "Other"));
+    EXPECT_FALSE(RegistryStore::user().deleteKey("Software\\Brackwell"));
+    EXPECT_FALSE(PrivateProfile::writeString("General", "NumberSplits", "2", settings));
+    IniFile held(settings);
+    EXPECT_FALSE(held.load());
+    held.writeString("General", "NumberSplits", "3");
+    EXPECT_FALSE(held.save());
+    EXPECT_EQ(TestFiles::read(store), bytes);
+    EXPECT_EQ(TestFiles::read(settings), bytes);
+    EXPECT_TRUE(reported.text().contains("'" + store + "' cannot be read: " + GetParam().why))
+        << reported.text().toStdString();
+}
+
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+const QString kExported = QStringLiteral("[Software\\Brackwell]\r\nLastProfile=Main\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableStore,
+    testing::Values(
+        UnreadableCase{"Utf16LittleEndian", utf16(kExported, false), "it is written in UTF-16"},
+        UnreadableCase{"Utf16BigEndian", utf16(kExported, true), "it is written in UTF-16"},
+        UnreadableCase{"TwoMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" + kExported.toUtf8(),
+                       "it begins with the UTF-8 mark twice"}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(RegistryStore, MissingValuesGiveTheDefault) {
     EXPECT_EQ(RegistryStore::machine().readString("SOFTWARE\\Nothing", "Value", "dflt"), "dflt");
