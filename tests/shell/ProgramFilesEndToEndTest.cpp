@@ -10,12 +10,14 @@
 #include "IFileUtility.h"
 #include "NetworkProgramUnderTest.h"
 #include "ProfileIni.h"
+#include "RegistryStore.h"
 #include "StoppedSave.h"
 #include "TestFiles.h"
 #include "WriterFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,32 @@ TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
     EXPECT_TRUE(
         program.debugLog().contains("'" + documents + "' is not one of the program's folders"));
     program.stop();
+}
+
+// The user's registry file as a Windows export writes it (UTF-16): the program starts without
+// it, saves its window's placement into none at its stop, and keeps every byte of it.
+TEST(ProgramFilesEndToEnd, ARegistryFileItCannotReadIsLeftAsItIs) {
+    NetworkProgramUnderTest program;
+    ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
+    const QString previous = DataRoot::root();
+    DataRoot::setRoot(program.root());
+    const QString store = RegistryStore::user().filePath();
+    DataRoot::setRoot(previous);
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray exported = utf16.encode(
+        QStringLiteral("[Software\\Brackwell\\Tavrin Network v3]\r\nWindowWidth=800\r\n"));
+    TestFiles::write(store, exported);
+
+    program.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                                NetworkProgramUnderTest::kStartMs))
+        << program.debugLog().right(2000).toStdString();
+    program.stop();
+    EXPECT_EQ(TestFiles::read(store), exported);
+    EXPECT_TRUE(program.debugLog().contains("'" + store +
+                                            "' cannot be read: it is written in "
+                                            "UTF-16 or UTF-32; it is left as it is"))
+        << program.debugLog().right(3000).toStdString();
 }
 
 } // namespace ProgramFilesEndToEndTest
