@@ -255,6 +255,19 @@ bool IniFile::readKeyLine(QStringView line, QString* key, QString* value) const 
     return true;
 }
 
+bool IniFile::readKeyLine(QStringView line, QStringView key, QString* value) const {
+    QStringView storedKey;
+    QStringView text;
+    if (!isKeyLine(line, &storedKey, &text))
+        return false;
+    const bool same = storedKey.contains(QLatin1Char('%'))
+                          ? IniNames::Unescaped(storedKey).compare(key, Qt::CaseInsensitive) == 0
+                          : storedKey.compare(key, Qt::CaseInsensitive) == 0;
+    if (same)
+        *value = valueOf(text);
+    return same;
+}
+
 QString IniFile::valueOf(QStringView value) const {
     return m_format == Format::Store ? value.toString() : unquoted(value.trimmed().toString());
 }

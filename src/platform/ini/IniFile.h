@@ -86,6 +86,9 @@ public:
     QString decoded(QByteArrayView bytes) const;
     static bool isSectionHeader(QStringView line, QStringView* name = nullptr);
     bool readKeyLine(QStringView line, QString* key, QString* value) const;
+    // The value of a key line whose key is the name given (letter case aside); false for any
+    // other line. Nothing is made of a line that is not that key's.
+    bool readKeyLine(QStringView line, QStringView key, QString* value) const;
     QString lookupName(const QString& name) const;
     static QString foldedStored(QStringView stored);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentChange.h"
 #include "FileStamp.h"
 
 #include <QByteArray>
@@ -23,6 +24,11 @@ public:
     // The file's content, known from now on (a missing file holds nothing); nothing when it
     // cannot be read.
     std::optional<QByteArray> Read();
+    // The file's content as a change of `held` (what the program holds of it), known from now
+    // on: the file is read a block at a time and the bytes it shares with `held` at its start
+    // and its end are compared where they stand, so that only what changed is read into memory
+    // anew (the reader is not asked). Nothing when it cannot be read.
+    std::optional<ContentChange> ReadChange(const QByteArray& held);
     // True when the file still holds `held`: what Read() gave, or what was written since.
     bool Holds(const QByteArray& held);
     // The program has put new content in the file's place; writeStartNs (ClockNs()) was taken
@@ -32,6 +38,10 @@ public:
     void Forget() { m_known = false; }
 
 private:
+    bool contentIs(const QByteArray& held) const;
+    std::optional<ContentChange> changeOf(const QByteArray& held) const;
+    template <typename Content>
+    std::optional<Content> readStamped(const std::function<std::optional<Content>()>& read);
     void know(const std::optional<FileStamp>& stamp, qint64 knownAtNs);
 
     QString m_path;

@@ -1,6 +1,7 @@
 // A file the program keeps in memory is read again when another program changed it, however
 // the change was made, and otherwise not at all; where its stamp cannot tell, its content does.
 #include "WatchedFile.h"
+#include "ContentChange.h"
 #include "FileReplacement.h"
 #include "FileStamp.h"
 #include "TestEnvironment.h"
@@ -142,8 +143,10 @@ TEST_F(WatchedFileTest, WhereTheStampCannotTellTheContentDecides) {
     ASSERT_TRUE(FileReplacement::write(path, "[A]\r\nKey=1\r\n"));
     file.Wrote(startNs);
     EXPECT_FALSE(file.Holds("[A]\r\nKey=2\r\n")) << "the file holds other content";
-    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(file.Holds("[A]\r\nKey=1\r\nMore=2\r\n")) << "the file holds less";
+    EXPECT_FALSE(file.Holds("[A]\r\n")) << "the file holds more";
     EXPECT_TRUE(file.Holds("[A]\r\nKey=1\r\n"));
+    EXPECT_EQ(reads, 0) << "compared a block at a time, never read whole";
 
     TestFiles::waitUntilSettled(path);
     EXPECT_TRUE(file.Holds("[A]\r\nKey=1\r\n"));
@@ -168,6 +171,71 @@ TEST_F(WatchedFileTest, AFileThatCannotBeReadIsTriedAgainAtTheNextQuestion) {
     EXPECT_FALSE(file.Holds(QByteArray()));
     unreadable = false;
     EXPECT_EQ(file.Read(), QByteArray("[A]\r\n"));
+}
+
+QByteArray applied(const QByteArray& held, const ContentChange& change) {
+    return held.left(change.SharedStart) + change.Between + held.right(change.SharedEnd);
+}
+
+QByteArray longText(char fill) {
+    QByteArray text;
+    for (int line = 0; line < 20000; ++line)
+        text += "[" + QByteArray::number(line) + "]\r\nKey=" + QByteArray(8, fill) + "\r\n";
+    return text;
+}
+
+struct ChangeCase {
+    const char* what;
+    QByteArray held;
+    QByteArray now;
+    qsizetype sharedStart;
+    qsizetype sharedEnd;
+};
+
+class ReadChanges : public WatchedFileTest, public testing::WithParamInterface<ChangeCase> {};
+
+// The content read as a change of what is held: the shared start and end as long as they go
+// (across many blocks), only the bytes between them read into memory.
+TEST_P(ReadChanges, GiveTheContentByWhatItSharesWithWhatIsHeld) {
+    const ChangeCase& c = GetParam();
+    TestFiles::write(path, c.now);
+    WatchedFile file = watched(path);
+    const std::optional<ContentChange> change = file.ReadChange(c.held);
+    ASSERT_TRUE(change.has_value()) << c.what;
+    EXPECT_EQ(applied(c.held, *change), c.now) << c.what;
+    EXPECT_EQ(change->SharedStart, c.sharedStart) << c.what;
+    EXPECT_EQ(change->SharedEnd, c.sharedEnd) << c.what;
+    EXPECT_TRUE(file.Holds(c.now)) << c.what << ": known from now on";
+    EXPECT_EQ(reads, 0) << c.what;
+}
+
+const QByteArray kLong = longText('a');
+const qsizetype kMiddle = kLong.indexOf("[10000]");
+const qsizetype kValue = kLong.indexOf("aaaaaaaa", kMiddle);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadChanges,
+    testing::Values(ChangeCase{"the same", "[A]\r\nKey=1\r\n", "[A]\r\nKey=1\r\n", 12, 0},
+                    ChangeCase{"a value changed", "[A]\r\nKey=1\r\n", "[A]\r\nKey=2\r\n", 9, 2},
+                    ChangeCase{"appended to", "[A]\r\n", "[A]\r\nKey=1\r\n", 5, 0},
+                    ChangeCase{"shortened", "[A]\r\nKey=1\r\n", "[A]\r\n", 5, 0},
+                    ChangeCase{"emptied", "[A]\r\n", "", 0, 0},
+                    ChangeCase{"from nothing", "", "[A]\r\n", 0, 0},
+                    ChangeCase{"the middle of a long file", kLong,
+                               QByteArray(kLong).replace(kValue, 8, "bbbbbbbb"), kValue,
+                               kLong.size() - kValue - 8},
+                    // The shared end goes no further back than the shared start.
+                    ChangeCase{"a long file grown in its middle", kLong,
+                               QByteArray(kLong).insert(kMiddle, "; new\r\n"), kMiddle,
+                               kLong.size() - kMiddle}));
+
+TEST_F(WatchedFileTest, AFileGoneReadsAsAChangeToNothing) {
+    WatchedFile file = readSettled();
+    QFile::remove(path);
+    const std::optional<ContentChange> change = file.ReadChange(kContent);
+    ASSERT_TRUE(change.has_value());
+    EXPECT_EQ(applied(kContent, *change), QByteArray());
+    EXPECT_TRUE(file.Holds(QByteArray()));
 }
 
 } // namespace
