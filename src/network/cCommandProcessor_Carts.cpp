@@ -1,5 +1,6 @@
 #include "cCommandProcessor.h"
 
+#include "CartRange.h"
 #include "Clock.h"
 #include "ICartWall.h"
 #include "IFileUtility.h"
@@ -197,11 +198,10 @@ std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& s
             return finish(failed(QStringLiteral("Invalid End Cart Reference: ") + end));
         bool allDone = true;
         const QDateTime now = Clock::now();
-        for (QString cart = start; !cart.isEmpty() && store->IsCartInRange(cart, start, end);
-             cart = store->NextCart(cart)) {
+        CartRange::ForEach(*store, start, end, [&](const QString& cart) {
             const HDItemPtr item = store->GetItem(cart, 3);
             if (!item || !IFileUtility::FileExists(item->FileName()))
-                continue;
+                return true;
             const QString name = store->CartWall()
                                      ? store->CartWall()->MakeExportName(*item, format)
                                      : item->Reference();
@@ -211,17 +211,18 @@ std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& s
                            : QLatin1Char('.') + IFileUtility::GetExtension(item->FileName()));
             const QDateTime audioTime = QFileInfo(item->FileName()).lastModified();
             if (hours > 0 && audioTime.secsTo(now) / 3600 >= hours)
-                continue;
+                return true;
             if (newer && QFileInfo::exists(destination) &&
                 QFileInfo(destination).lastModified() > audioTime)
-                continue;
+                return true;
             const bool done = transport ? store->ExportPackage(cart, destination)
                                         : store->ExportFile(cart, destination);
             if (done)
                 item->MarkExported(destination, 4099);
             else
                 allDone = false;
-        }
+            return true;
+        });
         return finish(allDone ? kSuccess : kFail);
     }
     return finish(kFail);

@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
 #include "TwipsLayout.h"
+#include "cCartListModel.h"
 #include "cCartPad.h"
 #include "cPlayers.h"
 #include "frmAudioBrowser.h"
@@ -15,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,8 @@ TEST_F(AudioBrowserWindowTest, EscAndTheCloseBoxHideWithCancelledAndChoosingWith
     EXPECT_EQ(browser->HDReference(), "1002");
     EXPECT_EQ(hidden.size(), 3);
     // Still loaded: the listing is there for the next caller.
-    EXPECT_EQ(browser->ctlBrowser()->List()->topLevelItemCount(), 3);
+    browser->ctlBrowser()->SetSearchText("");
+    EXPECT_EQ(browser->ctlBrowser()->ShownReferences().size(), 3);
 }
 
 TEST_F(AudioBrowserWindowTest, HotKeysActInTheBrowserAndTheLeftOverKeysReachTheSearch) {
@@ -168,7 +170,9 @@ TEST_F(AudioBrowserWindowTest, PreviewPlaysTheSelectedCartOnAFreePlayer) {
 TEST_F(AudioBrowserWindowTest, CartsSentToThePadGoOnItInOrderAndTheCompletionsFollowAnEmptyList) {
     uAudioBrowser& control = *browser->ctlBrowser();
     control.SetSelectedReference("1010");
-    control.List()->findItems("1001", Qt::MatchExactly).first()->setSelected(true);
+    control.List()->selectionModel()->select(
+        control.Model()->index(control.Model()->RowOf("1001"), 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     browser->findChild<QPushButton*>("cmdToPad")->click();
     EXPECT_EQ(pad.Carts(), QStringList({"1001", "1010"}));
     EXPECT_EQ(padWindow->ctlPad()->ShownCarts(), QStringList({"1001", "1010"}));

@@ -174,12 +174,18 @@ public:
     QString FindFreeCart(const QString&) const override { return QString(); }
     QString NextEmptyCart(const QString&) const override { return QString(); }
     QString NextCart(const QString&) const override { return QString(); }
-    QList<CartListing> ListCarts() const override {
-        QList<CartListing> listing;
-        for (auto it = carts.cbegin(); it != carts.cend(); ++it)
-            listing.append({it.key(), it->title});
-        return listing;
+    // No window lists this store's carts.
+    int CartCount() const override { return 0; }
+    const CartListing& CartAt(int) const override {
+        static const CartListing none;
+        return none;
     }
+    int PositionFrom(const QString&) const override { return 0; }
+    quint64 ListingVersion() const override { return 0; }
+    std::optional<QList<CartListingChange>> ListingChangesSince(quint64) const override {
+        return QList<CartListingChange>();
+    }
+    cCartListingSignal* ListingSignal() const override { return nullptr; }
     bool StoreItem(const QString&, const IHDItem&) override { return false; }
     bool DeleteCart(const QString&) override { return false; }
     bool CopyCart(const QString&, const QString&) override { return false; }

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr qsizetype kMaxNumberDigits = 10;
+// A listing that is further behind than this lists the carts again.
+constexpr size_t kKeptChanges = 4096;
 
 int digitsOf(qlonglong number) {
     int digits = 1;
@@ -22,53 +24,115 @@ bool CartIndex::IsNumber(QStringView reference) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-CartIndex::Key CartIndex::Key::Of(const QString& reference) {
+CartIndex::Key CartIndex::Key::Of(QStringView reference) {
     const bool number = IsNumber(reference);
-    return Key{number, number ? reference.toLongLong() : 0, reference};
+    return Key{number, number ? reference.toLongLong() : 0};
 }
 
-bool CartIndex::Key::operator<(const Key& other) const {
-    if (Number != other.Number)
-        return Number;
-    if (Value != other.Value)
-        return Value < other.Value;
-    return Text < other.Text;
+// Whether the reference comes before the other, whose key is given.
+bool CartIndex::before(QStringView reference, const Key& key, QStringView other) {
+    const Key order = Key::Of(reference);
+    if (order.Number != key.Number)
+        return order.Number;
+    if (order.Value != key.Value)
+        return order.Value < key.Value;
+    return reference < other;
 }
 
-const CartRecord* CartIndex::Find(const QString& reference) const {
-    const auto found = m_records.find(Key::Of(reference));
-    return found == m_records.end() ? nullptr : &found->second;
+std::vector<CartListing>::const_iterator CartIndex::lowerBound(QStringView reference) const {
+    const Key key = Key::Of(reference);
+    return std::lower_bound(m_carts.cbegin(), m_carts.cend(), key,
+                            [&](const CartListing& cart, const Key& k) {
+                                return before(cart.Reference, k, reference);
+                            });
 }
 
-// A catalogue read in order puts each cart at the end, at once.
-void CartIndex::Put(CartRecord record) {
-    Key key = Key::Of(record.Reference);
-    m_records.insert_or_assign(m_records.end(), std::move(key), std::move(record));
+int CartIndex::PositionFrom(const QString& reference) const {
+    return int(lowerBound(reference) - m_carts.cbegin());
+}
+
+int CartIndex::PositionOf(const QString& reference) const {
+    const auto found = lowerBound(reference);
+    return found != m_carts.cend() && found->Reference == reference ? int(found - m_carts.cbegin())
+                                                                    : -1;
+}
+
+void CartIndex::Put(CartListing cart) {
+    const auto found = lowerBound(cart.Reference);
+    const int position = int(found - m_carts.cbegin());
+    const QString reference = cart.Reference;
+    if (found != m_carts.cend() && found->Reference == reference) {
+        m_carts[size_t(position)] = std::move(cart);
+        record(CartListingChange::Kind::Changed, position, reference);
+        return;
+    }
+    m_carts.insert(found, std::move(cart));
+    record(CartListingChange::Kind::Added, position, reference);
 }
 
 void CartIndex::Erase(const QString& reference) {
-    m_records.erase(Key::Of(reference));
+    const int position = PositionOf(reference);
+    if (position < 0)
+        return;
+    m_carts.erase(m_carts.begin() + position);
+    record(CartListingChange::Kind::Removed, position, reference);
 }
 
-QList<CartRecord> CartIndex::InOrder() const {
-    QList<CartRecord> records;
-    records.reserve(qsizetype(m_records.size()));
-    for (const auto& entry : m_records)
-        records.append(entry.second);
-    return records;
+void CartIndex::Assign(std::vector<CartListing> carts) {
+    m_carts = std::move(carts);
+    // A catalogue is mostly written in order already.
+    const auto less = [](const CartListing& a, const CartListing& b) {
+        return before(a.Reference, Key::Of(b.Reference), b.Reference);
+    };
+    if (!std::is_sorted(m_carts.cbegin(), m_carts.cend(), less))
+        std::stable_sort(m_carts.begin(), m_carts.end(), less);
+    m_carts.erase(std::unique(m_carts.begin(), m_carts.end(),
+                              [](const CartListing& a, const CartListing& b) {
+                                  return a.Reference == b.Reference;
+                              }),
+                  m_carts.end());
+    ++m_version;
+    m_changes.clear();
+    m_keptFrom = m_version;
+}
+
+void CartIndex::record(CartListingChange::Kind what, int position, const QString& reference) {
+    m_changes.push_back({what, position, reference});
+    ++m_version;
+    if (m_changes.size() > kKeptChanges) {
+        m_changes.pop_front();
+        ++m_keptFrom;
+    }
+}
+
+std::optional<QList<CartListingChange>> CartIndex::ChangesSince(quint64 version) const {
+    if (version < m_keptFrom || version > m_version)
+        return std::nullopt;
+    QList<CartListingChange> changes;
+    changes.reserve(qsizetype(m_version - version));
+    for (auto change = m_changes.cbegin() + qsizetype(version - m_keptFrom);
+         change != m_changes.cend(); ++change)
+        changes.append(*change);
+    return changes;
 }
 
 // Numbers of one value differ only by their leading zeros: the one of the width asked for is
 // taken when a reference of that value has as many digits.
 std::optional<qlonglong> CartIndex::FirstUnusedNumber(qlonglong from, qlonglong to,
                                                       int width) const {
-    auto entry = m_records.lower_bound(Key{true, from, QString()});
+    auto entry = std::lower_bound(m_carts.cbegin(), m_carts.cend(), Key{true, from},
+                                  [](const CartListing& cart, const Key& key) {
+                                      return before(cart.Reference, key, QStringView());
+                                  });
     for (qlonglong number = from; number <= to; ++number) {
         const qsizetype digits = std::max(width, digitsOf(number));
         bool taken = false;
-        for (; entry != m_records.end() && entry->first.Number && entry->first.Value == number;
-             ++entry)
-            taken = taken || entry->first.Text.size() == digits;
+        for (; entry != m_carts.cend(); ++entry) {
+            const Key key = Key::Of(entry->Reference);
+            if (!key.Number || key.Value != number)
+                break;
+            taken = taken || entry->Reference.size() == digits;
+        }
         if (!taken)
             return number;
     }

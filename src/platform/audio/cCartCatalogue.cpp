@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "IniFile.h"
 #include "LogSink.h"
+#include "cCartListingSignal.h"
 
 #include <QFile>
 
@@ -12,13 +13,24 @@ namespace {
 
 const QString kStoreSection = QStringLiteral("Store");
 
+// Room in memory for the catalogue to grow by changes without being moved: a move is a copy of
+// the whole file, in fresh pages.
+qint64 growthRoom(qint64 size) {
+    return size / 8 + 64 * 1024;
+}
+
 std::optional<QByteArray> plainRead(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const qint64 size = file.size();
+    QByteArray bytes;
+    bytes.reserve(size + growthRoom(size));
+    bytes.resize(size);
+    const qint64 read = file.read(bytes.data(), size);
+    if (read < 0 || file.error() != QFileDevice::NoError)
         return std::nullopt;
+    bytes.resize(read); // another program shortened it meanwhile: its stamp tells
     return bytes;
 }
 
@@ -43,31 +55,60 @@ WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
 }
 
 cCartCatalogue::cCartCatalogue(QString path)
-    : m_file(std::move(path), [](const QString& file) { return fileReader()(file); }) {}
+    : m_file(std::move(path), [](const QString& file) { return fileReader()(file); }),
+      m_listingSignal(std::make_unique<cCartListingSignal>()) {}
 
+cCartCatalogue::~cCartCatalogue() = default;
+
+// Once read, the file is read again as a change of what is held: only the bytes that changed
+// come into memory anew.
 void cCartCatalogue::refresh() const {
     if (m_file.Holds(m_text.Bytes()))
         return;
     m_uncommittedSinceNs.reset();
-    const std::optional<QByteArray> bytes = m_file.Read();
-    m_readable = bytes.has_value();
-    load(bytes.value_or(QByteArray()));
+    const quint64 version = m_carts.Version();
+    std::optional<QList<IniText::NameChange>> changes;
+    if (m_readable) {
+        const std::optional<ContentChange> change = m_file.ReadChange(m_text.Bytes());
+        m_readable = change.has_value();
+        changes = m_text.Reload(change.value_or(ContentChange{}));
+    } else {
+        const std::optional<QByteArray> bytes = m_file.Read();
+        m_readable = bytes.has_value();
+        changes = m_text.Reload(bytes.value_or(QByteArray()));
+    }
+    follow(changes);
+    if (m_carts.Version() != version)
+        m_listingSignal->Post();
 }
 
-bool cCartCatalogue::isStoreSection(const QString& name) const {
-    return m_text.NameKey(name) == m_text.NameKey(kStoreSection);
+bool cCartCatalogue::isStoreSection(const QString& name) {
+    return QStringView(name).trimmed().compare(kStoreSection, Qt::CaseInsensitive) == 0;
 }
 
-void cCartCatalogue::load(const QByteArray& bytes) const {
-    m_text.Load(bytes);
-    m_carts.Clear();
-    m_storeSettings.clear();
-    m_text.ForEachSection([this](const IniText::Section& section) {
-        if (isStoreSection(section.Name))
-            keepSettings(section);
-        else
-            m_carts.Put(CartRecordValues::Record(section.Name, section.Values));
+// Another program's change is followed section by section where the text can tell which ones
+// changed; otherwise every cart is listed anew.
+void cCartCatalogue::follow(const std::optional<QList<IniText::NameChange>>& changes) const {
+    if (!changes) {
+        listAll();
+        return;
+    }
+    for (const IniText::NameChange& change : *changes)
+        follow(change.Key, change.NameBefore);
+}
+
+// Of each cart only its reference and title are kept: its record is read from its section when
+// asked for.
+void cCartCatalogue::listAll() const {
+    std::vector<CartListing> carts;
+    // Room for carts added later, so that the next one does not move them all.
+    carts.reserve(size_t(m_text.SectionCount() + m_text.SectionCount() / 8 + 16));
+    m_text.ForEachSectionValue(u"Title", [&](const QString& name, const QString& title) {
+        if (!isStoreSection(name))
+            carts.push_back({name, title});
     });
+    keepSettings(m_text.Find(kStoreSection).value_or(IniText::Section{}));
+    m_carts.Assign(std::move(carts));
 }
 
 void cCartCatalogue::keepSettings(const IniText::Section& section) const {
@@ -87,10 +128,10 @@ void cCartCatalogue::follow(const QString& section,
         keepSettings(now.value_or(IniText::Section{}));
         return;
     }
-    if (nameBefore)
+    if (nameBefore && (!now || now->Name != *nameBefore))
         m_carts.Erase(*nameBefore);
     if (now)
-        m_carts.Put(CartRecordValues::Record(now->Name, now->Values));
+        m_carts.Put({now->Name, CartRecordValues::Record(now->Name, now->Values).Title});
 }
 
 // The file is looked at once before a change, not between its steps: what a step changed is in
@@ -104,7 +145,10 @@ bool cCartCatalogue::change(const QString& section, const std::function<bool(Ini
     const std::optional<IniText::Section> before = m_text.Find(section);
     if (!edit(m_text))
         return false;
+    const quint64 version = m_carts.Version();
     follow(section, before ? std::optional<QString>(before->Name) : std::nullopt);
+    if (m_carts.Version() != version)
+        m_listingSignal->Post();
     return true;
 }
 
@@ -124,18 +168,22 @@ bool cCartCatalogue::save() {
 
 std::optional<CartRecord> cCartCatalogue::Record(const QString& reference) const {
     refresh();
-    const CartRecord* record = m_carts.Find(reference);
-    return record ? std::optional<CartRecord>(*record) : std::nullopt;
+    if (!m_carts.Contains(reference))
+        return std::nullopt;
+    const std::optional<IniText::Section> section = m_text.Find(reference);
+    if (!section)
+        return std::nullopt;
+    return CartRecordValues::Record(section->Name, section->Values);
 }
 
 bool cCartCatalogue::Contains(const QString& reference) const {
     refresh();
-    return m_carts.Find(reference) != nullptr;
+    return m_carts.Contains(reference);
 }
 
-QList<CartRecord> cCartCatalogue::Records() const {
+const CartIndex& cCartCatalogue::Listing() const {
     refresh();
-    return m_carts.InOrder();
+    return m_carts;
 }
 
 std::optional<qlonglong> cCartCatalogue::FirstUnusedNumber(qlonglong from, qlonglong to,

@@ -8,22 +8,30 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class FileReplacement;
+class cCartListingSignal;
 
 // The catalogue file of the cart store: one section per cart reference, plus the store's own
-// [Store] section. Read once into memory, with its carts in reference order and the store's
-// settings, and read again only when another program changed the file: every question is
-// answered from memory. A change is written whole, or not at all.
+// [Store] section. Read once into memory as its bytes, with its carts' references and titles in
+// reference order and the store's settings, and read again only when another program changed
+// the file, at the cost of the sections that changed: every question is answered from memory, a
+// cart's record read from its section when asked for. A change is written whole, or not at all.
 class cCartCatalogue {
 public:
     explicit cCartCatalogue(QString path);
+    ~cCartCatalogue();
 
     const QString& Path() const { return m_file.Path(); }
     std::optional<CartRecord> Record(const QString& reference) const;
     bool Contains(const QString& reference) const;
-    QList<CartRecord> Records() const; // in reference order
+    // The carts as last read, by position; Listing() looks at the file first.
+    const CartIndex& Listing() const;
+    const CartIndex& ListingAsRead() const { return m_carts; }
+    // Raised after the listing changed.
+    cCartListingSignal* ListingSignal() const { return m_listingSignal.get(); }
     // The first number from `from` to `to` that no cart of `width` digits (or as many as the
     // number needs) holds.
     std::optional<qlonglong> FirstUnusedNumber(qlonglong from, qlonglong to, int width) const;
@@ -50,8 +58,9 @@ public:
 
 private:
     void refresh() const;
-    void load(const QByteArray& bytes) const;
-    bool isStoreSection(const QString& name) const;
+    void follow(const std::optional<QList<IniText::NameChange>>& changes) const;
+    void listAll() const;
+    static bool isStoreSection(const QString& name);
     void keepSettings(const IniText::Section& section) const;
     void follow(const QString& section, const std::optional<QString>& nameBefore) const;
     bool readyToChange();
@@ -63,6 +72,7 @@ private:
     mutable WatchedFile m_file;
     mutable IniText m_text;
     mutable CartIndex m_carts;
+    std::unique_ptr<cCartListingSignal> m_listingSignal;
     mutable QHash<QString, QString> m_storeSettings; // by name as names are found
     mutable bool m_readable = false;
     // A replacement holds a change not yet in place; when it began.

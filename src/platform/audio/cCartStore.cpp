@@ -167,12 +167,28 @@ QString cCartStore::NextCart(const QString& reference) const {
     return IsValidCart(next) ? next : QString();
 }
 
-// By number, then "042" before "42"; references that are no numbers go last, by text.
-QList<CartListing> cCartStore::ListCarts() const {
-    QList<CartListing> listing;
-    for (const CartRecord& record : m_catalogue->Records())
-        listing.append({record.Reference, record.Title});
-    return listing;
+int cCartStore::CartCount() const {
+    return m_catalogue->ListingAsRead().Count();
+}
+
+const CartListing& cCartStore::CartAt(int position) const {
+    return m_catalogue->ListingAsRead().At(position);
+}
+
+int cCartStore::PositionFrom(const QString& reference) const {
+    return m_catalogue->ListingAsRead().PositionFrom(reference);
+}
+
+quint64 cCartStore::ListingVersion() const {
+    return m_catalogue->Listing().Version();
+}
+
+std::optional<QList<CartListingChange>> cCartStore::ListingChangesSince(quint64 version) const {
+    return m_catalogue->ListingAsRead().ChangesSince(version);
+}
+
+cCartListingSignal* cCartStore::ListingSignal() const {
+    return m_catalogue->ListingSignal();
 }
 
 // The carts from start on keep start's width, as NextCart() counts them.

@@ -23,7 +23,12 @@ public:
     QString FindFreeCart(const QString& start) const override;
     QString NextEmptyCart(const QString& reference) const override;
     QString NextCart(const QString& reference) const override;
-    QList<CartListing> ListCarts() const override;
+    int CartCount() const override;
+    const CartListing& CartAt(int position) const override;
+    int PositionFrom(const QString& reference) const override;
+    quint64 ListingVersion() const override;
+    std::optional<QList<CartListingChange>> ListingChangesSince(quint64 version) const override;
+    cCartListingSignal* ListingSignal() const override;
 
     bool StoreItem(const QString& reference, const IHDItem& item) override;
     bool DeleteCart(const QString& reference) override;

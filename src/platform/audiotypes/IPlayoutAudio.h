@@ -7,12 +7,23 @@
 #include <QList>
 #include <QString>
 
-class QWidget;
+#include <optional>
+
+class cCartListingSignal;
 
 // A cart as a listing of the store shows it.
 struct CartListing {
     QString Reference;
     QString Title;
+};
+
+// One change of the store's listing: a cart added at the position, changed there or removed
+// from there, the position as it stood after the changes before it.
+struct CartListingChange {
+    enum class Kind { Added, Changed, Removed };
+    Kind What = Kind::Changed;
+    int Position = 0;
+    QString Reference;
 };
 
 // The play-out system's audio item store: carts named by reference texts (leading zeros
@@ -38,8 +49,26 @@ public:
     virtual QString NextEmptyCart(const QString& reference) const = 0;
     // The cart after reference, in the reference's width; empty past the highest cart.
     virtual QString NextCart(const QString& reference) const = 0;
-    // Every cart the store holds, in cart-number order, without reading their audio.
-    virtual QList<CartListing> ListCarts() const = 0;
+
+    // The carts the store holds, by position from 0 in cart-number order, as the store last
+    // read them: these never look at the catalogue's file, so that a listing can ask for every
+    // cart at the cost of memory alone. ListingVersion() looks at the file first.
+    virtual int CartCount() const = 0;
+    virtual const CartListing& CartAt(int position) const = 0;
+    // The position of the first cart at or after the reference; CartCount() when there is none.
+    virtual int PositionFrom(const QString& reference) const = 0;
+    // Raised by each change of the listing, whoever made it.
+    virtual quint64 ListingVersion() const = 0;
+    // The changes after the version, in order; nothing when they are not all known any more.
+    virtual std::optional<QList<CartListingChange>> ListingChangesSince(quint64 version) const = 0;
+    // Raised after changes of the listing (may be absent: the listing then changes only when
+    // asked for its version).
+    virtual cCartListingSignal* ListingSignal() const = 0;
+    // The position of the cart; -1 when the store holds none.
+    int PositionOf(const QString& reference) const {
+        const int position = PositionFrom(reference);
+        return position < CartCount() && CartAt(position).Reference == reference ? position : -1;
+    }
 
     // Stores the item's texts, points and actions under a cart (its file stays where it is).
     virtual bool StoreItem(const QString& reference, const IHDItem& item) = 0;

@@ -1,5 +1,6 @@
 #include "cCartPad.h"
 
+#include "CartRange.h"
 #include "FileReplacement.h"
 #include "IPlayers.h"
 #include "IPlayoutAudio.h"
@@ -134,15 +135,13 @@ std::int32_t cCartPad::AddRange(const QString& firstCart, const QString& lastCar
     if (!m_store || !m_store->IsValidCart(firstCart) || !m_store->IsValidCart(lastCart))
         return 0;
     std::int32_t added = 0;
-    for (QString cart = firstCart;
-         !cart.isEmpty() && m_store->IsCartInRange(cart, firstCart, lastCart) &&
-         m_carts.size() < kMaxCarts && (count <= 0 || added < count);
-         cart = m_store->NextCart(cart)) {
-        if (m_store->GetItem(cart, 3)) {
-            m_carts.append(cart);
-            ++added;
-        }
-    }
+    CartRange::ForEach(*m_store, firstCart, lastCart, [&](const QString& cart) {
+        if (m_carts.size() >= kMaxCarts || (count > 0 && added >= count))
+            return false;
+        m_carts.append(cart);
+        ++added;
+        return true;
+    });
     if (added > 0)
         emit Changed();
     return added;

@@ -1,5 +1,7 @@
 #include "uAudioBrowser.h"
 
+#include "cCartLengths.h"
+#include "cCartListModel.h"
 #include "uHDItem.h"
 
 #include <QComboBox>
@@ -9,8 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,18 +22,10 @@ bool isEnter(const QKeyEvent& key) {
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
-bool sameListing(const QList<CartListing>& a, const QList<CartListing>& b) {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
-                      [](const CartListing& x, const CartListing& y) {
-                          return x.Reference == y.Reference && x.Title == y.Title;
-                      });
-}
-
 } // namespace
 
 uAudioBrowser::uAudioBrowser(QWidget* parent) : QWidget(parent) {
-    m_lengthReader.setInterval(0);
-    connect(&m_lengthReader, &QTimer::timeout, this, &uAudioBrowser::readSomeLengths);
+    m_model = new cCartListModel(this);
     buildWidgets();
 }
 
@@ -55,17 +51,19 @@ void uAudioBrowser::buildWidgets() {
     top->addWidget(m_sizeModeBox);
     layout->addLayout(top);
 
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(QStringLiteral("lvwItems"));
-    m_list->setHeaderLabels({tr("Cart"), tr("Title"), tr("Length")});
+    m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    // Every row is as high as the first: the list is laid out without measuring its rows.
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(ColumnTitle, QHeaderView::Stretch);
-    m_list->setColumnWidth(ColumnCart, 70);
-    m_list->setColumnWidth(ColumnLength, 50);
+    m_list->header()->setSectionResizeMode(cCartListModel::ColumnTitle, QHeaderView::Stretch);
+    m_list->setColumnWidth(cCartListModel::ColumnCart, 70);
+    m_list->setColumnWidth(cCartListModel::ColumnLength, 50);
     m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 
@@ -91,8 +89,15 @@ void uAudioBrowser::buildWidgets() {
     m_display->setVisible(m_sizeMode != 3);
 
     connect(m_search, &QLineEdit::textChanged, this, &uAudioBrowser::applyFilter);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, &uAudioBrowser::showSelection);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { ChooseSelected(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &uAudioBrowser::showSelection);
+    connect(m_list, &QTreeView::doubleClicked, this, [this] { ChooseSelected(); });
+    // A list listed anew keeps the cart selected where it still shows it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_keptAcrossReset = SelectedRow() < 0 ? QString() : SelectedReference(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { selectRow(m_model->RowOf(m_keptAcrossReset)); });
+    connect(&m_model->Lengths(), &cCartLengths::AllRead, this, &uAudioBrowser::LengthsRead);
     connect(m_sizeModeBox, &QComboBox::activated, this,
             [this](int index) { SetSizeMode(index + 1); });
     connect(m_preview, &QPushButton::clicked, this, &uAudioBrowser::PreviewSelected);
@@ -128,58 +133,27 @@ void uAudioBrowser::SetSizeMode(int mode) {
 }
 
 void uAudioBrowser::Start() {
-    fillList();
+    m_model->SetStore(m_store);
 }
 
 void uAudioBrowser::Activate() {
-    if (m_store && !sameListing(m_store->ListCarts(), m_listing)) {
-        const QString selected = SelectedReference();
-        fillList();
-        SetSelectedReference(selected);
-    }
+    m_model->Follow();
     m_search->setFocus();
     m_search->selectAll();
 }
 
 void uAudioBrowser::Finish() {
     Stop();
-    m_listing.clear();
-    m_list->clear();
+    m_model->SetStore(nullptr);
     m_display->SetItem(nullptr);
 }
 
+bool uAudioBrowser::Busy() const {
+    return m_model->Lengths().Busy();
+}
+
 void uAudioBrowser::Stop() {
-    m_lengthReader.stop();
-}
-
-void uAudioBrowser::fillList() {
-    Stop();
-    m_listing = m_store ? m_store->ListCarts() : QList<CartListing>();
-    const QSignalBlocker quiet(m_list);
-    m_list->clear();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(m_listing.size());
-    for (const CartListing& cart : m_listing)
-        rows.append(new QTreeWidgetItem({cart.Reference, cart.Title, QString()}));
-    m_list->addTopLevelItems(rows);
-    applyFilter();
-    m_nextLength = 0;
-    if (!m_listing.isEmpty())
-        m_lengthReader.start();
-}
-
-void uAudioBrowser::readSomeLengths() {
-    const int count = m_list->topLevelItemCount();
-    const int end = std::min(count, m_nextLength + kLengthsPerTurn);
-    for (; m_nextLength < end; ++m_nextLength) {
-        QTreeWidgetItem* row = m_list->topLevelItem(m_nextLength);
-        const HDItemPtr item = m_store ? m_store->GetItem(row->text(ColumnCart), 3) : nullptr;
-        row->setText(ColumnLength, item ? uHDItem::LengthText(*item) : QStringLiteral("--:--"));
-    }
-    if (m_nextLength >= count) {
-        m_lengthReader.stop();
-        emit LengthsRead();
-    }
+    m_model->Lengths().Stop();
 }
 
 void uAudioBrowser::SetSearchText(const QString& text) {
@@ -187,96 +161,79 @@ void uAudioBrowser::SetSearchText(const QString& text) {
 }
 
 void uAudioBrowser::applyFilter() {
-    const QString text = m_search->text().trimmed();
-    QTreeWidgetItem* firstShown = nullptr;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_list->topLevelItem(i);
-        const bool shown = text.isEmpty() || row->text(ColumnCart).startsWith(text) ||
-                           row->text(ColumnTitle).contains(text, Qt::CaseInsensitive);
-        row->setHidden(!shown);
-        if (shown && !firstShown)
-            firstShown = row;
-    }
-    if (!text.isEmpty() && !currentShownRow())
-        selectRow(firstShown);
+    m_model->SetSearch(m_search->text());
+    if (SelectedRow() < 0 && !m_model->Search().isEmpty())
+        selectRow(m_model->rowCount() > 0 ? 0 : -1);
 }
 
-QTreeWidgetItem* uAudioBrowser::rowOf(const QString& reference) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (m_list->topLevelItem(i)->text(ColumnCart) == reference)
-            return m_list->topLevelItem(i);
-    }
-    return nullptr;
+int uAudioBrowser::SelectedRow() const {
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() && m_list->selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
-QTreeWidgetItem* uAudioBrowser::currentShownRow() const {
-    QTreeWidgetItem* row = m_list->currentItem();
-    return row && !row->isHidden() && row->isSelected() ? row : nullptr;
-}
-
-void uAudioBrowser::selectRow(QTreeWidgetItem* row) {
-    m_list->setCurrentItem(row);
-    if (row)
-        m_list->scrollToItem(row);
-    else
+void uAudioBrowser::selectRow(int row) {
+    if (row < 0) {
+        m_list->setCurrentIndex(QModelIndex());
         m_list->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(row, cCartListModel::ColumnCart);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
 }
 
 QString uAudioBrowser::SelectedReference() const {
-    const QTreeWidgetItem* row = currentShownRow();
-    return row ? row->text(ColumnCart) : m_reference;
+    const int row = SelectedRow();
+    return row < 0 ? m_reference : m_model->Reference(row);
 }
 
 void uAudioBrowser::SetSelectedReference(const QString& reference) {
-    m_reference = reference.trimmed();
-    QTreeWidgetItem* row = rowOf(m_reference);
-    if (row && row->isHidden())
+    const QString cart = reference.trimmed();
+    m_model->Follow();
+    if (m_model->RowOf(cart) < 0 && m_store && m_store->PositionOf(cart) >= 0)
         m_search->clear();
-    selectRow(row);
+    m_reference = cart;
+    selectRow(m_model->RowOf(cart));
     showSelection();
 }
 
 void uAudioBrowser::showSelection() {
-    const QTreeWidgetItem* row = currentShownRow();
-    if (row)
-        m_reference = row->text(ColumnCart);
-    m_display->SetItem(row && m_store ? m_store->GetItem(m_reference, 3) : nullptr);
+    const int row = SelectedRow();
+    if (row >= 0)
+        m_reference = m_model->Reference(row);
+    m_display->SetItem(row >= 0 && m_store ? m_store->GetItem(m_reference, 3) : nullptr);
 }
 
 QStringList uAudioBrowser::ShownReferences() const {
     QStringList shown;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (!m_list->topLevelItem(i)->isHidden())
-            shown.append(m_list->topLevelItem(i)->text(ColumnCart));
-    }
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        shown.append(m_model->Reference(row));
     return shown;
 }
 
 QString uAudioBrowser::LengthText(const QString& reference) const {
-    const QTreeWidgetItem* row = rowOf(reference);
-    return row ? row->text(ColumnLength) : QString();
+    return m_model->Lengths().Known(reference);
 }
 
 void uAudioBrowser::ChooseSelected() {
-    if (const QTreeWidgetItem* row = currentShownRow())
-        emit ItemChosen(row->text(ColumnCart));
+    if (const int row = SelectedRow(); row >= 0)
+        emit ItemChosen(m_model->Reference(row));
 }
 
 void uAudioBrowser::PreviewSelected() {
-    if (const QTreeWidgetItem* row = currentShownRow())
-        emit PlayItemRequest(row->text(ColumnCart));
+    if (const int row = SelectedRow(); row >= 0)
+        emit PlayItemRequest(m_model->Reference(row));
 }
 
 void uAudioBrowser::SendSelectedToPad() {
     if (!m_store)
         return;
+    QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     const ItemListPtr items = IItemList::Create();
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = m_list->topLevelItem(i);
-        if (row->isHidden() || !row->isSelected())
-            continue;
-        items->Add(m_store->GetItem(row->text(ColumnCart), 3));
-    }
+    for (const QModelIndex& row : selected)
+        items->Add(m_store->GetItem(m_model->Reference(row.row()), 3));
     emit ItemsToPad(items);
 }
 
@@ -290,13 +247,9 @@ bool uAudioBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     // Up and Down in the search box move through the carts found.
     if (watched == m_search && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        QTreeWidgetItem* row = currentShownRow();
-        QTreeWidgetItem* next = !row                         ? m_list->topLevelItem(0)
-                                : key->key() == Qt::Key_Down ? m_list->itemBelow(row)
-                                                             : m_list->itemAbove(row);
-        while (next && next->isHidden())
-            next = key->key() == Qt::Key_Down ? m_list->itemBelow(next) : m_list->itemAbove(next);
-        if (next)
+        const int row = SelectedRow();
+        const int next = row < 0 ? 0 : key->key() == Qt::Key_Down ? row + 1 : row - 1;
+        if (next >= 0 && next < m_model->rowCount())
             selectRow(next);
         return true;
     }

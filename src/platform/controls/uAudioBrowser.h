@@ -3,32 +3,28 @@
 #include "IItemList.h"
 #include "IPlayoutAudio.h"
 
-#include <QList>
-#include <QTimer>
 #include <QWidget>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class cCartListModel;
 class uHDItem;
 
 // Finds a cart of the item store by number or title: a search box over the store's listing,
 // the selected cart shown in full below it, and buttons to hear it, to put the selection on
-// the pad and to choose it. Enter or a double-click chooses. The lengths are read from the
-// audio files a few at a time on later turns of the event loop, so that a large store never
-// holds the program up; the control is busy until they are all read.
+// the pad and to choose it. Enter or a double-click chooses. The list is a view of the store's
+// own listing, so that a store of any size is listed, searched and kept up to date at the cost
+// of the rows drawn and the carts that changed; the lengths of the rows drawn are read from
+// their audio files a few at a time on later turns of the event loop, and the control is busy
+// until those are read.
 //
 // Size modes: 1 and 2 show the selected cart's display, 3 (a free size) leaves it out. The
 // window that holds the control sets its own limits when the mode changes.
 class uAudioBrowser : public QWidget {
     Q_OBJECT
 public:
-    enum Column { ColumnCart = 0, ColumnTitle = 1, ColumnLength = 2 };
-    // Lengths read on each turn of the event loop.
-    static constexpr int kLengthsPerTurn = 40;
-
     explicit uAudioBrowser(QWidget* parent = nullptr);
     ~uAudioBrowser() override;
 
@@ -51,14 +47,14 @@ public:
     bool PadEnabled() const { return m_padEnabled; }
     void SetPadEnabled(bool enabled);
 
-    // Lists the store's carts and starts reading their lengths.
+    // Lists the store's carts.
     void Start();
-    // Lists again what changed in the store, keeping the selection, and puts the focus in the
+    // Takes in what changed in the store, keeping the selection, and puts the focus in the
     // search box.
     void Activate();
     // Ends the reading of lengths and empties the list.
     void Finish();
-    bool Busy() const { return m_lengthReader.isActive(); }
+    bool Busy() const;
     // Ends the reading of lengths; the carts not read yet keep no length.
     void Stop();
 
@@ -69,6 +65,8 @@ public:
     QStringList ShownReferences() const;
     // The length column of a cart's row; empty while not read.
     QString LengthText(const QString& reference) const;
+    // The row of the cart selected and shown; -1 when none.
+    int SelectedRow() const;
 
     // What the buttons and keys do.
     void ChooseSelected();
@@ -76,7 +74,8 @@ public:
     void SendSelectedToPad();
 
     QLineEdit* SearchBox() const { return m_search; }
-    QTreeWidget* List() const { return m_list; }
+    QTreeView* List() const { return m_list; }
+    cCartListModel* Model() const { return m_model; }
     uHDItem* ItemDisplay() const { return m_display; }
     QComboBox* SizeModeBox() const { return m_sizeModeBox; }
 
@@ -85,7 +84,7 @@ signals:
     void PlayItemRequest(const QString& reference);
     void ItemsToPad(const ItemListPtr& items);
     void SizeModeChanged(int mode);
-    // The last length of the listing has been read.
+    // The lengths of the rows drawn have been read.
     void LengthsRead();
 
 protected:
@@ -93,25 +92,21 @@ protected:
 
 private:
     void buildWidgets();
-    void fillList();
     void applyFilter();
-    void selectRow(QTreeWidgetItem* row);
+    void selectRow(int row);
     void showSelection();
-    void readSomeLengths();
-    QTreeWidgetItem* rowOf(const QString& reference) const;
-    QTreeWidgetItem* currentShownRow() const;
 
     IPlayoutAudio* m_store = nullptr;
     QString m_reference;
+    // The cart selected when the list was listed anew.
+    QString m_keptAcrossReset;
     int m_sizeMode = 3;
     bool m_previewEnabled = false;
     bool m_padEnabled = false;
-    QList<CartListing> m_listing;
-    int m_nextLength = 0;
-    QTimer m_lengthReader;
 
+    cCartListModel* m_model = nullptr;
     QLineEdit* m_search = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
     uHDItem* m_display = nullptr;
     QComboBox* m_sizeModeBox = nullptr;
     QPushButton* m_preview = nullptr;

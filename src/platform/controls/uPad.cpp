@@ -4,7 +4,6 @@
 #include "cCartPad.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,10 +128,14 @@ void uPad::padChanged() {
 
 void uPad::refresh() {
     const QStringList& carts = m_pad.Carts();
-    // Titles come from the store's listing: no audio file is opened to draw the pad.
-    QHash<QString, QString> titles;
-    for (const CartListing& cart : m_store ? m_store->ListCarts() : QList<CartListing>())
-        titles.insert(cart.Reference, cart.Title);
+    // Titles come from the store's listing, each cart found there by itself: no audio file is
+    // opened and no other cart looked at to draw the pad.
+    if (m_store)
+        m_store->ListingVersion(); // the listing as the catalogue stands now
+    const auto titleOf = [this](const QString& cart) {
+        const int position = m_store ? m_store->PositionOf(cart) : -1;
+        return position < 0 ? QString() : m_store->CartAt(position).Title;
+    };
     m_list->clear();
     QList<QTreeWidgetItem*> rows;
     rows.reserve(carts.size());
@@ -140,7 +143,7 @@ void uPad::refresh() {
         const bool current = m_pad.Running() && i == m_pad.CurrentIndex();
         auto* row = new QTreeWidgetItem(
             {(current ? QStringLiteral("> ") : QString()) + QString::number(i + 1), carts[i],
-             titles.value(carts[i])});
+             titleOf(carts[i])});
         if (current) {
             QFont bold = row->font(ColumnTitle);
             bold.setBold(true);

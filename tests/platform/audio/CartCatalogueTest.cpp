@@ -4,10 +4,13 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
+#include "cCartListingSignal.h"
 
 #include "ThreadCpuTimer.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +135,7 @@ TEST(CartCatalogue, OnceReadItAnswersEveryQuestionFromMemory) {
         ASSERT_TRUE(catalogue.Contains("0100"));
         ASSERT_FALSE(catalogue.Contains("0102"));
         ASSERT_EQ(catalogue.StoreSetting("lowestcart", "1"), "100");
-        ASSERT_EQ(catalogue.Records().size(), 2);
+        ASSERT_EQ(catalogue.Listing().Count(), 2);
         ASSERT_EQ(catalogue.FirstUnusedNumber(100, 200, 4), 102);
     }
     EXPECT_EQ(reads.Count(), 1);
@@ -247,6 +250,133 @@ TEST(CartCatalogue, AMoveRightAfterAnotherChangeKeepsBothOfItsSteps) {
         ASSERT_TRUE(reader.Contains(to)) << round;
         ASSERT_FALSE(reader.Contains(from)) << round;
     }
+}
+
+QStringList listingOf(const CartIndex& listing) {
+    QStringList carts;
+    for (int position = 0; position < listing.Count(); ++position)
+        carts.append(listing.At(position).Reference + "=" + listing.At(position).Title);
+    return carts;
+}
+
+// The changes taken one by one, each at its position, turn the listing before into the listing
+// after: what a list that follows them shows.
+QStringList replayed(QStringList listing, const QList<CartListingChange>& changes,
+                     const CartIndex& after) {
+    for (const CartListingChange& change : changes) {
+        const int now = after.PositionOf(change.Reference);
+        const QString cart = change.Reference + "=" + (now < 0 ? QString() : after.At(now).Title);
+        switch (change.What) {
+        case CartListingChange::Kind::Added:
+            listing.insert(change.Position, cart);
+            break;
+        case CartListingChange::Kind::Changed:
+            EXPECT_TRUE(listing.value(change.Position).startsWith(change.Reference + "="));
+            listing[change.Position] = cart;
+            break;
+        case CartListingChange::Kind::Removed:
+            EXPECT_TRUE(listing.value(change.Position).startsWith(change.Reference + "="));
+            listing.removeAt(change.Position);
+            break;
+        }
+    }
+    return listing;
+}
+
+const QByteArray kThreeCarts = "[Store]\r\nHighestCart=9999\r\n"
+                               "[0100]\r\nFile=0100.wav\r\nTitle=Jingle\r\n"
+                               "[0102]\r\nFile=0102.wav\r\nTitle=Ident\r\n"
+                               "[0104]\r\nFile=0104.wav\r\nTitle=Promo\r\n";
+
+struct ListingEdit {
+    const char* what;
+    QByteArray after; // as another program leaves the file
+    int changes;
+    QStringList listing;
+};
+
+class ListingEdits : public testing::TestWithParam<ListingEdit> {};
+
+// Another program's change is taken in as the changes of its carts alone, each where it
+// stands in the listing.
+TEST_P(ListingEdits, AnotherProgramsChangeIsListedAsTheCartsItChanged) {
+    const ListingEdit& edit = GetParam();
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    const cCartCatalogue catalogue(cataloguePath());
+    const QStringList before = listingOf(catalogue.Listing());
+    const quint64 version = catalogue.Listing().Version();
+    QCoreApplication::processEvents(); // the first read's signal
+    QSignalSpy signalled(catalogue.ListingSignal(), &cCartListingSignal::Changed);
+
+    TestFiles::write(cataloguePath(), edit.after);
+    const CartIndex& after = catalogue.Listing();
+    EXPECT_EQ(listingOf(after), edit.listing) << edit.what;
+    const std::optional<QList<CartListingChange>> changes = after.ChangesSince(version);
+    ASSERT_TRUE(changes.has_value()) << edit.what;
+    EXPECT_EQ(changes->size(), edit.changes) << edit.what;
+    EXPECT_EQ(replayed(before, *changes, after), edit.listing) << edit.what;
+    QCoreApplication::processEvents(); // the signal comes on a later turn, once
+    EXPECT_EQ(signalled.size(), edit.changes > 0 ? 1 : 0) << edit.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingEdits,
+    testing::Values(
+        ListingEdit{"a cart added between two",
+                    QByteArray(kThreeCarts)
+                        .replace("[0104]", "[0103]\r\nFile=0103.wav\r\nTitle=Added\r\n[0104]"),
+                    1,
+                    {"0100=Jingle", "0102=Ident", "0103=Added", "0104=Promo"}},
+        ListingEdit{"a cart added at the end out of order",
+                    kThreeCarts + "[0101]\r\nTitle=Late\r\n",
+                    1,
+                    {"0100=Jingle", "0101=Late", "0102=Ident", "0104=Promo"}},
+        ListingEdit{"a title changed",
+                    QByteArray(kThreeCarts).replace("Ident", "Sweeper"),
+                    1,
+                    {"0100=Jingle", "0102=Sweeper", "0104=Promo"}},
+        ListingEdit{"a cart's audio changed, its title kept",
+                    QByteArray(kThreeCarts).replace("0102.wav", "other.wav"),
+                    1,
+                    {"0100=Jingle", "0102=Ident", "0104=Promo"}},
+        ListingEdit{
+            "the first cart removed",
+            QByteArray(kThreeCarts).replace("[0100]\r\nFile=0100.wav\r\nTitle=Jingle\r\n", ""),
+            1,
+            {"0102=Ident", "0104=Promo"}},
+        ListingEdit{"a cart renumbered",
+                    QByteArray(kThreeCarts).replace("[0102]", "[0105]"),
+                    2,
+                    {"0100=Jingle", "0104=Promo", "0105=Ident"}},
+        ListingEdit{"a cart shadowed by one of its name before it",
+                    QByteArray(kThreeCarts).replace("[0100]", "[0104]\r\nTitle=Shadow\r\n[0100]"),
+                    1,
+                    {"0100=Jingle", "0102=Ident", "0104=Shadow"}},
+        ListingEdit{"the store's settings changed",
+                    QByteArray(kThreeCarts).replace("9999", "99999"),
+                    0,
+                    {"0100=Jingle", "0102=Ident", "0104=Promo"}}));
+
+TEST(CartCatalogue, ItsOwnChangesAreListedAndAWholeNewFileListsEveryCartAgain) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    cCartCatalogue catalogue(cataloguePath());
+    const QStringList before = listingOf(catalogue.Listing());
+    const quint64 version = catalogue.Listing().Version();
+    ASSERT_TRUE(catalogue.Store(cart("0101", "Own")));
+    ASSERT_TRUE(catalogue.Remove("0104"));
+    const std::optional<QList<CartListingChange>> changes =
+        catalogue.Listing().ChangesSince(version);
+    ASSERT_TRUE(changes.has_value());
+    ASSERT_EQ(changes->size(), 2);
+    EXPECT_EQ(replayed(before, *changes, catalogue.Listing()),
+              QStringList({"0100=Jingle", "0101=Own", "0102=Ident"}));
+
+    // Line feeds for line ends: every section is read again, and the changes before are gone.
+    const quint64 own = catalogue.Listing().Version();
+    TestFiles::write(cataloguePath(), QByteArray(kThreeCarts).replace("\r\n", "\n"));
+    EXPECT_EQ(listingOf(catalogue.Listing()),
+              QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+    EXPECT_FALSE(catalogue.Listing().ChangesSince(own).has_value());
 }
 
 } // namespace

@@ -211,19 +211,28 @@ TEST_F(PlayoutServicesTest, TheListingGoesByCartNumberWithoutOpeningTheAudio) {
     ASSERT_TRUE(m_carts.AddMissingCart("0042", "Old forty-two"));
     ASSERT_TRUE(m_carts.AddMissingCart("100", "Hundred"));
     ASSERT_TRUE(m_carts.AddCart("7", 0.1, "Seven"));
-    QStringList listed;
-    for (const CartListing& cart : m_carts.Store().ListCarts())
-        listed.append(cart.Reference + "=" + cart.Title);
-    EXPECT_EQ(listed,
+    const IPlayoutAudio& store = m_carts.Store();
+    const auto listed = [&] {
+        store.ListingVersion();
+        QStringList carts;
+        for (int position = 0; position < store.CartCount(); ++position)
+            carts.append(store.CartAt(position).Reference + "=" + store.CartAt(position).Title);
+        return carts;
+    };
+    EXPECT_EQ(listed(),
               QStringList({"7=Seven", "0042=Old forty-two", "42=Forty-two", "100=Hundred"}));
+    EXPECT_EQ(store.PositionOf("42"), 2);
+    EXPECT_EQ(store.PositionOf("042"), -1);
+    EXPECT_EQ(store.PositionFrom("43"), 3) << "the first cart after it";
     // Another writer's cart is listed once the catalogue changed on disk.
-    cCartStore other(m_carts.Store().AudioFolder());
+    cCartStore other(store.AudioFolder());
     CartRecord eight;
     eight.Reference = "8";
     eight.File = m_carts.Folder() + "/none.wav";
     eight.Title = "Eight";
     ASSERT_TRUE(other.AddCart(eight));
-    EXPECT_EQ(m_carts.Store().ListCarts().size(), 5);
+    EXPECT_EQ(listed(), QStringList({"7=Seven", "8=Eight", "0042=Old forty-two", "42=Forty-two",
+                                     "100=Hundred"}));
 }
 
 struct FreeCartCase {

@@ -1,15 +1,22 @@
 #include "AudioTestFiles.h"
+#include "HoldProbe.h"
+#include "SanitizerBuild.h"
+#include "WarmHeap.h"
+#include "cCartListModel.h"
 #include "uAudioBrowser.h"
 #include "uHDItem.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -32,31 +39,49 @@ protected:
     QPushButton* button(const char* name) {
         return browser.findChild<QPushButton*>(QLatin1String(name));
     }
-    QTreeWidgetItem* row(const QString& reference) {
-        const auto found = browser.List()->findItems(reference, Qt::MatchExactly, 0);
-        return found.isEmpty() ? nullptr : found.first();
+    QModelIndex row(const QString& reference) {
+        return browser.Model()->index(browser.Model()->RowOf(reference), 0);
+    }
+    QStringList titles() {
+        QStringList shown;
+        for (int r = 0; r < browser.Model()->rowCount(); ++r)
+            shown.append(browser.Model()->index(r, cCartListModel::ColumnTitle).data().toString());
+        return shown;
+    }
+    // Another program's catalogue of the same store.
+    void otherProgram(const std::function<void(cCartStore&)>& change) {
+        cCartStore other(carts.Store().AudioFolder());
+        change(other);
+    }
+    CartRecord record(const QString& reference, const QString& title) {
+        CartRecord cart;
+        cart.Reference = reference;
+        cart.File = carts.Folder() + QStringLiteral("/1001.wav");
+        cart.Title = title;
+        return cart;
     }
 
     TemporaryCartStore carts;
     uAudioBrowser browser;
 };
 
-TEST_F(AudioBrowserControlTest, ListsTheStoreByNumberAndReadsTheLengthsOnLaterTurns) {
+TEST_F(AudioBrowserControlTest, ListsTheStoreByNumberAndReadsTheLengthsOfTheRowsDrawn) {
     EXPECT_EQ(browser.ShownReferences(), QStringList({"0042", "1001", "1002", "1010", "2001"}));
-    EXPECT_TRUE(browser.Busy());
-    EXPECT_EQ(browser.LengthText("1002"), "");
+    EXPECT_EQ(browser.LengthText("1002"), "") << "nothing is read before a row is drawn";
     QSignalSpy read(&browser, &uAudioBrowser::LengthsRead);
     ASSERT_TRUE(read.wait(5000));
     EXPECT_FALSE(browser.Busy());
     EXPECT_EQ(browser.LengthText("1002"), "0:03");
     EXPECT_EQ(browser.LengthText("0042"), "--:--");
+    EXPECT_EQ(browser.Model()->index(browser.Model()->RowOf("1002"), 2).data().toString(), "0:03");
 }
 
 TEST_F(AudioBrowserControlTest, StopEndsTheReadingAndFinishEmptiesTheList) {
+    browser.Model()->index(0, cCartListModel::ColumnLength).data(); // drawn: asked for
     ASSERT_TRUE(browser.Busy());
     browser.Stop();
     EXPECT_FALSE(browser.Busy());
-    EXPECT_EQ(browser.LengthText("2001"), "");
+    EXPECT_EQ(browser.LengthText("0042"), "");
     browser.Finish();
     EXPECT_TRUE(browser.ShownReferences().isEmpty());
 }
@@ -85,6 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"", {"0042", "1001", "1002", "1010", "2001"}, ""},
                     SearchCase{"nothing like it", {}, ""}));
 
+TEST_F(AudioBrowserControlTest, ASearchKeepsTheSelectedCartWhereItStillFindsIt) {
+    browser.SetSelectedReference("2001");
+    browser.SetSearchText("Bed");
+    EXPECT_EQ(browser.SelectedReference(), "2001") << "not the first found";
+    browser.SetSearchText("");
+    EXPECT_EQ(browser.SelectedReference(), "2001");
+    EXPECT_EQ(browser.SelectedRow(), 4);
+}
+
 TEST_F(AudioBrowserControlTest, AReferenceSelectsItsRowAndClearsASearchThatHidesIt) {
     browser.SetSearchText("News");
     browser.SetSelectedReference("2001");
@@ -94,7 +128,7 @@ TEST_F(AudioBrowserControlTest, AReferenceSelectsItsRowAndClearsASearchThatHides
     EXPECT_EQ(browser.ItemDisplay()->Item()->Reference(), "2001");
     // A cart the store does not hold selects nothing and stays the reference.
     browser.SetSelectedReference("5555");
-    EXPECT_TRUE(browser.List()->selectedItems().isEmpty());
+    EXPECT_TRUE(browser.List()->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(browser.SelectedReference(), "5555");
     EXPECT_FALSE(browser.ItemDisplay()->Item());
 }
@@ -107,9 +141,9 @@ TEST_F(AudioBrowserControlTest, EnterOrADoubleClickChoosesTheSelectedCart) {
     EXPECT_EQ(chosen[0][0].toString(), "1010");
 
     browser.SetSearchText("");
-    QTreeWidget* list = browser.List();
+    QTreeView* list = browser.List();
     QCoreApplication::processEvents(); // the list lays its rows out again
-    const QRect rect = list->visualItemRect(row("1002"));
+    const QRect rect = list->visualRect(row("1002"));
     ASSERT_TRUE(rect.isValid());
     // The press before the double-click, as a real double-click brings.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rect.center());
@@ -139,14 +173,19 @@ TEST_F(AudioBrowserControlTest, UpAndDownInTheSearchBoxMoveThroughTheCartsFound)
     EXPECT_EQ(press(Qt::Key_Down), "1010");
     EXPECT_EQ(press(Qt::Key_Down), "1010") << "the last found stays";
     EXPECT_EQ(press(Qt::Key_Up), "1002");
+    EXPECT_EQ(press(Qt::Key_Up), "1001");
+    EXPECT_EQ(press(Qt::Key_Up), "1001") << "the first found stays";
     EXPECT_EQ(browser.SearchBox()->text(), "10");
+    browser.SetSearchText("nothing like it");
+    EXPECT_EQ(press(Qt::Key_Down), "1001") << "nothing to move to: the last reference stays";
 }
 
 TEST_F(AudioBrowserControlTest, PreviewAndPadButtonsRequestForTheSelection) {
     QSignalSpy preview(&browser, &uAudioBrowser::PlayItemRequest);
     QSignalSpy toPad(&browser, &uAudioBrowser::ItemsToPad);
     browser.SetSelectedReference("2001");
-    row("1001")->setSelected(true);
+    browser.List()->selectionModel()->select(row("1001"), QItemSelectionModel::Select |
+                                                              QItemSelectionModel::Rows);
     button("cmdPreview")->click();
     ASSERT_EQ(preview.size(), 1);
     EXPECT_EQ(preview[0][0].toString(), "2001");
@@ -155,7 +194,7 @@ TEST_F(AudioBrowserControlTest, PreviewAndPadButtonsRequestForTheSelection) {
     const auto items = toPad[0][0].value<ItemListPtr>();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->Count(), 2);
-    EXPECT_EQ(items->Item(1)->Reference(), "1001");
+    EXPECT_EQ(items->Item(1)->Reference(), "1001") << "in the list's order";
     EXPECT_EQ(items->Item(2)->Reference(), "2001");
 
     // Without the options their buttons are gone.
@@ -179,13 +218,104 @@ TEST_F(AudioBrowserControlTest, SizeModesComeFromTheBoxAndLeaveTheDisplayOutInMo
     EXPECT_EQ(changed[1][0].toInt(), 3);
 }
 
-TEST_F(AudioBrowserControlTest, ActivationListsACartAddedSinceAndKeepsTheSelection) {
+// Each change comes in as its own rows: the list is never listed anew, and the selected cart
+// stays selected.
+TEST_F(AudioBrowserControlTest, ActivationTakesInAnotherProgramsChangesRowByRow) {
     browser.SetSelectedReference("1002");
-    ASSERT_TRUE(carts.AddCart("1003", 1.0, "New Sweeper"));
+    QSignalSpy reset(browser.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(browser.Model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(browser.Model(), &QAbstractItemModel::rowsRemoved);
+    otherProgram([&](cCartStore& other) {
+        ASSERT_TRUE(other.AddCart(record("1003", "New Sweeper")));
+        ASSERT_TRUE(other.DeleteCart("1010"));
+        ASSERT_TRUE(other.AddCart(record("0042", "Older Promo")));
+    });
     browser.Activate();
-    EXPECT_TRUE(browser.ShownReferences().contains("1003"));
+    EXPECT_EQ(browser.ShownReferences(), QStringList({"0042", "1001", "1002", "1003", "2001"}));
+    EXPECT_EQ(titles(), QStringList({"Older Promo", "Morning Jingle", "News Bed", "New Sweeper",
+                                     "Weather Bed"}));
     EXPECT_EQ(browser.SelectedReference(), "1002");
-    EXPECT_TRUE(browser.Busy()) << "the new listing's lengths are read again";
+    EXPECT_EQ(browser.SelectedRow(), 2);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(removed.size(), 1);
+}
+
+// Under a search a changed cart comes and goes as the search finds it.
+TEST_F(AudioBrowserControlTest, UnderASearchAChangedCartShowsWhereTheSearchFindsIt) {
+    browser.SetSearchText("Bed");
+    ASSERT_EQ(browser.ShownReferences(), QStringList({"1002", "2001"}));
+    otherProgram([&](cCartStore& other) {
+        ASSERT_TRUE(other.AddCart(record("1001", "Morning Bed")));
+        ASSERT_TRUE(other.AddCart(record("1002", "News Sting")));
+        ASSERT_TRUE(other.AddCart(record("3000", "Evening Bed")));
+        ASSERT_TRUE(other.AddCart(record("3001", "Evening Sting")));
+    });
+    browser.Activate();
+    EXPECT_EQ(browser.ShownReferences(), QStringList({"1001", "2001", "3000"}));
+}
+
+// This program's own change shows at once, without the window being activated.
+TEST_F(AudioBrowserControlTest, TheStoresOwnChangeShowsOnTheNextTurnOfTheEventLoop) {
+    ASSERT_TRUE(carts.Store().DeleteCart("1001"));
+    ASSERT_TRUE(carts.Store().AddCart(record("1005", "Own Cart")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return browser.ShownReferences() == QStringList({"0042", "1002", "1005", "1010", "2001"});
+    }));
+}
+
+TEST_F(AudioBrowserControlTest, AChangedCartsLengthIsReadAgain) {
+    browser.Model()->index(browser.Model()->RowOf("1002"), 2).data();
+    QSignalSpy read(&browser, &uAudioBrowser::LengthsRead);
+    ASSERT_TRUE(read.wait(5000));
+    ASSERT_EQ(browser.LengthText("1002"), "0:03");
+    CartRecord longer = record("1002", "News Bed");
+    longer.File = AudioTestFiles::WriteWav(carts.Folder() + "/1002-longer.wav", 4.0);
+    ASSERT_TRUE(carts.Store().AddCart(longer));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return browser.Model()->index(browser.Model()->RowOf("1002"), 2).data() == "0:04";
+    }));
+}
+
+// A station's catalogue of 100,000 carts is listed, searched and kept up to date without the
+// main thread held for 50 ms at a time.
+TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithoutHoldingTheThread) {
+    WarmHeap::KeepFreedMemory(); // as the program does first thing
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCatalogueRecords(1, 100000));
+    ASSERT_GT(carts.Store().ListingVersion(), 0u); // the catalogue's first read is the store's
+    uAudioBrowser browser;
+    browser.SetItemStore(&carts.Store());
+    browser.resize(500, 400);
+    browser.show();
+    HoldProbe probe;
+    const auto always = [] { return true; };
+    ASSERT_TRUE(probe.Run([&] { browser.Start(); }, always));
+    EXPECT_EQ(browser.Model()->rowCount(), 100000);
+
+    for (const char* key : {"9", "9", "9", "9", "9"})
+        ASSERT_TRUE(probe.Run([&] { QTest::keyClicks(browser.SearchBox(), key); }, always));
+    EXPECT_EQ(browser.ShownReferences(), QStringList({"99999"}));
+    EXPECT_EQ(browser.SelectedReference(), "99999");
+    ASSERT_TRUE(probe.Run([&] { browser.SetSearchText("cart"); }, always));
+    EXPECT_EQ(browser.Model()->rowCount(), 100000);
+    EXPECT_EQ(browser.SelectedReference(), "99999") << "kept: the search still finds it";
+    ASSERT_TRUE(probe.Run([&] { QTest::keyClick(browser.SearchBox(), Qt::Key_Down); },
+                          [&] { return !browser.Busy(); }));
+    EXPECT_EQ(browser.SelectedReference(), "100000");
+
+    ASSERT_TRUE(carts.AddCatalogueRecords(100001, 1));
+    ASSERT_TRUE(probe.Run([&] { browser.Activate(); }, [&] { return !browser.Busy(); }));
+    EXPECT_EQ(browser.Model()->rowCount(), 100001);
+    ASSERT_TRUE(carts.Store().DeleteCart("50000"));
+    ASSERT_TRUE(probe.Run([] {}, [&] { return browser.Model()->rowCount() == 100000; }));
+    EXPECT_EQ(browser.Model()->RowOf("50000"), -1);
+    EXPECT_EQ(browser.SelectedReference(), "100000");
+
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kFigures;
+    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
+    EXPECT_LT(probe.LongestMs(), 50.0);
 }
 
 } // namespace

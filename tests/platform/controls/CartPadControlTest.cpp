@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "ThreadCpuTimer.h"
 #include "cCartPad.h"
 #include "cPlayers.h"
 #include "uPad.h"
@@ -56,6 +57,24 @@ TEST_F(CartPadControlTest, TheListFollowsThePadWhoeverDrivesIt) {
     EXPECT_EQ(control->ShownCarts(), QStringList({"1010", "1001", "1002"}));
     ASSERT_TRUE(pad.Clear());
     EXPECT_TRUE(control->ShownCarts().isEmpty());
+}
+
+// A range is walked as its numbers count on from the first cart, in that cart's width; the
+// carts are found in the store's listing, so that the whole range of the store costs no more
+// than the carts it holds.
+TEST_F(CartPadControlTest, ARangeTakesTheStoresCartsInTheFirstCartsWidth) {
+    for (const char* cart : {"0040", "0042", "42", "0100", "10000", "99999"})
+        ASSERT_TRUE(carts.AddMissingCart(cart));
+    const ThreadCpuTimer timer;
+    EXPECT_EQ(pad.AddRange("0040", "99999", 0), 8);
+    EXPECT_LT(timer.elapsed(), 2000) << "not every number of the range tried";
+    EXPECT_EQ(pad.Carts(),
+              QStringList({"0040", "0042", "0100", "1001", "1002", "1010", "10000", "99999"}))
+        << "42 is another cart than 0042";
+    ASSERT_TRUE(pad.Clear());
+    EXPECT_EQ(pad.AddRange("0042", "1002", 2), 2);
+    EXPECT_EQ(pad.Carts(), QStringList({"0042", "0100"})) << "no more than the count asked for";
+    EXPECT_EQ(pad.AddRange("1002", "1001", 0), 0) << "a range backwards holds nothing";
 }
 
 TEST_F(CartPadControlTest, TheCartBoxAddsByNumberAndSaysWhyItRefuses) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+// Tells a listing of the item store that the store's carts changed: raised once the event loop
+// runs again after one or more changes, whoever made them.
+class cCartListingSignal : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Raises Changed() on a later turn of the event loop, once for all the calls before it.
+    void Post();
+
+signals:
+    void Changed();
+
+private:
+    bool m_posted = false;
+};
