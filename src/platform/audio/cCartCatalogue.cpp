@@ -55,29 +55,56 @@ WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
 }
 
 cCartCatalogue::cCartCatalogue(QString path)
-    : m_file(std::move(path), [](const QString& file) { return fileReader()(file); }),
+    : m_path(std::move(path)),
+      m_file(m_path, [](const QString& file) { return fileReader()(file); }),
       m_listingSignal(std::make_unique<cCartListingSignal>()) {}
 
+// A read ahead still going is waited for.
 cCartCatalogue::~cCartCatalogue() = default;
+
+void cCartCatalogue::ReadAhead() {
+    if (m_readAhead.valid() || m_text.SectionCount() > 0)
+        return;
+    m_readAhead = std::async(std::launch::async, &cCartCatalogue::readWhole,
+                             WatchedFile(m_path, fileReader()));
+}
+
+// Touches nothing of a catalogue: a read ahead makes it on its own thread.
+cCartCatalogue::Contents cCartCatalogue::readWhole(WatchedFile file) {
+    const std::optional<QByteArray> bytes = file.Read();
+    Contents contents{std::move(file), bytes.has_value(), IniText(), {}, {}};
+    contents.Text.Load(bytes.value_or(QByteArray()));
+    contents.Carts = listingOf(contents.Text);
+    contents.Settings = settingsOf(contents.Text);
+    return contents;
+}
+
+void cCartCatalogue::take(Contents contents) const {
+    m_file = std::move(contents.File);
+    m_readable = contents.Readable;
+    m_text = std::move(contents.Text);
+    m_carts.Assign(std::move(contents.Carts));
+    m_storeSettings = std::move(contents.Settings);
+    m_uncommittedSinceNs.reset();
+    m_listingSignal->Post();
+}
 
 // Once read, the file is read again as a change of what is held: only the bytes that changed
 // come into memory anew.
 void cCartCatalogue::refresh() const {
+    if (m_readAhead.valid())
+        take(m_readAhead.get());
     if (m_file.Holds(m_text.Bytes()))
         return;
+    if (!m_readable) {
+        take(readWhole(m_file));
+        return;
+    }
     m_uncommittedSinceNs.reset();
     const quint64 version = m_carts.Version();
-    std::optional<QList<IniText::NameChange>> changes;
-    if (m_readable) {
-        const std::optional<ContentChange> change = m_file.ReadChange(m_text.Bytes());
-        m_readable = change.has_value();
-        changes = m_text.Reload(change.value_or(ContentChange{}));
-    } else {
-        const std::optional<QByteArray> bytes = m_file.Read();
-        m_readable = bytes.has_value();
-        changes = m_text.Reload(bytes.value_or(QByteArray()));
-    }
-    follow(changes);
+    const std::optional<ContentChange> change = m_file.ReadChange(m_text.Bytes());
+    m_readable = change.has_value();
+    follow(m_text.Reload(change.value_or(ContentChange{})));
     if (m_carts.Version() != version)
         m_listingSignal->Post();
 }
@@ -90,7 +117,8 @@ bool cCartCatalogue::isStoreSection(const QString& name) {
 // changed; otherwise every cart is listed anew.
 void cCartCatalogue::follow(const std::optional<QList<IniText::NameChange>>& changes) const {
     if (!changes) {
-        listAll();
+        m_carts.Assign(listingOf(m_text));
+        m_storeSettings = settingsOf(m_text);
         return;
     }
     for (const IniText::NameChange& change : *changes)
@@ -99,25 +127,25 @@ void cCartCatalogue::follow(const std::optional<QList<IniText::NameChange>>& cha
 
 // Of each cart only its reference and title are kept: its record is read from its section when
 // asked for.
-void cCartCatalogue::listAll() const {
+std::vector<CartListing> cCartCatalogue::listingOf(const IniText& text) {
     std::vector<CartListing> carts;
     // Room for carts added later, so that the next one does not move them all.
-    carts.reserve(size_t(m_text.SectionCount() + m_text.SectionCount() / 8 + 16));
-    m_text.ForEachSectionValue(u"Title", [&](const QString& name, const QString& title) {
+    carts.reserve(size_t(text.SectionCount() + text.SectionCount() / 8 + 16));
+    text.ForEachSectionValue(u"Title", [&](const QString& name, const QString& title) {
         if (!isStoreSection(name))
             carts.push_back({name, title});
     });
-    keepSettings(m_text.Find(kStoreSection).value_or(IniText::Section{}));
-    m_carts.Assign(std::move(carts));
+    return carts;
 }
 
-void cCartCatalogue::keepSettings(const IniText::Section& section) const {
-    m_storeSettings.clear();
-    for (const auto& [key, value] : section.Values) {
-        const QString name = m_text.NameKey(key);
-        if (!m_storeSettings.contains(name))
-            m_storeSettings.insert(name, value);
+QHash<QString, QString> cCartCatalogue::settingsOf(const IniText& text) {
+    QHash<QString, QString> settings;
+    for (const auto& [key, value] : text.Find(kStoreSection).value_or(IniText::Section{}).Values) {
+        const QString name = text.NameKey(key);
+        if (!settings.contains(name))
+            settings.insert(name, value);
     }
+    return settings;
 }
 
 // The carts and settings follow a change of one section.
@@ -125,7 +153,7 @@ void cCartCatalogue::follow(const QString& section,
                             const std::optional<QString>& nameBefore) const {
     const std::optional<IniText::Section> now = m_text.Find(section);
     if (isStoreSection(section)) {
-        keepSettings(now.value_or(IniText::Section{}));
+        m_storeSettings = settingsOf(m_text);
         return;
     }
     if (nameBefore && (!now || now->Name != *nameBefore))

@@ -8,8 +8,10 @@
 #include <QHash>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FileReplacement;
 class cCartListingSignal;
@@ -24,7 +26,11 @@ public:
     explicit cCartCatalogue(QString path);
     ~cCartCatalogue();
 
-    const QString& Path() const { return m_file.Path(); }
+    const QString& Path() const { return m_path; }
+    // Starts the first read of the file on a thread of its own, so that a program's start-up
+    // goes on meanwhile: the first question takes in what it read, waiting for the rest of it.
+    // Nothing when the file has been read already or is being read.
+    void ReadAhead();
     std::optional<CartRecord> Record(const QString& reference) const;
     bool Contains(const QString& reference) const;
     // The carts as last read, by position; Listing() looks at the file first.
@@ -57,11 +63,21 @@ public:
     static WatchedFile::Reader SetFileReader(WatchedFile::Reader reader);
 
 private:
+    // What a whole read of the file makes of it.
+    struct Contents {
+        WatchedFile File;
+        bool Readable = false;
+        IniText Text;
+        std::vector<CartListing> Carts;
+        QHash<QString, QString> Settings;
+    };
+    static Contents readWhole(WatchedFile file);
+    static std::vector<CartListing> listingOf(const IniText& text);
+    static QHash<QString, QString> settingsOf(const IniText& text);
+    void take(Contents contents) const;
     void refresh() const;
     void follow(const std::optional<QList<IniText::NameChange>>& changes) const;
-    void listAll() const;
     static bool isStoreSection(const QString& name);
-    void keepSettings(const IniText::Section& section) const;
     void follow(const QString& section, const std::optional<QString>& nameBefore) const;
     bool readyToChange();
     bool change(const QString& section, const std::function<bool(IniText&)>& edit);
@@ -69,6 +85,7 @@ private:
     bool drop(const QString& reference);
     bool save();
 
+    QString m_path;
     mutable WatchedFile m_file;
     mutable IniText m_text;
     mutable CartIndex m_carts;
@@ -77,4 +94,5 @@ private:
     mutable bool m_readable = false;
     // A replacement holds a change not yet in place; when it began.
     mutable std::optional<qint64> m_uncommittedSinceNs;
+    mutable std::future<Contents> m_readAhead;
 };

@@ -45,6 +45,8 @@ public:
     void SetAudioSettings(IAudioSettings* settings) override { m_audioSettings = settings; }
     ICartWall* CartWall() const override;
 
+    // Starts reading the catalogue on a thread of its own (see cCartCatalogue::ReadAhead).
+    void ReadAhead() { m_catalogue->ReadAhead(); }
     // Registers an audio file (kept where it is) as a cart; for set-ups and tests.
     bool AddCart(const CartRecord& record);
     QString CataloguePath() const { return m_catalogue->Path(); }

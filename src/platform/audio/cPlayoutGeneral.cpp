@@ -44,6 +44,8 @@ bool cPlayoutGeneral::Initialise(const QString& profile, bool createFolders, boo
         QDir().mkpath(BaseFolder(kFolderBase));
         QDir().mkpath(BaseFolder(kFolderData));
     }
+    // A large catalogue is read while the program's start-up goes on.
+    m_store->ReadAhead();
     return QDir(BaseFolder(kFolderData)).exists();
 }
 

@@ -379,4 +379,29 @@ TEST(CartCatalogue, ItsOwnChangesAreListedAndAWholeNewFileListsEveryCartAgain) {
     EXPECT_FALSE(catalogue.Listing().ChangesSince(own).has_value());
 }
 
+// Read ahead on a thread of its own, the catalogue is the first question's as if read then,
+// however the read and another program's change fall in time.
+TEST(CartCatalogue, AReadAheadIsTakenByTheFirstQuestionAndAChangeMeanwhileIsSeen) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    TestFiles::waitUntilSettled(cataloguePath());
+    const CatalogueReads reads;
+    {
+        cCartCatalogue catalogue(cataloguePath());
+        catalogue.ReadAhead();
+        catalogue.ReadAhead(); // one read is enough
+        EXPECT_EQ(listingOf(catalogue.Listing()),
+                  QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+        EXPECT_EQ(catalogue.StoreSetting("HighestCart", "1"), "9999");
+        catalogue.ReadAhead(); // read already: nothing
+    }
+    EXPECT_EQ(reads.Count(), 1);
+
+    cCartCatalogue catalogue(cataloguePath());
+    catalogue.ReadAhead();
+    TestFiles::write(cataloguePath(), QByteArray(kThreeCarts).replace("Ident", "Sweeper"));
+    EXPECT_EQ(catalogue.Record("0102")->Title, "Sweeper");
+    EXPECT_EQ(listingOf(catalogue.Listing()),
+              QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
+}
+
 } // namespace
