@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,17 +51,25 @@ void uAudioBrowser::buildWidgets() {
     top->addWidget(m_sizeModeBox);
     layout->addLayout(top);
 
-    m_list = new QTreeView(this);
+    // A table keeps nothing of a row but its place: rows of one height are laid out without
+    // an item of the view's own for each cart.
+    m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("lvwItems"));
     m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    // Every row is as high as the first: the list is laid out without measuring its rows.
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setTabKeyNavigation(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(cCartListModel::ColumnTitle, QHeaderView::Stretch);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setMinimumSectionSize(0);
+    m_list->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->horizontalHeader()->setStretchLastSection(false);
+    m_list->horizontalHeader()->setSectionResizeMode(cCartListModel::ColumnTitle,
+                                                     QHeaderView::Stretch);
     m_list->setColumnWidth(cCartListModel::ColumnCart, 70);
     m_list->setColumnWidth(cCartListModel::ColumnLength, 50);
     m_list->installEventFilter(this);
@@ -91,7 +99,7 @@ void uAudioBrowser::buildWidgets() {
     connect(m_search, &QLineEdit::textChanged, this, &uAudioBrowser::applyFilter);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &uAudioBrowser::showSelection);
-    connect(m_list, &QTreeView::doubleClicked, this, [this] { ChooseSelected(); });
+    connect(m_list, &QTableView::doubleClicked, this, [this] { ChooseSelected(); });
     // A list listed anew keeps the cart selected where it still shows it.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_keptAcrossReset = SelectedRow() < 0 ? QString() : SelectedReference(); });

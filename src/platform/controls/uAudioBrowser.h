@@ -8,7 +8,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class cCartListModel;
 class uHDItem;
 
@@ -74,7 +74,7 @@ public:
     void SendSelectedToPad();
 
     QLineEdit* SearchBox() const { return m_search; }
-    QTreeView* List() const { return m_list; }
+    QTableView* List() const { return m_list; }
     cCartListModel* Model() const { return m_model; }
     uHDItem* ItemDisplay() const { return m_display; }
     QComboBox* SizeModeBox() const { return m_sizeModeBox; }
@@ -106,7 +106,7 @@ private:
 
     cCartListModel* m_model = nullptr;
     QLineEdit* m_search = nullptr;
-    QTreeView* m_list = nullptr;
+    QTableView* m_list = nullptr;
     uHDItem* m_display = nullptr;
     QComboBox* m_sizeModeBox = nullptr;
     QPushButton* m_preview = nullptr;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,7 @@ TEST_F(AudioBrowserControlTest, EnterOrADoubleClickChoosesTheSelectedCart) {
     EXPECT_EQ(chosen[0][0].toString(), "1010");
 
     browser.SetSearchText("");
-    QTreeView* list = browser.List();
+    QTableView* list = browser.List();
     QCoreApplication::processEvents(); // the list lays its rows out again
     const QRect rect = list->visualRect(row("1002"));
     ASSERT_TRUE(rect.isValid());
