@@ -7,13 +7,17 @@
 //
 // cart_store_bench [--runs=<n>] [--sizes=<n>,<n>...]
 //
-// Fails when a question takes 10 us or more (median of the calls), when the next free cart past
-// 10,000 carts takes 10 ms or more (median of the runs), when adding a cart takes more than twice
-// the bare rewrite (median of the rounds' ratios), or when the time per cart of the first read or
-// of an add at a size above 10,000 is more than 1.25 times that at 10,000.
+// Fails when the first read takes more than twice the bare read (medians of the runs), when a
+// question takes 10 us or more (median of the calls), when the next free cart past 10,000 carts
+// takes 10 ms or more (median of the runs), when adding a cart takes more than twice the bare
+// rewrite (median of the rounds' ratios), when the first look-up after an add (the file's
+// content compared, as its stamp cannot tell another change in the same tick) takes longer than
+// the bare read (median) or 50 ms (any), or when the time per cart of the first read or of an
+// add at a size above 10,000 is more than 1.25 times that at 10,000.
 #include "BareCatalogue.h"
 #include "BenchSupport.h"
 #include "FileStamp.h"
+#include "StationCatalogue.h"
 #include "cCartStore.h"
 
 #include <QCoreApplication>
@@ -40,23 +44,13 @@ constexpr double kQuestionGoalUs = 10.0;
 constexpr double kFreeCartGoalMs = 10.0;
 constexpr int kOccupiedRun = 10000;
 constexpr double kAddRatioGoal = 2.0;
+constexpr double kFirstReadRatioGoal = 2.0;
+constexpr double kHoldGoalMs = 50.0;
 constexpr double kLinearGoal = 1.25;
 constexpr int kLinearFrom = 10000;
 constexpr int kQuestions = 20000;
 // An add's time is mostly the disk's sync, which the machine's load spreads widely.
 constexpr int kAddRoundsPerRun = 5;
-
-// A station's catalogue: each cart with its audio file, title, client, extro and end type.
-QByteArray catalogueText(int carts) {
-    QByteArray text = "[Store]\r\nLowestCart=1\r\nHighestCart=9999999\r\n";
-    text.reserve(qsizetype(carts) * 110);
-    for (int cart = 1; cart <= carts; ++cart) {
-        const QByteArray reference = QByteArray::number(cart);
-        text += "[" + reference + "]\r\nFile=" + reference + ".wav\r\nTitle=Cart " + reference +
-                " of the morning show\r\nExtra1=Riverside Pharmacy\r\nExtro=27.5\r\nEndType=1\r\n";
-    }
-    return text;
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -89,6 +83,7 @@ CartRecord newCart(int number) {
 
 struct SizeFigures {
     double LoadMs = 0.0;
+    double BareLoadMs = 0.0;
     double AddMs = 0.0;
 };
 
@@ -99,7 +94,7 @@ public:
           m_barePath((folder + QStringLiteral("/bare/Carts.ini")).toStdString()) {}
 
     bool Prepare() {
-        const QByteArray text = catalogueText(m_carts);
+        const QByteArray text = StationCatalogue::Text(m_carts);
         std::printf("\n%d carts, a catalogue of %.1f MB\n", m_carts, double(text.size()) / 1e6);
         return writeFile(m_storeFolder + QStringLiteral("/Carts.ini"), text) &&
                writeFile(QString::fromStdString(m_barePath), text) &&
@@ -107,7 +102,7 @@ public:
     }
 
     // A process's first question reads the whole catalogue; each run a store of its own.
-    bool FirstRead(SizeFigures& figures) {
+    bool FirstRead(SizeFigures& figures, bool& met) {
         std::vector<double> program, bare;
         double residentKb = 0.0;
         for (int run = 0; run < m_runs; ++run) {
@@ -132,11 +127,14 @@ public:
             }
         }
         figures.LoadMs = printSpread("  first read, program", program, "ms").Median;
-        const double bareMs = printSpread("  first read, bare", bare, "ms").Median;
+        figures.BareLoadMs = printSpread("  first read, bare", bare, "ms").Median;
         std::printf("  first read: %.2f x the bare read, %.3f us a cart; the store holds %.1f MB "
                     "more resident\n",
-                    figures.LoadMs / bareMs, figures.LoadMs * 1000.0 / m_carts,
+                    figures.LoadMs / figures.BareLoadMs, figures.LoadMs * 1000.0 / m_carts,
                     residentKb / 1024.0);
+        met = goal(figures.LoadMs <= kFirstReadRatioGoal * figures.BareLoadMs,
+                   "first read <= 2 x the bare read") &&
+              met;
         return true;
     }
 
@@ -229,9 +227,14 @@ public:
         }
         figures.AddMs = printSpread("  add one cart, program", program, "ms").Median;
         printSpread("  add one cart, bare rewrite", bareMs, "ms");
-        printSpread("  first look-up after an add (the content compared)", lookUpAfter, "ms");
+        const Spread after =
+            printSpread("  first look-up after an add (the content compared)", lookUpAfter, "ms");
         const Spread ratio = printSpread("  add one cart, program / bare", ratios, "");
         met = goal(ratio.Median <= kAddRatioGoal, "add median ratio <= 2") && met;
+        met = goal(after.Median <= figures.BareLoadMs,
+                   "first look-up after an add: median <= the bare read") &&
+              met;
+        met = goal(after.Max <= kHoldGoalMs, "first look-up after an add: max <= 50 ms") && met;
         return true;
     }
 
@@ -278,7 +281,7 @@ int main(int argc, char** argv) {
     std::map<int, SizeFigures> figures;
     for (const int carts : sizes) {
         SizeRun size(carts, runs, root.path() + QStringLiteral("/%1").arg(carts));
-        if (!size.Prepare() || !size.FirstRead(figures[carts]) || !size.Questions(met) ||
+        if (!size.Prepare() || !size.FirstRead(figures[carts], met) || !size.Questions(met) ||
             !size.FreeCart(met) || !size.Add(figures[carts], met))
             return BenchSupport::cannotMeasure("the store did not answer as it should");
     }

@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <unistd.h>
 
 // The network program on the demo profile, in a data root of its own with the first break an
@@ -50,6 +52,8 @@ public:
 
     // Empty when the profile was made.
     const QString& Error() const { return m_error; }
+    // The program's data root.
+    QString Root() const { return m_root.path(); }
 
     bool Start() {
         Stop();
@@ -66,6 +70,18 @@ public:
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(m_programFile, {QStringLiteral("/Profile=") + DemoProfile::kProfileName});
         return m_process.waitForStarted(30000);
+    }
+
+    // Starts the program and gives the milliseconds until its main window shows, then ends it;
+    // nothing when it did not show within the time given.
+    std::optional<double> MsToShown(int timeoutMs) {
+        const qint64 start = BenchSupport::steadyNs();
+        if (!Start() || !BenchSupport::waitFor([&] { return Shown() || !Running(); }, timeoutMs) ||
+            !Shown())
+            return std::nullopt;
+        const double ms = double(BenchSupport::steadyNs() - start) / 1e6;
+        Stop();
+        return ms;
     }
 
     // Whether this start has ended with the main window shown, as its debug log says.

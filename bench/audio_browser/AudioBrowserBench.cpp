@@ -1,0 +1,348 @@
+// The audio browser over a station's catalogue of 10,000, 100,000 and 150,000 carts, each run in
+// a process of its own that starts as the program does (its freed memory kept): the store's
+// first read; the browser opened as start-up loads it and shown; Find keystrokes, from the key
+// to the list drawn again; the browser activated after another program changed a cart, and
+// this program's own change followed, each to the list drawn again; the longest the main thread
+// was held at a time meanwhile, in its own CPU time between the ticks of a 1 ms timer (which
+// the machine's load does not stretch); and the resident memory the store and the browser
+// added. Beside it, the network program itself on the demo profile, exec to its main window
+// shown, with the demo's 30 carts and with the catalogue's carts added, taking turns.
+//
+// audio_browser_bench [--runs=<n>] [--sizes=<n>,...] [--address=<address>] [--program=<path>]
+//
+// Fails at 100,000 carts when a Find keystroke or an activation after a change takes more than
+// 50 ms (median of all), when the thread is held for more than 50 ms at a time (any run), when
+// the store and the browser add more than 64 MB resident (median of the runs) or when the
+// program's start takes more than twice that with the demo's carts (medians); and at the largest
+// size when the time per cart of the first read and opening is more than 1.25 times that at
+// 10,000 (medians).
+#include "BenchSupport.h"
+#include "DemoProgram.h"
+#include "HoldProbe.h"
+#include "PrivateSoundServer.h"
+#include "ProgramStartup.h"
+#include "StationCatalogue.h"
+#include "WarmHeap.h"
+#include "cCartListModel.h"
+#include "cCartStore.h"
+#include "uAudioBrowser.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTableView>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using BenchSupport::printSpread;
+using BenchSupport::Spread;
+using BenchSupport::steadyNs;
+
+namespace {
+
+constexpr int kGoalCarts = 100000;
+constexpr int kLinearFrom = 10000;
+constexpr double kAnswerGoalMs = 50.0;
+constexpr double kHoldGoalMs = 50.0;
+constexpr double kMemoryGoalMb = 64.0;
+constexpr double kLinearGoal = 1.25;
+constexpr double kStartGoalRatio = 2.0;
+constexpr int kStartMs = 120000;
+const char* const kMeasureOnce = "--measure-once";
+const char* const kChangeCart = "--change-cart";
+// As the browser stands at start-up: its least size in size mode 2.
+const QSize kBrowserSize(374, 470);
+// What the operator types: a cart's number, then a word of a title.
+const QStringList kKeys{"4", "2", "1", "7", "\b", "\b", "\b", "\b", "m", "o", "r", "n"};
+constexpr int kChanges = 5;
+
+double msSince(qint64 startNs) {
+    return double(steadyNs() - startNs) / 1e6;
+}
+
+double residentMb() {
+    return BenchSupport::statusKb(QCoreApplication::applicationPid(), "VmRSS") / 1024.0;
+}
+
+CartRecord changedCart(int cart, int round) {
+    CartRecord record;
+    record.Reference = QString::number(cart);
+    record.File = record.Reference + QStringLiteral(".wav");
+    record.Title = QStringLiteral("Cart %1 changed in round %2").arg(cart).arg(round);
+    return record;
+}
+
+// Another program (this bench in a process of its own) changes a cart of the store.
+int changeCart(const QString& folder, int cart, int round) {
+    cCartStore store(folder);
+    return store.AddCart(changedCart(cart, round)) ? 0 : 2;
+}
+
+bool otherProgramChanges(const QString& folder, int cart, int round) {
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(kChangeCart), folder, QString::number(cart), QString::number(round)});
+    return other.waitForFinished(120000) && other.exitStatus() == QProcess::NormalExit &&
+           other.exitCode() == 0;
+}
+
+// One browser over the store of the folder, in a process started as the program starts.
+struct OnceFigures {
+    double FirstReadMs = 0.0;
+    double OpenMs = 0.0;
+    std::vector<double> KeyMs;
+    std::vector<double> OtherChangeMs;
+    std::vector<double> OwnChangeMs;
+    // The longest holds while the browser opened, searched and followed the changes.
+    std::vector<double> HoldMs;
+    double AddedMb = 0.0;
+};
+
+int measureOnce(const QString& folder, int carts) {
+    WarmHeap::KeepFreedMemory();
+    OnceFigures figures;
+    const double before = residentMb();
+    cCartStore store(folder);
+    qint64 start = steadyNs();
+    if (store.ListingVersion() == 0 || store.CartCount() != carts)
+        return 2;
+    figures.FirstReadMs = msSince(start);
+
+    uAudioBrowser browser;
+    browser.resize(kBrowserSize);
+    browser.SetPreviewEnabled(true);
+    browser.SetPadEnabled(true);
+    browser.SetSizeMode(2);
+    HoldProbe opening, searching, following;
+    const auto drawn = [&] { return !browser.Busy(); };
+    const auto timed = [&](HoldProbe& probe, const std::function<void()>& step,
+                           std::vector<double>* into) {
+        const qint64 begin = steadyNs();
+        return probe.Run(
+            [&] {
+                step();
+                browser.List()->viewport()->repaint();
+                if (into)
+                    into->push_back(msSince(begin));
+            },
+            drawn);
+    };
+    start = steadyNs();
+    if (!timed(
+            opening,
+            [&] {
+                browser.SetItemStore(&store);
+                browser.Start();
+                browser.show();
+            },
+            nullptr))
+        return 2;
+    figures.OpenMs = msSince(start) + figures.FirstReadMs;
+
+    for (const QString& key : kKeys) {
+        const auto press = [&] {
+            if (key == QLatin1String("\b"))
+                QTest::keyClick(browser.SearchBox(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(browser.SearchBox(), key);
+        };
+        if (!timed(searching, press, &figures.KeyMs))
+            return 2;
+    }
+    for (int round = 0; round < kChanges; ++round) {
+        if (!otherProgramChanges(folder, carts / 2 + round, round))
+            return 2;
+        if (!timed(
+                following, [&] { browser.Activate(); }, &figures.OtherChangeMs))
+            return 2;
+        // This program's own change: shown on the next turn of the event loop.
+        const int cart = carts / 3 + round;
+        if (!store.AddCart(changedCart(cart, round)))
+            return 2;
+        const QString title = changedCart(cart, round).Title;
+        start = steadyNs();
+        if (!following.Run([] {},
+                           [&] {
+                               const int row = browser.Model()->RowOf(QString::number(cart));
+                               return row < 0 || browser.Model()->index(row, 1).data() == title;
+                           }))
+            return 2;
+        figures.OwnChangeMs.push_back(msSince(start));
+    }
+    figures.HoldMs = {opening.LongestMs(), searching.LongestMs(), following.LongestMs()};
+    figures.AddedMb = residentMb() - before;
+
+    const auto list = [](const std::vector<double>& values) {
+        QStringList texts;
+        for (const double value : values)
+            texts << QString::number(value, 'f', 3);
+        return texts.join(QLatin1Char(','));
+    };
+    std::printf("%.3f %.3f %s %s %s %s %.3f\n", figures.FirstReadMs, figures.OpenMs,
+                qPrintable(list(figures.KeyMs)), qPrintable(list(figures.OtherChangeMs)),
+                qPrintable(list(figures.OwnChangeMs)), qPrintable(list(figures.HoldMs)),
+                figures.AddedMb);
+    return 0;
+}
+
+struct SizeFigures {
+    std::vector<double> FirstReadMs, OpenMs, KeyMs, OtherChangeMs, OwnChangeMs, AddedMb;
+    std::vector<double> HoldMs[3]; // opening, searching, following
+};
+
+void append(std::vector<double>& into, const QByteArray& values) {
+    for (const QByteArray& value : values.split(','))
+        into.push_back(value.toDouble());
+}
+
+bool measureSize(int carts, int runs, SizeFigures& figures) {
+    QTemporaryDir folder;
+    QFile catalogue(folder.path() + QStringLiteral("/Carts.ini"));
+    if (!folder.isValid() || !catalogue.open(QIODevice::WriteOnly) ||
+        catalogue.write(StationCatalogue::Text(carts)) < 0 || !catalogue.flush())
+        return false;
+    catalogue.close();
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kMeasureOnce), folder.path(), QString::number(carts)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0)
+            return false;
+        const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+        if (values.size() != 7)
+            return false;
+        figures.FirstReadMs.push_back(values[0].toDouble());
+        figures.OpenMs.push_back(values[1].toDouble());
+        append(figures.KeyMs, values[2]);
+        append(figures.OtherChangeMs, values[3]);
+        append(figures.OwnChangeMs, values[4]);
+        const QList<QByteArray> holds = values[5].split(',');
+        for (int kind = 0; kind < 3; ++kind)
+            figures.HoldMs[kind].push_back(holds.value(kind).toDouble());
+        figures.AddedMb.push_back(values[6].toDouble());
+    }
+    return true;
+}
+
+// The program's catalogue: the demo's carts, and the station's after them.
+bool addCarts(const DemoProgram& program, int carts) {
+    QDirIterator found(program.Root(), {QStringLiteral("Carts.ini")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    if (!found.hasNext())
+        return false;
+    QFile catalogue(found.next());
+    return catalogue.open(QIODevice::Append) &&
+           catalogue.write(StationCatalogue::Records(1000000, carts)) > 0 && catalogue.flush();
+}
+
+// The program with the demo's carts and with the catalogue's added, one start of each after the
+// other, after a first of each that is not counted (it fills the page cache).
+bool measureStart(int carts, int runs, const QString& programFile, const QString& address,
+                  bool& met) {
+    DemoProgram demo(programFile, address, QString(), QRect(0, 0, 1024, 720));
+    DemoProgram station(programFile, BenchSupport::addressAfter(address, 1), QString(),
+                        QRect(0, 0, 1024, 720));
+    if (!demo.Error().isEmpty() || !station.Error().isEmpty() || !addCarts(station, carts) ||
+        !demo.MsToShown(kStartMs) || !station.MsToShown(kStartMs))
+        return false;
+    std::vector<double> demoMs, stationMs;
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<double> demoRun = demo.MsToShown(kStartMs);
+        const std::optional<double> stationRun = station.MsToShown(kStartMs);
+        if (!demoRun || !stationRun)
+            return false;
+        demoMs.push_back(*demoRun);
+        stationMs.push_back(*stationRun);
+    }
+    const Spread demoSpread = printSpread("  program start, the demo's 30 carts", demoMs, "ms");
+    const Spread stationSpread = printSpread("  program start, the carts added", stationMs, "ms");
+    const double ratio = stationSpread.Median / demoSpread.Median;
+    std::printf("  program start with the carts / with the demo's (medians): %.2f\n", ratio);
+    if (carts == kGoalCarts)
+        met = BenchSupport::goal(ratio <= kStartGoalRatio,
+                                 "program start <= 2 x the start with the demo's carts") &&
+              met;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == kMeasureOnce)
+        return measureOnce(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == kChangeCart)
+        return changeCart(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    const QStringList arguments = QCoreApplication::arguments();
+    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "3").toInt());
+    const QString address = BenchSupport::option(arguments, "--address", "127.0.0.1");
+    const QString programFile =
+        BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    std::vector<int> sizes;
+    for (const QString& size :
+         BenchSupport::option(arguments, "--sizes", "10000,100000,150000").split(QLatin1Char(',')))
+        sizes.push_back(size.toInt());
+    PrivateSoundServer server;
+    if (!server.IsRunning())
+        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
+
+    bool met = true;
+    std::map<int, double> perCartUs;
+    for (const int carts : sizes) {
+        std::printf("\n%d carts:\n", carts);
+        SizeFigures figures;
+        if (!measureSize(carts, runs, figures))
+            return BenchSupport::cannotMeasure("a run of the browser did not finish");
+        printSpread("  the store's first read", figures.FirstReadMs, "ms");
+        const Spread open =
+            printSpread("  first read and the browser opened, drawn", figures.OpenMs, "ms");
+        const Spread key = printSpread("  a Find keystroke to the list drawn", figures.KeyMs, "ms");
+        const Spread other = printSpread("  activation after another program's change, drawn",
+                                         figures.OtherChangeMs, "ms");
+        const Spread own =
+            printSpread("  this program's own change, drawn", figures.OwnChangeMs, "ms");
+        double longestHold = 0.0;
+        const char* const holdKinds[3] = {"  longest hold of the main thread, CPU, opening",
+                                          "  longest hold of the main thread, CPU, searching",
+                                          "  longest hold of the main thread, CPU, following"};
+        for (int kind = 0; kind < 3; ++kind)
+            longestHold =
+                std::max(longestHold, printSpread(holdKinds[kind], figures.HoldMs[kind], "ms").Max);
+        const Spread added =
+            printSpread("  resident memory of the store and the browser", figures.AddedMb, "MB");
+        perCartUs[carts] = open.Median * 1000.0 / carts;
+        std::printf("  first read and opening: %.3f us a cart\n", perCartUs[carts]);
+        if (carts == kGoalCarts) {
+            met = BenchSupport::goal(key.Median <= kAnswerGoalMs, "Find keystroke <= 50 ms") && met;
+            met = BenchSupport::goal(std::max(other.Median, own.Median) <= kAnswerGoalMs,
+                                     "activation after a change <= 50 ms") &&
+                  met;
+            met = BenchSupport::goal(longestHold <= kHoldGoalMs, "every hold <= 50 ms") && met;
+            met = BenchSupport::goal(added.Median <= kMemoryGoalMb,
+                                     "store and browser <= 64 MB resident") &&
+                  met;
+        }
+        if (!measureStart(carts, runs, programFile, address, met))
+            return BenchSupport::cannotMeasure("a start of the program did not show its window");
+    }
+    const auto reference = perCartUs.find(kLinearFrom);
+    if (reference != perCartUs.end() && !sizes.empty()) {
+        const int largest = *std::max_element(sizes.begin(), sizes.end());
+        const double ratio = perCartUs[largest] / reference->second;
+        std::printf("\ntime per cart at %d / at %d: %.2f\n", largest, kLinearFrom, ratio);
+        met = BenchSupport::goal(ratio <= kLinearGoal, "time per cart <= 1.25 x that at 10,000") &&
+              met;
+    }
+    return met ? 0 : 1;
+}
