@@ -31,9 +31,9 @@
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTableView>
 
 #include <cstdio>
 #include <map>
@@ -202,23 +202,27 @@ void append(std::vector<double>& into, const QByteArray& values) {
         into.push_back(value.toDouble());
 }
 
-bool measureSize(int carts, int runs, SizeFigures& figures) {
+// The run's status: a run whose store or browser went wrong is a miss.
+int measureSize(int carts, int runs, SizeFigures& figures) {
     QTemporaryDir folder;
     QFile catalogue(folder.path() + QStringLiteral("/Carts.ini"));
     if (!folder.isValid() || !catalogue.open(QIODevice::WriteOnly) ||
         catalogue.write(StationCatalogue::Text(carts)) < 0 || !catalogue.flush())
-        return false;
+        return BenchSupport::cannotMeasure("the catalogue could not be written");
     catalogue.close();
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(kMeasureOnce), folder.path(), QString::number(carts)});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0)
-            return false;
+        if (!child.waitForStarted(30000))
+            return BenchSupport::cannotMeasure("a run of the browser did not start");
+        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0)
+            return BenchSupport::failed("a run of the browser did not finish as it should");
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
         if (values.size() != 7)
-            return false;
+            return BenchSupport::failed("a run of the browser gave no figures");
         figures.FirstReadMs.push_back(values[0].toDouble());
         figures.OpenMs.push_back(values[1].toDouble());
         append(figures.KeyMs, values[2]);
@@ -229,7 +233,7 @@ bool measureSize(int carts, int runs, SizeFigures& figures) {
             figures.HoldMs[kind].push_back(holds.value(kind).toDouble());
         figures.AddedMb.push_back(values[6].toDouble());
     }
-    return true;
+    return 0;
 }
 
 // The program's catalogue: the demo's carts, and the station's after them.
@@ -244,21 +248,23 @@ bool addCarts(const DemoProgram& program, int carts) {
 }
 
 // The program with the demo's carts and with the catalogue's added, one start of each after the
-// other, after a first of each that is not counted (it fills the page cache).
-bool measureStart(int carts, int runs, const QString& programFile, const QString& address,
-                  bool& met) {
+// other, after a first of each that is not counted (it fills the page cache). Its status: a
+// start that does not show its window is a miss.
+int measureStart(int carts, int runs, const QString& programFile, const QString& address,
+                 bool& met) {
     DemoProgram demo(programFile, address, QString(), QRect(0, 0, 1024, 720));
     DemoProgram station(programFile, BenchSupport::addressAfter(address, 1), QString(),
                         QRect(0, 0, 1024, 720));
-    if (!demo.Error().isEmpty() || !station.Error().isEmpty() || !addCarts(station, carts) ||
-        !demo.MsToShown(kStartMs) || !station.MsToShown(kStartMs))
-        return false;
+    if (!demo.Error().isEmpty() || !station.Error().isEmpty() || !addCarts(station, carts))
+        return BenchSupport::cannotMeasure("the program's data root could not be made");
+    if (!demo.MsToShown(kStartMs) || !station.MsToShown(kStartMs))
+        return BenchSupport::failed("the program's first start did not show its window");
     std::vector<double> demoMs, stationMs;
     for (int run = 0; run < runs; ++run) {
         const std::optional<double> demoRun = demo.MsToShown(kStartMs);
         const std::optional<double> stationRun = station.MsToShown(kStartMs);
         if (!demoRun || !stationRun)
-            return false;
+            return BenchSupport::failed("a start of the program did not show its window");
         demoMs.push_back(*demoRun);
         stationMs.push_back(*stationRun);
     }
@@ -270,7 +276,7 @@ bool measureStart(int carts, int runs, const QString& programFile, const QString
         met = BenchSupport::goal(ratio <= kStartGoalRatio,
                                  "program start <= 2 x the start with the demo's carts") &&
               met;
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -302,8 +308,8 @@ int main(int argc, char** argv) {
     for (const int carts : sizes) {
         std::printf("\n%d carts:\n", carts);
         SizeFigures figures;
-        if (!measureSize(carts, runs, figures))
-            return BenchSupport::cannotMeasure("a run of the browser did not finish");
+        if (const int status = measureSize(carts, runs, figures))
+            return status;
         printSpread("  the store's first read", figures.FirstReadMs, "ms");
         const Spread open =
             printSpread("  first read and the browser opened, drawn", figures.OpenMs, "ms");
@@ -333,8 +339,8 @@ int main(int argc, char** argv) {
                                      "store and browser <= 64 MB resident") &&
                   met;
         }
-        if (!measureStart(carts, runs, programFile, address, met))
-            return BenchSupport::cannotMeasure("a start of the program did not show its window");
+        if (const int status = measureStart(carts, runs, programFile, address, met))
+            return status;
     }
     const auto reference = perCartUs.find(kLinearFrom);
     if (reference != perCartUs.end() && !sizes.empty()) {
@@ -344,5 +350,5 @@ int main(int argc, char** argv) {
         met = BenchSupport::goal(ratio <= kLinearGoal, "time per cart <= 1.25 x that at 10,000") &&
               met;
     }
-    return met ? 0 : 1;
+    return BenchSupport::exitStatus(met);
 }

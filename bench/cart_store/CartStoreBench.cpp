@@ -288,5 +288,5 @@ int main(int argc, char** argv) {
     std::printf("\n");
     met = linear(figures, &SizeFigures::LoadMs, "first read") && met;
     met = linear(figures, &SizeFigures::AddMs, "add one cart") && met;
-    return met ? 0 : 1;
+    return BenchSupport::exitStatus(met);
 }
