@@ -54,6 +54,22 @@ private:
     QStringList m_lines;
 };
 
+// The share of a picture's pixels that are green, as the range chooser's buttons are drawn and
+// nothing else among the cart-group panels is; -1 without a picture.
+double greenShare(const QImage& picture) {
+    if (picture.isNull())
+        return -1.0;
+    qsizetype green = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (pixel.green() > pixel.red() + 40 && pixel.green() > pixel.blue() + 40)
+                ++green;
+        }
+    }
+    return double(green) / double(picture.width() * picture.height());
+}
+
 class ProgramKeyboard : public ProgramOnDisplay {
 protected:
     ProgramKeyboard() : ProgramOnDisplay(21) {}
@@ -74,17 +90,17 @@ TEST_F(ProgramKeyboard, EachHotKeyIsCarriedOutOnceWithASplitWindowFocused) {
     // cart-group strip is 165 pixels wide, split 1 the left half of the 805 beside it.
     ASSERT_TRUE(display.Click(window, 165 + 805 / 4, 200));
 
-    // Ctrl+Alt+0 opens the range chooser over the cart-group panels; once more closes it.
+    // Ctrl+Alt+0 opens the range chooser over the cart-group panels; once more closes it. The
+    // chooser is told by its green buttons, not by a picture taken before: a slow start-up may
+    // still show its splash over a window it has not drawn yet.
     const QRect panels(0, 60, 160, 400);
-    const QImage before = display.Picture(window).copy(panels);
-    ASSERT_FALSE(before.isNull());
+    const auto chooserShare = [&] { return greenShare(display.Picture(window).copy(panels)); };
+    EXPECT_EQ(chooserShare(), 0.0);
     ASSERT_TRUE(display.Key("ctrl+alt+0"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return display.Picture(window).copy(panels) != before; }, 5000))
-        << "the range chooser did not stay open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooserShare() > 0.5; }, 20000))
+        << "the range chooser did not open";
     ASSERT_TRUE(display.Key("ctrl+alt+0"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return display.Picture(window).copy(panels) == before; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chooserShare() == 0.0; }, 20000))
         << "the range chooser did not close";
 
     // Keys are handled in order: the line of each next key shows that the one before is done.
