@@ -4,10 +4,10 @@
 #include "HexDigit.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
+#include "NestedEvents.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -455,6 +455,8 @@ size_t readBlock(char* buffer, size_t size, size_t count, void* userData) {
 struct DownloadState {
     QFile* file = nullptr;
     bool writeFailed = false;
+    // The program closes: the transfer ends where it stands.
+    bool stopped = false;
     bool periodicDoEvents = false;
     int reads = 0;
 };
@@ -462,7 +464,9 @@ struct DownloadState {
 size_t writeBlock(char* data, size_t size, size_t count, void* userData) {
     auto& state = *static_cast<DownloadState*>(userData);
     if (state.periodicDoEvents && state.reads++ % 10 == 0)
-        QCoreApplication::processEvents();
+        NestedEvents::RunPendingOnce([&state] { state.stopped = true; });
+    if (state.stopped)
+        return 0;
     const qint64 length = static_cast<qint64>(size * count);
     if (state.file->write(data, length) != length) {
         state.writeFailed = true;
@@ -503,6 +507,8 @@ int cWinINET::DownloadFile(const QString& source, const QString& fName, bool per
     bwGeneral::WriteDebugLog(
         QStringLiteral("Download of ") + QUrl(source).toDisplayString(QUrl::RemoveUserInfo) +
         QStringLiteral(" failed: ") + QString::fromUtf8(curlApi().easy_strerror(code)));
+    if (state.stopped)
+        return irCancelled;
     return state.writeFailed || !flushed ? irCannotWrite : irCannotRead;
 }
 

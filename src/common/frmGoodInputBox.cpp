@@ -3,6 +3,7 @@
 #include "ColourValue.h"
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
+#include "NestedEvents.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -215,6 +216,7 @@ bool GoodInputBox(const QString& prompt, const QString& title, const QString& de
         box.exec();
     } else {
         QEventLoop wait;
+        const NestedEvents::Scope waiting([&box] { box.close(); });
         box.setModal(false);
         box.show();
         while (box.isVisible())

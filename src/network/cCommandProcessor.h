@@ -29,7 +29,7 @@ struct PlayoutCommand;
 //
 // Each macro is a run of its own (cMacroRun): a wait (WAIT, EXECUTE WAIT, PLAYER PLAY with SYNC)
 // holds the run, not the event loop, and its result reaches the caller when the run ends. A run
-// given an owner ends with it, and EndRuns ends them all: nothing more of an ended run is done.
+// given an owner ends with it, and Close ends them all: nothing more of an ended run is done.
 //
 // Lines that come from remote clients (RunRemote) run with a restricted word set: nothing that
 // starts programs, touches files, the debug level, hardware or the web view. The limit is the
@@ -86,9 +86,10 @@ public:
                    std::function<void(bool succeeded)> done);
     QString ProcessQEVTags(const QString& fullCommand) const;
 
-    // Ends every run where it stands, its waits first: nothing more of them is done and no one
-    // hears of them. The program does so as it closes.
-    void EndRuns();
+    // Ends every run where it stands, its waits first, and starts none after: what a run would
+    // reach is being let go. Nothing more of the ended runs is done and no one hears of them.
+    // The program does so as it closes.
+    void Close();
     int WaitingRuns() const;
 
     // A run is at work (not waiting), and the line or command it was started with.
@@ -132,6 +133,7 @@ private:
     // What is left of the line under way once its result is known.
     std::int32_t finishLine(Run& run, std::int32_t result);
     void endRun(Run& run, std::int32_t result);
+    void endRuns();
     void endEarly(Run& run, const QString& why);
     void checkWait(Run& run);
     void checkWaits();
@@ -191,6 +193,7 @@ private:
     bool m_busy = false;
     QString m_currentCommand;
     std::list<std::unique_ptr<Run>> m_runs;
+    bool m_closed = false;
     // Steps of runs under way (one may start another): ended runs are let go when none is.
     int m_steps = 0;
     // Due at the next deadline of a waiting run, or soon for one that waits on a state.

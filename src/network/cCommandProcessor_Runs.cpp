@@ -46,7 +46,7 @@ cCommandProcessor::cCommandProcessor(QObject* parent) : QObject(parent) {
 }
 
 cCommandProcessor::~cCommandProcessor() {
-    EndRuns();
+    endRuns();
     if (gCommandProcessor == this)
         gCommandProcessor = nullptr;
 }
@@ -96,12 +96,17 @@ void cCommandProcessor::RunRemote(const QString& commandReference, const QString
     });
 }
 
-void cCommandProcessor::EndRuns() {
+void cCommandProcessor::endRuns() {
     ++m_steps;
     for (const std::unique_ptr<Run>& run : m_runs)
         endEarly(*run, QStringLiteral("the program closes"));
     if (--m_steps == 0)
         afterSteps();
+}
+
+void cCommandProcessor::Close() {
+    m_closed = true;
+    endRuns();
 }
 
 int cCommandProcessor::WaitingRuns() const {
@@ -112,6 +117,13 @@ int cCommandProcessor::WaitingRuns() const {
 
 std::int32_t cCommandProcessor::startRun(std::unique_ptr<Run> owned, QObject* owner,
                                          const std::function<std::int32_t(Run&)>& begin) {
+    if (m_closed) {
+        bwGeneral::WriteDebugLog(
+            QStringLiteral("Failed - the program closes: ") + owned->currentCommand, -1);
+        if (owned->done)
+            owned->done(kFail);
+        return kFail;
+    }
     Run& run = *owned;
     m_runs.push_back(std::move(owned));
     if (owner) {

@@ -3,16 +3,16 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 // One macro that the command processor carries out: a line, or a stored command with the stored
-// commands it runs within one another. A run never waits in an event loop of its own: a wait
-// arms the run's timer and the run goes on from there, so that nothing of it stands on the stack
-// while it waits, and whatever goes meanwhile cannot be under it when it goes on.
+// commands it runs within one another. A run never waits in an event loop of its own: its wait
+// is kept with it and the processor's timer carries it on from there, so that nothing of it
+// stands on the stack while it waits, and whatever goes meanwhile cannot be under it when it
+// goes on.
 //
 // What a run may do travels with it: a line that came from a remote client is limited to the
 // remote word set, and whatever else runs meanwhile keeps its own.
@@ -57,7 +57,6 @@ struct cMacroRun {
     bool waiting = false;
     // Ended (done, or ended early): the processor lets it go once no step of it is under way.
     bool finished = false;
-    QTimer timer;
     QMetaObject::Connection ownerGone;
 
     // The limited word set holds for the remote line itself and what it runs in place (an IF's

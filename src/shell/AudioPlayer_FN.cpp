@@ -1,14 +1,13 @@
 #include "AudioPlayer_FN.h"
 
 #include "IGeneralUtility.h"
+#include "NestedEvents.h"
 #include "PlayerCodes.h"
 #include "ShellGlobals.h"
 #include "VelmarSettings.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cPlayers.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -64,7 +63,7 @@ void releasePlayers() {
         recorder->Close(PlayerCodes::kSaveAsk);
     gPlayers->Close();
     // The engine's last events are delivered while the players still exist.
-    QCoreApplication::processEvents();
+    NestedEvents::RunPendingOnce();
     gPlayers.reset();
 }
 

@@ -97,7 +97,8 @@ public:
     const Services& GetServices() const { return m_services; }
 
     // Start-up: false when a step failed (the program then ends). Unload runs the ordered
-    // shut-down once; later calls do nothing.
+    // shut-down once; later calls do nothing. Asked inside a nested loop (a dialog, a transfer),
+    // it ends that loop first and runs once the stack is back at the main loop.
     bool Load();
     void Unload();
     bool IsLoaded() const { return m_loaded; }

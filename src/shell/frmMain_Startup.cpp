@@ -9,6 +9,7 @@
 #include "ISplitDisplay.h"
 #include "MainWindowLayout.h"
 #include "MessageBox.h"
+#include "NestedEvents.h"
 #include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
@@ -72,7 +73,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     Unload();
-    event->accept();
+    // An unload that waits for a nested loop to end closes the window itself.
+    if (m_unloaded)
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool frmMain::Load() {
@@ -448,6 +453,11 @@ void frmMain::savePlacement() const {
 void frmMain::Unload() {
     if (m_unloaded)
         return;
+    // The code under a nested loop goes on once it ends, with what it had: the unload waits.
+    if (NestedEvents::Running()) {
+        NestedEvents::AfterUnwinding(this, [this] { Unload(); });
+        return;
+    }
     m_unloaded = true;
     unloadSplash();
     releaseAll();
@@ -456,9 +466,10 @@ void frmMain::Unload() {
 
 void frmMain::releaseAll() {
     cDebugTrace trace(QStringLiteral("frmMain.Unload"));
-    // The waits end first: nothing more of a waiting macro runs.
+    // The waits end first: nothing more of a waiting macro runs, and no macro starts on what
+    // the unload lets go.
     if (gCommandProcessor)
-        gCommandProcessor->EndRuns();
+        gCommandProcessor->Close();
     m_tmrPeriodic.stop();
     m_timerScroll.stop();
     unloadSplitWindows();

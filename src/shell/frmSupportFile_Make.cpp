@@ -5,6 +5,7 @@
 #include "IPlayoutGeneral.h"
 #include "ISystemInfo.h"
 #include "MessageBox.h"
+#include "NestedEvents.h"
 #include "ProgramVersion.h"
 #include "SDDateTime.h"
 #include "SupportAddress.h"
@@ -14,7 +15,6 @@
 #include "cSplits.h"
 #include "frmZipStatus.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -121,7 +121,7 @@ void frmSupportFile::connectGenerator() {
 }
 
 bool frmSupportFile::progressed(int percent) {
-    QApplication::processEvents();
+    NestedEvents::RunPendingOnce([this] { m_stopRequested = true; });
     prgProgress->setValue(percent);
     return m_stopRequested;
 }

@@ -5,6 +5,7 @@
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "MessageBox.h"
+#include "NestedEvents.h"
 #include "ReportListView.h"
 #include "TwipsLayout.h"
 #include "WaitCursor.h"
@@ -13,7 +14,6 @@
 #include "cSplit.h"
 #include "frmDatePicker.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
@@ -391,7 +391,7 @@ void frmAdLogViewer::PrintInfo() {
     if (!CanPrint())
         return;
     const WaitCursor wait;
-    QCoreApplication::processEvents();
+    NestedEvents::RunPendingOnce();
     QPrinter printer(QPrinter::HighResolution);
     if (!m_chooser(printer, this))
         return;
@@ -421,7 +421,7 @@ void frmAdLogViewer::cmdView_Click() {
         return;
     }
     tidyDateBox();
-    QCoreApplication::processEvents();
+    NestedEvents::RunPendingOnce();
     DisplayLog(m_split.data(), SDDateTime::fromDate(date).Day,
                static_cast<float>(hourBoxValue() * 3600));
 }

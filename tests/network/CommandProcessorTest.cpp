@@ -316,8 +316,9 @@ TEST_F(MacroFixture, WaitsAtOnceAreBounded) {
     EXPECT_EQ(run("WAIT 0.001"), cCommandProcessor::kWaiting) << "room again";
 }
 
-// Ending the runs (the program closes) or the owner of one going ends them where they stand:
-// the lines after their waits never run and nobody hears of them.
+// Closing the processor (the program closes) or the owner of a run going ends the runs where
+// they stand: the lines after their waits never run and nobody hears of them; a closed processor
+// starts nothing more.
 TEST_F(MacroFixture, AnEndedRunDoesNothingMoreAfterItsWait) {
     playout.addMacro("LIGHTS", "WAIT 5\nHARDWARE SET 12");
     Ending stored;
@@ -332,14 +333,19 @@ TEST_F(MacroFixture, AnEndedRunDoesNothingMoreAfterItsWait) {
     owner.reset();
     EXPECT_EQ(processor.WaitingRuns(), 2);
     EXPECT_TRUE(logged("Macro ended where it stood (its owner has gone): LIGHTS"));
-    processor.EndRuns();
+    processor.Close();
     EXPECT_EQ(processor.WaitingRuns(), 0);
     EXPECT_TRUE(logged("Macro ended where it stood (the program closes): LIGHTS"));
     EXPECT_TRUE(logged("Finish ProcessMacroInternal - Result:'Ended'"));
+    Ending late;
+    EXPECT_EQ(processor.ProcessMacro("[Test]", "HARDWARE SET 13", true, nullptr, late.done()), 0);
+    EXPECT_EQ(late.result, 0);
+    EXPECT_TRUE(logged("Failed - the program closes: [Test]:HARDWARE SET 13"));
     Clock::advance(10000);
     QTest::qWait(20);
     EXPECT_TRUE(outputs.calls.isEmpty());
     EXPECT_EQ(stored.calls + line.calls + owned.calls, 0);
+    EXPECT_EQ(late.calls, 1);
 }
 
 TEST_F(MacroFixture, WebShowsAPageOrTheFirstDocumentFound) {
