@@ -6,6 +6,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <X11/Xlib.h>
+
 VirtualDisplay::VirtualDisplay() {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         return;
@@ -83,27 +85,58 @@ QString VirtualDisplay::WaitForWindowStartingWith(const QString& start, int time
     return waitForName(QLatin1Char('^') + start, timeoutMs);
 }
 
-QString VirtualDisplay::waitForName(const QString& pattern, int timeoutMs) const {
-    QString found;
+QString VirtualDisplay::WaitForAnotherWindow(const QString& title, const QString& other,
+                                             int timeoutMs) const {
+    return waitForName(QLatin1Char('^') + title + QLatin1Char('$'), timeoutMs, other);
+}
+
+QString VirtualDisplay::waitForName(const QString& pattern, int timeoutMs,
+                                    const QString& other) const {
+    QStringList found;
     (void)QTest::qWaitFor(
         [&] {
-            return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), pattern},
-                           &found) &&
-                   !found.isEmpty();
+            QString windows;
+            if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), pattern},
+                         &windows))
+                return false;
+            found = windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            found.removeAll(other);
+            return !found.isEmpty();
         },
         timeoutMs);
-    return found.section(QLatin1Char('\n'), 0, 0);
+    return found.value(0);
 }
 
 bool VirtualDisplay::Focus(const QString& window) const {
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
 }
 
-bool VirtualDisplay::Click(const QString& window, int x, int y) const {
+bool VirtualDisplay::Click(const QString& window, int x, int y, int button) const {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                     QString::number(x), QString::number(y), QStringLiteral("click"),
-                    QStringLiteral("1")});
+                    QString::number(button)});
+}
+
+bool VirtualDisplay::CloseBox(const QString& window) const {
+    bool isNumber = false;
+    const Window target = window.toULong(&isNumber);
+    if (!isNumber)
+        return false;
+    Display* display = XOpenDisplay(m_name.toLocal8Bit().constData());
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, target, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
 }
 
 bool VirtualDisplay::Key(const QString& keys) const {

@@ -27,9 +27,15 @@ public:
     QString WaitForWindow(const QString& title, int timeoutMs) const;
     // The same for a title that starts so.
     QString WaitForWindowStartingWith(const QString& start, int timeoutMs) const;
+    // A window of that title other than the one named (a message box titled as its program).
+    QString WaitForAnotherWindow(const QString& title, const QString& other, int timeoutMs) const;
     bool Focus(const QString& window) const;
-    // A left click at that place of the window (pixels from its top left corner).
-    bool Click(const QString& window, int x, int y) const;
+    // A click of that mouse button (1 left, 4 and 5 the wheel) at that place of the window
+    // (pixels from its top left corner).
+    bool Click(const QString& window, int x, int y, int button = 1) const;
+    // What a window manager does when the window's close box is clicked: asks the window to
+    // close (WM_DELETE_WINDOW).
+    bool CloseBox(const QString& window) const;
     // Keys as xdotool names them ("ctrl+space", "ctrl+alt+0"), to the window with the focus.
     bool Key(const QString& keys) const;
     // Text typed character by character into the window with the focus.
@@ -42,7 +48,7 @@ public:
 
 private:
     void start(const QStringList& display);
-    QString waitForName(const QString& pattern, int timeoutMs) const;
+    QString waitForName(const QString& pattern, int timeoutMs, const QString& other = {}) const;
     bool xdotool(const QStringList& arguments, QString* output = nullptr,
                  int timeoutMs = 10000) const;
     // Runs a program of the X tools against this display.

@@ -1,0 +1,269 @@
+// The built network program on an X display of the test's own, with macros that wait: a remote
+// client's WAIT, a hardware line's stored WAIT and a remote PLAYER PLAY with SYNC. SIGTERM, File >
+// Exit and the close box end it in order with status 0 whatever waits, and nothing of the macros
+// runs after; lowering the split count ends the waits of the split windows that go. A remote
+// line's limits stay its own: a hardware line's macro meanwhile switches its output, and a remote
+// line during a local wait is still refused.
+#include "DataRoot.h"
+#include "HWAction.h"
+#include "Hardware3_FN.h"
+#include "HardwareDrivers.h"
+#include "IniFile.h"
+#include "ProcessSignal.h"
+#include "ProgramOnDisplay.h"
+#include "RemoteClient.h"
+#include "cSimulatedDioDriver.h"
+#include "cSimulatedDioFile.h"
+
+#include <csignal>
+
+namespace {
+
+const QString kProfile = QStringLiteral("Waits");
+const QString kMainTitle = QStringLiteral("Tavrin Network");
+// The demo's cart of 20 seconds, its extro at 19.
+const QByteArray kLongCart = "1010";
+const QString kEndedByTheClose = QStringLiteral("Macro ended where it stood (the program closes)");
+
+enum class Ending { Signal, ExitMenu, CloseBox };
+
+class ProgramWaits : public ProgramOnDisplay {
+protected:
+    ProgramWaits() : ProgramOnDisplay(41) {}
+
+    // The profile (split windows that take remote macros, carts of 5 to 20 seconds), the stored
+    // commands (name, line) and the simulated card whose input lines 1 upward run the commands
+    // named; its outputs are lines 9 to 16. The program is started on it.
+    void start(const QList<QPair<QString, QString>>& commands, const QStringList& lineCommands) {
+        DemoProfile::Options options = NetworkProgramUnderTest::shortDemo(kProfile);
+        options.ShortCarts = false;
+        ASSERT_TRUE(program.makeProfile(
+            options, {{"Network/AllowTCPControl", "1"}, {"Network/AllowRemoteMacros", "1"}}));
+        IniFile store(program.root() + "/ProgramData/Brackwell/Playout/Data/Commands.ini");
+        store.load();
+        for (const auto& [name, line] : commands) {
+            store.writeString(name, "Type", "1");
+            store.writeString(name, "Text", line);
+        }
+        ASSERT_TRUE(store.save());
+        writeCard(lineCommands);
+        setInputs(0);
+        program.setEnvironment(cSimulatedDioFile::kEnvironmentVariable, cardFile());
+        program.start();
+        mainWindow = focusedMainWindow();
+        ASSERT_FALSE(mainWindow.isEmpty()) << program.debugLog().right(2000).toStdString();
+    }
+
+    void writeCard(const QStringList& lineCommands) {
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(program.root());
+        // The table is saved with the line count of such a card.
+        auto counting = std::make_unique<cSimulatedDioDriver>();
+        counting->AddBoard(0, {{0, 8, 8}, {}, {}, {}, {}});
+        std::unique_ptr<IDioDriver> before = HardwareDrivers::SetDio(std::move(counting));
+        Hardware3_FN::ResetHardwareCards();
+        HWCard& card = Hardware3_FN::Card(1);
+        card.Type = hwCardAdvantech;
+        card.Reference = 0;
+        for (int line = 1; line <= lineCommands.size(); ++line) {
+            card.Line(line).LineType = hwLineInput;
+            card.Line(line).Action = hwaCommand;
+            card.Line(line).StringData[1] = lineCommands[line - 1];
+        }
+        for (int line = 9; line <= 16; ++line)
+            card.Line(line).LineType = hwLineOutput;
+        const bool written =
+            Hardware3_FN::WriteHardwareSettings(Hardware3_FN::HardwareRegistryKey(kProfile));
+        Hardware3_FN::ResetHardwareCards();
+        HardwareDrivers::SetDio(std::move(before));
+        DataRoot::setRoot(previous);
+        ASSERT_TRUE(written);
+    }
+
+    QString cardFile() const { return program.root() + "/dio.ini"; }
+    // The input lines 1 to 8 as bits; replaced whole, so the program never reads half a file.
+    void setInputs(int lines) {
+        IniFile card(cardFile());
+        card.writeString("Device0", "Inputs", "8");
+        card.writeString("Device0", "Outputs", "8");
+        card.writeString("Device0", "Port0", QString::number(lines));
+        ASSERT_TRUE(card.save());
+    }
+    // The output lines 9 to 16 as bits, as the program last set them.
+    int outputs() const {
+        IniFile card(cardFile() + ".outputs");
+        card.load();
+        return card.readInt("Device0", "Output0", 0);
+    }
+
+    bool logShows(const QString& text, int times = 1) {
+        return QTest::qWaitFor([&] { return program.debugLog().count(text) >= times; }, 30000);
+    }
+
+    // Ends the program that way and waits for its end: status 0.
+    void end(Ending ending) {
+        switch (ending) {
+        case Ending::Signal:
+            ASSERT_TRUE(ProcessSignal::Send(program.process(), SIGTERM));
+            break;
+        case Ending::ExitMenu:
+            ASSERT_TRUE(display.Focus(mainWindow));
+            ASSERT_TRUE(display.Key("alt+f"));
+            ASSERT_TRUE(display.Key("x"));
+            answerTheQuitQuestion();
+            break;
+        case Ending::CloseBox:
+            ASSERT_TRUE(display.CloseBox(mainWindow));
+            answerTheQuitQuestion();
+            break;
+        }
+        QProcess& process = program.process();
+        ASSERT_TRUE(process.waitForFinished(60000)) << program.debugLog().right(3000).toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << program.debugLog().right(3000).toStdString();
+    }
+    void answerTheQuitQuestion() {
+        const QString box =
+            display.WaitForAnotherWindow(kMainTitle, mainWindow, NetworkProgramUnderTest::kStartMs);
+        ASSERT_FALSE(box.isEmpty())
+            << "no quit question: " << program.debugLog().right(3000).toStdString();
+        ASSERT_TRUE(display.Focus(box));
+        ASSERT_TRUE(display.Key("y"));
+    }
+
+    // The waits ended as the unload began, which ran whole before the program finished.
+    void expectAnOrderedEnd(int endedMacros) {
+        const QString log = program.debugLog();
+        EXPECT_EQ(log.count(kEndedByTheClose), endedMacros) << log.right(3000).toStdString();
+        if (endedMacros > 0) {
+            EXPECT_LT(log.indexOf("Start frmMain.Unload"), log.indexOf(kEndedByTheClose));
+            EXPECT_LT(log.lastIndexOf(kEndedByTheClose), log.indexOf("Finish frmMain.Unload"));
+        }
+        EXPECT_LT(log.indexOf("Start frmMain.Unload"), log.indexOf("Finish frmMain.Unload"));
+        EXPECT_LT(log.indexOf("Finish frmMain.Unload"), log.lastIndexOf("Finish TavrinNet3"));
+    }
+
+    // The server of that split, once the program has started and the server has greeted.
+    bool connectToSplit(RemoteClient& remote, int split) {
+        // The split windows open their servers again as the profile loads: connect once it has.
+        if (!logShows("Main window shown"))
+            return false;
+        const QHostAddress address(program.address());
+        return QTest::qWaitFor(
+                   [&] {
+                       remote.socket.abort();
+                       return remote.connectTo(address, quint16(6950 + split));
+                   },
+                   NetworkProgramUnderTest::kStartMs) &&
+               remote.next().startsWith("+Connected");
+    }
+
+    // Settings > Tavrin (Network) Settings: the dialog's window, empty when it did not open.
+    QString openSettings() {
+        if (!display.Focus(mainWindow) || !display.Key("alt+g") || !display.Key("t"))
+            return {};
+        return display.WaitForWindow("General Settings:", NetworkProgramUnderTest::kStartMs);
+    }
+
+    QString mainWindow;
+};
+
+class ProgramEndingWhileMacrosWait : public ProgramWaits,
+                                     public testing::WithParamInterface<Ending> {};
+
+TEST_P(ProgramEndingWhileMacrosWait, EndsInOrderAndNothingOfTheMacrosRunsAfter) {
+    start({{"HardwareWait", "WAIT 62"}}, {"HardwareWait"});
+    RemoteClient waiting;
+    RemoteClient syncing;
+    ASSERT_TRUE(connectToSplit(waiting, 1));
+    ASSERT_TRUE(connectToSplit(syncing, 2));
+    waiting.send("WAIT 61\rREM after the remote wait\r");
+    syncing.send("PLAYER PLAY 3," + kLongCart + ",SYNC\rREM after the sync\r");
+    setInputs(1);
+    ASSERT_TRUE(logShows("Command: Wait - 61"));
+    ASSERT_TRUE(logShows("Command: Wait - 62"));
+    ASSERT_TRUE(logShows("Command: Player - PLAY"));
+
+    end(GetParam());
+    expectAnOrderedEnd(3);
+    const QString log = program.debugLog();
+    EXPECT_FALSE(log.contains("REM after the remote wait"));
+    EXPECT_FALSE(log.contains("REM after the sync"));
+    EXPECT_FALSE(waiting.socket.readAll().contains("+Success"));
+    EXPECT_FALSE(syncing.socket.readAll().contains("+Success"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingWhileMacrosWait,
+                         testing::Values(Ending::Signal, Ending::ExitMenu, Ending::CloseBox),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             switch (info.param) {
+                             case Ending::Signal:
+                                 return "Sigterm";
+                             case Ending::ExitMenu:
+                                 return "FileExit";
+                             case Ending::CloseBox:
+                                 break;
+                             }
+                             return "CloseBox";
+                         });
+
+// The settings down to one split: split 2's window goes, and the wait of its remote's macro with
+// it.
+TEST_F(ProgramWaits, LoweringTheSplitCountEndsTheWaitsOfTheSplitWindowsThatGo) {
+    start({}, {});
+    RemoteClient remote;
+    ASSERT_TRUE(connectToSplit(remote, 2));
+    remote.send("WAIT 61\rREM after the remote wait\r");
+    ASSERT_TRUE(logShows("Command: Wait - 61"));
+
+    const QString settings = openSettings();
+    ASSERT_FALSE(settings.isEmpty());
+    ASSERT_TRUE(display.Focus(settings));
+    // The number of splits, on the General tab the dialog opens on, a notch up to one; then OK.
+    ASSERT_TRUE(display.Click(settings, 210, 62, 4));
+    ASSERT_TRUE(display.Key("Return"));
+    ASSERT_TRUE(logShows("Macro ended where it stood (its owner has gone): [Remote]:WAIT 61"))
+        << program.debugLog().right(3000).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return remote.socket.state() == QAbstractSocket::UnconnectedState; }, 30000));
+
+    end(Ending::Signal);
+    expectAnOrderedEnd(0);
+    EXPECT_FALSE(program.debugLog().contains("REM after the remote wait"));
+}
+
+// A signal while the operator has a dialog open: the dialog is answered as cancelled and the
+// program ends in order once the code that opened it has returned.
+TEST_F(ProgramWaits, ASignalWhileADialogIsOpenClosesItFirst) {
+    start({}, {});
+    ASSERT_FALSE(openSettings().isEmpty());
+
+    end(Ending::Signal);
+    expectAnOrderedEnd(0);
+}
+
+// The operator's hardware line switches its output while a remote line waits; a remote line that
+// comes while the operator's stored command waits is refused its hardware word.
+TEST_F(ProgramWaits, ARemoteLinesLimitsStayItsOwnWhateverElseWaits) {
+    start({{"Lights", "HARDWARE SET 12"}, {"HardwareWait", "WAIT 62"}}, {"Lights", "HardwareWait"});
+    RemoteClient waiting;
+    RemoteClient refused;
+    ASSERT_TRUE(connectToSplit(waiting, 1));
+    ASSERT_TRUE(connectToSplit(refused, 2));
+    waiting.send("WAIT 61\r");
+    ASSERT_TRUE(logShows("Command: Wait - 61"));
+
+    setInputs(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (outputs() & 0x08) != 0; }, 30000))
+        << "line 12 was not switched";
+    setInputs(2);
+    ASSERT_TRUE(logShows("Command: Wait - 62"));
+    refused.send("HARDWARE SET 13\r");
+    EXPECT_EQ(refused.next(), "+Failed HARDWARE SET 13");
+    EXPECT_EQ(outputs() & 0x10, 0) << "line 13 was switched";
+
+    end(Ending::Signal);
+    expectAnOrderedEnd(2);
+}
+
+} // namespace
