@@ -32,8 +32,7 @@ bool HeardPlays::AddCarts(TemporaryCartStore& carts) {
            carts.AddCart("0003", 60.0);
 }
 
-HeardPlays::HeardPlays(cPlayers& players, TemporaryCartStore& carts,
-                       const MonitorRecorder& recorder)
+HeardPlays::HeardPlays(cPlayers& players, TemporaryCartStore& carts, MonitorRecorder& recorder)
     : m_players(players), m_carts(carts), m_recorder(recorder) {
     m_emptied = QObject::connect(
         &players, &IPlayers::PlayerEvent, &players,
@@ -87,14 +86,15 @@ std::optional<HeardPlays::Start> HeardPlays::PlayOnce(Device before, qint64 gapM
         return std::nullopt;
     }
     // This thread may hear of the end late on a busy machine, after the sink has stopped: then
-    // the recording holds all it played.
+    // the recording holds all it played once the recorder has taken what the server sent.
     if (!WaitUntil(
             [&] {
                 return m_recorder.RecordedUntilNs() >= m_emptyNs + kRecordedAfterNs ||
                        SinkControl::State() != QLatin1String("RUNNING");
             },
-            kWaitMs)) {
-        why = QStringLiteral("the monitor stopped hearing the sink while it ran");
+            kWaitMs) ||
+        !m_recorder.CatchUp()) {
+        why = QStringLiteral("the monitor stopped hearing the sink");
         return std::nullopt;
     }
     start.EmptyNs = m_emptyNs;

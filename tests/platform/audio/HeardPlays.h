@@ -33,7 +33,7 @@ public:
     static bool AddCarts(TemporaryCartStore& carts);
 
     // players: two players on the sound device.
-    HeardPlays(cPlayers& players, TemporaryCartStore& carts, const MonitorRecorder& recorder);
+    HeardPlays(cPlayers& players, TemporaryCartStore& carts, MonitorRecorder& recorder);
     ~HeardPlays();
     HeardPlays(const HeardPlays&) = delete;
     HeardPlays& operator=(const HeardPlays&) = delete;
@@ -53,7 +53,7 @@ private:
 
     cPlayers& m_players;
     TemporaryCartStore& m_carts;
-    const MonitorRecorder& m_recorder;
+    MonitorRecorder& m_recorder;
     qint64 m_emptyNs = 0; // when player 1 last said it was empty
     QMetaObject::Connection m_emptied;
 };

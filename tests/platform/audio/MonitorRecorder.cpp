@@ -5,6 +5,7 @@
 #include "ThreadHandOff.h"
 
 #include <pulse/context.h>
+#include <pulse/operation.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
@@ -121,6 +122,29 @@ void MonitorRecorder::readable(pa_stream* stream, size_t, void* self) {
         recorder.m_askedNs.push_back(Clock::steadyNs());
         pa_operation_unref(asked);
     }
+}
+
+bool MonitorRecorder::CatchUp() {
+    if (!m_stream)
+        return false;
+    pa_threaded_mainloop_lock(m_loop);
+    // The server sends the recording and its answers in order, and the recording is taken as
+    // it comes: once this answer is in, so is all that was sent before it.
+    pa_operation* asked = pa_stream_update_timing_info(m_stream, &MonitorRecorder::timed, this);
+    if (asked) {
+        m_askedNs.push_back(Clock::steadyNs());
+        pa_operation_set_state_callback(
+            asked,
+            [](pa_operation*, void* loop) { signalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
+            m_loop);
+        while (pa_operation_get_state(asked) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(m_loop);
+    }
+    const bool answered = asked && pa_operation_get_state(asked) == PA_OPERATION_DONE;
+    if (asked)
+        pa_operation_unref(asked);
+    pa_threaded_mainloop_unlock(m_loop);
+    return answered;
 }
 
 void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {

@@ -60,6 +60,10 @@ public:
     std::vector<Sound> SilencesBetween(qint64 fromNs, qint64 toNs) const;
     // When sound first played at fromNs or after; 0 when none has been recorded yet.
     qint64 FirstSoundAfter(qint64 fromNs) const;
+    // Waits until the recorder has taken all the server sent it before now: once the sink has
+    // stopped, the recording holds all that played, however late a busy machine let the
+    // recorder's thread read it. False when the server did not answer.
+    bool CatchUp();
 
 private:
     // Loud or quiet frames of the recording, [FirstFrame, EndFrame).
@@ -81,7 +85,7 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
 
-    std::deque<qint64> m_askedNs; // the recorder's thread only: timing asked, not yet answered
+    std::deque<qint64> m_askedNs; // under the loop's lock: timing asked, not yet answered
 
     // Taken as a ThreadHandOff::OrderedLock: between the sound server's thread and the test's, the
     // thread checker does not see a plain lock order anything.

@@ -103,8 +103,12 @@ TEST_P(SinkOutputStartTest, EveryStartIsHeardAndEndsWhenItsPlayerSaysSo) {
         if (heard.OnsetNs == 0)
             wrong << prefix + QStringLiteral("not heard");
         else if (heard.EndNs > start->EmptyNs + kSinkBlockNs)
-            wrong << prefix + QStringLiteral("still heard %1 ms after it was reported empty")
-                                  .arg(ms(heard.EndNs - start->EmptyNs));
+            wrong << prefix + QStringLiteral("still heard %1 ms after it was reported empty "
+                                             "(heard from %2 ms after the play, %3 ms as the "
+                                             "engine says)")
+                                  .arg(ms(heard.EndNs - start->EmptyNs))
+                                  .arg(ms(heard.OnsetNs - start->PlayNs))
+                                  .arg(ms(start->EngineNs - start->PlayNs));
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
