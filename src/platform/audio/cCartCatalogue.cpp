@@ -196,10 +196,12 @@ bool cCartCatalogue::save() {
 
 std::optional<CartRecord> cCartCatalogue::Record(const QString& reference) const {
     refresh();
-    if (!m_carts.Contains(reference))
+    // The section's name as the listing holds it, found by the text's own index: a search of
+    // the listing costs a cache miss a step in a large catalogue.
+    if (isStoreSection(reference))
         return std::nullopt;
     const std::optional<IniText::Section> section = m_text.Find(reference);
-    if (!section)
+    if (!section || section->Name != reference)
         return std::nullopt;
     return CartRecordValues::Record(section->Name, section->Values);
 }
