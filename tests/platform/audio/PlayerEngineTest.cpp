@@ -541,9 +541,12 @@ TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeard
     IPlayer& player = *Players().Player(1);
     ASSERT_TRUE(player.ListAddList(*List({"0001", "0002"})));
     ASSERT_TRUE(player.ItemList()->CueItems(100));
+    PlayerEventLog log(Players());
     const QDateTime start = Clock::now();
     ASSERT_TRUE(player.Play(nullptr, true));
     RunClock(100);
+    // The first item's start is heard before the hold, however slowly its report comes.
+    ASSERT_TRUE(WaitUntil([&] { return log.Count(kEventListItemStarted) == 1; }));
 
     Clock::advance(1200); // nothing is handled meanwhile
     ASSERT_TRUE(PlayedUpTo(player, 1.3));
@@ -555,13 +558,17 @@ TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeard
     const auto msAfterStart = [&](const PlayLogEntryPtr& entry) {
         return start.msecsTo(entry->StartDateTime().toDateTime());
     };
-    // The engine stamps in real time, which this test cannot hold: a loaded machine's delays of
-    // the main thread show in the stamps. Stamps taken when the main thread heard of the items
-    // would be out by the whole hold.
-    constexpr double kToleranceMs = 100.0;
-    EXPECT_NEAR(double(msAfterStart(first)), 0.0, kToleranceMs);
-    EXPECT_NEAR(double(msAfterStart(second)), 400.0, kToleranceMs);
-    EXPECT_NEAR(double(msAfterStart(player.LastPlayLogEntry())), 0.0, kToleranceMs);
+    // The engine stamps in real time: however long a loaded machine takes to tell the main
+    // thread of a start makes its stamp that much early, never late. Each stamp is held nearer
+    // its own item's start than to the other times it could wrongly take: the second item's
+    // stamp would be 400 ms early at the break's start and 900 ms late when it was heard.
+    const auto expectStartedAt = [&](const PlayLogEntryPtr& entry, qint64 ms) {
+        EXPECT_LE(msAfterStart(entry), ms + 1); // the stamps are cut to the millisecond
+        EXPECT_GT(msAfterStart(entry), ms - 200);
+    };
+    expectStartedAt(first, 0);
+    expectStartedAt(second, 400);
+    expectStartedAt(player.LastPlayLogEntry(), 0);
     EXPECT_NEAR(second->SecondsPlayed(), 1.0f, 0.01f);
 }
 
