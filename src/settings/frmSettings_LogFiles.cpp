@@ -352,11 +352,18 @@ bool frmSettings::checkLogFiles() {
         }
         // The interval counts only when it is the one in use.
         const double interval = numericValue(m_txtCheckLogFilePeriodic);
-        if (m_optLogFileCheckPeriodic->isChecked() &&
-            (interval <= 0 || interval > 65 || !isWholeNumber(interval))) {
+        if (m_optLogFileCheckPeriodic->isChecked() && (interval <= 0 || interval > 65)) {
             refuse(tabLogFiles,
                    QStringLiteral(
                        "You must set the update interval to a number between 0 and 65 seconds"),
+                   true, nullptr, true);
+            return false;
+        }
+        // Stored as whole seconds: a fraction would read back as another interval.
+        if (m_optLogFileCheckPeriodic->isChecked() && !isWholeNumber(interval)) {
+            refuse(tabLogFiles,
+                   QStringLiteral("You must set the update interval to a whole number of "
+                                  "seconds, from 1 to 65"),
                    true, nullptr, true);
             return false;
         }

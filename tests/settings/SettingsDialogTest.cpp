@@ -175,6 +175,8 @@ const QString kDropMinutes =
     QStringLiteral("You must enter a number of minutes to drop a break after if it isn't played");
 const QString kInterval =
     QStringLiteral("You must set the update interval to a number between 0 and 65 seconds");
+const QString kWholeInterval =
+    QStringLiteral("You must set the update interval to a whole number of seconds, from 1 to 65");
 const QString kNoProfile =
     QStringLiteral("You must select the Serial Profile to use for Serial Control");
 
@@ -288,10 +290,12 @@ const CheckCase kCheckCases[] = {
     {"IntervalZero", [](SettingsDialog& t) { checkInterval(t, "0"); }, kInterval, 3, 3,
      MessageBox::Icon::Information},
     // The interval is stored as a whole number of seconds: a half would read back as 0.
-    {"IntervalFractional", [](SettingsDialog& t) { checkInterval(t, "0.5"); }, kInterval, 3, 3,
+    {"IntervalFractional", [](SettingsDialog& t) { checkInterval(t, "0.5"); }, kWholeInterval, 3, 3,
      MessageBox::Icon::Information},
-    {"IntervalWithAFraction", [](SettingsDialog& t) { checkInterval(t, "30.25"); }, kInterval, 3, 3,
-     MessageBox::Icon::Information},
+    {"IntervalWithAFraction", [](SettingsDialog& t) { checkInterval(t, "30.25"); }, kWholeInterval,
+     3, 3, MessageBox::Icon::Information},
+    {"IntervalAboveTheRangeWithAFraction", [](SettingsDialog& t) { checkInterval(t, "65.5"); },
+     kInterval, 3, 3, MessageBox::Icon::Information},
     {"NoResyncOptionTabAfterTheBox",
      [](SettingsDialog& t) {
          t.check("chkAutomaticLogResync")->setChecked(true);
