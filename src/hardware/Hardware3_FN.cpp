@@ -44,6 +44,7 @@ public:
         m_loaded = m_ini.load();
     }
     bool loaded() const { return m_loaded; }
+    bool refusedWrite() const { return m_ini.refusedWrite(); }
     bool save() const { return m_ini.save(); }
 
     int readNumber(const QString& key, const QString& name, int defaultValue) const {
@@ -418,7 +419,8 @@ bool WriteHardwareSettings(const QString& regKey) {
                 writeLine(registry, key, card.Line(m));
         }
     }
-    const bool saved = registry.loaded() && registry.save();
+    // A text the store refuses would leave the others written without it: nothing is saved.
+    const bool saved = registry.loaded() && !registry.refusedWrite() && registry.save();
     QGuiApplication::restoreOverrideCursor();
     if (!saved) {
         bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"),
@@ -427,6 +429,23 @@ bool WriteHardwareSettings(const QString& regKey) {
         return false;
     }
     return true;
+}
+
+std::optional<RefusedText> FindRefusedText(const HWCard& card, int lines) {
+    const IniFile store = RegistryStore::machine().document(); // what it takes, not what it holds
+    for (int m = 1; m <= std::min(lines, int(HWCard::kMaxLines)); ++m) {
+        if (holdsOnlyDefaults(card, m))
+            continue; // deleted, not written
+        const HWLine& line = card.Line(m);
+        // The parameters first: a description may be made from them.
+        for (const int field : {1, 2, 3, 4, 0}) {
+            const QString reason =
+                store.refusalOf(field == 0 ? line.Description : line.StringData[field]);
+            if (!reason.isEmpty())
+                return RefusedText{m, field, reason};
+        }
+    }
+    return std::nullopt;
 }
 
 bool GetNumberHardwareLines(HWCard& card, bool silent) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Card types.
 enum HWCardType : std::int32_t {
@@ -99,7 +100,18 @@ bool SplitHardwareNo(int hardwareNo, int& card, int& line);
 QString HardwareRegistryKey(const QString& profileName);
 
 bool ReadHardwareSettings(const QString& regKey, bool silent);
+// Writes nothing when a text of a line cannot be stored (see FindRefusedText).
 bool WriteHardwareSettings(const QString& regKey);
+
+// A text of a line that the registry cannot store as it stands: the line, the field (0 the
+// description, 1 to 4 the text parameters) and why.
+struct RefusedText {
+    int Line = 0;
+    int Field = 0;
+    QString Reason;
+};
+// The first refused text among lines 1 to `lines` of the card that its save would write.
+std::optional<RefusedText> FindRefusedText(const HWCard& card, int lines);
 // Sets the four line counts of the card from its type (asking the drivers where needed).
 bool GetNumberHardwareLines(HWCard& card, bool silent);
 // A copy of the line; an empty record for numbers outside 1 to 300.

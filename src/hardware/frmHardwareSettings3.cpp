@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <optional>
@@ -189,6 +190,30 @@ bool frmHardwareSettings3::checkCard(int n, std::int32_t& type, std::int32_t& re
     return true;
 }
 
+// A text the registry cannot store would be left out of a save that writes the rest: it is
+// shown in its cell and refused before anything is written.
+bool frmHardwareSettings3::checkTexts(int n, std::int32_t type) {
+    if (type == hwCardDisabled)
+        return true; // its lines are not written
+    HWCard card = m_editCards[n];
+    card.Type = type;
+    uHardwareCardTab& tab = *m_tabs[n];
+    const auto refused = Hardware3_FN::FindRefusedText(card, tab.Grid()->rowCount());
+    if (!refused)
+        return true;
+    const int column = refused->Field == 0 ? uHardwareCardTab::colDescription
+                                           : uHardwareCardTab::colAction + refused->Field;
+    m_tbsSettings->setCurrentIndex(n - 1);
+    tab.SelectCell(refused->Line, column);
+    information(QStringLiteral("The \"%1\" text of line %2 of Hardware Card %3 cannot be "
+                               "stored: %4. Nothing was saved.")
+                    .arg(tab.Grid()->horizontalHeaderItem(column)->text())
+                    .arg(refused->Line)
+                    .arg(n)
+                    .arg(refused->Reason));
+    return false;
+}
+
 bool frmHardwareSettings3::Apply() {
     cDebugTrace trace(QStringLiteral("frmHardwareSettings3.Apply"), QString(), 5);
     m_applyTag = QStringLiteral("0");
@@ -198,6 +223,14 @@ bool frmHardwareSettings3::Apply() {
     for (int n = 1; n <= Hardware3_FN::kNumberCards; ++n) {
         if (!checkCard(n, types[n], references[n])) {
             trace.Exit(QStringLiteral("Exit frmHardwareSettings3.Apply : card %1 refused").arg(n));
+            return false;
+        }
+    }
+    for (int n = 1; n <= Hardware3_FN::kNumberCards; ++n) {
+        if (!checkTexts(n, types[n])) {
+            trace.Exit(QStringLiteral("Exit frmHardwareSettings3.Apply : a text of card %1 "
+                                      "refused")
+                           .arg(n));
             return false;
         }
     }

@@ -68,6 +68,9 @@ private:
     // The card's type and reference as its tab gives them; false (with the message shown)
     // when the tab's port or device number will not do.
     bool checkCard(int n, std::int32_t& type, std::int32_t& reference) const;
+    // False (with the message shown and the cell selected) when a text of the card's lines,
+    // as the card of that type would save them, cannot be stored.
+    bool checkTexts(int n, std::int32_t type);
     void redrawAll();
 
     Context m_context;

@@ -95,8 +95,10 @@ void uHardwareCardTab::build() {
     m_txtReference = new QLineEdit(this);
     m_txtReference->setObjectName(QStringLiteral("txtReference"));
     m_txtReference->setMaxLength(5);
+    // Device numbers 0 to FF, leading zeros allowed: a digit past FF is not taken, so a wrong
+    // number is never counted, and Apply's check is the only one to speak.
     m_txtReference->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_txtReference));
+        QRegularExpression(QStringLiteral("0*[0-9A-Fa-f]{0,2}")), m_txtReference));
     switchControl(m_txtReference, false);
     m_lblCommPortDesc = new QLabel(QStringLiteral("Attached to:"), this);
     m_lblCommPortDesc->setObjectName(QStringLiteral("lblCommPortDesc"));
@@ -258,7 +260,9 @@ void uHardwareCardTab::applyCardType(bool silent) {
     case hwCardAdvantech:
         m_countedReference = m_txtReference->text();
         scratch.Reference = hexPrefix(m_txtReference->text());
-        if (!Hardware3_FN::GetNumberHardwareLines(scratch, silent)) {
+        // An empty box names no device: Apply says so, no count speaks of device 0 first.
+        if (m_txtReference->text().trimmed().isEmpty() ||
+            !Hardware3_FN::GetNumberHardwareLines(scratch, silent)) {
             setGridRows(0);
             break;
         }

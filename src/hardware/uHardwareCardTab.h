@@ -66,6 +66,8 @@ public:
     // The grid's cell selection as the mouse left it: clicked line and column, and where the
     // selection ends. Lines count from 1.
     void SetCellSelection(int row, int col, int rowSel, int colSel);
+    // Makes the cell of that line the grid's current and only selected one, in view.
+    void SelectCell(int row, int col);
     int Row() const { return m_row; }
     int RowSel() const { return m_rowSel; }
     int Col() const { return m_col; }

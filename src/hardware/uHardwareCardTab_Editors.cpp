@@ -43,6 +43,16 @@ void uHardwareCardTab::SetCellSelection(int row, int col, int rowSel, int colSel
         true);
 }
 
+void uHardwareCardTab::SelectCell(int row, int col) {
+    closeEditors();
+    SetCellSelection(row, col, row, col);
+    if (!lineExists(row))
+        return;
+    m_grid->setCurrentCell(row - 1, col, QItemSelectionModel::Current);
+    m_grid->scrollTo(m_grid->model()->index(row - 1, col));
+    m_grid->setFocus();
+}
+
 void uHardwareCardTab::gridMouse(QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());

@@ -4,12 +4,15 @@
 
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TextFits.h"
 #include "frmHardwareManager3.h"
 #include "frmHardwareSettings3.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -369,6 +372,70 @@ TEST_F(HardwareSettingsDialogTest, ApplyWithARefusedCardChangesNothingAndKeepsTh
     EXPECT_TRUE(manager.CheckingEnabled());
 }
 
+// A text pasted with a line break cannot be stored: Apply names its line and column, selects
+// its cell, and writes nothing of any card, nor changes what runs.
+TEST_F(HardwareSettingsDialogTest, APastedLineBreakIsRefusedInItsCellAndNothingIsWritten) {
+    const struct {
+        const char* name;
+        int card;
+        int line;
+        int column;
+        const char* message;
+    } cases[] = {
+        {"description", 1, 3, uHardwareCardTab::colDescription,
+         "The \"Description\" text of line 3 of Hardware Card 1 cannot be stored: it holds a line "
+         "break. Nothing was saved."},
+        {"master name", 2, 2, uHardwareCardTab::colInfo1,
+         "The \"Info 1\" text of line 2 of Hardware Card 2 cannot be stored: it holds a line "
+         "break. Nothing was saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetHardwareCards();
+        for (int n = 1; n <= 2; ++n) {
+            serialCard(n, n);
+            line(n, 1).Description = QStringLiteral("Old");
+            line(n, 2).LineType = hwLineInput;
+            line(n, 2).Action = hwaSelectMaster;
+            line(n, 2).StringData[1] = QStringLiteral("north");
+        }
+        open();
+        const QByteArray before = TestFiles::read(RegistryStore::machine().filePath());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        // A valid edit on the other card, which must not be written either.
+        dialog->EditCard(3 - c.card).Line(1).Description = QStringLiteral("New");
+
+        dialog->Tabs().setCurrentIndex(c.card - 1);
+        click(c.card, c.line, c.column);
+        QLineEdit* box = c.column == uHardwareCardTab::colDescription ? tab(c.card).DescriptionBox()
+                                                                      : tab(c.card).InfoBox();
+        ASSERT_FALSE(box->isHidden());
+        QGuiApplication::clipboard()->setText(QStringLiteral("Studio\nB"));
+        box->selectAll();
+        box->paste();
+        ASSERT_TRUE(box->text().contains(QLatin1Char('\n'))) << box->text().toStdString();
+        click(c.card, 1, uHardwareCardTab::colLine); // closes the box, the text stays
+        dialog->Tabs().setCurrentIndex(3 - c.card - 1);
+
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        dialog->OK();
+        EXPECT_EQ(messageTexts().mid(shown), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(dialog->ApplyTag(), QStringLiteral("0"));
+        EXPECT_EQ(dialog->result(), 0) << "the dialog stays open";
+        EXPECT_EQ(dialog->Tabs().currentIndex(), c.card - 1);
+        QTableWidget* grid = tab(c.card).Grid();
+        EXPECT_EQ(grid->currentRow(), c.line - 1);
+        EXPECT_EQ(grid->currentColumn(), c.column);
+        ASSERT_EQ(grid->selectedItems().size(), 1);
+        EXPECT_EQ(grid->selectedItems().first(), grid->item(c.line - 1, c.column));
+        EXPECT_EQ(TestFiles::read(RegistryStore::machine().filePath()), before);
+        EXPECT_EQ(line(3 - c.card, 1).Description, QStringLiteral("Old")) << "nothing made live";
+        EXPECT_TRUE(manager.CheckingEnabled());
+        dialog->hide();
+    }
+}
+
 TEST_F(HardwareSettingsDialogTest, DeviceNumbersInHexadecimalAreAccepted) {
     addBoard(0x1A, 0, 8, 8);
     addBoard(0xFF, 0, 8, 8);
@@ -422,6 +489,38 @@ TEST_F(HardwareSettingsDialogTest, TheDeviceNumberTakesHexDigitsAndIsCountedOnce
     ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "2"));
     tab(1).Grid()->setFocus();
     EXPECT_EQ(tab(1).Grid()->rowCount(), 16);
+}
+
+// The box holds device numbers 0 to FF only: a digit past FF is not taken, so no device
+// number that Apply refuses is ever counted, and an empty box is said once, by Apply.
+TEST_F(HardwareSettingsDialogTest, TheDeviceNumberBoxHoldsZeroToFFAndOneMistakeIsSaidOnce) {
+    addBoard(0x1F, 0, 8, 8);
+    makeCard(1, hwCardAdvantech, 0x1F);
+    open();
+    const struct {
+        const char* typed;
+        const char* held;
+    } cases[] = {{"1FF", "1F"}, {"100", "10"}, {"00FF", "00FF"}, {"0FFF", "0FF"}, {"1f", "1f"}};
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, c.typed));
+        EXPECT_EQ(tab(1).ReferenceBox()->text(), QString::fromLatin1(c.held)) << c.typed;
+    }
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    ASSERT_NO_FATAL_FAILURE(typeDeviceNumber(1, "1FF"));
+    tab(1).Grid()->setFocus();
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 16) << "device 1F counted";
+    EXPECT_EQ(messageTexts().mid(shown), QStringList());
+
+    tab(1).ReferenceBox()->setFocus();
+    tab(1).ReferenceBox()->selectAll();
+    QTest::keyClick(tab(1).ReferenceBox(), Qt::Key_Backspace);
+    ASSERT_TRUE(tab(1).ReferenceBox()->text().isEmpty());
+    tab(1).Grid()->setFocus();
+    EXPECT_EQ(tab(1).Grid()->rowCount(), 0);
+    EXPECT_EQ(messageTexts().mid(shown), QStringList()) << "an empty box names no device 0";
+    EXPECT_FALSE(dialog->Apply());
+    EXPECT_EQ(messageTexts().mid(shown),
+              QStringList{QStringLiteral("You must specify a Device Number from 0 to FF")});
 }
 
 TEST_F(HardwareSettingsDialogTest, OkWritesTheTableAndTheManagerPollsTheNewLines) {

@@ -4,6 +4,8 @@
 #include "TestEnvironment.h"
 #include "cHardwareManager.h"
 
+#include <QFile>
+
 using namespace Hardware3_FN;
 
 namespace {
@@ -226,6 +228,36 @@ TEST_F(HardwareTableTest, WritingDeletesLinesAboveTheCountAndWholeDisabledCards)
     EXPECT_TRUE(stored(lineKey(1, 8), "Action"));
     EXPECT_FALSE(stored(kKey + "\\Card2", "Type"));
     EXPECT_FALSE(stored(lineKey(2, 1), "Action"));
+}
+
+// One value a line: a text with a line break cannot be stored, and a save without it would
+// leave a table the user never made.
+TEST_F(HardwareTableTest, ATextTheStoreCannotHoldWritesNothingAndIsFound) {
+    makeCard(1, hwCardSerial, 1);
+    line(1, 1).Description = QStringLiteral("Old");
+    ASSERT_TRUE(WriteHardwareSettings(kKey));
+    QFile store(RegistryStore::machine().filePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+
+    line(1, 1).Description = QStringLiteral("New");
+    line(1, 6).Action = 5;
+    line(1, 6).StringData[2] = QStringLiteral("Studio\r\nB");
+    EXPECT_FALSE(WriteHardwareSettings(kKey));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), before);
+
+    const auto found = FindRefusedText(card(1), 8);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Line, 6);
+    EXPECT_EQ(found->Field, 2);
+    EXPECT_EQ(found->Reason, QStringLiteral("it holds a line break"));
+    EXPECT_FALSE(FindRefusedText(card(1), 5)) << "only the lines asked for";
+    // A line whose only text is a break holds nothing to store: it is deleted, not refused.
+    line(1, 6) = HWLine();
+    line(1, 6).Description = QStringLiteral("\n");
+    EXPECT_FALSE(FindRefusedText(card(1), 8));
 }
 
 TEST_F(HardwareTableTest, ReadingKeepsLiveStatesAndReadsAnyNonzeroActiveLowAsTrue) {

@@ -384,10 +384,19 @@ QList<QPair<QString, QString>> IniFile::keyLines(const QString& section, bool un
     return pairs;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+QString IniFile::refusalOf(const QString& value) const {
     // A line break would end the line early and start keys or sections of its own; a character
     // the code page cannot hold would be changed. Names are escaped instead.
-    if (holdsLineBreak(value) || (!m_utf8 && !CodePage::CanHold(value))) {
+    if (holdsLineBreak(value))
+        return QStringLiteral("it holds a line break");
+    if (!m_utf8 && !CodePage::CanHold(value))
+        return QStringLiteral("it holds characters that the file cannot store: ") +
+               CodePage::Unstorable(value);
+    return QString();
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!refusalOf(value).isEmpty()) {
         m_refusedWrite = true;
         return false;
     }

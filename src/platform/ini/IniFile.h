@@ -72,6 +72,8 @@ public:
     // Refused (false, nothing changed) when the value holds CR or LF, or a character that the
     // file's code page cannot hold.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // Why writeString would refuse the value, in words; empty when it would take it.
+    QString refusalOf(const QString& value) const;
     // A write was refused since loading.
     bool refusedWrite() const { return m_refusedWrite; }
     void deleteKey(const QString& section, const QString& key);
