@@ -1,6 +1,7 @@
 #include "cCSVFile.h"
 
 #include "Clock.h"
+#include "CodePage.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
@@ -215,9 +216,18 @@ bool cCSVFile::writable() const {
     return m_fileMode == fmWrite && m_file;
 }
 
+// The file keeps its code page, which other programs read it in; what it cannot hold is said.
 int cCSVFile::writeLine(const QString& line) {
     const QByteArray bytes = line.toLatin1() + "\r\n";
-    return m_file->write(bytes) == bytes.size() ? csvOK : csvWriteFailed;
+    if (m_file->write(bytes) != bytes.size())
+        return csvWriteFailed;
+    const QString unstorable = CodePage::Unstorable(line);
+    if (unstorable.isEmpty())
+        return csvOK;
+    bwGeneral::WriteDebugLog(QStringLiteral("The CSV file '") + m_filename +
+                             QStringLiteral("' cannot hold the characters ") + unstorable +
+                             QStringLiteral(", written as \"?\" in the line: ") + line);
+    return csvUnstorable;
 }
 
 int cCSVFile::WriteHeader(const ProgramVersion* application) {
@@ -232,14 +242,18 @@ int cCSVFile::WriteHeader(const ProgramVersion* application) {
     const QDateTime now = Clock::now();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                          locale.toString(now.time(), QLocale::LongFormat);
+    int result = csvOK;
     for (const QString& line :
          {QStringLiteral("#Software: ") + m_software,
           QStringLiteral("#Version: ") + m_formatVersion,
           QStringLiteral("#Separator: ") + m_separator, QStringLiteral("#Date: ") + date}) {
-        if (writeLine(line) != csvOK)
+        const int written = writeLine(line);
+        if (written == csvWriteFailed)
             return csvWriteFailed;
+        if (written != csvOK)
+            result = written;
     }
-    return csvOK;
+    return result;
 }
 
 int cCSVFile::WriteFields(const QStringList& fieldNames) {
@@ -248,10 +262,11 @@ int cCSVFile::WriteFields(const QStringList& fieldNames) {
     if (!writable())
         return csvWrongMode;
     m_fieldNamesLine = fieldNames.join(m_separator);
-    if (writeLine(QStringLiteral("#Fields: ") + m_fieldNamesLine) != csvOK)
+    const int written = writeLine(QStringLiteral("#Fields: ") + m_fieldNamesLine);
+    if (written == csvWriteFailed)
         return csvWriteFailed;
     splitFieldNames();
-    return csvOK;
+    return written;
 }
 
 int cCSVFile::WriteCustomHeader(const QString& name, const QString& value) {
@@ -413,6 +428,9 @@ QString cCSVFile::GetErrorSring(int errorCode) const {
         return QStringLiteral("The file does not exist");
     case csvWriteFailed:
         return QStringLiteral("Error writing data to the file");
+    case csvUnstorable:
+        return QStringLiteral("Some characters could not be stored in the file's code page and "
+                              "were written as \"?\"");
     case csvReadFailed:
         return QStringLiteral("Error reading data from the file");
     default:

@@ -23,6 +23,9 @@ public:
         csvExists = 101,
         csvMissing = 102,
         csvWriteFailed = 103,
+        // Written, but with characters the file's code page cannot hold as "?"; the debug log
+        // names them.
+        csvUnstorable = 104,
         csvReadFailed = 105,
         csvEndOfFile = 106,
     };

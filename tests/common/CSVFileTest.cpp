@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DebugLogCapture.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -304,6 +305,37 @@ TEST(CSVFile, AFailedWriteIsReported) {
     cCSVFile csv;
     ASSERT_EQ(csv.AppendFile("/dev/full", "1", ","), 0);
     EXPECT_EQ(csv.WriteRecord(QStringList{"a", "b"}), cCSVFile::csvWriteFailed);
+}
+
+// The file stays in its code page, which its readers use: a text it cannot hold is written with
+// "?" in place of what it cannot hold, and never reported as written whole.
+TEST(CSVFile, TextTheCodePageCannotHoldIsReportedAndNamedInTheDebugLog) {
+    const DebugLogCapture log;
+    const QString file = path("tagged.csv");
+    cCSVFile csv;
+    ASSERT_EQ(csv.AppendFile(file, "3.5.0", ","), 0);
+    const ProgramVersion v = version();
+    ASSERT_EQ(csv.WriteHeader(&v), 0);
+    EXPECT_EQ(csv.WriteFields({"Station", QString::fromUtf8("Ort→")}), cCSVFile::csvUnstorable);
+    EXPECT_EQ(csv.WriteCustomHeader("Note", QString::fromUtf8("Gdańsk")), cCSVFile::csvUnstorable);
+    EXPECT_EQ(csv.WriteRecord(QStringList{QString::fromUtf8("Łódź FM"), QString::fromUtf8("Köln")}),
+              cCSVFile::csvUnstorable);
+    EXPECT_EQ(csv.WriteRecord(QStringList{QString::fromUtf8("Köln"), "x"}), 0)
+        << "text the code page holds is written as it is";
+    EXPECT_EQ(csv.GetErrorSring(cCSVFile::csvUnstorable),
+              "Some characters could not be stored in the file's code page and were written as "
+              "\"?\"");
+    csv.CloseFile();
+
+    const QByteArray bytes = TestFiles::read(file);
+    EXPECT_TRUE(bytes.contains("#Fields: Station,Ort?\r\n#Note: Gda?sk\r\n?\xF3"
+                               "d? FM,K\xF6ln\r\nK\xF6ln,x\r\n"))
+        << bytes.toStdString();
+    const QString written = log.text();
+    EXPECT_TRUE(written.contains(QString::fromUtf8("cannot hold the characters Ł ź, written as "
+                                                   "\"?\" in the line: Łódź FM,Köln")))
+        << written.right(1500).toStdString();
+    EXPECT_TRUE(written.contains(QString::fromUtf8("cannot hold the characters →")));
 }
 
 struct TimeCase {
