@@ -154,6 +154,7 @@ void cMonitorPort::connectRequested(const QString& host, const QString& port,
         SendSlaveStatusToRCS(reference);
         return;
     case cNetworkControl::PresetChoice::Applied:
+    case cNetworkControl::PresetChoice::AppliedNotSaved:
         bwGeneral::WriteDebugLog(heard + QStringLiteral(" selected"));
         emit MasterChanged();
         return;

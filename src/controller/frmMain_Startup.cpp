@@ -172,11 +172,10 @@ void frmMain::ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) 
     cNetworkControl& control = gSettings->NetworkControl();
     if (line.Action == hwaSelectMaster && line.State) {
         const QString name = line.StringData[1];
-        QString profile;
         if (name.isEmpty()) {
             control.SetMasterMode(nmNone);
             control.SetMasterAddress(QString());
-            control.WriteSettings(profile);
+            control.SaveMasterSelection(QStringLiteral("none"));
         } else if (!control.SetMasterByName(name)) {
             // A name that no preset holds is never taken as an address of its own.
             log(QStringLiteral("Hardware master selection refused: no preset named '") + name +

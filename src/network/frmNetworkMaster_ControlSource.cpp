@@ -214,6 +214,10 @@ void frmNetworkMaster::monitorConnect(const QString& address, std::int32_t refer
         // told the status.
         AddToCommLog(heard + QStringLiteral(": preset selected"));
         return;
+    case cNetworkControl::PresetChoice::AppliedNotSaved:
+        AddToCommLog(heard + QStringLiteral(": preset selected, but the settings could not be "
+                                            "saved"));
+        return;
     case cNetworkControl::PresetChoice::InEffect:
         AddToCommLog(heard + QStringLiteral(": preset in effect already"));
         SendSlaveStatusToRCS(reference);

@@ -414,10 +414,10 @@ bool cNetworkControl::SetMasterByName(const QString& masterName) {
     return true;
 }
 
-void cNetworkControl::selectPreset(int preset) {
+bool cNetworkControl::selectPreset(int preset) {
     bwGeneral::WriteDebugLog(QStringLiteral("SetMasterByName selects preset ") +
                              QString::number(preset));
-    applyPreset(preset, false);
+    return applyPreset(preset, false);
 }
 
 cNetworkControl::PresetChoice cNetworkControl::ChooseMasterByName(const QString& masterName) {
@@ -426,8 +426,7 @@ cNetworkControl::PresetChoice cNetworkControl::ChooseMasterByName(const QString&
         return PresetChoice::NoPreset;
     if (selectionOf(preset, false) == selection())
         return PresetChoice::InEffect;
-    selectPreset(preset);
-    return PresetChoice::Applied;
+    return selectPreset(preset) ? PresetChoice::Applied : PresetChoice::AppliedNotSaved;
 }
 
 cNetworkControl::Selection cNetworkControl::selection() const {
@@ -460,7 +459,7 @@ cNetworkControl::Selection cNetworkControl::selectionOf(int index, bool clearWhe
     return chosen;
 }
 
-void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
+bool cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
     const Selection chosen = selectionOf(index, clearWhenUnused);
     m_masterMode = chosen.MasterMode;
     m_masterAddress = chosen.MasterAddress;
@@ -468,9 +467,24 @@ void cNetworkControl::applyPreset(int index, bool clearWhenUnused) {
     m_serialRemoteAddress = chosen.SerialRemoteAddress;
     m_serialPortNumber = chosen.SerialPortNumber;
     m_qvtFileSource->SetSourceLocation(chosen.QVTSource);
-    QString profileName = m_lastProfileName;
-    WriteSettings(profileName);
+    const bool saved = SaveMasterSelection(QStringLiteral("preset %1").arg(index));
     emit ConfigurationChanged();
+    return saved;
+}
+
+bool cNetworkControl::SaveMasterSelection(const QString& selection) {
+    QString profileName = m_lastProfileName;
+    if (WriteSettings(profileName))
+        return true;
+    // The links follow the selection all the same; the station must learn that the next start
+    // will not. No box: a line or a peer chose it, and nobody may be there to answer.
+    bwGeneral::ShowErrorMessage(
+        QStringLiteral("saving the network master selection (") + selection + u')',
+        QStringLiteral("'%1' could not be written, so the selection holds only until the "
+                       "program ends")
+            .arg(ProfileIni::SettingsFile(profileName)),
+        true);
+    return false;
 }
 
 PeerAllowList cNetworkControl::AllowedPeerList() const {

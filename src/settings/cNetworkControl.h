@@ -159,11 +159,14 @@ public:
     bool CheckHardwareNMBCD();
     // Applies the first used preset whose address is the name, in any letter case.
     bool SetMasterByName(const QString& masterName);
-    enum class PresetChoice { NoPreset, InEffect, Applied };
+    enum class PresetChoice { NoPreset, InEffect, Applied, AppliedNotSaved };
     // As SetMasterByName, but a preset whose master is the one in effect is left alone: no
     // file is written and no ConfigurationChanged raised, so a peer that repeats its request
-    // changes nothing.
+    // changes nothing. AppliedNotSaved: in effect, but the settings file could not take it.
     PresetChoice ChooseMasterByName(const QString& masterName);
+    // Writes the settings after a hardware line or a peer selected the master (the selection
+    // named for the debug log); false, and said there, when they could not be written.
+    bool SaveMasterSelection(const QString& selection);
 
 signals:
     void ConfigurationChanged();
@@ -189,13 +192,14 @@ private:
     // That preset's number; 0 when none has the name.
     int presetByName(const QString& masterName) const;
     // Applies the preset found by name, as the master's selection.
-    void selectPreset(int preset);
+    bool selectPreset(int preset);
 
     void copyProgramSerialProfiles(const QString& profileFolder) const;
     void readIgnoreFields(const ::IniFile& profile, const QString& fileName);
     void readCommandCodes(const ::IniFile& profile, const QString& fileName);
     void readIncomingCodes(const ::IniFile& profile, const QString& fileName);
-    void applyPreset(int index, bool clearWhenUnused);
+    // False when the selection could not be saved (see SaveMasterSelection).
+    bool applyPreset(int index, bool clearWhenUnused);
     void writePresets(::IniFile& ini) const;
     static bool validIndex(int bcdIndex) { return bcdIndex >= 1 && bcdIndex <= kNumberPresets; }
 

@@ -150,8 +150,7 @@ void cHardwareInputActions::selectTavrinMaster() {
     cNetworkControl& network = m_targets.Splits->Settings().NetworkControl();
     network.SetMasterMode(nmTavrin);
     network.SetMasterAddress(QString());
-    QString profile;
-    network.WriteSettings(profile);
+    network.SaveMasterSelection(QStringLiteral("the play-out system"));
     if (m_targets.RestartNetworkLinks)
         m_targets.RestartNetworkLinks();
 }
@@ -163,8 +162,8 @@ void cHardwareInputActions::selectMasterByName(const QString& name) {
     if (name.isEmpty() || !network.SetMasterByName(name)) {
         network.SetMasterMode(name.isEmpty() ? nmNone : nmTavrinNetwork);
         network.SetMasterAddress(name);
-        QString profile;
-        network.WriteSettings(profile);
+        network.SaveMasterSelection(name.isEmpty() ? QStringLiteral("none")
+                                                   : QStringLiteral("'%1'").arg(name));
     }
     if (m_targets.RestartNetworkLinks)
         m_targets.RestartNetworkLinks();

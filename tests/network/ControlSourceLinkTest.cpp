@@ -1,5 +1,6 @@
 #include "PlayoutFixture.h"
 
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "LinkSettings.h"
 #include "ProfileIni.h"
@@ -248,6 +249,14 @@ protected:
         source->write(bytes);
         source->flush();
     }
+    // Preset 7 names another control source, listening on `chosen`; its port.
+    QByteArray presetSevenListening(QTcpServer& chosen) {
+        EXPECT_TRUE(chosen.listen(QHostAddress::LocalHost, 0));
+        const QByteArray port = QByteArray::number(chosen.serverPort());
+        settings().SetMasterHWBCDMode(7, nmSerial);
+        settings().SetMasterHWBCDAddress(7, "127.0.0.1:" + port);
+        return port;
+    }
     std::unique_ptr<QTcpSocket> connectMonitor() {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, monitorPort);
@@ -375,10 +384,7 @@ TEST_F(RCS, AConnectRequestTakesOnlyAConfiguredAddressAndNamesItsSender) {
 // but the settings are written once, when the selection changed, and the links re-opened once.
 TEST_F(RCS, AThousandConnectsForOnePresetWriteTheSettingsOnceAndAreEachAnswered) {
     QTcpServer chosen;
-    ASSERT_TRUE(chosen.listen(QHostAddress::LocalHost, 0));
-    const QByteArray port = QByteArray::number(chosen.serverPort());
-    settings().SetMasterHWBCDMode(7, nmSerial);
-    settings().SetMasterHWBCDAddress(7, "127.0.0.1:" + port);
+    const QByteArray port = presetSevenListening(chosen);
     const QString settingsIni = ProfileIni::SettingsFile(kProfile);
     const QByteArray before = TestFiles::stamp(settingsIni);
     auto monitor = connectMonitor();
@@ -411,6 +417,36 @@ TEST_F(RCS, AThousandConnectsForOnePresetWriteTheSettingsOnceAndAreEachAnswered)
     EXPECT_EQ(TestFiles::stamp(settingsIni), selected) << "written again";
     EXPECT_FALSE(chosen.hasPendingConnections()) << "the control source was connected again";
     EXPECT_EQ(source->state(), QAbstractSocket::ConnectedState);
+}
+
+// A CONNECT for a preset on a disk that cannot take the settings: the links follow it all the
+// same, the communication log says it was not saved, and the file keeps what it held.
+TEST_F(RCS, AConnectTheDiskCannotTakeIsFollowedAndSaidNotSaved) {
+    QTcpServer chosen;
+    const QByteArray port = presetSevenListening(chosen);
+    const QString settingsIni = ProfileIni::SettingsFile(kProfile);
+    {
+        IniFile large(settingsIni);
+        ASSERT_TRUE(large.load());
+        // Larger than the room left below, which the communication log's lines still find.
+        large.writeString("Notes", "Filler", QString(600000, 'x'));
+        ASSERT_TRUE(large.save());
+    }
+    const QByteArray before = TestFiles::read(settingsIni);
+    auto monitor = connectMonitor();
+    readFrom(*monitor);
+    {
+        const FileSizeLimit nearlyFull(512 * 1024);
+        monitor->write("<Control cmd=\"CONNECT\" host=\"127.0.0.1\" port=\"" + port + "\" />");
+        ASSERT_TRUE(waitFor([&] { return chosen.hasPendingConnections(); }));
+    }
+    EXPECT_TRUE(master->CommLogText().contains(
+        "127.0.0.1:" + port +
+        " from 127.0.0.1: preset selected, but the settings could not be "
+        "saved"))
+        << master->CommLogText().right(1000).toStdString();
+    EXPECT_EQ(settings().SerialRemoteAddress(), "127.0.0.1:" + port);
+    EXPECT_EQ(TestFiles::read(settingsIni), before);
 }
 
 TEST_F(RCS, SilenceAfterDataReopensTheLink) {

@@ -1,5 +1,7 @@
 #include "DataRoot.h"
+#include "DebugCapture.h"
 #include "FakeHardwareLines.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
@@ -12,6 +14,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -274,6 +278,55 @@ TEST_F(HardwareSelection, ThePlayoutSystemPresetChangesOnlyTheMode) {
     EXPECT_EQ(control.MasterMode(), nmTavrin);
     EXPECT_EQ(control.MasterAddress(), "kept");
     EXPECT_EQ(control.MasterTavrinControlPort(), 7000);
+}
+
+// A selection made by a line or a peer on a disk that cannot take the settings holds for the run
+// and is announced, the debug log says that the next start will not have it, and the file keeps
+// what it held.
+TEST_F(HardwareSelection, ASelectionTheDiskCannotTakeHoldsForTheRunAndIsSaid) {
+    {
+        IniFile large(settingsFile());
+        ASSERT_TRUE(large.load());
+        large.writeString("Notes", "Filler", QString(40000, 'x'));
+        ASSERT_TRUE(large.save());
+    }
+    const QByteArray before = TestFiles::read(settingsFile());
+    lines.addBCDLine(1, 1, true);
+    lines.addBCDLine(1, 2, false);
+    lines.addBCDLine(1, 3, true); // preset 5
+    const struct {
+        const char* name;
+        std::function<bool(cNetworkControl&)> select;
+    } ways[] = {
+        {"BCD lines", [](cNetworkControl& c) { return c.CheckHardwareNMBCD(); }},
+        {"name", [](cNetworkControl& c) { return c.SetMasterByName("studio5"); }},
+        {"peer",
+         [](cNetworkControl& c) {
+             return c.ChooseMasterByName("Studio5") ==
+                    cNetworkControl::PresetChoice::AppliedNotSaved;
+         }},
+    };
+    const DebugCapture debug;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        control.SetMasterMode(nmNone);
+        control.SetMasterAddress(QString());
+        QSignalSpy changed(&control, &cNetworkControl::ConfigurationChanged);
+        {
+            const FileSizeLimit nearlyFull(32768);
+            EXPECT_TRUE(way.select(control));
+        }
+        EXPECT_EQ(control.MasterMode(), nmTavrinNetwork);
+        EXPECT_EQ(control.MasterAddress(), "Studio5");
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(TestFiles::read(settingsFile()), before);
+    }
+    const QString said = "There was a problem saving the network master selection (preset 5) and "
+                         "the error's description was reported as : \n\n\"'" +
+                         settingsFile() +
+                         "' could not be written, so the selection holds only until the program "
+                         "ends\"";
+    EXPECT_EQ(debug.text().count(said), 3) << debug.text().right(2000).toStdString();
 }
 
 struct SerialPresetCase {
