@@ -257,8 +257,21 @@ bool cSettings::readStoredKeys() {
     return true;
 }
 
+bool cSettings::StoreNumberSplits(QString* error) {
+    m_storedSplitsLimit = kMaxSplits;
+    if (m_iniFileGeneral.isEmpty())
+        return writeFailed(m_lastProfileName, QStringLiteral("no profile was read"), error);
+    if (!PrivateProfile::writeString(kGeneral, keyText("NumberSplits"),
+                                     QString::number(m_numberSplits), m_iniFileGeneral))
+        return writeFailed(m_lastProfileName,
+                           QStringLiteral("'%1' could not be written").arg(m_iniFileGeneral),
+                           error);
+    return true;
+}
+
 void cSettings::writeGeneralKeys(IniFile& ini) const {
-    writeAlways(ini, kGeneral, "NumberSplits", QString::number(m_numberSplits));
+    writeAlways(ini, kGeneral, "NumberSplits",
+                QString::number(std::min(m_numberSplits, m_storedSplitsLimit)));
     writeAlways(ini, kGeneral, "ShowCartGroups",
                 ProfileIni::FlagText(m_displayCartGroupsAtStartup));
     writeLogFileKeys(ini);

@@ -23,6 +23,7 @@ public:
     static constexpr int kNumberRanges = 20;
     static constexpr int kNumberCartGroups = 400;
     static constexpr int kWeekTableLength = 7 * 24;
+    static constexpr std::int16_t kMaxSplits = 4;
 
     cSettings();
     ~cSettings();
@@ -134,6 +135,11 @@ public:
 
     std::int16_t NumberSplits() const { return m_numberSplits; }
     void SetNumberSplits(std::int16_t value) { m_numberSplits = value; }
+    // While splits are being added, the file's NumberSplits stays at most `count`: a split whose
+    // own settings were never accepted must not hold the next unattended start at its dialog.
+    // StoreNumberSplits lifts the limit once they are.
+    void LimitStoredNumberSplits(std::int16_t count) { m_storedSplitsLimit = count; }
+    bool StoreNumberSplits(QString* error = nullptr);
 
     // Days ahead (0-9) for which advert logs must already be present at that weekday and hour.
     std::int16_t GetLogWarningDaysForDate(std::int32_t logDate, std::int16_t logHour) const;
@@ -197,6 +203,7 @@ private:
     bool m_audioDisplayErrors = false;
 
     std::int16_t m_numberSplits = 0;
+    std::int16_t m_storedSplitsLimit = kMaxSplits;
     QString m_weekTable = QString(kWeekTableLength, QLatin1Char(' '));
     std::array<QString, kNumberRanges> m_rangeNames;
     std::array<std::shared_ptr<cCartGroup>, kNumberCartGroups> m_cartGroups;

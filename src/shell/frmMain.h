@@ -299,6 +299,8 @@ private:
     ProgramStartup::Refusal createSplits();
     SDDateTime breakOfCurrentDay(float breakTime) const;
     void keepSplitsOfRefusedLoad(std::int16_t splitsBefore);
+    // The split count of a profile whose added splits were all set up, into its file.
+    void storeAddedSplits(std::int16_t splitsBefore);
     void loadSplitWindows();
     // The break due by the clock; after the day's last break, the next day's first, as when
     // that break has played.

@@ -131,29 +131,58 @@ void frmMain::mnuTavrinFileLocations_Click() {
         gPlayoutGeneral->Initialise(gProfileName, true, false);
 }
 
+// A split added here reaches the file's split count only once its own settings are accepted:
+// a kill or a power cut while its dialog waits leaves the profile with the splits it had, so
+// that no later start waits at that dialog.
 void frmMain::mnuTavrinSettings_Click() {
     if (!m_splits)
         return;
     const std::int16_t splitsBefore = m_splits->Settings().NumberSplits();
-    if (m_splits->Settings().DisplaySettings() && !LoadSettings())
-        keepSplitsOfRefusedLoad(splitsBefore);
+    m_splits->Settings().LimitStoredNumberSplits(splitsBefore);
+    const bool confirmed = m_splits->Settings().DisplaySettings();
+    // The dialogs ran their own event loops: the window may have been unloaded meanwhile.
+    if (!m_splits)
+        return;
+    if (!confirmed) {
+        m_splits->Settings().LimitStoredNumberSplits(cSettings::kMaxSplits);
+        return;
+    }
+    if (!LoadSettings()) {
+        if (m_splits)
+            keepSplitsOfRefusedLoad(splitsBefore);
+        return;
+    }
+    if (m_splits)
+        storeAddedSplits(splitsBefore);
+}
+
+void frmMain::storeAddedSplits(std::int16_t splitsBefore) {
+    cSettings& settings = m_splits->Settings();
+    if (settings.NumberSplits() <= splitsBefore) {
+        settings.LimitStoredNumberSplits(cSettings::kMaxSplits); // the file holds the count
+        return;
+    }
+    QString error;
+    if (settings.StoreNumberSplits(&error))
+        return;
+    MessageBox::show(QStringLiteral("The profile now has %1 splits, but that could not be saved, "
+                                    "so the next start has %2: ")
+                             .arg(settings.NumberSplits())
+                             .arg(splitsBefore) +
+                         error,
+                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }
 
 // A split added in the settings whose own settings were then cancelled is not added: the
-// profile goes on with the splits it had, in its file too, so that no later start waits at that
-// split's dialog. The user is told either way.
+// profile goes on with the splits it had, as its file still says. The user is told either way.
 void frmMain::keepSplitsOfRefusedLoad(std::int16_t splitsBefore) {
     cSettings& settings = m_splits->Settings();
+    settings.LimitStoredNumberSplits(cSettings::kMaxSplits);
     QString message = m_splits->LoadRefusal();
     if (settings.NumberSplits() > splitsBefore) {
         settings.SetNumberSplits(splitsBefore);
-        QString profileName;
-        QString error;
-        const bool saved = settings.WriteSettings(profileName, &error);
         LoadSettings();
         message += QStringLiteral(": the profile keeps its %1 split(s)").arg(splitsBefore);
-        if (!saved)
-            message += QStringLiteral(", but that could not be saved: ") + error;
     }
     MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }

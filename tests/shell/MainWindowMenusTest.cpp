@@ -67,6 +67,13 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The split count that settings file content holds.
+int storedSplits(const QByteArray& settingsContent) {
+    IniFile ini(QStringLiteral("Settings.ini"));
+    ini.loadContent(settingsContent);
+    return ini.readInt("General", "NumberSplits", 0);
+}
+
 class MainWindowMenus : public MainWindowFixture {
 protected:
     cSplits& splits() { return *window->Splits(); }
@@ -166,13 +173,16 @@ TEST_F(MainWindowMenus, ANewSplitWhoseSetUpIsCancelledIsNotAdded) {
         EXPECT_TRUE(dialog->ConfirmSettings());
     });
     QString cancelled;
+    QByteArray whileAsked;
     ModalDriver<frmSplitSettings> cancel([&](frmSplitSettings* dialog) {
         cancelled = dialog->windowTitle();
+        whileAsked = contents(settingsFile()); // what a kill now would leave
         dialog->cmdCancel_Click();
     });
     trigger("&Tavrin (Network) Settings");
     ASSERT_TRUE(threeSplits.seen);
     EXPECT_EQ(cancelled, "Split Settings : Split 3");
+    EXPECT_EQ(storedSplits(whileAsked), 2) << whileAsked.toStdString();
     EXPECT_EQ(messages, QStringList{"Split 3 has no directory to check for new log files, and "
                                     "its settings were cancelled: the profile keeps its 2 "
                                     "split(s)"});
@@ -195,6 +205,41 @@ TEST_F(MainWindowMenus, ANewSplitWhoseSetUpIsCancelledIsNotAdded) {
     ASSERT_TRUE(window->Load());
     EXPECT_FALSE(none.seen);
     EXPECT_EQ(window->Splits()->NumberSplits(), 2);
+}
+
+// Settings > three splits > OK: while split 3's dialog waits the file keeps two splits; once
+// its settings are accepted the file holds three, and later saves write the count as it is.
+TEST_F(MainWindowMenus, ANewSplitIsCountedInTheFileOnceItsSettingsAreAccepted) {
+    const QString incoming = TestEnvironment::dataRoot() + "/Split3Incoming";
+    ASSERT_TRUE(QDir().mkpath(incoming));
+    ModalDriver<frmSettings> threeSplits([](frmSettings* dialog) {
+        dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(2);
+        EXPECT_TRUE(dialog->ConfirmSettings());
+    });
+    QByteArray whileAsked;
+    ModalDriver<frmSplitSettings> setUp([&](frmSplitSettings* dialog) {
+        whileAsked = contents(settingsFile());
+        dialog->findChild<QLineEdit*>("txtSourceDirectory")->setText(incoming);
+        EXPECT_TRUE(dialog->cmdOK_Click());
+    });
+    trigger("&Tavrin (Network) Settings");
+    ASSERT_TRUE(setUp.seen);
+    EXPECT_EQ(storedSplits(whileAsked), 2) << whileAsked.toStdString();
+    EXPECT_EQ(splits().NumberSplits(), 3);
+    EXPECT_NE(window->SplitSubWindow(3), nullptr);
+    IniFile stored(settingsFile());
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.readInt("General", "NumberSplits", 0), 3);
+
+    // Back to one split: written at once, no dialog waits for it.
+    ModalDriver<frmSettings> oneSplit([](frmSettings* dialog) {
+        dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(0);
+        EXPECT_TRUE(dialog->ConfirmSettings());
+    });
+    trigger("&Tavrin (Network) Settings");
+    ASSERT_TRUE(oneSplit.seen);
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.readInt("General", "NumberSplits", 0), 1);
 }
 
 TEST_F(MainWindowMenus, TheCartGroupEditorWritesAndTheRangeTabsFollow) {
