@@ -58,6 +58,11 @@ void RawLink::close() {
     m_fd = -1;
 }
 
+void RawLink::finishSending() {
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_WR);
+}
+
 bool RawLink::connectTo(const QString& address, quint16 port, int timeoutMs) {
     const qint64 end = nowMs() + timeoutMs;
     const sockaddr_in to = addressOf(address, port);
@@ -121,6 +126,18 @@ bool RawLink::waitFor(const QByteArray& text, int timeoutMs) {
             return true;
     } while (!m_closed && ready(m_fd, POLLIN, static_cast<int>(end - nowMs())));
     return false;
+}
+
+bool RawLink::readCounting(TextCounter& counter, qint64& count, qint64 want, int timeoutMs) {
+    const qint64 end = nowMs() + timeoutMs;
+    while (true) {
+        count += counter.add(take());
+        if (want < 0 ? m_closed : count >= want)
+            return true;
+        if (nowMs() >= end || (m_closed && want >= 0))
+            return false;
+        ready(m_fd, POLLIN, static_cast<int>(std::min<qint64>(end - nowMs(), 100)));
+    }
 }
 
 qint64 TextCounter::add(const QByteArray& bytes) {

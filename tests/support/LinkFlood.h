@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+class TextCounter;
+
 // A peer on a plain TCP socket for flood tests and benches: it writes only what the system
 // takes at once, and reads only when asked, so that one peer can flood a program while reading
 // nothing and another asks at a steady pace, all from one thread.
@@ -24,6 +26,8 @@ public:
     void adopt(int fd);
     int fd() const { return m_fd; }
     void close();
+    // Ends this side's sending (as "nc -q" does) and goes on reading.
+    void finishSending();
 
     // Writes what the system takes now; how many bytes it took.
     qint64 offer(const char* data, qint64 size);
@@ -35,6 +39,9 @@ public:
     bool closed() const { return m_closed; }
     // Reads until the text has come, at most timeoutMs; false too once the peer has closed.
     bool waitFor(const QByteArray& text, int timeoutMs);
+    // Reads until the counter's text has come that often in all (count), or with want < 0
+    // until the peer has closed the link; false when that did not happen in time.
+    bool readCounting(TextCounter& counter, qint64& count, qint64 want, int timeoutMs);
 
 private:
     int m_fd = -1;

@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace LinkFloodCases {
 
 namespace {
@@ -226,6 +228,14 @@ const std::vector<Case>& All() {
         {"QVTLink", qvtLink},
     };
     return cases;
+}
+
+const Case& Named(const char* name) {
+    for (const Case& c : All()) {
+        if (QByteArray(c.name) == name)
+            return c;
+    }
+    throw std::invalid_argument(name);
 }
 
 } // namespace LinkFloodCases

@@ -34,6 +34,8 @@ inline void PrintTo(const Case& c, std::ostream* out) {
 // Every link: the tree (a slave, the master), a split server, the play-out system's control
 // port, the control source, the monitor port and a QVT link.
 const std::vector<Case>& All();
+// The case of that name; throws for a name that is not one.
+const Case& Named(const char* name);
 
 // Where the program listens and where the peers it connects to listen (its master, its control
 // source, its QVT server): a loopback address of this run's own for each setup unless named

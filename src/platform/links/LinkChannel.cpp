@@ -2,14 +2,11 @@
 
 #include "Clock.h"
 #include "LinkScheduler.h"
+#include "LinkSocket.h"
 #include "PeerAllowList.h"
 
-#include <QAbstractSocket>
 #include <QPointer>
 #include <QSerialPort>
-
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 
@@ -20,17 +17,19 @@ QString LinkChannel::DroppedEntry(const QString& link, const QString& peer, qint
 }
 
 LinkChannel::LinkChannel(QIODevice* device, Handler handler)
-    : QObject(device), m_device(device), m_handler(std::move(handler)) {
-    // Left unbounded, the device would read whatever the peer sends, however fast.
-    if (auto* socket = qobject_cast<QAbstractSocket*>(device))
-        socket->setReadBufferSize(kDeviceBuffer);
-    else if (auto* port = qobject_cast<QSerialPort*>(device))
+    : QObject(device), m_device(device), m_socket(qobject_cast<LinkSocket*>(device)),
+      m_handler(std::move(handler)) {
+    // Left unbounded, the port would read whatever the peer sends, however fast.
+    if (auto* port = qobject_cast<QSerialPort*>(device))
         port->setReadBufferSize(kDeviceBuffer);
     connect(device, &QIODevice::readyRead, this, &LinkChannel::takeIn);
     connect(device, &QIODevice::bytesWritten, this, &LinkChannel::written);
-    // A socket that fails a write closes itself and throws away what it had read: that is taken
-    // first.
+    // A port closed on an error throws away what it had read: that is taken first.
     connect(device, &QIODevice::aboutToClose, this, &LinkChannel::takeRest);
+    if (m_socket) {
+        connect(m_socket, &QIODevice::readChannelFinished, this, &LinkChannel::peerFinished);
+        connect(m_socket, &LinkSocket::disconnected, this, &LinkChannel::peerGone);
+    }
     connect(&m_stallCheck, &QTimer::timeout, this, &LinkChannel::checkStall);
     connect(&Clock::instance(), &Clock::advanced, this, &LinkChannel::checkStall);
     SetStallMs(kStallMs);
@@ -53,22 +52,26 @@ void LinkChannel::Start() {
 void LinkChannel::Stop() {
     m_stopped = true;
     m_stallCheck.stop();
-    m_finished = nullptr;
     LinkScheduler::instance().Forget(this);
 }
 
-void LinkChannel::Finish(std::function<void()> done) {
+void LinkChannel::peerFinished() {
     if (m_stopped)
         return;
-    m_finished = std::move(done);
-    m_started = true;
+    m_peerFinished = true;
+    endIfDone();
+}
+
+void LinkChannel::peerGone() {
+    if (m_stopped)
+        return;
+    m_peerFinished = true;
     m_peerGone = true;
-    takeRest();
-    m_paused = false;
+    // Its answers can no longer pile up: what it sent goes on being handled.
     leaveFull();
-    finishIfDone();
     if (hasWork())
         LinkScheduler::instance().Ready(this);
+    endIfDone();
 }
 
 void LinkChannel::takeRest() {
@@ -83,12 +86,16 @@ void LinkChannel::takeRest() {
     }
 }
 
-void LinkChannel::finishIfDone() {
-    if (!m_finished || Waiting() > 0 || m_inHandler)
+void LinkChannel::endIfDone() {
+    if (!m_peerFinished || m_stopped || m_ended || Waiting() > 0 || m_inHandler || m_held)
         return;
-    const std::function<void()> done = std::move(m_finished);
-    m_finished = nullptr;
-    done();
+    if (m_socket && m_socket->state() != LinkSocket::State::Closed) {
+        // This end closes once its answers have gone; the close comes back as peerGone.
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_ended = true;
+    emit Ended();
 }
 
 bool LinkChannel::hasWork() const {
@@ -103,11 +110,13 @@ void LinkChannel::ResumeInput() {
     m_held = false;
     if (hasWork())
         LinkScheduler::instance().Ready(this);
+    // Not within the caller's own work: the end reaches the link's owner.
+    QMetaObject::invokeMethod(this, &LinkChannel::endIfDone, Qt::QueuedConnection);
 }
 
 void LinkChannel::takeIn() {
     // A connection still being made has nothing to read yet.
-    if (!m_started || m_stopped || m_dropped || m_paused || m_finished || !m_device->isOpen())
+    if (!m_started || m_stopped || m_dropped || m_paused || !m_device->isOpen())
         return;
     while (Waiting() < kInputHigh) {
         const QByteArray bytes = m_device->read(std::min(kInputHigh - Waiting(), kDeviceBuffer));
@@ -155,7 +164,7 @@ void LinkChannel::workSlice() {
         m_paused = false;
         takeIn();
     }
-    finishIfDone();
+    endIfDone();
 }
 
 bool LinkChannel::Write(const QByteArray& bytes) {
@@ -167,7 +176,8 @@ bool LinkChannel::Write(const QByteArray& bytes) {
         m_full = true;
         m_lastTakenMs = Clock::monotonicMs();
         m_lastSystemUnsent = systemUnsent();
-        m_stallCheck.start();
+        if (m_socket)
+            m_stallCheck.start();
     }
     LinkScheduler& scheduler = LinkScheduler::instance();
     scheduler.Written(this);
@@ -179,8 +189,8 @@ bool LinkChannel::Write(const QByteArray& bytes) {
 void LinkChannel::flush() {
     if (m_stopped)
         return;
-    if (auto* socket = qobject_cast<QAbstractSocket*>(m_device))
-        socket->flush();
+    if (m_socket)
+        m_socket->flush();
     else if (auto* port = qobject_cast<QSerialPort*>(m_device))
         port->flush();
 }
@@ -190,11 +200,10 @@ qint64 LinkChannel::Unsent() const {
 }
 
 QString LinkChannel::Peer() const {
-    const auto* socket = qobject_cast<const QAbstractSocket*>(m_device);
-    if (!socket)
+    if (!m_socket)
         return QString();
-    return PeerAllowList::plain(socket->peerAddress()).toString() + QLatin1Char(':') +
-           QString::number(socket->peerPort());
+    return PeerAllowList::plain(m_socket->peerAddress()).toString() + QLatin1Char(':') +
+           QString::number(m_socket->peerPort());
 }
 
 void LinkChannel::written() {
@@ -212,15 +221,12 @@ void LinkChannel::leaveFull() {
 }
 
 qint64 LinkChannel::systemUnsent() const {
-    const auto* socket = qobject_cast<const QAbstractSocket*>(m_device);
-    int queued = 0;
-    if (!socket || ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
-        return -1;
-    return queued;
+    return m_socket ? m_socket->SystemUnsent() : -1;
 }
 
 void LinkChannel::checkStall() {
-    if (!m_full || m_stopped)
+    // A serial line that holds the program back is waited for: nothing else waits on it.
+    if (!m_full || m_stopped || !m_socket)
         return;
     // The system tells the device it may write again only once much of its own queue has gone:
     // a peer that takes slowly shows in that queue going down meanwhile.

@@ -7,18 +7,22 @@
 #include <functional>
 
 class LinkScheduler;
+class LinkSocket;
 class QIODevice;
 
 // One connection's flow, the same on every link. What the peer sends waits here as bytes and
 // is handed on a slice at a time, as the link scheduler gives the connection its turn; past
-// kInputHigh the device is read no further (its own buffer holds kDeviceBuffer), so that the
-// system's window holds the sender back, and reading resumes once the handler has brought it
-// under kInputLow. What waits unsent to the peer is watched too: past kOutputHigh the
+// kInputHigh the device is read no further (a serial port's own buffer holds kDeviceBuffer), so
+// that the system's window holds the sender back, and reading resumes once the handler has brought
+// it under kInputLow. What waits unsent to the peer is watched too: past kOutputHigh the
 // connection's own input waits, since its answers would pile up; past kOutputCap the input of
 // any other connection whose handling sends to it waits (LinkScheduler); either goes on once it
-// is under kOutputLow or the peer is gone. A peer past kOutputHigh that takes nothing for the
+// is under kOutputLow or the peer is gone. A TCP peer past kOutputHigh that takes nothing for the
 // stall time is reported (Stalled) for its link to drop: what it sent that was not yet handed on
-// is dropped with it.
+// is dropped with it. A serial line is waited for, however long.
+//
+// A peer's end of sending is not the end of the connection: what it sent is handed on and its
+// answers are written before this end closes (Ended).
 class LinkChannel : public QObject {
     Q_OBJECT
 public:
@@ -47,10 +51,6 @@ public:
     void Start();
     // Hands nothing more on and lets go of whoever waits for this peer: the link closes it.
     void Stop();
-    // The peer has gone: what it sent is still handed on, every byte, and done runs once the
-    // last of it has been handled (the handler has returned), so that its connection is not
-    // let go while its lines are still at work. Nothing is written to it any more.
-    void Finish(std::function<void()> done);
 
     // Hands nothing more on until ResumeInput, while what the peer sends fills the buffers and
     // then the system's window: its handler is still making the answer to an earlier line.
@@ -66,10 +66,16 @@ public:
     qint64 Waiting() const { return m_input.size() - m_taken; }
     // More than kOutputHigh waits unsent, and it has not yet come under kOutputLow.
     bool IsFull() const { return m_full; }
+    // The peer sends nothing more (it ended its sending, or it has gone).
+    bool PeerFinished() const { return m_peerFinished; }
 
     void SetStallMs(qint64 ms);
 
 signals:
+    // The peer has ended its sending or has gone, everything it sent has been handed on and its
+    // handler has returned, and what was written to it has gone or could not: the link lets
+    // the connection go. A peer that only ended its sending is answered to the end first.
+    void Ended();
     // The peer had more than kOutputHigh waiting and took nothing for the stall time. Its input
     // has been dropped and nothing more is written to it; the link closes it.
     void Stalled(qint64 unsent);
@@ -89,11 +95,17 @@ private:
     void checkStall();
     // What the system holds unsent for a TCP peer; -1 for other devices.
     qint64 systemUnsent() const;
-    void finishIfDone();
+    // The peer's end of sending: what it sent is still handed on and answered.
+    void peerFinished();
+    // Reset, failed or closed: nothing more reaches it.
+    void peerGone();
+    void endIfDone();
     // Hands what waits unsent to the system, as much as it takes now.
     void flush();
 
     QIODevice* m_device;
+    // The device when it is a TCP connection; a serial line is never dropped for a stall.
+    LinkSocket* m_socket;
     Handler m_handler;
     QByteArray m_input;
     qsizetype m_taken = 0;
@@ -102,12 +114,13 @@ private:
     bool m_paused = false;
     bool m_full = false;
     bool m_held = false;
+    bool m_peerFinished = false;
     // The peer has gone or was dropped: nothing more is written to it.
     bool m_peerGone = false;
+    bool m_ended = false;
     // Dropped as stalled: nothing more of its input is taken or handed on.
     bool m_dropped = false;
     bool m_inHandler = false;
-    std::function<void()> m_finished;
     // The scheduler's: queued for a turn, and the peer this one's input waits for.
     bool m_queued = false;
     bool m_written = false;

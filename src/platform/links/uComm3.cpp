@@ -1,7 +1,9 @@
 #include "uComm3.h"
 
+#include "LinkAttempt.h"
 #include "LinkChannel.h"
 #include "LinkSettings.h"
+#include "LinkSocket.h"
 
 #include <QHostInfo>
 #include <QSerialPort>
@@ -50,7 +52,7 @@ QString addressText(const QHostAddress& address) {
 uComm3::uComm3(QObject* parent) : QObject(parent), m_listenAddress(LinkSettings::listenAddress()) {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        if (m_open && !m_client)
+        if (m_open && !m_connecting && !m_client)
             connectTcp();
     });
 }
@@ -69,7 +71,7 @@ bool uComm3::Listening() const {
 
 bool uComm3::IsConnected() const {
     if (m_client)
-        return m_client->state() == QAbstractSocket::ConnectedState;
+        return m_client->CanSend();
     return m_serial && m_serial->isOpen();
 }
 
@@ -78,7 +80,7 @@ std::int32_t uComm3::ListeningPort() const {
 }
 
 QString uComm3::LocalAddress() const {
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+    if (m_client && m_client->CanSend())
         return addressText(m_client->localAddress());
     if (m_listenAddress != QHostAddress(QHostAddress::Any) && !m_listenAddress.isNull())
         return addressText(m_listenAddress);
@@ -122,22 +124,26 @@ int uComm3::freeNumber() const {
 
 void uComm3::acceptPending() {
     while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket* socket = m_server->nextPendingConnection();
-        const QString peer = addressText(socket->peerAddress());
-        const PeerAllowList::Verdict verdict = m_allowedPeers.verdictOn(socket->peerAddress());
+        QTcpSocket* pending = m_server->nextPendingConnection();
+        const QString peer = addressText(pending->peerAddress());
+        const PeerAllowList::Verdict verdict = m_allowedPeers.verdictOn(pending->peerAddress());
         if (verdict != PeerAllowList::Verdict::Allowed) {
-            socket->abort();
-            socket->deleteLater();
+            pending->abort();
+            pending->deleteLater();
             if (verdict == PeerAllowList::Verdict::Gone)
                 emit ConnectionGone();
             else
                 emit ConnectionRefused(peer);
             continue;
         }
+        LinkSocket* socket = LinkSocket::TakeOver(pending, this);
+        if (!socket) {
+            emit ConnectionGone();
+            continue;
+        }
         const auto n = static_cast<std::int16_t>(freeNumber());
-        socket->setParent(this);
         // Lines are commands that play now: none waits for the next acknowledgement.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->SetLowDelay();
         LinkChannel* channel = attach(socket, n + 2);
         m_incoming.insert(n, Incoming{socket, channel});
         // A peer that takes nothing while much waits for it is let go; the others are served on.
@@ -145,8 +151,7 @@ void uComm3::acceptPending() {
             emit QueueFull(n + 2, channel->Peer(), unsent);
             closeIncoming(n + 2, true);
         });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, n, channel] { channel->Finish([this, n] { incomingGone(n); }); });
+        connect(channel, &LinkChannel::Ended, this, [this, n] { incomingGone(n); });
         emit ConnectionAccepted(n, peer);
         // Data that came with the connection is handed on once the accept has been handled.
         channel->Start();
@@ -176,19 +181,10 @@ void uComm3::CloseConnection(std::int32_t reference) {
 void uComm3::closeIncoming(std::int32_t reference, bool dropUnsent) {
     const auto n = static_cast<std::int16_t>(reference - 2);
     const Incoming closing = m_incoming.take(n);
-    QTcpSocket* socket = closing.socket;
-    if (!socket)
+    if (!closing.socket)
         return;
     closing.channel->Stop();
-    socket->disconnect(this);
-    if (dropUnsent)
-        socket->abort();
-    else
-        socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-    else
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    closing.socket->Release(dropUnsent, this);
     // Reported like a close by the peer: later, from the event loop.
     m_closing.insert(n);
     QMetaObject::invokeMethod(
@@ -229,65 +225,54 @@ bool uComm3::connectTcp() {
     const int colon = m_remoteAddress.lastIndexOf(QLatin1Char(':'));
     const QString host = m_remoteAddress.left(colon).trimmed();
     const auto port = static_cast<quint16>(m_remoteAddress.mid(colon + 1).toInt());
-    m_client = new QTcpSocket(this);
-    m_clientWasConnected = false;
-    const QHostAddress from = LinkSettings::outgoingAddress();
-    if (!from.isNull())
-        m_client->bind(from);
-    m_outgoingChannel = attach(m_client, kOutgoing);
-    connect(m_outgoingChannel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
-        emit QueueFull(kOutgoing, m_outgoingChannel->Peer(), unsent);
-        if (m_client)
-            m_client->abort();
-    });
-    m_outgoingChannel->Start();
-    connect(m_client, &QTcpSocket::connected, m_client, [client = m_client.data()] {
-        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    });
-    connect(m_client, &QTcpSocket::stateChanged, this, &uComm3::clientStateChanged);
-    connect(m_client, &QTcpSocket::errorOccurred, this, [this] {
-        if (m_client)
-            emit CommError(3, m_client->errorString());
-    });
-    m_client->connectToHost(host, port);
+    m_connecting = new LinkAttempt(this);
+    connect(m_connecting, &LinkAttempt::Progress, this, &uComm3::StateChanged);
+    connect(m_connecting, &LinkAttempt::Connected, this, &uComm3::outgoingUp);
+    connect(m_connecting, &LinkAttempt::Failed, this, &uComm3::attemptFailed);
+    m_connecting->Start(host, port);
     emit StateChanged();
     return true;
 }
 
-void uComm3::clientStateChanged() {
-    if (!m_client)
-        return;
-    const auto state = m_client->state();
-    if (state == QAbstractSocket::ConnectedState) {
-        m_clientWasConnected = true;
-        m_retryMs = kFirstRetryMs;
-        emit StateChanged();
-        emit Connected();
-        return;
-    }
-    if (state != QAbstractSocket::UnconnectedState) {
-        emit StateChanged();
-        return;
-    }
-    // What the master sent before it went is handled before the loss is.
-    QTcpSocket* client = m_client;
-    m_outgoingChannel->Finish([this, client] { clientGone(client); });
-}
-
-void uComm3::clientGone(QTcpSocket* client) {
-    if (m_client != client)
-        return;
-    QTcpSocket* gone = m_client;
-    m_client = nullptr;
-    gone->disconnect(this);
-    gone->deleteLater();
-    const bool wasConnected = m_clientWasConnected;
-    m_clientWasConnected = false;
+void uComm3::attemptFailed(const QString& reason) {
+    m_connecting->deleteLater();
+    m_connecting = nullptr;
+    emit CommError(3, reason);
     if (m_open)
         scheduleRetry();
     emit StateChanged();
-    if (wasConnected)
-        emit Disconnected();
+}
+
+void uComm3::outgoingUp(LinkSocket* socket) {
+    m_connecting->deleteLater();
+    m_connecting = nullptr;
+    m_client = socket;
+    m_client->SetLowDelay();
+    m_retryMs = kFirstRetryMs;
+    m_outgoingChannel = attach(m_client, kOutgoing);
+    connect(m_outgoingChannel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
+        emit QueueFull(kOutgoing, m_outgoingChannel->Peer(), unsent);
+        outgoingGone();
+    });
+    // What the master sent before it went is handled, and answered while it still takes
+    // answers, before the loss is.
+    connect(m_outgoingChannel, &LinkChannel::Ended, this, &uComm3::outgoingGone);
+    emit StateChanged();
+    emit Connected();
+    m_outgoingChannel->Start();
+}
+
+void uComm3::outgoingGone() {
+    if (!m_client)
+        return;
+    LinkSocket* gone = m_client;
+    m_client = nullptr;
+    m_outgoingChannel->Stop();
+    gone->Release(true, this);
+    if (m_open)
+        scheduleRetry();
+    emit StateChanged();
+    emit Disconnected();
 }
 
 void uComm3::scheduleRetry() {
@@ -342,12 +327,14 @@ void uComm3::CloseLink() {
     m_open = false;
     if (m_outgoingChannel)
         m_outgoingChannel->Stop();
+    if (m_connecting) {
+        m_connecting->Abandon();
+        m_connecting = nullptr;
+    }
     if (m_client) {
-        QTcpSocket* client = m_client;
+        LinkSocket* client = m_client;
         m_client = nullptr;
-        client->disconnect(this);
-        client->abort();
-        client->deleteLater();
+        client->Release(true, this);
     }
     if (m_serial) {
         QSerialPort* serial = m_serial;
@@ -356,7 +343,6 @@ void uComm3::CloseLink() {
         serial->close();
         serial->deleteLater();
     }
-    m_clientWasConnected = false;
     if (wasOpen)
         emit StateChanged();
     if (wasConnected)
@@ -365,14 +351,14 @@ void uComm3::CloseLink() {
 
 LinkChannel* uComm3::channelOf(std::int32_t reference) const {
     if (reference == kOutgoing) {
-        if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        if (m_client && m_client->CanSend())
             return m_outgoingChannel;
         if (m_serial && m_serial->isOpen())
             return m_outgoingChannel;
         return nullptr;
     }
     const Incoming incoming = m_incoming.value(static_cast<std::int16_t>(reference - 2));
-    if (incoming.socket && incoming.socket->state() == QAbstractSocket::ConnectedState)
+    if (incoming.socket && incoming.socket->CanSend())
         return incoming.channel;
     return nullptr;
 }
@@ -427,9 +413,7 @@ void uComm3::Shutdown() {
     m_incoming.clear();
     for (const Incoming& connection : incoming) {
         connection.channel->Stop();
-        connection.socket->disconnect(this);
-        connection.socket->abort();
-        connection.socket->deleteLater();
+        connection.socket->Release(true, this);
     }
     blockSignals(false);
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class LinkAttempt;
+class LinkSocket;
 class QIODevice;
 class QSerialPort;
 class QTcpServer;
@@ -21,7 +23,8 @@ class QTcpSocket;
 // One link control: a TCP listener whose accepted connections are numbered, and one outgoing
 // link, either a TCP client ("host:port") or a COM port (its number). Characters go out as
 // given and come in without framing, one byte a character, each connection's in slices as its
-// turn comes (LinkChannel): a connection is read only as fast as what it sent is handled.
+// turn comes (LinkChannel): a connection is read only as fast as what it sent is handled. A peer
+// that ends its sending is answered to the end before its connection closes.
 //
 // References: the outgoing link is 2, the n-th accepted connection n + 2 (the lowest free n is
 // used again once its connection has closed), 0 every connection.
@@ -116,8 +119,10 @@ private:
     int freeNumber() const;
     bool connectTcp();
     bool openSerial();
-    void clientStateChanged();
-    void clientGone(QTcpSocket* client);
+    void attemptFailed(const QString& reason);
+    void outgoingUp(LinkSocket* socket);
+    // The outgoing TCP link has ended (its peer has gone, or it was dropped): tried again.
+    void outgoingGone();
     void scheduleRetry();
     bool writeTo(std::int32_t reference, const QByteArray& bytes);
     LinkChannel* channelOf(std::int32_t reference) const;
@@ -132,16 +137,17 @@ private:
     QString m_commSettings = QStringLiteral("9600,n,8,1");
     QString m_lastError;
     bool m_open = false;
-    bool m_clientWasConnected = false;
     int m_retryMs = kFirstRetryMs;
     qint64 m_stallMs = LinkChannel::kStallMs;
     QPointer<LinkChannel> m_outgoingChannel;
     QTimer m_retryTimer;
     QTcpServer* m_server = nullptr;
-    QPointer<QTcpSocket> m_client;
+    // The outgoing TCP link while it is being made, and once it is up.
+    QPointer<LinkAttempt> m_connecting;
+    QPointer<LinkSocket> m_client;
     QPointer<QSerialPort> m_serial;
     struct Incoming {
-        QTcpSocket* socket = nullptr;
+        LinkSocket* socket = nullptr;
         LinkChannel* channel = nullptr;
     };
     QMap<std::int16_t, Incoming> m_incoming;

@@ -1,16 +1,15 @@
 #include "uNetControlClient.h"
 
 #include "ControlLinkProtocol.h"
-#include "LinkSettings.h"
-
-#include <QTcpSocket>
+#include "LinkAttempt.h"
+#include "LinkSocket.h"
 
 namespace P = ControlLinkProtocol;
 
 uNetControlClient::uNetControlClient(QObject* parent) : QObject(parent) {
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
-        if (m_wanted && !m_socket)
+        if (m_wanted && !m_connecting && !m_socket)
             open();
     });
     m_requestTimer.setSingleShot(true);
@@ -40,37 +39,26 @@ void uNetControlClient::Connect(const QString& serverName, std::int32_t port, st
 
 void uNetControlClient::open() {
     m_framer.clear();
-    m_wasConnected = false;
-    m_socket = new QTcpSocket(this);
-    const QHostAddress from = LinkSettings::outgoingAddress();
-    if (!from.isNull())
-        m_socket->bind(from);
-    connect(m_socket, &QTcpSocket::connected, m_socket, [socket = m_socket.data()] {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    });
-    connect(m_socket, &QTcpSocket::stateChanged, this, &uNetControlClient::socketStateChanged);
-    m_channel = new LinkChannel(m_socket, [this](const QString& data) { received(data); });
-    connect(m_channel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
-        emit Dropped(m_channel->Peer(), unsent);
-        if (m_socket)
-            m_socket->abort();
-    });
-    m_channel->Start();
+    m_connecting = new LinkAttempt(this);
+    connect(m_connecting, &LinkAttempt::Connected, this, &uNetControlClient::linkUp);
+    connect(m_connecting, &LinkAttempt::Failed, this, &uNetControlClient::attemptFailed);
     setState(stConnecting);
-    m_socket->connectToHost(m_server, m_port);
+    m_connecting->Start(m_server, m_port);
 }
 
 void uNetControlClient::Disconnect() {
     m_wanted = false;
     m_retryTimer.stop();
     m_requestTimer.stop();
+    if (m_connecting) {
+        m_connecting->Abandon();
+        m_connecting = nullptr;
+    }
     if (m_socket) {
-        QTcpSocket* socket = m_socket;
+        LinkSocket* socket = m_socket;
         m_socket = nullptr;
         m_channel->Stop();
-        socket->disconnect(this);
-        socket->disconnectFromHost();
-        socket->deleteLater();
+        socket->Release(false, this);
     }
     setState(stDisconnected);
 }
@@ -82,45 +70,10 @@ void uNetControlClient::setState(LinkState state) {
     emit StateChanged();
 }
 
-void uNetControlClient::socketStateChanged() {
-    if (!m_socket)
-        return;
-    const auto state = m_socket->state();
-    if (state == QAbstractSocket::ConnectedState) {
-        m_wasConnected = true;
-        m_retryMs = kFirstRetryMs;
-        setState(stConnected);
-        sendLine(P::make(P::kHello, {m_name, m_detail}));
-        sendLine(P::make(P::kRequest));
-        setState(stRequesting);
-        return;
-    }
-    if (state != QAbstractSocket::UnconnectedState)
-        return;
-    // What the server sent before it went is handled before the loss is.
-    QTcpSocket* socket = m_socket;
-    m_channel->Finish([this, socket] { socketGone(socket); });
-}
-
-void uNetControlClient::socketGone(QTcpSocket* socket) {
-    if (m_socket != socket)
-        return;
-    QTcpSocket* gone = m_socket;
-    m_socket = nullptr;
-    const QString reason = gone->errorString();
-    gone->disconnect(this);
-    gone->deleteLater();
-    m_requestTimer.stop();
-    const bool wasControlling = m_state == stControlling;
+void uNetControlClient::attemptFailed(const QString& reason) {
+    m_connecting->deleteLater();
+    m_connecting = nullptr;
     setState(stDisconnected);
-    if (wasControlling)
-        emit ControlLost(0);
-    if (m_wasConnected) {
-        // The owner decides whether to connect again.
-        m_wanted = false;
-        emit Disconnected();
-        return;
-    }
     if (m_wanted) {
         m_retryTimer.start(m_retryMs);
         m_retryMs = std::min(m_retryMs * 2, kLastRetryMs);
@@ -128,9 +81,49 @@ void uNetControlClient::socketGone(QTcpSocket* socket) {
     }
 }
 
+void uNetControlClient::linkUp(LinkSocket* socket) {
+    m_connecting->deleteLater();
+    m_connecting = nullptr;
+    m_socket = socket;
+    m_socket->SetLowDelay();
+    m_retryMs = kFirstRetryMs;
+    m_channel = new LinkChannel(m_socket, [this](const QString& data) { received(data); });
+    connect(m_channel, &LinkChannel::Stalled, this, [this](qint64 unsent) {
+        emit Dropped(m_channel->Peer(), unsent);
+        linkGone();
+    });
+    // What the server sent before it went is handled, and answered while it still takes
+    // answers, before the loss is.
+    connect(m_channel, &LinkChannel::Ended, this, &uNetControlClient::linkGone);
+    setState(stConnected);
+    sendLine(P::make(P::kHello, {m_name, m_detail}));
+    sendLine(P::make(P::kRequest));
+    setState(stRequesting);
+    m_channel->Start();
+}
+
+void uNetControlClient::linkGone() {
+    if (!m_socket)
+        return;
+    LinkSocket* gone = m_socket;
+    m_socket = nullptr;
+    m_channel->Stop();
+    gone->Release(true, this);
+    m_requestTimer.stop();
+    const bool wasControlling = m_state == stControlling;
+    setState(stDisconnected);
+    if (wasControlling)
+        emit ControlLost(0);
+    // The owner decides whether to connect again.
+    m_wanted = false;
+    emit Disconnected();
+}
+
 void uNetControlClient::received(const QString& data) {
     for (const LineFramer::Piece& piece : m_framer.append(data)) {
-        if (!piece.discarded)
+        if (piece.discarded)
+            emit LineDiscarded(piece.text, piece.length);
+        else
             handleLine(piece.text);
         if (!m_socket)
             return;
@@ -164,7 +157,7 @@ void uNetControlClient::handleLine(const QString& line) {
 }
 
 void uNetControlClient::sendLine(const QString& line) {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket && m_socket->CanSend())
         m_channel->Write((line + QStringLiteral("\r\n")).toLatin1());
 }
 

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 
-class QTcpSocket;
+class LinkAttempt;
+class LinkSocket;
 
 // Client end of the control link: connects, introduces itself, asks for control and, once
 // granted, carries protocol lines both ways. A connection that cannot be made is tried again
 // after 1 s, doubling up to 30 s; a refused request is asked again after 5 s. The server is read
-// only as fast as its lines are handled (LinkChannel).
+// only as fast as its lines are handled (LinkChannel); a server that ends its sending is answered
+// to the end before the link closes.
 class uNetControlClient : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ signals:
     void ConnectFailed(const QString& reason);
     void MessageReceived(const QString& text);
     void StatusReceived(const QString& text);
+    // A line too long for the link was dropped.
+    void LineDiscarded(const QString& head, qsizetype length);
     // The server ("address:port") had this much unsent and took nothing for the stall time: the
     // link was dropped (Disconnected follows).
     void Dropped(const QString& server, qint64 unsent);
@@ -64,9 +68,11 @@ signals:
 private:
     void open();
     void setState(LinkState state);
-    void socketStateChanged();
+    void attemptFailed(const QString& reason);
+    void linkUp(LinkSocket* socket);
     void received(const QString& data);
-    void socketGone(QTcpSocket* socket);
+    // The link has ended (the server has gone, or it was dropped): the owner is told.
+    void linkGone();
     void handleLine(const QString& line);
     void sendLine(const QString& line);
 
@@ -76,11 +82,12 @@ private:
     QString m_name;
     QString m_detail;
     bool m_wanted = false;
-    bool m_wasConnected = false;
     int m_retryMs = kFirstRetryMs;
     QTimer m_retryTimer;
     QTimer m_requestTimer;
-    QPointer<QTcpSocket> m_socket;
+    // The connection while it is being made, and once it is up.
+    QPointer<LinkAttempt> m_connecting;
+    QPointer<LinkSocket> m_socket;
     QPointer<LinkChannel> m_channel;
     LineFramer m_framer;
 };

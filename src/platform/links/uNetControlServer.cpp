@@ -2,6 +2,7 @@
 
 #include "ControlLinkProtocol.h"
 #include "LinkSettings.h"
+#include "LinkSocket.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -83,23 +84,27 @@ void uNetControlServer::sendLine(const Client* client, const QString& line) {
 
 void uNetControlServer::acceptPending() {
     while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket* socket = m_server->nextPendingConnection();
-        const QHostAddress peer = PeerAllowList::plain(socket->peerAddress());
+        QTcpSocket* pending = m_server->nextPendingConnection();
+        const QHostAddress peer = PeerAllowList::plain(pending->peerAddress());
         const PeerAllowList::Verdict verdict = m_allowedPeers.verdictOn(peer);
         if (verdict != PeerAllowList::Verdict::Allowed) {
-            socket->abort();
-            socket->deleteLater();
+            pending->abort();
+            pending->deleteLater();
             if (verdict == PeerAllowList::Verdict::Gone)
                 emit ConnectionGone();
             else
                 emit ConnectionRefused(peer.toString());
             continue;
         }
+        LinkSocket* socket = LinkSocket::TakeOver(pending, this);
+        if (!socket) {
+            emit ConnectionGone();
+            continue;
+        }
         auto client = std::make_shared<Client>();
         client->socket = socket;
-        socket->setParent(this);
         // Lines are commands that play now: none waits for the next acknowledgement.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->SetLowDelay();
         client->info.ClientText =
             QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort());
         m_clients.append(client);
@@ -114,13 +119,12 @@ void uNetControlServer::acceptPending() {
             dropClient(raw, true);
             emit ClientDropped(text, unsent);
         });
-        connect(socket, &QTcpSocket::disconnected, this, [this, raw] {
-            // What the client sent before it went is handled first.
-            raw->channel->Finish([this, raw] {
-                if (m_controlling == raw)
-                    endControl(false);
-                dropClient(raw);
-            });
+        // What the client sent before it went is handled first, and answered while it still
+        // takes answers.
+        connect(raw->channel, &LinkChannel::Ended, this, [this, raw] {
+            if (m_controlling == raw)
+                endControl(false);
+            dropClient(raw);
         });
         raw->channel->Start();
     }
@@ -172,7 +176,7 @@ void uNetControlServer::handleLine(Client* client, const QString& line) {
             endControl(false);
     } else if (parsed.word == QLatin1String(P::kStatus)) {
         // A client that has gone would not read it: its lines are only worked off.
-        if (client->socket->state() != QAbstractSocket::ConnectedState)
+        if (!client->socket->CanSend())
             return;
         QString text;
         emit StatusRequest(&text);
@@ -185,7 +189,7 @@ void uNetControlServer::endControl(bool tellClient) {
     if (!client)
         return;
     m_controlling = nullptr;
-    if (tellClient && client->socket->state() == QAbstractSocket::ConnectedState)
+    if (tellClient && client->socket->CanSend())
         sendLine(client, P::make(P::kEnded));
     const INetControlClientInfo info = client->info;
     emit ControlEnded(&info);
@@ -196,14 +200,8 @@ void uNetControlServer::dropClient(Client* client, bool dropUnsent) {
         if (m_clients[i].get() != client)
             continue;
         auto keep = m_clients.takeAt(i);
-        QTcpSocket* socket = keep->socket;
         keep->channel->Stop();
-        socket->disconnect(this);
-        if (dropUnsent)
-            socket->abort();
-        else
-            socket->disconnectFromHost();
-        socket->deleteLater();
+        keep->socket->Release(dropUnsent, this);
         return;
     }
 }

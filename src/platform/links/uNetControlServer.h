@@ -13,12 +13,13 @@
 #include <cstdint>
 #include <memory>
 
+class LinkSocket;
 class QTcpServer;
-class QTcpSocket;
 
 // Server end of the control link: clients connect, introduce themselves and ask for control;
 // one client at a time holds it, and only its protocol lines are passed on. Each client is read
-// only as fast as its lines are handled (LinkChannel).
+// only as fast as its lines are handled (LinkChannel); a client that ends its sending is
+// answered to the end before it is let go.
 class uNetControlServer : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +70,7 @@ signals:
 
 private:
     struct Client {
-        QTcpSocket* socket = nullptr;
+        LinkSocket* socket = nullptr;
         LinkChannel* channel = nullptr;
         LineFramer framer;
         INetControlClientInfo info;

@@ -1,5 +1,6 @@
 // The controller's links under a flood: one peer sends as fast as it can and reads nothing
-// while another client asks every 100 ms.
+// while another client asks every 100 ms; a QVT server that stalls, and peers that end their
+// sending.
 #include "ControllerUnderTest.h"
 #include "LinkFloodChecks.h"
 
@@ -130,6 +131,15 @@ TEST_P(ControllerLinkUnderFlood, OtherClientsAreAnsweredMemoryStaysBoundedAndNot
     EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
 }
 
+// The controller opens its QVT link again after the server closed it, and is granted control.
+bool qvtLinkBack(ControllerFlood& flood, RawLink& link) {
+    const int again = flood.qvtServer.accept(kStartMs);
+    if (again < 0)
+        return false;
+    link.adopt(again);
+    return link.waitFor("!REQUEST", kStartMs) && link.sendAll("!GRANTED\r\n");
+}
+
 // The QVT server asks again and again and reads none of the answers: the controller drops it
 // once nothing has moved for the stall time, opens the link again within its first retries and
 // the link works.
@@ -164,6 +174,56 @@ TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     }));
     EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
 }
+
+// A peer of the controller that asks and then ends its sending gets every answer, and then the
+// controller closes its side.
+struct HalfCloseCase {
+    const char* name;
+    // A new peer on the link, ready to ask.
+    bool (*open)(ControllerFlood&, RawLink&);
+    QByteArray request;
+    QByteArray answer;
+};
+
+void PrintTo(const HalfCloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+bool monitorClient(ControllerFlood& flood, RawLink& link) {
+    return connectToMonitor(link, flood.monitorPort);
+}
+
+bool qvtServerAgain(ControllerFlood& flood, RawLink& link) {
+    flood.flooder.close();
+    return qvtLinkBack(flood, link);
+}
+
+class ControllerLinkWhosePeerEndsItsSending : public testing::TestWithParam<HalfCloseCase> {};
+
+TEST_P(ControllerLinkWhosePeerEndsItsSending, GetsEveryAnswerAndThenTheControllerClosesItsSide) {
+    ControllerFlood flood;
+    ASSERT_TRUE(qvtLink(flood)) << "the links did not come up";
+    for (const int requests : {1, 2000}) {
+        SCOPED_TRACE(requests);
+        RawLink peer;
+        ASSERT_TRUE(GetParam().open(flood, peer)) << "the link did not come up again";
+        ASSERT_TRUE(peer.sendAll(GetParam().request.repeated(requests)));
+        peer.finishSending();
+        TextCounter answers(GetParam().answer);
+        qint64 got = 0;
+        EXPECT_TRUE(peer.readCounting(answers, got, -1, kStartMs))
+            << "the controller never closed its side";
+        EXPECT_GE(got, requests);
+    }
+    EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLink, ControllerLinkWhosePeerEndsItsSending,
+    testing::Values(HalfCloseCase{"MonitorPort", monitorClient, kStatusRequest, kStatus},
+                    HalfCloseCase{"QVTLink", qvtServerAgain, "GET_INFORMATION\r\n",
+                                  "SET LOG CURRENTITEMS"}),
+    [](const testing::TestParamInfo<HalfCloseCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Table, ControllerLinkUnderFlood,
                          testing::Values(FloodCase{"MonitorPort", monitorPort},

@@ -2,6 +2,7 @@
 // whose peer sends on and reads nothing is dropped and opened again, and a peer that closes
 // with much waiting for it is let go at once, its lines handled.
 #include "FakePlayoutClient.h"
+#include "LinkChannel.h"
 #include "LinkFloodCases.h"
 
 #include <QElapsedTimer>
@@ -18,14 +19,6 @@ using LinkFloodCases::FloodSetup;
 constexpr int kLinkUpMs = NetworkProgramUnderTest::kStartMs;
 // The first waits of the links' retries are 1 and 2 s; far less than the stall time.
 constexpr int kReopenMs = 5000;
-
-const LinkFloodCases::Case& floodCase(const char* name) {
-    for (const LinkFloodCases::Case& c : LinkFloodCases::All()) {
-        if (QByteArray(c.name) == name)
-            return c;
-    }
-    throw std::invalid_argument(name);
-}
 
 // The program greets its master again and answers it.
 bool masterLinkWorks(RawLink& link) {
@@ -57,7 +50,8 @@ class OpenedLinkStalled : public testing::TestWithParam<StallCase> {};
 // again within its first retries and the link works.
 TEST_P(OpenedLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     FloodSetup setup;
-    ASSERT_TRUE(floodCase(GetParam().name).prepare(setup)) << "the links did not come up";
+    ASSERT_TRUE(LinkFloodCases::Named(GetParam().name).prepare(setup))
+        << "the links did not come up";
     setup.plan.floodUnit = GetParam().question;
     setup.plan.echo.clear();
     setup.plan.floodBytes = qint64(1) << 40;
@@ -100,10 +94,11 @@ QList<int> handledNumbers(const NetworkProgramUnderTest& program) {
 
 // The play-out system takes control, asks for the status again and again, reads none of it and
 // closes with much waiting for it: every line the program took in is handled, control ends at
-// once, nothing is reported as dropped and the next client is granted control within a second.
+// once, nothing is reported as dropped and the next client is granted control long before the
+// stall time would have let the first one go as a peer that takes nothing.
 TEST(PlayoutPortClosedWithMuchWaiting, LetsTheClientGoAtOnceAndHandlesItsLines) {
     FloodSetup setup;
-    ASSERT_TRUE(floodCase("PlayoutControlPort").prepare(setup));
+    ASSERT_TRUE(LinkFloodCases::Named("PlayoutControlPort").prepare(setup));
     const quint16 port =
         static_cast<quint16>(setup.program.storedKey("Network", "MasterTavrinControlPort").toInt());
     RawLink& flooder = setup.flooder;
@@ -131,12 +126,12 @@ TEST(PlayoutPortClosedWithMuchWaiting, LetsTheClientGoAtOnceAndHandlesItsLines) 
     flooder.close();
     QElapsedTimer sinceTheClose;
     sinceTheClose.start();
-    while (!next.granted() && sinceTheClose.elapsed() < 5000) {
+    while (!next.granted() && sinceTheClose.elapsed() < LinkChannel::kStallMs) {
         next.requestControl();
         FakePlayoutClient::waitFor([&] { return next.granted(); }, 100);
     }
     EXPECT_TRUE(next.granted());
-    EXPECT_LT(sinceTheClose.elapsed(), 1000);
+    EXPECT_LT(sinceTheClose.elapsed(), LinkChannel::kStallMs);
 
     // What the program took in is handled, in order and whole: a run of numbers from the first.
     // The log has it all once it has the next client's grant.

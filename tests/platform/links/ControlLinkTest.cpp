@@ -159,17 +159,12 @@ TEST_F(ControlServer, AControllerThatClosesWithMuchWaitingIsLetGoAtOnceAndItsLin
     flooder.setReadBufferSize(1);
     const QByteArray unit = "!STATUS\r\nLINE\r\n";
     flooder.write(unit.repeated(100000));
-    qsizetype last = -1;
+    // Its answers pile up unread and hold its lines back.
+    const LinkChannel* channel = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        const bool still = messages.size() == last;
-        last = messages.size();
-        waitFor([] { return false; }, 200);
-        return still;
+        channel = server.ControllingChannel();
+        return channel && channel->IsFull() && channel->Waiting() > 0;
     }));
-    const LinkChannel* channel = server.ControllingChannel();
-    ASSERT_NE(channel, nullptr);
-    ASSERT_TRUE(channel->IsFull());
-    ASSERT_GT(channel->Waiting(), 0);
     const qsizetype takenLines = messages.size() + channel->Waiting() / unit.size();
 
     flooder.abort();

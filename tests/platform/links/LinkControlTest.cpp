@@ -1,7 +1,10 @@
+#include "Clock.h"
+#include "LinkChannel.h"
 #include "LinkSettings.h"
 #include "QtMessageCapture.h"
 #include "uComm3.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -276,6 +279,56 @@ TEST(ComLink, CarriesDataBothWaysOnTheMappedDevice) {
     EXPECT_EQ(out, "!R\r");
     comm.CloseLink();
     EXPECT_FALSE(comm.IsConnected());
+}
+
+// A serial line whose far end stops reading: what the program sends waits, far past the mark and
+// far longer than the stall time, and the line is never dropped. Once the far end reads again,
+// everything arrives in order, and what the far end sent meanwhile is handled.
+TEST(ComLink, IsNeverDroppedWhileItsFarEndReadsNothingAndGoesOnWhenItReadsAgain) {
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.path().isEmpty());
+    ASSERT_TRUE(LinkSettings::setSerialDevice(5, terminal.path()));
+    Clock::setManual(QDateTime::currentDateTime());
+    uComm3 comm;
+    comm.SetStallMs(1000);
+    QSignalSpy full(&comm, &uComm3::QueueFull);
+    QSignalSpy disconnected(&comm, &uComm3::Disconnected);
+    QString arrived;
+    QObject::connect(&comm, &uComm3::DataArrival,
+                     [&](const QString& data, std::int32_t) { arrived += data; });
+    comm.SetRemoteAddress("5");
+    ASSERT_TRUE(comm.Connect()) << comm.LastError().toStdString();
+
+    const QString chunk = QString(1023, 'x') + '\n';
+    QByteArray sent;
+    while (comm.Unsent(uComm3::kOutgoing) <= LinkChannel::kOutputHigh) {
+        ASSERT_TRUE(comm.SendData(chunk));
+        sent += chunk.toLatin1();
+    }
+    terminal.write("PING\r");
+    // A minute of taking nothing: a TCP peer would have been dropped long before.
+    for (int second = 0; second < 60; ++second) {
+        Clock::advance(1000);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(full.size(), 0);
+    EXPECT_EQ(disconnected.size(), 0);
+    EXPECT_TRUE(comm.IsConnected());
+
+    QByteArray out;
+    ASSERT_TRUE(waitFor([&] {
+        out += terminal.read();
+        return out.size() >= sent.size();
+    })) << out.size()
+        << " of " << sent.size();
+    EXPECT_EQ(out, sent);
+    ASSERT_TRUE(waitFor([&] { return arrived.contains("PING\r"); }));
+    EXPECT_TRUE(comm.SendData("!R\r"));
+    EXPECT_TRUE(waitFor([&] {
+        out += terminal.read();
+        return out.endsWith("!R\r");
+    }));
+    EXPECT_EQ(full.size(), 0);
 }
 
 TEST(ComLink, FailsClearlyOnAMissingDeviceOrBadSettings) {

@@ -160,11 +160,13 @@ TEST_F(Flow, AFloodDelaysAnotherConnectionByNoMoreThanASlice) {
     int floodedBeforeTheQuestion = -1;
     handle = [&](const QString& data, std::int32_t reference) {
         if (reference == 3) {
-            flooded += static_cast<int>(data.count('\n'));
-            // Each line costs the handler something, as a real one does.
+            const int lines = static_cast<int>(data.count('\n'));
+            flooded += lines;
+            // Each line costs the handler something, as a real one does: the flood outlasts the
+            // few turns of the event loop that the question takes to arrive.
             QElapsedTimer work;
             work.start();
-            while (work.nsecsElapsed() < 20000) {
+            while (work.nsecsElapsed() < 5000 * lines) {
             }
         } else if (data.contains(QStringLiteral("QUESTION"))) {
             floodedBeforeTheQuestion = flooded;
@@ -237,7 +239,10 @@ TEST_F(Flow, AConnectionThatGoesWhileItsLineIsAtWorkKeepsItsNumberUntilTheLineIs
         if (reference != 3 || second)
             return;
         first->socket.disconnectFromHost();
-        ASSERT_TRUE(waitFor([&] { return comm.Channel(3) == nullptr; }));
+        ASSERT_TRUE(waitFor([&] {
+            const LinkChannel* channel = comm.Channel(3);
+            return channel && channel->PeerFinished();
+        }));
         second = std::make_unique<Peer>(static_cast<quint16>(comm.ListeningPort()));
         ASSERT_TRUE(waitFor([&] { return accepted.size() == 2; }));
         closedWhileAtWork = !closed.isEmpty();
