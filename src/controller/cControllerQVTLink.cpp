@@ -1,24 +1,21 @@
 #include "cControllerQVTLink.h"
 
 #include "ISystemInfo.h"
+#include "LineFramer.h"
 #include "LinkChannel.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
 #include "uNetControlClient.h"
 
-#include <algorithm>
-
 namespace controller {
 
 cControllerQVTLink::cControllerQVTLink(QObject* parent)
     : QObject(parent), m_client(std::make_unique<uNetControlClient>()) {
-    m_reconnect.setSingleShot(true);
-    connect(&m_reconnect, &QTimer::timeout, this, &cControllerQVTLink::ReconnectDue);
+    connect(&m_reconnect, &LinkReconnect::Due, this, &cControllerQVTLink::ReconnectDue);
     connect(m_client.get(), &uNetControlClient::StateChanged, this, [this] {
         if (m_client->State() == uNetControlClient::stConnected) {
             m_unreachableSaid = false;
-            if (!m_upSince.isValid())
-                m_upSince.start();
+            m_reconnect.Up();
         }
         emit StateChanged();
     });
@@ -35,14 +32,20 @@ cControllerQVTLink::cControllerQVTLink(QObject* parent)
     connect(m_client.get(), &uNetControlClient::Disconnected, this, &cControllerQVTLink::lost);
     connect(m_client.get(), &uNetControlClient::Dropped, this,
             [this](const QString& server, qint64 unsent) {
+                m_reconnect.Dropped();
                 emit Dropped(LinkChannel::DroppedEntry(QStringLiteral("QVT"), server, unsent));
+            });
+    connect(m_client.get(), &uNetControlClient::LineDiscarded, this,
+            [this](const QString& head, qsizetype length) {
+                emit Discarded(LineFramer::DiscardEntry(QStringLiteral("[QVT]"),
+                                                        LineFramer::Piece{head, true, length}));
             });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cControllerQVTLink::messageReceived);
 }
 
 cControllerQVTLink::~cControllerQVTLink() {
-    m_reconnect.stop();
+    m_reconnect.Stop();
     m_client->disconnect(this);
     m_client->Disconnect();
 }
@@ -52,22 +55,21 @@ int cControllerQVTLink::Port(std::int16_t portOffset) {
 }
 
 void cControllerQVTLink::Connect(const QString& serverName, std::int16_t portOffset) {
-    m_reconnect.stop();
+    m_reconnect.Stop();
     m_client->Disconnect();
     if (serverName.isEmpty())
         return;
-    m_upSince.invalidate();
     m_client->Connect(serverName, Port(portOffset), 1, 1,
                       QStringLiteral("NetControl.") + ISystemInfo::ComputerName());
 }
 
 void cControllerQVTLink::Disconnect() {
-    m_reconnect.stop();
+    m_reconnect.Stop();
     m_client->Disconnect();
 }
 
 void cControllerQVTLink::ResetBackoff() {
-    m_nextRetryMs = kFirstRetryMs;
+    m_reconnect.Reset();
     m_unreachableSaid = false;
 }
 
@@ -77,13 +79,7 @@ std::int32_t cControllerQVTLink::State() const {
 
 void cControllerQVTLink::lost() {
     emit StateChanged();
-    // A link that stayed up long enough starts the waits afresh; one that keeps dropping
-    // waits longer each time, so a failing server never sees a storm of connections.
-    if (m_upSince.isValid() && m_upSince.elapsed() >= kLastRetryMs)
-        m_nextRetryMs = kFirstRetryMs;
-    m_upSince.invalidate();
-    m_reconnect.start(m_nextRetryMs);
-    m_nextRetryMs = std::min(m_nextRetryMs * 2, kLastRetryMs);
+    m_reconnect.Lost();
 }
 
 bool cControllerQVTLink::IsInformationRequest(const QString& message) {

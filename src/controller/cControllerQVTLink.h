@@ -1,11 +1,10 @@
 #pragma once
 
 #include "ILogItems.h"
+#include "LinkReconnect.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -16,14 +15,12 @@ namespace controller {
 
 // The controller's client link to its QVT server (TCP 6900 plus the port offset): the current
 // items go out while this client controls the server, and "GET_INFORMATION" asks for them.
-// A link that drops is opened again after 1 s, then twice the last wait up to 30 s, until a
-// link has stayed up for 30 s; never at once in a loop.
+// A link that drops is opened again after a growing wait (LinkReconnect), never at once in a
+// loop.
 class cControllerQVTLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kBasePort = 6900;
-    static constexpr int kFirstRetryMs = 1000;
-    static constexpr int kLastRetryMs = 30000;
     static constexpr std::int32_t kStateControlling = 4;
 
     explicit cControllerQVTLink(QObject* parent = nullptr);
@@ -49,7 +46,7 @@ public:
     static bool IsInformationRequest(const QString& message);
 
     // The wait before the next attempt; 0 while none is due.
-    int ReconnectDelayMs() const { return m_reconnect.isActive() ? m_reconnect.interval() : 0; }
+    int ReconnectDelayMs() const { return m_reconnect.DelayMs(); }
 
 signals:
     void StateChanged();
@@ -61,15 +58,15 @@ signals:
     void Unreachable(const QString& reason);
     // The server was dropped as stalled: its entry for the debug log and the history.
     void Dropped(const QString& entry);
+    // A line of the server too long for the link was dropped: its entry, as for a drop.
+    void Discarded(const QString& entry);
 
 private:
     void lost();
     void messageReceived(const QString& message);
 
     std::unique_ptr<uNetControlClient> m_client;
-    QTimer m_reconnect;
-    int m_nextRetryMs = kFirstRetryMs;
-    QElapsedTimer m_upSince;
+    LinkReconnect m_reconnect;
     bool m_unreachableSaid = false;
 };
 

@@ -89,13 +89,15 @@ frmMain::frmMain(QWidget* parent)
                      QStringLiteral("QVT cannot be reached (") + reason + QLatin1Char(')'));
     });
     connect(m_monitor.get(), &cMonitorPort::MasterChanged, this, &frmMain::UpdateStatusDisplay);
-    // The debug log is off at the default level: the history keeps every drop.
-    const auto noteDrop = [this](const QString& entry) {
+    // The debug log is off at the default level: the history keeps every drop and every line
+    // dropped as too long.
+    const auto noteLink = [this](const QString& entry) {
         bwGeneral::WriteDebugLog(entry);
         AddToHistory(Clock::now(), entry);
     };
-    connect(m_qvt.get(), &cControllerQVTLink::Dropped, this, noteDrop);
-    connect(m_monitor.get(), &cMonitorPort::Dropped, this, noteDrop);
+    connect(m_qvt.get(), &cControllerQVTLink::Dropped, this, noteLink);
+    connect(m_qvt.get(), &cControllerQVTLink::Discarded, this, noteLink);
+    connect(m_monitor.get(), &cMonitorPort::Dropped, this, noteLink);
     m_bcdSelection.SetSelect([this] {
         if (gSettings && gSettings->NetworkControl().CheckHardwareNMBCD())
             UpdateStatusDisplay();

@@ -5,14 +5,13 @@
 #include "INetworkMaster.h"
 #include "ISplitWindowHost.h"
 #include "ISystemInfo.h"
+#include "LineFramer.h"
 #include "LinkChannel.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
 #include "uNetControlClient.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -29,19 +28,22 @@ bool isPassedUp(const QString& firstWord) {
 cSplitQVTLink::cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* parent)
     : QObject(parent), m_splits(splits), m_host(host),
       m_client(std::make_unique<uNetControlClient>()) {
-    m_reconnect.setSingleShot(true);
-    connect(&m_reconnect, &QTimer::timeout, this, &cSplitQVTLink::open);
+    connect(&m_reconnect, &LinkReconnect::Due, this, &cSplitQVTLink::open);
     connect(m_client.get(), &uNetControlClient::StateChanged, this, [this] {
-        if (m_client->State() == uNetControlClient::stConnected && !m_upSince.isValid())
-            m_upSince.start();
+        if (m_client->State() == uNetControlClient::stConnected)
+            m_reconnect.Up();
         UpdateQVTStatus();
     });
     connect(m_client.get(), &uNetControlClient::Disconnected, this, &cSplitQVTLink::lost);
     connect(m_client.get(), &uNetControlClient::Dropped, this,
             [this](const QString& server, qint64 unsent) {
-                const int number = m_split ? m_split->SplitNumber() : 0;
-                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(
-                    QStringLiteral("Split %1 QVT").arg(number), server, unsent));
+                m_reconnect.Dropped();
+                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(linkName(), server, unsent));
+            });
+    connect(m_client.get(), &uNetControlClient::LineDiscarded, this,
+            [this](const QString& head, qsizetype length) {
+                m_splits.WriteToLogFile(
+                    LineFramer::DiscardEntry(logTag(), LineFramer::Piece{head, true, length}));
             });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cSplitQVTLink::messageReceived);
@@ -62,15 +64,14 @@ cSplitQVTLink::cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* p
 }
 
 cSplitQVTLink::~cSplitQVTLink() {
-    m_reconnect.stop();
+    m_reconnect.Stop();
     m_client->disconnect(this);
     m_client->Disconnect();
 }
 
 void cSplitQVTLink::ConnectToQVT() {
-    m_reconnect.stop();
+    m_reconnect.Reset();
     m_client->Disconnect();
-    m_nextRetryMs = kFirstRetryMs;
     if (!m_split)
         return;
     if (m_split->QVTServerName().isEmpty()) {
@@ -83,7 +84,6 @@ void cSplitQVTLink::ConnectToQVT() {
 void cSplitQVTLink::open() {
     if (!m_split || m_split->QVTServerName().isEmpty())
         return;
-    m_upSince.invalidate();
     ++m_connects;
     m_client->Connect(m_split->QVTServerName(), kBasePort + m_split->QVTControlPort(), 1, 1,
                       QStringLiteral("TavNet.") + ISystemInfo::ComputerName());
@@ -91,16 +91,23 @@ void cSplitQVTLink::open() {
 
 void cSplitQVTLink::lost() {
     UpdateQVTStatus();
-    // A link that stayed up long enough starts the waits afresh; one that keeps dropping
-    // waits longer each time, so a failing server never sees a storm of connections.
-    if (m_upSince.isValid() && m_upSince.elapsed() >= kLastRetryMs)
-        m_nextRetryMs = kFirstRetryMs;
-    m_reconnect.start(m_nextRetryMs);
-    m_nextRetryMs = std::min(m_nextRetryMs * 2, kLastRetryMs);
+    m_reconnect.Lost();
+}
+
+QString cSplitQVTLink::linkName() const {
+    return QStringLiteral("Split %1 QVT").arg(splitNumber());
+}
+
+QString cSplitQVTLink::logTag() const {
+    return QStringLiteral("[QVT%1]").arg(splitNumber(), 3, 10, QLatin1Char('0'));
+}
+
+int cSplitQVTLink::splitNumber() const {
+    return m_split ? m_split->SplitNumber() : 0;
 }
 
 void cSplitQVTLink::Disconnect() {
-    m_reconnect.stop();
+    m_reconnect.Stop();
     m_client->Disconnect();
 }
 
@@ -130,9 +137,7 @@ bool cSplitQVTLink::SendCurrentInfoToQVT() {
 }
 
 void cSplitQVTLink::messageReceived(const QString& text) {
-    const int number = m_split ? m_split->SplitNumber() : 0;
-    m_splits.WriteToLogFile(QStringLiteral("MsgIN:[QVT%1]:").arg(number, 3, 10, QLatin1Char('0')) +
-                            text);
+    m_splits.WriteToLogFile(QStringLiteral("MsgIN:") + logTag() + QLatin1Char(':') + text);
     bwGeneral::WriteDebugLog(QStringLiteral("QVTMSG:") + text);
     if (text.isEmpty())
         return;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "LinkReconnect.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -16,13 +16,11 @@ class uNetControlClient;
 // A split window's link to the split's QVT server (TCP 6900 plus the split's QVT control
 // port): the split's current items go out, "GET_INFORMATION" is answered, and the server's
 // other lines go up to the network master for information. A lost link is opened again after
-// 1 s, then twice the last wait up to 30 s, until a link has stayed up for 30 s.
+// a growing wait (LinkReconnect).
 class cSplitQVTLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kBasePort = 6900;
-    static constexpr int kFirstRetryMs = 1000;
-    static constexpr int kLastRetryMs = 30000;
 
     cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* parent = nullptr);
     ~cSplitQVTLink() override;
@@ -41,7 +39,7 @@ public:
     const QString& StatusText() const { return m_statusText; }
     quint32 StatusColour() const { return m_statusColour; }
     // The wait before the next attempt after a lost link; 0 while none is due.
-    int ReconnectDelayMs() const { return m_reconnect.isActive() ? m_reconnect.interval() : 0; }
+    int ReconnectDelayMs() const { return m_reconnect.DelayMs(); }
     int Connects() const { return m_connects; }
 
 signals:
@@ -52,14 +50,17 @@ private:
     void messageReceived(const QString& text);
     void lost();
     void open();
+    // "Split <n> QVT": the link's name in a drop's entry.
+    QString linkName() const;
+    // "[QVT00<n>]": where the communication log's entries of the link's lines came from.
+    QString logTag() const;
+    int splitNumber() const;
 
     cSplits& m_splits;
     ISplitWindowHost& m_host;
     QPointer<cSplit> m_split;
     std::unique_ptr<uNetControlClient> m_client;
-    QTimer m_reconnect;
-    int m_nextRetryMs = kFirstRetryMs;
-    QElapsedTimer m_upSince;
+    LinkReconnect m_reconnect;
     int m_connects = 0;
     QString m_statusText;
     quint32 m_statusColour = 0;

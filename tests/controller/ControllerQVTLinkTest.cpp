@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "ControllerFixture.h"
 #include "FakeQVTServer.h"
+#include "LinkReconnect.h"
 #include "cControllerQVTLink.h"
 #include "cHDItem.h"
 
@@ -135,8 +136,9 @@ TEST_F(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
 
 // A server that grants control, asks again and again and reads none of the answers: it is
 // dropped after the stall time, the drop names the link and the server, and the link is opened
-// again after its first wait.
-TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWait) {
+// again after its first wait; a second stall soon after is opened again after the first wait
+// too, not after one grown by the drop before.
+TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWaitEachTime) {
     QTcpServer far;
     std::int16_t offset = 0;
     for (std::int16_t candidate = 20; candidate >= 1 && offset == 0; --candidate)
@@ -147,23 +149,28 @@ TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWait) {
     cControllerQVTLink link;
     QObject::connect(&link, &cControllerQVTLink::InformationRequested,
                      [&] { link.SendItems(twoItemsTheSecondWithAudio()); });
+    QObject::connect(&link, &cControllerQVTLink::ReconnectDue,
+                     [&] { link.Connect("127.0.0.1", offset); });
     QSignalSpy dropped(&link, &cControllerQVTLink::Dropped);
     Clock::setManual(QDateTime::currentDateTime());
     link.Connect("127.0.0.1", offset);
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return far.hasPendingConnections(); }));
-    std::unique_ptr<QTcpSocket> server(far.nextPendingConnection());
-    server->setReadBufferSize(1);
-    server->write("!GRANTED\r\n" + QByteArray("GET_INFORMATION\r\n").repeated(100000));
+    for (int stall = 1; stall <= 2; ++stall) {
+        SCOPED_TRACE(stall);
+        ASSERT_TRUE(FakeQVTServer::waitFor([&] { return far.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> server(far.nextPendingConnection());
+        server->setReadBufferSize(1);
+        server->write("!GRANTED\r\n" + QByteArray("GET_INFORMATION\r\n").repeated(100000));
 
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] {
-        Clock::advance(1000);
-        return dropped.size() == 1;
-    }));
-    EXPECT_TRUE(dropped[0][0].toString().startsWith(
-        QStringLiteral("Dropped:[F:QVT 127.0.0.1:%1]: ").arg(far.serverPort())))
-        << dropped[0][0].toString().toStdString();
-    ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
-    EXPECT_EQ(link.ReconnectDelayMs(), cControllerQVTLink::kFirstRetryMs);
+        ASSERT_TRUE(FakeQVTServer::waitFor([&] {
+            Clock::advance(1000);
+            return dropped.size() == stall;
+        }));
+        EXPECT_TRUE(dropped.last()[0].toString().startsWith(
+            QStringLiteral("Dropped:[F:QVT 127.0.0.1:%1]: ").arg(far.serverPort())))
+            << dropped.last()[0].toString().toStdString();
+        ASSERT_TRUE(FakeQVTServer::waitFor([&] { return link.ReconnectDelayMs() > 0; }));
+        EXPECT_EQ(link.ReconnectDelayMs(), LinkReconnect::kFirstMs);
+    }
 }
 
 } // namespace

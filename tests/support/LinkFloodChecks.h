@@ -3,6 +3,7 @@
 #include "LinkFlood.h"
 #include "SanitizerBuild.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,26 @@ inline void ExpectRequestsAfterAnOverLongElementAnswered(RawLink& monitor) {
                 << " answered";
         }
     }
+}
+
+// The flooder floods until the program drops it as stalled; the program opens the link to the
+// listener again at the first wait of its retries, told apart from the second (twice as long),
+// and that connection is adopted by the flooder. False (with the failure said) otherwise.
+inline bool ExpectDroppedAndOpenedAgainAtTheFirstWait(RawLink& flooder, RawLink& asker,
+                                                      const LinkFlood::Plan& plan, qint64 pid,
+                                                      RawListener& listener, int firstWaitMs) {
+    QElapsedTimer flooding;
+    flooding.start();
+    const LinkFlood::Outcome outcome = LinkFlood::Run(flooder, asker, plan, pid);
+    EXPECT_GE(outcome.flooderDroppedAfterMs, 0) << "the program never dropped the peer";
+    EXPECT_EQ(outcome.unanswered, 0);
+    const int again = listener.accept(5000);
+    EXPECT_GE(again, 0) << "not opened again";
+    if (outcome.flooderDroppedAfterMs < 0 || again < 0)
+        return false;
+    EXPECT_LT(flooding.elapsed() - outcome.flooderDroppedAfterMs, 2 * firstWaitMs);
+    flooder.adopt(again);
+    return true;
 }
 
 } // namespace LinkFloodChecks

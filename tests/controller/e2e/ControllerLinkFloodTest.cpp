@@ -1,10 +1,10 @@
 // The controller's links under a flood: one peer sends as fast as it can and reads nothing
-// while another client asks every 100 ms; a QVT server that stalls, and peers that end their
-// sending.
+// while another client asks every 100 ms; a QVT server that stalls, one that sends an over-long
+// line, and peers that end their sending.
 #include "ControllerUnderTest.h"
 #include "LinkFloodChecks.h"
+#include "LinkReconnect.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -140,10 +140,11 @@ bool qvtLinkBack(ControllerFlood& flood, RawLink& link) {
     return link.waitFor("!REQUEST", kStartMs) && link.sendAll("!GRANTED\r\n");
 }
 
-// The QVT server asks again and again and reads none of the answers: the controller drops it
-// once nothing has moved for the stall time, opens the link again within its first retries and
-// the link works.
-TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
+// The QVT server asks again and again and reads none of the answers, and does so again once the
+// link is back, within 30 s: each time the controller drops it once nothing has moved for the
+// stall time and opens the link again at the first wait of its retries rather than at a wait
+// grown by the drop before; the link works.
+TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainAtItsFirstWaitEachTimeAndWorks) {
     ControllerFlood flood;
     ASSERT_TRUE(qvtLink(flood)) << "the links did not come up";
     flood.plan.floodBytes = qint64(1) << 40;
@@ -151,28 +152,32 @@ TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     flood.plan.echo.clear();
     flood.plan.question = kStatusRequest;
     flood.plan.answer = kStatus;
-    const LinkFlood::Outcome outcome = LinkFlood::Run(flood.flooder, flood.asker, flood.plan,
-                                                      flood.controller.process().processId());
-    ASSERT_GE(outcome.flooderDroppedAfterMs, 0) << "the controller never dropped the server";
-    QElapsedTimer sinceTheDrop;
-    sinceTheDrop.start();
+    for (int stall = 1; stall <= 2; ++stall) {
+        SCOPED_TRACE(stall);
+        ASSERT_TRUE(LinkFloodChecks::ExpectDroppedAndOpenedAgainAtTheFirstWait(
+            flood.flooder, flood.asker, flood.plan, flood.controller.process().processId(),
+            flood.qvtServer, LinkReconnect::kFirstMs));
+        EXPECT_TRUE(flood.flooder.waitFor("!REQUEST", kStartMs));
+        EXPECT_TRUE(flood.flooder.sendAll("!GRANTED\r\nGET_INFORMATION\r\n"));
+        EXPECT_TRUE(flood.flooder.waitFor("SET LOG CURRENTITEMS", kStartMs));
+    }
+    // Each entry names the link and the server.
+    const QRegularExpression entry(R"(Dropped:\[F:QVT 127\.[\d.]+:6907\]: \d+ bytes)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.controller.debugLog().count(entry) == 2; }));
+    EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
+}
 
-    // The first waits of its retries are 1 and 2 s.
-    const int again = flood.qvtServer.accept(5000);
-    ASSERT_GE(again, 0) << "not opened again";
-    EXPECT_LT(sinceTheDrop.elapsed(), 5000);
-    RawLink link;
-    link.adopt(again);
-    EXPECT_TRUE(link.waitFor("!REQUEST", kStartMs));
-    EXPECT_TRUE(link.sendAll("!GRANTED\r\nGET_INFORMATION\r\n"));
-    EXPECT_TRUE(link.waitFor("SET LOG CURRENTITEMS", kStartMs));
-    EXPECT_EQ(outcome.unanswered, 0);
-    // The entry names the link and the server.
+// A QVT server's line longer than a line may be is dropped whole, said in the debug log and the
+// history as on the other links, and the link goes on with the next line.
+TEST(ControllerQVTLinkLineTooLong, IsLoggedAndTheLinkGoesOn) {
+    ControllerFlood flood;
+    ASSERT_TRUE(qvtLink(flood)) << "the links did not come up";
+    ASSERT_TRUE(flood.flooder.sendAll(QByteArray(65537, 'x') + "\r\nGET_INFORMATION\r\n"));
+    EXPECT_TRUE(flood.flooder.waitFor("SET LOG CURRENTITEMS", kStartMs));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return flood.controller.debugLog().contains(
-            QRegularExpression(R"(Dropped:\[F:QVT 127\.[\d.]+:6907\]: \d+ bytes)"));
+            QStringLiteral("DISCARD:[QVT]:65537 characters: xxxx"));
     }));
-    EXPECT_EQ(flood.controller.process().state(), QProcess::Running);
 }
 
 // A peer of the controller that asks and then ends its sending gets every answer, and then the

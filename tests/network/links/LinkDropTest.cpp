@@ -1,9 +1,13 @@
 // Links of the running network program that lose their peer: a link the program opened itself
-// whose peer sends on and reads nothing is dropped and opened again, and a peer that closes
-// with much waiting for it is let go at once, its lines handled.
+// whose peer sends on and reads nothing is dropped and opened again, a peer that closes with
+// much waiting for it is let go at once, its lines handled, and a QVT server's over-long line is
+// dropped with its entry.
 #include "FakePlayoutClient.h"
 #include "LinkChannel.h"
 #include "LinkFloodCases.h"
+#include "LinkFloodChecks.h"
+#include "LinkReconnect.h"
+#include "uComm3.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -17,7 +21,7 @@ namespace {
 using LinkFloodCases::FloodSetup;
 
 constexpr int kLinkUpMs = NetworkProgramUnderTest::kStartMs;
-// The first waits of the links' retries are 1 and 2 s; far less than the stall time.
+// Far more than the first waits of the links' retries, far less than the stall time.
 constexpr int kReopenMs = 5000;
 
 // The program greets its master again and answers it.
@@ -37,6 +41,7 @@ struct StallCase {
     QByteArray question;
     bool (*works)(RawLink&);
     const char* entry; // the drop's entry: its link and the peer's address
+    int firstWaitMs;   // of the link's retries
 };
 
 void PrintTo(const StallCase& c, std::ostream* out) {
@@ -45,10 +50,11 @@ void PrintTo(const StallCase& c, std::ostream* out) {
 
 class OpenedLinkStalled : public testing::TestWithParam<StallCase> {};
 
-// The peer asks again and again and reads none of the answers: the program drops it once
-// nothing has moved for the stall time, says so with the link and the peer, opens the link
-// again within its first retries and the link works.
-TEST_P(OpenedLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
+// The peer asks again and again and reads none of the answers, and does so again once the link
+// is back, within 30 s: each time the program drops it once nothing has moved for the stall
+// time, says so with the link and the peer, and opens the link again at the first wait of its
+// retries rather than at a wait grown by the drop before; the link works.
+TEST_P(OpenedLinkStalled, IsDroppedAndOpenedAgainAtItsFirstWaitEachTimeAndWorks) {
     FloodSetup setup;
     ASSERT_TRUE(LinkFloodCases::Named(GetParam().name).prepare(setup))
         << "the links did not come up";
@@ -56,32 +62,41 @@ TEST_P(OpenedLinkStalled, IsDroppedAndOpenedAgainWithinItsRetryAndWorks) {
     setup.plan.echo.clear();
     setup.plan.floodBytes = qint64(1) << 40;
     setup.plan.floodMs = 60000;
-    const LinkFlood::Outcome outcome =
-        LinkFlood::Run(setup.flooder, setup.asker, setup.plan, setup.program.process().processId());
-    ASSERT_GE(outcome.flooderDroppedAfterMs, 0) << "the program never dropped the peer";
-    QElapsedTimer sinceTheDrop;
-    sinceTheDrop.start();
-
-    const int again = setup.listener.accept(kReopenMs);
-    ASSERT_GE(again, 0) << "not opened again";
-    EXPECT_LT(sinceTheDrop.elapsed(), kReopenMs);
-    RawLink link;
-    link.adopt(again);
-    EXPECT_TRUE(GetParam().works(link));
-    EXPECT_EQ(outcome.unanswered, 0);
+    for (int stall = 1; stall <= 2; ++stall) {
+        SCOPED_TRACE(stall);
+        ASSERT_TRUE(LinkFloodChecks::ExpectDroppedAndOpenedAgainAtTheFirstWait(
+            setup.flooder, setup.asker, setup.plan, setup.program.process().processId(),
+            setup.listener, GetParam().firstWaitMs));
+        ASSERT_TRUE(GetParam().works(setup.flooder));
+    }
     const QRegularExpression entry(QString::fromLatin1(GetParam().entry));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.program.communicationLog().contains(entry); }))
-        << "no entry like " << GetParam().entry;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.program.communicationLog().count(entry) == 2; }))
+        << "no two entries like " << GetParam().entry;
     EXPECT_TRUE(setup.program.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenedLinkStalled,
     testing::Values(StallCase{"TreeMaster", "GET TIME\r\n", masterLinkWorks,
-                              R"(Dropped:\[F:Master 127\.[\d.]+:6931\]: \d+ bytes)"},
+                              R"(Dropped:\[F:Master 127\.[\d.]+:6931\]: \d+ bytes)",
+                              uComm3::kFirstRetryMs},
                     StallCase{"QVTLink", "GET_INFORMATION\r\n", qvtLinkWorks,
-                              R"(Dropped:\[F:Split 1 QVT 127\.[\d.]+:\d+\]: \d+ bytes)"}),
+                              R"(Dropped:\[F:Split 1 QVT 127\.[\d.]+:\d+\]: \d+ bytes)",
+                              LinkReconnect::kFirstMs}),
     [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
+
+// A QVT server's line longer than a line may be is dropped whole with a DISCARD entry, as on
+// every link, and the link goes on with the next line.
+TEST(QVTLinkLineTooLong, IsLoggedAndTheLinkGoesOn) {
+    FloodSetup setup;
+    ASSERT_TRUE(LinkFloodCases::Named("QVTLink").prepare(setup)) << "the links did not come up";
+    ASSERT_TRUE(setup.flooder.sendAll(QByteArray(65537, 'x') + "\r\nGET_INFORMATION\r\n"));
+    EXPECT_TRUE(setup.flooder.waitFor("SET LOG CURRENTITEMS", kLinkUpMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return setup.program.communicationLog().contains(
+            QStringLiteral("DISCARD:[QVT001]:65537 characters: xxxx"));
+    }));
+}
 
 // The numbers of the "? <n>" lines the program has handled from the play-out system.
 QList<int> handledNumbers(const NetworkProgramUnderTest& program) {
