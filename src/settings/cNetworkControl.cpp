@@ -8,6 +8,7 @@
 #include "IHardwareLineTable.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "StartTrace.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cQVTFileSource.h"
@@ -138,6 +139,7 @@ void cNetworkControl::copyProgramSerialProfiles(const QString& profileFolder) co
         const QFileInfo target(profileFolder + QLatin1Char('/') + source.fileName());
         if (target.exists() && source.lastModified() <= target.lastModified())
             continue;
+        const StartTrace::NewFile copy(target.filePath());
         bwGeneral::WriteDebugLog(QStringLiteral("Copying Serial Profiles: ") + source.fileName());
         QFile input(source.filePath());
         QString error;
@@ -152,6 +154,8 @@ void cNetworkControl::copyProgramSerialProfiles(const QString& profileFolder) co
         QFile written(target.filePath());
         if (written.open(QIODevice::ReadWrite))
             written.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+        written.close();
+        copy.NoteMade();
     }
 }
 

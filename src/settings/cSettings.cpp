@@ -10,6 +10,7 @@
 #include "PrivateProfile.h"
 #include "ProfileIni.h"
 #include "SDDateTime.h"
+#include "StartTrace.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 #include "cNetworkControl.h"
@@ -97,15 +98,20 @@ bool cSettings::ReadSettings(const QString& profileName) {
     const cDebugTrace trace(QStringLiteral("cSettings.ReadSettings"));
     m_lastProfileName = profileName;
     setProfilePaths(profileName);
-    IFileUtility::CreateFolder(IFileUtility::GetFolderPart(m_iniFileGeneral));
+    StartTrace::MakeFolder(IFileUtility::GetFolderPart(m_iniFileGeneral));
 
     bool result = false;
     IniFile ini(m_iniFileGeneral);
+    const StartTrace::NewFile settingsFile(m_iniFileGeneral);
     if (ini.load()) {
         m_guid = ini.readString(kGeneral, QStringLiteral("GUID"));
-        if (m_guid.isEmpty() && !storeNewGuid())
-            bwGeneral::WriteDebugLog(QStringLiteral("The new GUID could not be written to ") +
-                                     m_iniFileGeneral);
+        if (m_guid.isEmpty()) {
+            if (!storeNewGuid())
+                bwGeneral::WriteDebugLog(QStringLiteral("The new GUID could not be written to ") +
+                                         m_iniFileGeneral);
+            else
+                settingsFile.NoteMade();
+        }
         readGeneralKeys(ini);
         result =
             readCartGroups() && checkPlayerCount() && m_networkControl->ReadSettings(profileName);

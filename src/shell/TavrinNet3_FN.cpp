@@ -8,6 +8,7 @@
 #include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
+#include "StartTrace.h"
 #include "WriterLeftovers.h"
 #include "bwGeneral.h"
 #include "cAudioSettings.h"
@@ -150,6 +151,21 @@ bool chooseProfileName(QLabel* statusLabel, const QString& applicationKey,
     return true;
 }
 
+// The mark of a layout built by a start that is then refused goes with it, unless something
+// else has changed it since.
+void noteLayoutMark(int players) {
+    StartTrace::NoteUndo([key = PlayersRegistryKey(gProfileName), players] {
+        RegistryStore& store = RegistryStore::machine();
+        if (store.readInt(key, QStringLiteral("NumberPlayers"), -1) != players)
+            return QStringLiteral("Left the registry key '%1': it changed after the start wrote "
+                                  "it")
+                .arg(key);
+        return store.deleteKey(key)
+                   ? QStringLiteral("Removed the registry key '%1'").arg(key)
+                   : QStringLiteral("Left the registry key '%1': it could not be removed").arg(key);
+    });
+}
+
 bool createAudioSettings(QLabel* statusLabel, bool allowNewProfile) {
     label(statusLabel, QStringLiteral("Creating Audio Settings Interface"));
     log(QStringLiteral("Creating Audio Settings Interface"));
@@ -158,17 +174,21 @@ bool createAudioSettings(QLabel* statusLabel, bool allowNewProfile) {
     gAudioSettings->SetDebugLevel(IGeneralUtility::DebugLevel());
     label(statusLabel, QStringLiteral("Loading Audio Settings Profile"));
     log(QStringLiteral("Loading Profile '") + gProfileName + "' into Audio Settings Interface");
-    if (!gAudioSettings->LoadProfile(gProfileName + QStringLiteral(".Net")) && !allowNewProfile)
+    const bool newProfile = !gAudioSettings->LoadProfile(gProfileName + QStringLiteral(".Net"));
+    if (newProfile && !allowNewProfile)
         return false;
+    const StartTrace::NewFile audioSettingsFile(objects().audioSettings->FilePath());
     gAudioSettings->SetMode(2);
     if (RegistryStore::machine().readInt(PlayersRegistryKey(gProfileName),
                                          QStringLiteral("NumberPlayers"), -1) == -1) {
         const int players = BuildDefaultPlayerLayout();
         // Our audio settings keep the layout themselves; the value marks it as built.
-        if (players > 0)
+        if (players > 0 &&
             RegistryStore::machine().writeInt(PlayersRegistryKey(gProfileName),
-                                              QStringLiteral("NumberPlayers"), players);
+                                              QStringLiteral("NumberPlayers"), players))
+            noteLayoutMark(players);
     }
+    audioSettingsFile.NoteMade();
     return true;
 }
 
@@ -256,6 +276,7 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
                              const QString& applicationKey, const QString& forcedProfile) {
     bwGeneral::InitialiseDebugSettings();
     refusal() = {};
+    StartTrace::Begin();
     cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Started InitialiseTavrinNetwork"),
                                            QStringLiteral("Finish OK"));
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
@@ -277,7 +298,7 @@ bool InitialiseTavrinNetwork(QLabel* statusLabel, bool allowNewProfile,
 
     gProfileFolder = profilesFolder() + QLatin1Char('/') + gProfileName;
     log(QStringLiteral("Checking/Creating All Users\\App Data\\Tavrin Network v3 folder"));
-    IFileUtility::CreateFolder(gProfileFolder);
+    StartTrace::MakeFolder(gProfileFolder);
     // What writes stopped by a kill left beside the profile's files and the registry's.
     WriterLeftovers::clearIn(gProfileFolder);
     WriterLeftovers::clearIn(DataRoot::registryFolder());

@@ -13,6 +13,7 @@
 #include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
+#include "StartTrace.h"
 #include "TavrinNet3_FN.h"
 #include "bwGeneral.h"
 #include "cCommandProcessor.h"
@@ -91,6 +92,8 @@ bool frmMain::Load() {
         ProgramStartup::ReportRefusedStart(TavrinNet3_FN::kProductName, why,
                                            !ProgramStartup::IsHeadless());
         Unload();
+        // After the unload, whose splits save their files: a refused start leaves nothing.
+        StartTrace::TakeBack();
         return false;
     };
     if (ProgramStartup::ScreenTooNarrow()) {
@@ -111,6 +114,7 @@ bool frmMain::Load() {
     if (const ProgramStartup::Refusal refused = createSplits(); !refused.reason.isEmpty())
         return fail(QStringLiteral("start-up failed"), refused);
     m_loaded = true;
+    StartTrace::Keep();
     unloadSplash();
     // Update information that changed since it was last shown opens once.
     HelpMenu::ShowUpdateInformationIfNewer(TavrinNet3_FN::kApplicationKey);
@@ -477,7 +481,9 @@ void frmMain::releaseAll() {
         m_splits->KillAllOutput(false, 0);
         if (m_splits->Settings().SourceLine() > 0)
             setHardware(m_splits->Settings().SourceLine(), IHardwareOutputs::hwOff);
-        savePlacement();
+        // A refused start leaves nothing, the placement of a window never used included.
+        if (m_loaded)
+            savePlacement();
     }
     m_tick.SetTarget(nullptr);
     m_tickTarget.reset();

@@ -11,6 +11,7 @@
 #include "ISplitSettingsDialog.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "StartTrace.h"
 #include "WriterLeftovers.h"
 #include "bwGeneral.h"
 #include "cSplits.h"
@@ -110,7 +111,7 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
         return false;
     m_splitNumber = splitNumber;
     const QString path = splitIniFile();
-    IFileUtility::CreateFolder(IFileUtility::GetFolderPart(path));
+    StartTrace::MakeFolder(IFileUtility::GetFolderPart(path));
     IniFile ini(path);
     ini.load(); // a missing file reads as defaults
 
@@ -122,7 +123,7 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
         ini.readString(kLogFiles, QStringLiteral("DestinationDirectory"),
                        profileFolder() + QStringLiteral("/Split %1 LogFiles").arg(n));
     if (const QString destination = LocalLogDestinationFolder(); !destination.isEmpty()) {
-        IFileUtility::CreateFolder(destination);
+        StartTrace::MakeFolder(destination);
         // Copies of a log, and edited logs, that a stop left halfway; none is being written
         // while no copy runs.
         if (!m_logCopyInProgress) {

@@ -56,6 +56,8 @@ public:
     // Keeps the program's standard error for reading (process().readAllStandardError())
     // instead of passing it on to the test's.
     void keepStandardError() { m_keepStandardError = true; }
+    // The profile the next start names on its command line, made or not (a mistyped one).
+    void setProfileName(const QString& name) { m_profile = name; }
     // Starts the program on the profile last made, with the full debug log.
     void start();
     // SIGTERM, and a kill when it does not end in time.
