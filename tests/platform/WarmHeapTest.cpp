@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -90,7 +91,11 @@ TEST(WarmHeapSlices, LeaveTheEventLoopFreeBetweenThem) {
     });
     other.start(0);
     WarmHeap::ReserveInSlices(kReserve, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    // A slice touches a page at least at each turn of the loop, so the reserve is done within
+    // as many turns as it has pages, however slowly a loaded or sanitized build turns them.
+    const int pages = int(kReserve / std::size_t(sysconf(_SC_PAGESIZE)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done || turnsBetween > 2 * pages; }, 300000));
+    ASSERT_TRUE(done) << "not done after " << turnsBetween << " turns";
     EXPECT_GE(turnsBetween, int(kReserve / WarmHeap::kSliceBytes) - 1);
 }
 
