@@ -103,8 +103,9 @@ TEST_P(IniTextEdits, ReadAsIniFileReadsTheWholeFileChangedTheSameWay) {
     EXPECT_EQ(readingsOf(text), expected) << source.what << ", " << edit.what;
     const std::optional<IniText::Section> found = text.Find(edit.section);
     ASSERT_EQ(found.has_value(), whole.hasSection(edit.section));
-    if (found)
+    if (found) {
         EXPECT_EQ(found->Values, whole.keyValues(edit.section));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniTextEdits,
