@@ -116,12 +116,20 @@ void MonitorRecorder::readable(pa_stream* stream, size_t, void* self) {
     // Where the sink has got to in the recording, and when that plays. One question at a time:
     // a server busy with several sinks would otherwise fall ever further behind with its
     // answers, and the recording would be known ever later.
-    if (!recorder.m_askedNs.empty())
-        return;
-    if (pa_operation* asked = pa_stream_update_timing_info(stream, &MonitorRecorder::timed, self)) {
-        recorder.m_askedNs.push_back(Clock::steadyNs());
+    if (pa_operation* asked = recorder.askTiming(stream, Ask::UnlessWaiting))
         pa_operation_unref(asked);
-    }
+}
+
+pa_operation* MonitorRecorder::askTiming(pa_stream* stream, Ask ask) {
+    // The test's thread asks too (CatchUp): the queue of questions is kept under the recorder's
+    // lock, as the server's lock orders nothing the thread checker sees.
+    const ThreadHandOff::OrderedLock lock(m_mutex);
+    if (ask == Ask::UnlessWaiting && !m_askedNs.empty())
+        return nullptr;
+    pa_operation* asked = pa_stream_update_timing_info(stream, &MonitorRecorder::timed, this);
+    if (asked)
+        m_askedNs.push_back(Clock::steadyNs());
+    return asked;
 }
 
 bool MonitorRecorder::CatchUp() {
@@ -130,9 +138,8 @@ bool MonitorRecorder::CatchUp() {
     pa_threaded_mainloop_lock(m_loop);
     // The server sends the recording and its answers in order, and the recording is taken as
     // it comes: once this answer is in, so is all that was sent before it.
-    pa_operation* asked = pa_stream_update_timing_info(m_stream, &MonitorRecorder::timed, this);
+    pa_operation* asked = askTiming(m_stream, Ask::Always);
     if (asked) {
-        m_askedNs.push_back(Clock::steadyNs());
         pa_operation_set_state_callback(
             asked,
             [](pa_operation*, void* loop) { signalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
@@ -149,6 +156,7 @@ bool MonitorRecorder::CatchUp() {
 
 void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {
     auto& recorder = *static_cast<MonitorRecorder*>(self);
+    const ThreadHandOff::OrderedLock lock(recorder.m_mutex);
     // Answers come in the order they were asked.
     const qint64 askedNs = recorder.m_askedNs.front();
     recorder.m_askedNs.pop_front();
@@ -160,7 +168,6 @@ void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {
     const qint64 measuredNs = Clock::steadyNs() - qint64(pa_timeval_age(&info->timestamp)) * 1000;
     const qint64 renderedFrame =
         info->write_index / qint64(kFrameBytes) + qint64(info->source_usec) * kRate / 1'000'000;
-    const ThreadHandOff::OrderedLock lock(recorder.m_mutex);
     recorder.m_timeline.Add(renderedFrame, measuredNs + qint64(info->sink_usec) * 1000, measuredNs,
                             Clock::steadyNs() - askedNs);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -79,17 +80,20 @@ private:
                                         qint64 mergeNs) const;
     static void readable(pa_stream* stream, size_t bytes, void* self);
     static void timed(pa_stream* stream, int success, void* self);
+    enum class Ask { Always, UnlessWaiting };
+    // Asks the server where the sink has got to in the recording; the caller holds the loop's
+    // lock, so that the answer comes after the question is queued.
+    pa_operation* askTiming(pa_stream* stream, Ask ask);
     void take(const float* samples, qint64 frames);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
 
-    std::deque<qint64> m_askedNs; // under the loop's lock: timing asked, not yet answered
-
     // Taken as a ThreadHandOff::OrderedLock: between the sound server's thread and the test's, the
     // thread checker does not see a plain lock order anything.
     mutable std::mutex m_mutex;
+    std::deque<qint64> m_askedNs; // timing asked, not yet answered
     MonitorTimeline m_timeline;
     std::vector<Stretch> m_stretches;
     qint64 m_frames = 0; // recorded so far
