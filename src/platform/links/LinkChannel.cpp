@@ -46,6 +46,11 @@ void LinkChannel::SetStallMs(qint64 ms) {
 
 void LinkChannel::Start() {
     m_started = true;
+    // A connection's first lines wait for the event loop's report, as later lines do: read at
+    // the accept, they were answered ahead of work already waiting, and the peer's next line
+    // then waited behind that work.
+    if (m_socket && m_socket->ReportsReadable())
+        return;
     takeIn();
 }
 

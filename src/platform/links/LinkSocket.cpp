@@ -79,6 +79,10 @@ qint64 LinkSocket::SystemUnsent() const {
     return queued;
 }
 
+bool LinkSocket::ReportsReadable() const {
+    return m_carried.isEmpty() && m_readNotifier->isEnabled();
+}
+
 void LinkSocket::SetLowDelay() {
     const int on = 1;
     if (m_descriptor >= 0)

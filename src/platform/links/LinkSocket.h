@@ -41,6 +41,9 @@ public:
     quint16 localPort() const { return m_localPort; }
     // What the system holds unsent; -1 once closed.
     qint64 SystemUnsent() const;
+    // What arrives from now on is told by readyRead: nothing carried over waits unannounced and
+    // no earlier readyRead has been left unread.
+    bool ReportsReadable() const;
     // Lines go out at once rather than behind the acknowledgement of the last.
     void SetLowDelay();
 
