@@ -127,7 +127,7 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
 namespace ColdBreakPlay {
 
 std::optional<bool> Measure(int runs) {
-    const PrivateSoundServer server;
+    const PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe);
     if (!server.IsRunning() || SinkControl::State().isEmpty()) {
         std::fprintf(stderr, "no private PulseAudio server runs here\n");
         return std::nullopt;

@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pollSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     // The splits play to a sound device, a sound server of the bench's own.
-    const PrivateSoundServer sound;
+    const PrivateSoundServer sound({}, PrivateSoundServer::Sinks::Pipe);
     if (!sound.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir root;

@@ -210,7 +210,7 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
 namespace LogGoBench {
 
 int Run(int rounds) {
-    const PrivateSoundServer server(LogGoSinks::All());
+    const PrivateSoundServer server(LogGoSinks::All(), PrivateSoundServer::Sinks::Pipe);
     if (!server.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir folder;

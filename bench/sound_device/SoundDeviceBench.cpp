@@ -1,5 +1,6 @@
-// The sound device as a station meets it, through a private PulseAudio server whose null sink
-// suspends as soon as nothing plays, with a recorder on its monitor:
+// The sound device as a station meets it, through a private PulseAudio server whose sink (a pipe
+// sink, whose own output is recorded too) suspends as soon as nothing plays, with a recorder on
+// its monitor:
 // - starts of a short play with the device suspended, 1 s, 250 ms and 100 ms after the last
 //   play ended, while another player plays, and 1 s after the last play with the sink kept
 //   awake: from the play command to its first frame heard, as the engine says (the time it
@@ -352,7 +353,7 @@ int main(int argc, char** argv) {
                        selfCheck != QLatin1String("engine")))
         return BenchSupport::cannotMeasure(
             "usage: sound_device_bench [--rounds=<n>] [--self-check=bare|engine]");
-    PrivateSoundServer server;
+    PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe);
     if (!server.IsRunning() || SoundServerQuery::List().All.isEmpty())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
     QTemporaryDir root;
@@ -363,7 +364,7 @@ int main(int argc, char** argv) {
     cPlayers players(2, cAudioEngine::OutputMode::Device);
     if (players.Engine()->IsSilent())
         return BenchSupport::cannotMeasure("the engine chose the silent output");
-    std::printf("sound device: private PulseAudio, null sink suspended whenever idle; latency "
+    std::printf("sound device: private PulseAudio, pipe sink suspended whenever idle; latency "
                 "%d ms, requests of %d ms\n",
                 cSinkOutput::kTargetLatencyUs / 1000, cSinkOutput::kRequestUs / 1000);
 

@@ -1,5 +1,7 @@
 #include "HeardSound.h"
 
+#include "PipeSinkRecorder.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,8 +27,42 @@ bool heardAt(const std::vector<HeardSound::Span>& spans, qint64 ns) {
 HeardSound HeardSound::Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,
                             qint64 lengthNs) {
     // Silence may have been heard up to a length before a sound that began unheard.
-    return Of(recorder.SoundsBetween(fromNs, toNs),
-              recorder.SilencesBetween(fromNs - lengthNs, toNs), fromNs, lengthNs);
+    HeardSound heard = Of(recorder.SoundsBetween(fromNs, toNs),
+                          recorder.SilencesBetween(fromNs - lengthNs, toNs), fromNs, lengthNs);
+    const PipeSinkRecorder* sink = recorder.SinkOutput();
+    // The monitor has heard the sink up to toNs; its pipe is read a little later.
+    if (sink && sink->ReadUntil(toNs, 1000)) {
+        std::vector<Span> rendered;
+        for (const PipeSinkRecorder::Span& span :
+             sink->SoundsBetween(fromNs - kRenderedEarlyNs, toNs))
+            rendered.push_back({span.StartNs, span.EndNs});
+        heard.HoldToRendered(rendered, fromNs, lengthNs);
+    }
+    return heard;
+}
+
+void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs, qint64 lengthNs) {
+    const auto first = std::find_if(rendered.begin(), rendered.end(), [&](const Span& sound) {
+        return sound.StartNs >= fromNs - kRenderedEarlyNs;
+    });
+    if (first == rendered.end()) {
+        SinkRendered = Rendered::Nothing;
+        return;
+    }
+    RenderedOnsetNs = first->StartNs;
+    RenderedNs = first->EndNs - first->StartNs;
+    SinkRendered =
+        RenderedNs >= lengthNs - kRenderedToleranceNs ? Rendered::Whole : Rendered::Short;
+    if (Whole || SinkRendered != Rendered::Whole)
+        return;
+    // The monitor alone lost it. Its end heard is dated to the millisecond; the sink's own
+    // onset only to a rendering.
+    MonitorOnsetNs = OnsetNs;
+    MonitorEndNs = EndNs;
+    OnsetNs = std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs, fromNs);
+    EndNs = OnsetNs + lengthNs;
+    Whole = true;
+    DatedBy = Dated::BySink;
 }
 
 HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,

@@ -16,6 +16,11 @@
 // it resumed to no monitor (it resumes the monitor after the sink), so a sound whose beginning
 // played there is heard short too. Then it is dated from its end less its length, and it played
 // whole when none of that length was heard as silence; how much of it went unheard is kept.
+//
+// Where the sink's own output is recorded too (a pipe sink, PipeSinkRecorder), a sound the
+// monitor did not hear whole is held to that record, which cannot be deaf: rendered whole, the
+// monitor alone lost it, and it counts as whole; rendered short or not at all, the program or
+// the sound server lost it.
 struct HeardSound {
     using Span = MonitorRecorder::Sound;
 
@@ -29,7 +34,16 @@ struct HeardSound {
     enum class Dated {
         ByOnset, // its first loud frame
         FromEnd, // its end less its length: its beginning played where the monitor was deaf
+        BySink,  // heard short or not at all, rendered whole: its end heard less its length, or
+                 // where nothing was heard, the sink's own onset
     };
+
+    enum class Rendered { NotRecorded, Whole, Short, Nothing };
+
+    // The sink's own record dates a sound early by up to a rendering, or late by a late server.
+    static constexpr qint64 kRenderedEarlyNs = 10'000'000;
+    // The tone's first and last frames below the noise floor.
+    static constexpr qint64 kRenderedToleranceNs = 1'000'000;
 
     qint64 OnsetNs = 0; // 0: no sound began
     qint64 EndNs = 0;
@@ -39,6 +53,13 @@ struct HeardSound {
     qint64 SilenceNs = 0;
     // Dated from its end: how much of its beginning the monitor did not hear.
     qint64 UnheardNs = 0;
+    // As the monitor heard it where the sink's record counts it instead.
+    qint64 MonitorOnsetNs = 0;
+    qint64 MonitorEndNs = 0;
+    // What the sink's own record holds of the first sound rendered from the command on.
+    Rendered SinkRendered = Rendered::NotRecorded;
+    qint64 RenderedOnsetNs = 0;
+    qint64 RenderedNs = 0;
 
     // The first sound that began at fromNs or after, as the recorder heard it up to toNs.
     static HeardSound Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,
@@ -47,4 +68,6 @@ struct HeardSound {
     // silences reach back a length before fromNs.
     static HeardSound Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,
                          qint64 fromNs, qint64 lengthNs);
+    // Holds it to the sounds the sink rendered, in order, from a little before fromNs on.
+    void HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs, qint64 lengthNs);
 };

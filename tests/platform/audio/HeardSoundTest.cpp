@@ -84,4 +84,60 @@ INSTANTIATE_TEST_SUITE_P(
                   kOnset}),
     [](const testing::TestParamInfo<HeardCase>& info) { return std::string(info.param.Name); });
 
+// The same sound held to what the sink rendered, where a pipe sink's own record holds that.
+struct RenderedCase {
+    const char* Name;
+    Spans Sounds;
+    Spans Silences;
+    Spans Rendered;
+    HeardSound::Rendered SinkRendered;
+    bool Whole;
+    HeardSound::Dated DatedBy;
+    qint64 OnsetMs; // 0: none
+};
+
+void PrintTo(const RenderedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class HeardSoundHeldToRendered : public testing::TestWithParam<RenderedCase> {};
+
+TEST_P(HeardSoundHeldToRendered, CountsWhatTheMonitorAloneLostAndMissesWhatTheSinkLost) {
+    const RenderedCase& c = GetParam();
+    HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
+    heard.HoldToRendered(c.Rendered, kPlayNs, kLengthNs);
+    EXPECT_EQ(heard.SinkRendered, c.SinkRendered);
+    EXPECT_EQ(heard.Whole, c.Whole);
+    EXPECT_EQ(heard.DatedBy, c.DatedBy);
+    EXPECT_EQ(heard.OnsetNs, c.OnsetMs * kMs);
+}
+
+constexpr auto kBySink = HeardSound::Dated::BySink;
+using Rendered = HeardSound::Rendered;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeardSoundHeldToRendered,
+    testing::Values(
+        // Heard 6 ms short with nothing silent where it began (the monitor was deaf there); the
+        // sink rendered it whole: counted from its end heard less its length.
+        RenderedCase{"HeardShortRenderedWhole", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
+                     ms({{1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
+        // Silence heard where it began, and the sink rendered that silence too.
+        RenderedCase{"HeardShortRenderedShort", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
+                     ms({{1007, 1151}}), Rendered::Short, false, kOnset, 1008},
+        // A gap rendered within the sound is a sound rendered short.
+        RenderedCase{"RenderedInTwoPieces", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
+                     ms({{1001, 1005}, {1008, 1151}}), Rendered::Short, false, kOnset, 1008},
+        RenderedCase{"NothingHeardRenderedWhole", Spans{}, ms({{900, 1250}}), ms({{1003, 1153}}),
+                     Rendered::Whole, true, kBySink, 1003},
+        RenderedCase{"NothingHeardNothingRendered", Spans{}, ms({{900, 1250}}), Spans{},
+                     Rendered::Nothing, false, kOnset, 0},
+        // An earlier sound that ended before the command is not this one.
+        RenderedCase{"AnEarlierSoundIsNotIt", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
+                     ms({{700, 850}, {1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
+        // Heard whole: the record is kept beside it, the verdict is the monitor's.
+        RenderedCase{"HeardWholeRenderedShort", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
+                     ms({{1002, 1140}}), Rendered::Short, true, kOnset, 1002}),
+    [](const testing::TestParamInfo<RenderedCase>& info) { return std::string(info.param.Name); });
+
 } // namespace

@@ -10,15 +10,49 @@ double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
 
+QString heardShort(const HeardSound& heard, qint64 onsetNs, qint64 endNs, qint64 commandNs) {
+    return QStringLiteral("began %1 ms after its command, %2 ms of it heard whole up to %3 ms "
+                          "after, %4 ms silent where it began")
+        .arg(ms(onsetNs - commandNs), 0, 'f', 2)
+        .arg(ms(endNs - onsetNs), 0, 'f', 1)
+        .arg(ms(endNs - commandNs), 0, 'f', 1)
+        .arg(ms(heard.SilenceNs), 0, 'f', 1);
+}
+
+// What the sink's own record holds of it.
+QString rendered(const HeardSound& heard, qint64 commandNs) {
+    switch (heard.SinkRendered) {
+    case HeardSound::Rendered::NotRecorded:
+        return {};
+    case HeardSound::Rendered::Nothing:
+        return QStringLiteral("the sink rendered none of it");
+    case HeardSound::Rendered::Whole:
+    case HeardSound::Rendered::Short:
+        break;
+    }
+    return QStringLiteral("the sink rendered %1 %2 ms of sound from about %3 ms after its command")
+        .arg(heard.SinkRendered == HeardSound::Rendered::Whole ? QStringLiteral("it whole,")
+                                                               : QStringLiteral("only"))
+        .arg(ms(heard.RenderedNs), 0, 'f', 2)
+        .arg(ms(heard.RenderedOnsetNs - commandNs), 0, 'f', 1);
+}
+
 } // namespace
 
 void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& label) {
     const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
     m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
                           : std::numeric_limits<double>::infinity());
+    if (heard.SinkRendered != HeardSound::Rendered::NotRecorded)
+        ++m_rendered;
+    const QString sink = rendered(heard, commandNs);
+    const QString lost = sink.isEmpty() ? QString()
+                                        : QStringLiteral("; ") + sink +
+                                              QStringLiteral(": the program or the server lost it");
     if (!inTime) {
         m_notWhole << label +
-                          QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs));
+                          QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
+                          lost;
         return;
     }
     ++m_heard;
@@ -26,14 +60,23 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
         ++m_datedFromEnd;
         m_mostUnheardNs = std::max(m_mostUnheardNs, heard.UnheardNs);
     }
+    if (heard.DatedBy == HeardSound::Dated::BySink)
+        m_lostByTheMonitor << label + QStringLiteral(": ") +
+                                  (heard.MonitorOnsetNs == 0
+                                       ? QStringLiteral("nothing heard")
+                                       : heardShort(heard, heard.MonitorOnsetNs, heard.MonitorEndNs,
+                                                    commandNs)) +
+                                  QStringLiteral("; ") + sink +
+                                  QStringLiteral(": counted from %1 ms after its command")
+                                      .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
+    else if (heard.Whole && heard.SinkRendered != HeardSound::Rendered::Whole && !sink.isEmpty())
+        m_renderedShort << label +
+                               QStringLiteral(": heard whole from %1 ms after its command; ")
+                                   .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2) +
+                               sink;
     if (!heard.Whole)
-        m_notWhole << label + QStringLiteral(": began %1 ms after its command, %2 ms of it heard "
-                                             "whole up to %3 ms after, %4 ms silent where it "
-                                             "began")
-                                  .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2)
-                                  .arg(ms(heard.EndNs - heard.OnsetNs), 0, 'f', 1)
-                                  .arg(ms(heard.EndNs - commandNs), 0, 'f', 1)
-                                  .arg(ms(heard.SilenceNs), 0, 'f', 1);
+        m_notWhole << label + QStringLiteral(": ") +
+                          heardShort(heard, heard.OnsetNs, heard.EndNs, commandNs) + lost;
 }
 
 void HeardStarts::Print(const char* indent) const {
@@ -41,7 +84,16 @@ void HeardStarts::Print(const char* indent) const {
                 "from their end less their length %d (the sink resumed for them, its first "
                 "rendering unheard: at most %.1f ms of a start)\n",
                 indent, ms(kHeardWithinNs), m_heard, Count(), Count() - NotWhole(),
-                m_heard - m_datedFromEnd, m_datedFromEnd, ms(m_mostUnheardNs));
+                m_heard - m_datedFromEnd - int(m_lostByTheMonitor.size()), m_datedFromEnd,
+                ms(m_mostUnheardNs));
+    if (m_rendered > 0)
+        std::printf("%sheld to the sink's own record of what it rendered: %d; heard short or not "
+                    "at all at the monitor alone, rendered whole and counted so: %d\n",
+                    indent, m_rendered, int(m_lostByTheMonitor.size()));
+    for (const QString& said : m_lostByTheMonitor)
+        std::printf("%slost by the monitor alone: %s\n", indent, qPrintable(said));
+    for (const QString& said : m_renderedShort)
+        std::printf("%srendered short though heard whole: %s\n", indent, qPrintable(said));
     for (const QString& said : m_notWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
 }

@@ -9,6 +9,9 @@
 
 // The starts of one case of a bench as the recorder heard them. Every start counts: one heard
 // short at its first frame heard, which is late; one not heard within the limit as never heard.
+// Where the sink's own output is recorded too, each start the monitor did not hear whole is said
+// to be lost by the monitor alone (rendered whole: counted so) or by the program or the server
+// (rendered short or not at all: a miss).
 class HeardStarts {
 public:
     // A start heard later than this after its command was not heard at all.
@@ -32,4 +35,7 @@ private:
     int m_datedFromEnd = 0;
     qint64 m_mostUnheardNs = 0;
     QStringList m_notWhole;
+    QStringList m_lostByTheMonitor;
+    QStringList m_renderedShort; // though heard whole
+    int m_rendered = 0;          // judged by the sink's own record
 };

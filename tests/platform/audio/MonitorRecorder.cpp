@@ -1,6 +1,7 @@
 #include "MonitorRecorder.h"
 
 #include "Clock.h"
+#include "PipeSinkRecorder.h"
 #include "SinkControl.h"
 #include "ThreadHandOff.h"
 
@@ -14,7 +15,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -24,9 +24,8 @@ constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * sizeof(float);
 constexpr qint64 kBlockUs = MonitorRecorder::kBlockNs / 1000;
 constexpr qint64 kSettledAheadUs = 5 * kBlockUs;
-// Louder than this is sound (the test tones peak at 0.1); quieter stretches shorter than the
-// gap are a tone passing through zero, or a stretch the sink replaced, not silence.
-constexpr float kLoud = 0.01f;
+// Quiet stretches shorter than the gap are a tone passing through zero, or a stretch the sink
+// replaced, not silence.
 constexpr qint64 kGapNs = 10'000'000;
 constexpr qint64 kGapFrames = kGapNs * kRate / 1'000'000'000;
 
@@ -37,7 +36,8 @@ void signalLoop(pa_threaded_mainloop* loop) {
 } // namespace
 
 MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink)
-    : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate) {
+    : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate), m_stretches(kGapFrames),
+      m_sinkOutput(PipeSinkRecorder::ForSink(sinkName)) {
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "monitor recorder");
     pa_context_set_state_callback(
         m_context,
@@ -174,28 +174,13 @@ void MonitorRecorder::timed(pa_stream* stream, int success, void* self) {
 
 void MonitorRecorder::take(const float* samples, qint64 frames) {
     const ThreadHandOff::OrderedLock lock(m_mutex);
-    m_timeline.Arrived(m_frames, Clock::steadyNs());
-    for (qint64 i = 0; i < frames; ++i) {
-        const qint64 frame = m_frames + i;
-        const bool loud = std::fabs(samples[i * kChannels]) > kLoud ||
-                          std::fabs(samples[i * kChannels + 1]) > kLoud;
-        const size_t count = m_stretches.size();
-        if (count > 0 && m_stretches.back().Loud == loud)
-            m_stretches.back().EndFrame = frame + 1;
-        else if (loud && count >= 2 &&
-                 m_stretches.back().EndFrame - m_stretches.back().FirstFrame < kGapFrames) {
-            // A tone passing through zero: one stretch of sound.
-            m_stretches.pop_back();
-            m_stretches.back().EndFrame = frame + 1;
-        } else
-            m_stretches.push_back({frame, frame + 1, loud});
-    }
-    m_frames += frames;
+    m_timeline.Arrived(m_stretches.Frames(), Clock::steadyNs());
+    m_stretches.Take(samples, frames, kChannels);
 }
 
 qint64 MonitorRecorder::RecordedUntilNs() const {
     const ThreadHandOff::OrderedLock lock(m_mutex);
-    const qint64 receivedUntilNs = m_timeline.NsOf(m_frames);
+    const qint64 receivedUntilNs = m_timeline.NsOf(m_stretches.Frames());
     return receivedUntilNs < 0 ? 0 : std::min(receivedUntilNs, m_timeline.KnownUntilNs());
 }
 
@@ -203,7 +188,7 @@ std::vector<MonitorRecorder::Sound>
 MonitorRecorder::stretchesBetween(bool loud, qint64 fromNs, qint64 toNs, qint64 mergeNs) const {
     const ThreadHandOff::OrderedLock lock(m_mutex);
     std::vector<Sound> found;
-    for (const Stretch& stretch : m_stretches) {
+    for (const LoudStretches::Stretch& stretch : m_stretches.All()) {
         if (stretch.Loud != loud)
             continue;
         for (const MonitorTimeline::Span& span :

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "LoudStretches.h"
 #include "MonitorTimeline.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +15,7 @@ struct pa_context;
 struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
+class PipeSinkRecorder;
 
 // A recorder on the monitor of the sound server's default sink, or of the sink named: when sound
 // played there, as a listener at the device would have heard it. It records on a thread of the
@@ -29,6 +32,9 @@ struct pa_threaded_mainloop;
 // replaced: the recorder asks the sink to render 2 ms ahead, so that neither hides more than the
 // first 2 ms of a start. (A sink left to the players' own latency renders 25 ms ahead, and a
 // start there is heard up to 25 ms late and short by as much, however it played.)
+//
+// Where the sink is a pipe sink, the recorder also reads all the sink rendered from its pipe
+// (PipeSinkRecorder), a record that cannot be deaf where the monitor is.
 class MonitorRecorder {
 public:
     // A stretch of sound, on Clock::steadyNs.
@@ -61,19 +67,14 @@ public:
     std::vector<Sound> SilencesBetween(qint64 fromNs, qint64 toNs) const;
     // When sound first played at fromNs or after; 0 when none has been recorded yet.
     qint64 FirstSoundAfter(qint64 fromNs) const;
+    // What the sink rendered, read from its pipe; null where the sink is not a pipe sink.
+    const PipeSinkRecorder* SinkOutput() const { return m_sinkOutput.get(); }
     // Waits until the recorder has taken all the server sent it before now: once the sink has
     // stopped, the recording holds all that played, however late a busy machine let the
     // recorder's thread read it. False when the server did not answer.
     bool CatchUp();
 
 private:
-    // Loud or quiet frames of the recording, [FirstFrame, EndFrame).
-    struct Stretch {
-        qint64 FirstFrame;
-        qint64 EndFrame;
-        bool Loud;
-    };
-
     // The loud or the quiet stretches between fromNs and toNs; those apart by at most mergeNs
     // are one.
     std::vector<Sound> stretchesBetween(bool loud, qint64 fromNs, qint64 toNs,
@@ -95,6 +96,6 @@ private:
     mutable std::mutex m_mutex;
     std::deque<qint64> m_askedNs; // timing asked, not yet answered
     MonitorTimeline m_timeline;
-    std::vector<Stretch> m_stretches;
-    qint64 m_frames = 0; // recorded so far
+    LoudStretches m_stretches;
+    std::unique_ptr<PipeSinkRecorder> m_sinkOutput;
 };

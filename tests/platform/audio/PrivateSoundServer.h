@@ -16,9 +16,15 @@
 // silence, so that every start after a pause starts it from suspended. A bench whose programs
 // each play to a device of their own names a sink for each (the first is the default); a
 // program picks its sink by PULSE_SINK in its environment.
+//
+// A bench asks for pipe sinks: clocked as null sinks are and suspending alike, but writing all
+// they render to a pipe in the server's folder, where a recorder reads it (PipeSinkRecorder). A
+// pipe sink renders no rewinds: a start mixed into a running sink plays from its next rendering.
 class PrivateSoundServer {
 public:
-    explicit PrivateSoundServer(const QStringList& sinkNames = {}) {
+    enum class Sinks { Null, Pipe };
+
+    explicit PrivateSoundServer(const QStringList& sinkNames = {}, Sinks sinks = Sinks::Null) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !m_folder.isValid())
             return;
@@ -32,10 +38,17 @@ public:
         QStringList arguments{QStringLiteral("--daemonize=no"),
                               QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-n"),
                               QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=0")};
-        for (const QString& name : sinkNames.isEmpty() ? QStringList{QString()} : sinkNames)
+        for (const QString& name : sinkNames.isEmpty() ? QStringList{QString()} : sinkNames) {
+            const QString named = name.isEmpty() ? QString() : QStringLiteral(" sink_name=") + name;
             arguments << QStringLiteral("-L")
-                      << (name.isEmpty() ? QStringLiteral("module-null-sink")
-                                         : QStringLiteral("module-null-sink sink_name=") + name);
+                      << (sinks == Sinks::Null
+                              ? QStringLiteral("module-null-sink") + named
+                              : QStringLiteral("module-pipe-sink use_system_clock_for_timing=yes "
+                                               "file=%1/%2.pipe")
+                                        .arg(m_folder.path(),
+                                             name.isEmpty() ? QStringLiteral("sink") : name) +
+                                    named);
+        }
         arguments << QStringLiteral("-L") << QStringLiteral("module-suspend-on-idle timeout=0")
                   << QStringLiteral("-L")
                   << QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
