@@ -53,6 +53,8 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
     RenderedNs = first->EndNs - first->StartNs;
     SinkRendered =
         RenderedNs >= lengthNs - kRenderedToleranceNs ? Rendered::Whole : Rendered::Short;
+    if (SinkRendered == Rendered::Short)
+        RenderedShortNs = lengthNs - RenderedNs;
     if (Whole || SinkRendered != Rendered::Whole)
         return;
     // The monitor alone lost it. Its end heard is dated to the millisecond; the sink's own

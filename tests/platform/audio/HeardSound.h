@@ -60,6 +60,7 @@ struct HeardSound {
     Rendered SinkRendered = Rendered::NotRecorded;
     qint64 RenderedOnsetNs = 0;
     qint64 RenderedNs = 0;
+    qint64 RenderedShortNs = 0; // of its length, where it was rendered short
 
     // The first sound that began at fromNs or after, as the recorder heard it up to toNs.
     static HeardSound Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,

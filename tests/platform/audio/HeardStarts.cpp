@@ -69,11 +69,10 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
                                   QStringLiteral("; ") + sink +
                                   QStringLiteral(": counted from %1 ms after its command")
                                       .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
-    else if (heard.Whole && heard.SinkRendered != HeardSound::Rendered::Whole && !sink.isEmpty())
-        m_renderedShort << label +
-                               QStringLiteral(": heard whole from %1 ms after its command; ")
-                                   .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2) +
-                               sink;
+    else if (heard.Whole && heard.SinkRendered == HeardSound::Rendered::Short) {
+        ++m_renderedShort;
+        m_mostRenderedShortNs = std::max(m_mostRenderedShortNs, heard.RenderedShortNs);
+    }
     if (!heard.Whole)
         m_notWhole << label + QStringLiteral(": ") +
                           heardShort(heard, heard.OnsetNs, heard.EndNs, commandNs) + lost;
@@ -92,8 +91,11 @@ void HeardStarts::Print(const char* indent) const {
                     indent, m_rendered, int(m_lostByTheMonitor.size()));
     for (const QString& said : m_lostByTheMonitor)
         std::printf("%slost by the monitor alone: %s\n", indent, qPrintable(said));
-    for (const QString& said : m_renderedShort)
-        std::printf("%srendered short though heard whole: %s\n", indent, qPrintable(said));
+    if (m_renderedShort > 0)
+        std::printf("%srendered short though heard whole: %d, by at most %.2f ms (of a start mixed "
+                    "into a running stream, what the sink, which cannot rewind, had rendered "
+                    "already)\n",
+                    indent, m_renderedShort, ms(m_mostRenderedShortNs));
     for (const QString& said : m_notWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
 }

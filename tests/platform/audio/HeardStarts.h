@@ -36,6 +36,7 @@ private:
     qint64 m_mostUnheardNs = 0;
     QStringList m_notWhole;
     QStringList m_lostByTheMonitor;
-    QStringList m_renderedShort; // though heard whole
-    int m_rendered = 0;          // judged by the sink's own record
+    int m_renderedShort = 0; // though heard whole
+    qint64 m_mostRenderedShortNs = 0;
+    int m_rendered = 0; // judged by the sink's own record
 };
