@@ -12,8 +12,8 @@
 using BenchSupport::waitFor;
 using TreeMembers::kStartMs;
 
-BareTree::BareTree(QString sound, QString address)
-    : m_sound(std::move(sound)), m_address(std::move(address)) {}
+BareTree::BareTree(QString sound, QString address, LogGoLegs& legs)
+    : m_legs(legs), m_sound(std::move(sound)), m_address(std::move(address)) {}
 
 BareTree::~BareTree() {
     m_link.abort();
@@ -26,8 +26,12 @@ BareTree::~BareTree() {
 }
 
 bool BareTree::startMaster() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_legs.Environment(QStringLiteral("baremaster")));
+    m_master.setProcessEnvironment(environment);
     m_master.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_master.start(QStringLiteral(BARE_LOGGO_MASTER), {m_address});
+    m_legs.SetProcess(QStringLiteral("baremaster"), m_master.processId());
     if (!waitFor([&] { return m_master.canReadLine(); }, kStartMs))
         return false;
     const QList<QByteArray> words = m_master.readLine().trimmed().split(' ');
@@ -38,6 +42,8 @@ bool BareTree::startMaster() {
 bool BareTree::startSlave(Slave& slave, int n) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SINK"), QString::fromLatin1(LogGoSinks::Slave(n)));
+    const QString name = QStringLiteral("bare") + QString::fromLatin1(LogGoSinks::Slave(n));
+    environment.insert(m_legs.Environment(name));
     slave.Process.setProcessEnvironment(environment);
     slave.Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&slave.Process, &QProcess::readyReadStandardOutput, [&slave] {
@@ -48,7 +54,10 @@ bool BareTree::startSlave(Slave& slave, int n) {
                         {m_address, QString::number(m_port), m_sound,
                          QString::number(cSinkOutput::kTargetLatencyUs),
                          QString::number(cSinkOutput::kRequestUs)});
-    return slave.Process.waitForStarted(kStartMs);
+    if (!slave.Process.waitForStarted(kStartMs))
+        return false;
+    m_legs.SetProcess(name, slave.Process.processId());
+    return true;
 }
 
 bool BareTree::Start() {
@@ -81,6 +90,10 @@ bool BareTree::Ready() const {
 // Out as the program side's lines go: on the event loop's next turn.
 void BareTree::send(const QByteArray& line) {
     m_link.write(line + "\r\n");
+}
+
+void BareTree::BeforeGo() {
+    m_legs.Before();
 }
 
 void BareTree::Go() {

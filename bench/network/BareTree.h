@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogGoLegs.h"
 #include "LogGoTree.h"
 
 #include <QProcess>
@@ -11,16 +12,18 @@
 // The bare reference of the LOG GO bench: a bare master (bare_loggo_master) that passes each
 // line on at once, and bare slaves (bare_loggo_slave) that hold the bench's tone decoded in a
 // stream opened corked with the engine's latency and request size, each on the sink of the
-// program slave it stands beside, and start it as "LOG GO" arrives.
+// program slave it stands beside, and start it as "LOG GO" arrives. Each notes the steps of its
+// starts into legs, as the programs do.
 class BareTree : public LogGoTree {
 public:
     // sound: the tone as a stereo file at 48 kHz; address: where the bare master listens.
-    BareTree(QString sound, QString address);
+    BareTree(QString sound, QString address, LogGoLegs& legs);
     ~BareTree() override;
 
     const char* Name() const override { return "bare"; }
     bool Start() override;
     bool Ready() const override;
+    void BeforeGo() override;
     void Go() override;
     void Dump() override;
 
@@ -34,6 +37,7 @@ private:
     bool startSlave(Slave& slave, int n);
     void send(const QByteArray& line);
 
+    LogGoLegs& m_legs;
     QString m_sound;
     QString m_address;
     QProcess m_master;

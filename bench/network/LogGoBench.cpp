@@ -5,12 +5,14 @@
 #include "BenchTone.h"
 #include "HeardSound.h"
 #include "HeardStarts.h"
+#include "LogGoLegs.h"
 #include "MonitorRecorder.h"
 #include "PrivateSoundServer.h"
 #include "ProgramTree.h"
 #include "SinkControl.h"
 #include "TreeMembers.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -109,6 +111,7 @@ const char* goOnce(LogGoTree& tree, const SlaveMonitors& monitors, Round& round)
     // Both sides start every device as the other found it.
     if (!waitEvery([&] { return monitors.Settled(); }, kSettleMs, 20))
         return "a slave's sink did not settle";
+    tree.BeforeGo();
     round.GoNs = steadyNs();
     tree.Go();
     // A slave that never starts is not heard: a miss, counted below.
@@ -121,11 +124,17 @@ const char* goOnce(LogGoTree& tree, const SlaveMonitors& monitors, Round& round)
     return nullptr;
 }
 
-// What one side's rounds heard: every start counts (see HeardStarts).
+// What one side's rounds heard: every start counts (see HeardStarts). Beside it each start's
+// steps, and those of each start later than the listener's goal or not heard whole.
 struct SideFigures {
+    explicit SideFigures(QString side) : Side(std::move(side)) {}
+
+    QString Side; // its processes' prefix in the steps noted
     HeardStarts Starts;
     std::vector<double> RoundMedians;
     int Rounds = 0;
+    LogGoLegs::Figures Steps;
+    QStringList Late;
 
     // The median of the round's starts.
     double Add(const Round& round) {
@@ -138,6 +147,22 @@ struct SideFigures {
         }
         RoundMedians.push_back(spreadOf(starts).Median);
         return RoundMedians.back();
+    }
+
+    // engineNs: slave n's engine's own time of its first frame, 0 where it has none.
+    void AddSteps(const LogGoLegs& legs, const Round& round,
+                  const std::function<qint64(int n)>& engineNs) {
+        for (int n = 0; n < int(round.Heard.size()); ++n) {
+            const HeardSound& heard = round.Heard[size_t(n)];
+            const LogGoLegs::Start start = legs.Of(Side, n, round.GoNs, engineNs(n), heard.OnsetNs);
+            Steps.Add(start, round.GoNs);
+            if (!heard.Whole || heard.OnsetNs - round.GoNs > qint64(kMaxGoalMs * 1e6))
+                Late << QStringLiteral("round %1, slave %2%3: %4")
+                            .arg(Rounds)
+                            .arg(n + 1)
+                            .arg(heard.Whole ? QString() : QStringLiteral(" (not whole)"))
+                            .arg(LogGoLegs::Describe(start, round.GoNs));
+        }
     }
 
     // The listener's goal: every start heard whole, in time.
@@ -153,14 +178,19 @@ struct SideFigures {
                     "round: min %.2f ms, median %.2f ms, max %.2f ms\n",
                     side, all.Min, all.Median, all.Max, medians.Min, medians.Median, medians.Max);
         Starts.Print("    ");
+        Steps.Print("    ");
+        for (const QString& late : Late)
+            std::printf("    later than %.0f ms or not whole, step by step (ms from the LOG GO): "
+                        "%s\n",
+                        kMaxGoalMs, qPrintable(late));
     }
 };
 
 // The rounds of one case, each side going first in turn so that both meet the same stretch of the
 // machine's load; whether its goals were met, or why it could not measure.
 const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonitors& monitors,
-                        int rounds, bool& met) {
-    SideFigures programFigures, bareFigures;
+                        LogGoLegs& legs, int rounds, bool& met) {
+    SideFigures programFigures{QString()}, bareFigures{QStringLiteral("bare")};
     std::vector<double> engineSays, ratios;
     for (int round = 0; round < rounds; ++round) {
         const bool programFirst = round % 2 == 0;
@@ -172,8 +202,9 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
         if (const char* why = goOnce(secondSide, monitors, second))
             return why;
         const Round& programRound = programFirst ? first : second;
+        const Round& bareRound = programFirst ? second : first;
         const double programMedian = programFigures.Add(programRound);
-        const double bareMedian = bareFigures.Add(programFirst ? second : first);
+        const double bareMedian = bareFigures.Add(bareRound);
         // Where the bare slaves were not heard, the round holds nothing to compare with.
         if (bareMedian != kNeverMs)
             ratios.push_back(programMedian / bareMedian);
@@ -181,6 +212,11 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
             if (const qint64 engineNs = programs.EngineStartAfter(n, programRound.GoNs))
                 engineSays.push_back(ms(engineNs - programRound.GoNs));
         }
+        legs.Read();
+        programFigures.AddSteps(legs, programRound, [&](int n) {
+            return programs.EngineStartAfter(n, programRound.GoNs);
+        });
+        bareFigures.AddSteps(legs, bareRound, [](int) { return qint64(0); });
     }
 
     std::printf("LOG GO from the play-out system on the master to the onset heard at each of %d "
@@ -210,15 +246,20 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
 namespace LogGoBench {
 
 int Run(int rounds) {
-    const PrivateSoundServer server(LogGoSinks::All(), PrivateSoundServer::Sinks::Pipe);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return BenchSupport::cannotMeasure("no folder for the tone and the steps noted");
+    LogGoLegs legs(folder.path());
+    const PrivateSoundServer server(LogGoSinks::All(), PrivateSoundServer::Sinks::Pipe,
+                                    legs.Environment(QStringLiteral("server")));
     if (!server.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    QTemporaryDir folder;
+    legs.SetProcess(QStringLiteral("server"), server.ProcessId());
     const QString tone = folder.path() + QStringLiteral("/tone.wav");
-    if (!folder.isValid() || !BenchTone::Write(tone, BenchTone::kToneSeconds + 1.0, 48000, 2))
+    if (!BenchTone::Write(tone, BenchTone::kToneSeconds + 1.0, 48000, 2))
         return BenchSupport::cannotMeasure("the tone cannot be written");
-    ProgramTree programs;
-    BareTree bare(tone, TreeMembers::address(3 + kSlaves));
+    ProgramTree programs(legs);
+    BareTree bare(tone, TreeMembers::address(3 + kSlaves), legs);
     if (!programs.Start())
         return BenchSupport::cannotMeasure("the network programs did not start");
     if (!bare.Start())
@@ -230,7 +271,7 @@ int Run(int rounds) {
         const SlaveMonitors monitors(sinks);
         if (!monitors.Recording())
             return BenchSupport::cannotMeasure("the slaves' sinks cannot be recorded");
-        if (const char* why = measureCase(programs, bare, monitors, rounds, met))
+        if (const char* why = measureCase(programs, bare, monitors, legs, rounds, met))
             return BenchSupport::cannotMeasure(why);
     }
     return BenchSupport::exitStatus(met);

@@ -8,7 +8,8 @@
 // take the same line from a master over TCP and start the same tone (BareTree): rounds of one
 // LOG GO of each, the side that goes first taking turns, with every sink suspended before each,
 // then with every sink kept awake by its recorder. Every start counts; the programs are held to
-// a listener's goal and to the bare processes of the same rounds.
+// a listener's goal and to the bare processes of the same rounds. Where a start's time went is
+// said step by step (LogGoLegs).
 namespace LogGoBench {
 
 // rounds: LOG GO rounds of each side in each case. The exit status: 0 when the goals are met, 1

@@ -13,6 +13,8 @@ public:
     virtual bool Start() = 0;
     // Every slave can start at once.
     virtual bool Ready() const = 0;
+    // Just before the LOG GO, out of its time.
+    virtual void BeforeGo() {}
     virtual void Go() = 0;
     // Stops what plays and makes every slave ready to start again.
     virtual void Dump() = 0;

@@ -40,14 +40,25 @@ public:
     std::vector<qint64> startedNs;
 };
 
-ProgramTree::ProgramTree()
-    : m_breakTime(TreeMembers::firstBreak()), m_master(TreeMembers::address(2)) {}
+ProgramTree::ProgramTree(LogGoLegs& legs)
+    : m_legs(legs), m_breakTime(TreeMembers::firstBreak()), m_master(TreeMembers::address(2)) {}
+
+namespace {
+
+void noteLegs(NetworkProgramUnderTest& program, LogGoLegs& legs, const QString& name) {
+    const QProcessEnvironment environment = legs.Environment(name);
+    for (const QString& key : environment.keys())
+        program.setEnvironment(key, environment.value(key));
+}
+
+} // namespace
 
 ProgramTree::~ProgramTree() = default;
 
 bool ProgramTree::makeMembers() {
     TreeMembers::runBuildUnderBench(m_master);
     m_master.setEnvironment(QStringLiteral("PULSE_SINK"), LogGoSinks::Master());
+    noteLegs(m_master, m_legs, QStringLiteral("master"));
     if (!TreeMembers::make(m_master, "{BENCH-MASTER}",
                            {{"MasterMode", "1"},
                             {"MasterTavrinControlPort", QString::number(kControlPort)},
@@ -58,6 +69,7 @@ bool ProgramTree::makeMembers() {
     for (int n = 0; n < LogGoSinks::kSlaves; ++n) {
         auto slave = std::make_unique<ReportingSlave>(3 + n);
         slave->program.setEnvironment(QStringLiteral("PULSE_SINK"), LogGoSinks::Slave(n));
+        noteLegs(slave->program, m_legs, QString::fromLatin1(LogGoSinks::Slave(n)));
         if (!TreeMembers::make(slave->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
                                {{"MasterMode", "2"}, {"MasterAddress", m_master.address()}},
                                m_breakTime) ||
@@ -103,8 +115,12 @@ bool ProgramTree::Start() {
         return false;
     }
     m_master.start();
-    for (auto& slave : m_slaves)
-        slave->program.start();
+    m_legs.SetProcess(QStringLiteral("master"), m_master.process().processId());
+    for (int n = 0; n < LogGoSinks::kSlaves; ++n) {
+        m_slaves[size_t(n)]->program.start();
+        m_legs.SetProcess(QString::fromLatin1(LogGoSinks::Slave(n)),
+                          m_slaves[size_t(n)]->program.process().processId());
+    }
     if (!linkPlayout())
         return false;
     cue();
@@ -114,6 +130,10 @@ bool ProgramTree::Start() {
 bool ProgramTree::Ready() const {
     return std::all_of(m_slaves.begin(), m_slaves.end(),
                        [](const auto& slave) { return slave->ready.size() >= kSplitsPerMember; });
+}
+
+void ProgramTree::BeforeGo() {
+    m_legs.Before();
 }
 
 void ProgramTree::Go() {

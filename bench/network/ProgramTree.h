@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakePlayoutClient.h"
+#include "LogGoLegs.h"
 #include "LogGoTree.h"
 #include "NetworkProgramUnderTest.h"
 
@@ -14,15 +15,17 @@
 // and "LOG GO" over its control port, and slave programs (network_bench_slave) that report when
 // their players are ready and, as their engines say, when they start. Every program plays the
 // demo profile with its carts' audio made the bench's tone (BenchTone), each to a sink of its
-// own; the break goes into the players first, as a master would.
+// own; the break goes into the players first, as a master would. Each notes the steps of its
+// starts into legs.
 class ProgramTree : public LogGoTree {
 public:
-    ProgramTree();
+    explicit ProgramTree(LogGoLegs& legs);
     ~ProgramTree() override;
 
     const char* Name() const override { return "program"; }
     bool Start() override;
     bool Ready() const override;
+    void BeforeGo() override;
     void Go() override;
     void Dump() override;
 
@@ -36,6 +39,7 @@ private:
     bool linkPlayout();
     void cue();
 
+    LogGoLegs& m_legs;
     QDateTime m_breakTime;
     NetworkProgramUnderTest m_master;
     std::vector<std::unique_ptr<ReportingSlave>> m_slaves;

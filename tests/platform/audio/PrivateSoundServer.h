@@ -15,7 +15,8 @@
 // The sink suspends as soon as no stream plays, as a station's device does after a short
 // silence, so that every start after a pause starts it from suspended. A bench whose programs
 // each play to a device of their own names a sink for each (the first is the default); a
-// program picks its sink by PULSE_SINK in its environment.
+// program picks its sink by PULSE_SINK in its environment. A bench that watches the server at
+// work gives it what to add to its environment.
 //
 // A bench asks for pipe sinks: clocked as null sinks are and suspending alike, but writing all
 // they render to a pipe in the server's folder, where a recorder reads it (PipeSinkRecorder). A
@@ -26,7 +27,8 @@ class PrivateSoundServer {
 public:
     enum class Sinks { Null, Pipe };
 
-    explicit PrivateSoundServer(const QStringList& sinkNames = {}, Sinks sinks = Sinks::Null) {
+    explicit PrivateSoundServer(const QStringList& sinkNames = {}, Sinks sinks = Sinks::Null,
+                                const QProcessEnvironment& added = {}) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !m_folder.isValid())
             return;
@@ -34,6 +36,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
         environment.insert(QStringLiteral("HOME"), m_folder.path());
+        environment.insert(added);
         m_server.setProcessEnvironment(environment);
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.setStandardOutputFile(QProcess::nullDevice());
@@ -62,6 +65,7 @@ public:
             qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
     }
     bool IsRunning() const { return m_server.state() == QProcess::Running; }
+    qint64 ProcessId() const { return m_server.processId(); }
 
     // Waits until the sink (the first unless named) has suspended: nothing plays on it any more.
     static bool WaitUntilSuspended(int timeoutMs = 10000, const QByteArray& sinkName = {}) {
