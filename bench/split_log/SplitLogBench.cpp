@@ -19,7 +19,7 @@
 #include "DataRoot.h"
 #include "FakeAudioSettings.h"
 #include "FakeEngine.h"
-#include "FileIdentity.h"
+#include "FileStamp.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
@@ -342,12 +342,12 @@ int benchCartGroups(CartGroupFigures& figures) {
         if (!split.WriteCartGroups())
             return BenchSupport::failed("the changed cart groups were not written");
         figures.changedMs.push_back(msOf(timer));
-        const std::optional<FileIdentity> before = FileIdentity::Of(file);
+        const std::optional<FileStamp> before = FileStamp::Of(file);
         timer.start();
         if (!split.WriteCartGroups())
             return BenchSupport::failed("the unchanged cart groups were not written");
         figures.unchangedMs.push_back(msOf(timer));
-        if (FileIdentity::Of(file) != before)
+        if (!before || !before->IsUnchangedAt(file))
             ++figures.unchangedWrites;
     }
     return 0;

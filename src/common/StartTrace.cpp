@@ -1,15 +1,12 @@
 #include "StartTrace.h"
 
 #include "FileChangeLock.h"
+#include "FileStamp.h"
 #include "bwGeneral.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <optional>
 #include <vector>
@@ -18,41 +15,10 @@ namespace StartTrace {
 
 namespace {
 
-// The file or folder standing at a path, not one a link there points to. A folder's size and
-// times change with what it holds, so its place on the disk and its birth name it (the place
-// alone may be given again to a folder made after it was removed).
-struct Identity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool folder = false;
-    qint64 size = 0;
-    qint64 bornNs = 0; // 0 where the file system keeps no birth time
-    qint64 modifiedNs = 0;
-
-    static std::optional<Identity> Of(const QString& path) {
-        struct statx status {};
-        if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
-                    STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
-            return std::nullopt;
-        const bool born = (status.stx_mask & STATX_BTIME) != 0;
-        return Identity{makedev(status.stx_dev_major, status.stx_dev_minor),
-                        status.stx_ino,
-                        S_ISDIR(status.stx_mode),
-                        qint64(status.stx_size),
-                        born ? nanoseconds(status.stx_btime) : 0,
-                        nanoseconds(status.stx_mtime)};
-    }
-    bool operator==(const Identity& other) const {
-        return device == other.device && inode == other.inode && folder == other.folder &&
-               bornNs == other.bornNs &&
-               (folder || (size == other.size && modifiedNs == other.modifiedNs));
-    }
-
-private:
-    static qint64 nanoseconds(const statx_timestamp& time) {
-        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    }
-};
+// The file or folder standing at a path, not one a link there points to.
+std::optional<FileStamp> stampOf(const QString& path) {
+    return FileStamp::Of(path, FileStamp::Links::NotFollowed);
+}
 
 struct Made {
     std::function<QString()> undo;
@@ -68,17 +34,20 @@ Trace& trace() {
     return t;
 }
 
-// Removes the file or empty folder while it is still the one the start made.
-QString removeIfStill(const QString& path, const Identity& made) {
-    const std::optional<Identity> now = Identity::Of(path);
+// Removes the file or empty folder while it is still the one the start made: the file as the
+// start left it, the folder whatever its times say of what came and went in it (rmdir refuses
+// one that still holds anything).
+QString removeIfStill(const QString& path, const FileStamp& made) {
+    const std::optional<FileStamp> now = stampOf(path);
     if (!now)
         return QStringLiteral("'%1' is gone already").arg(path);
-    if (!(*now == made))
+    const bool folder = made.Type == FileStamp::Kind::Folder;
+    if (!(folder ? now->IsSameEntry(made) : now->IsUnchangedFrom(made)))
         return QStringLiteral("Left '%1': it changed after the start made it").arg(path);
-    if (made.folder ? QDir().rmdir(path) : QFile::remove(path))
+    if (folder ? QDir().rmdir(path) : QFile::remove(path))
         return QStringLiteral("Removed '%1'").arg(path);
     return QStringLiteral("Left '%1': it could not be removed%2")
-        .arg(path, made.folder ? QStringLiteral(", as something else stands in it") : QString());
+        .arg(path, folder ? QStringLiteral(", as something else stands in it") : QString());
 }
 
 // The writer's lock beside a file goes only while nobody else holds it: a process that locked
@@ -87,7 +56,7 @@ void noteLock(const QString& path) {
     const QString lockFile = FileChangeLock::lockFileName(path);
     if (!trace().active)
         return;
-    if (const std::optional<Identity> identity = Identity::Of(lockFile))
+    if (const std::optional<FileStamp> identity = stampOf(lockFile))
         NoteUndo([path, lockFile, made = *identity] {
             const FileChangeLock lock(path);
             if (!lock.isHeld())
@@ -99,7 +68,7 @@ void noteLock(const QString& path) {
 void notePath(const QString& path) {
     if (!trace().active)
         return;
-    if (const std::optional<Identity> identity = Identity::Of(path))
+    if (const std::optional<FileStamp> identity = stampOf(path))
         NoteUndo([path, made = *identity] { return removeIfStill(path, made); });
 }
 

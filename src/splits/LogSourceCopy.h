@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileIdentity.h"
+#include "FileStamp.h"
 
 #include <QList>
 #include <QString>
@@ -10,10 +10,10 @@
 // is read and converted once.
 struct LogSourceCopy {
     QString Path;
-    FileIdentity Source;        // the source as it was read
-    QString Converted;          // the local copy that starts with the converted lines
-    FileIdentity ConvertedFile; // that copy as it was put in place
-    qint64 ConvertedBytes = 0;  // the converted lines, up to a labelled section
-    qint64 LabelledFrom = -1;   // where the lines after a labelled section's first line start
-    QList<int> Progress;        // each percentage passed while converting
+    FileStamp Source;          // the source as it was read
+    QString Converted;         // the local copy that starts with the converted lines
+    FileStamp ConvertedFile;   // that copy as it was put in place
+    qint64 ConvertedBytes = 0; // the converted lines, up to a labelled section
+    qint64 LabelledFrom = -1;  // where the lines after a labelled section's first line start
+    QList<int> Progress;       // each percentage passed while converting
 };

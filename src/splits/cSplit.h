@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ErrorLogBacklog.h"
-#include "FileIdentity.h"
+#include "FileStamp.h"
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
 #include "SDDateTime.h"
@@ -309,7 +309,7 @@ private:
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
     void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
     // The breaks are read from the lines as they are converted, when a reader is given.
-    bool copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
+    bool copySource(QFile& source, QFile& destination, const FileStamp& sourceFile,
                     LogSourceCopy& made, LogBreakReader* reader);
     bool convertLines(QFile& source, QIODevice& destination, LogSourceCopy& made,
                       LogBreakReader* reader);
@@ -407,7 +407,7 @@ private:
     // copy is still that very file and the split reads its lines as it did.
     struct KeptBreaks {
         QString Path;
-        FileIdentity File;
+        FileStamp File;
         std::int32_t BreakDate = 0;
         QString ChainCode;
         std::int32_t HDOffset = 0;

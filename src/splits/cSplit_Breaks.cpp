@@ -165,7 +165,7 @@ cSplit::ReadResult cSplit::ReadLogFile(const QString& fileName, cBreakList& brea
     std::optional<KeptBreaks> kept = std::exchange(m_keptBreaks, std::nullopt);
     if (kept && kept->Path == fileName && kept->BreakDate == m_currentBreakDate.Day &&
         kept->ChainCode == m_logTXChainCode && kept->HDOffset == m_audioHDOffset &&
-        FileIdentity::Of(fileName) == kept->File) {
+        kept->File.IsUnchangedAt(fileName)) {
         breaks = std::move(kept->Breaks);
         return ReadResult::Read;
     }

@@ -5,7 +5,7 @@
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
-#include "FileIdentity.h"
+#include "FileStamp.h"
 #include "FileWrite.h"
 #include "IDateTimeUtility.h"
 #include "IFileUtility.h"
@@ -122,8 +122,9 @@ bool copyBytes(QFile& from, QFile& to, qint64 bytes) {
     return to.seek(start + bytes);
 }
 
-bool isBeingWritten(const FileIdentity& source) {
-    return std::llabs(Clock::now().toMSecsSinceEpoch() - source.ModifiedMs()) < kStillWritingMs;
+bool isBeingWritten(const FileStamp& source) {
+    return std::llabs(Clock::now().toMSecsSinceEpoch() - source.ModifiedNs / 1'000'000) <
+           kStillWritingMs;
 }
 
 // A line goes in whole or not at all, so that a full disk never glues two records together.
@@ -237,8 +238,8 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
         debugLine(QStringLiteral("Exit as no Source/Destination supplied"));
         return false;
     }
-    const std::optional<FileIdentity> before = FileIdentity::Of(sourceFileName);
-    const qint64 length = before && before->Regular ? before->Size : -1;
+    const std::optional<FileStamp> before = FileStamp::Of(sourceFileName);
+    const qint64 length = before && before->Type == FileStamp::Kind::File ? before->Size : -1;
     debugLine(QStringLiteral("Source file length:") + QString::number(length));
     if (length <= 0)
         return false;
@@ -291,7 +292,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
             temp.close();
             failed = failed || temp.error() != QFileDevice::NoError;
             // Still growing or rewritten while we read it: try again at the next check.
-            if (!failed && FileIdentity::Of(sourceFileName) != before) {
+            if (!failed && !before->IsUnchangedAt(sourceFileName)) {
                 debugLine(QStringLiteral("Failed:Locked for Writing"));
                 failed = true;
             }
@@ -312,7 +313,7 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
                                 .arg(error)
                                 .arg(destFileName));
             failed = true;
-        } else if (const std::optional<FileIdentity> copy = FileIdentity::Of(destFileName)) {
+        } else if (const std::optional<FileStamp> copy = FileStamp::Of(destFileName)) {
             made.Converted = destFileName;
             made.ConvertedFile = *copy;
             m_owner.ShareLogSource(made);
@@ -330,11 +331,11 @@ bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFi
 // The source converted into the destination, or the converted lines of a split that copied the
 // same source during this check taken from its local copy; a labelled section is imported after
 // them. made tells what was converted, for the splits that follow.
-bool cSplit::copySource(QFile& source, QFile& destination, const FileIdentity& sourceFile,
+bool cSplit::copySource(QFile& source, QFile& destination, const FileStamp& sourceFile,
                         LogSourceCopy& made, LogBreakReader* reader) {
     const LogSourceCopy* shared = m_owner.SharedLogSource(source.fileName(), sourceFile);
     QFile converted(shared ? shared->Converted : QString());
-    if (shared && FileIdentity::Of(converted.fileName()) == shared->ConvertedFile &&
+    if (shared && shared->ConvertedFile.IsUnchangedAt(converted.fileName()) &&
         converted.open(QIODevice::ReadOnly)) {
         made = *shared;
         if (!copyBytes(converted, destination, made.ConvertedBytes)) {

@@ -122,7 +122,7 @@ public:
     SDDateTime GetLastLogFileCheckSD() const { return m_lastLogFileCheck; }
     // A source log already converted during the check that runs, when the file is still the one
     // converted; nothing outside a check.
-    const LogSourceCopy* SharedLogSource(const QString& path, const FileIdentity& source) const;
+    const LogSourceCopy* SharedLogSource(const QString& path, const FileStamp& source) const;
     void ShareLogSource(const LogSourceCopy& copy);
 
     // Break progress, reported up to the network master once every playing split got there.

@@ -422,10 +422,9 @@ cSplits::LogCheck::~LogCheck() {
         m_owner.m_sharedLogSources.clear();
 }
 
-const LogSourceCopy* cSplits::SharedLogSource(const QString& path,
-                                              const FileIdentity& source) const {
+const LogSourceCopy* cSplits::SharedLogSource(const QString& path, const FileStamp& source) const {
     for (const LogSourceCopy& copy : m_sharedLogSources) {
-        if (copy.Path == path && copy.Source == source)
+        if (copy.Path == path && copy.Source.IsUnchangedFrom(source))
             return &copy;
     }
     return nullptr;

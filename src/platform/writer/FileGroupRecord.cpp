@@ -1,13 +1,12 @@
 #include "FileGroupRecord.h"
 
+#include "FileStamp.h"
 #include "WriterFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -17,11 +16,12 @@ using Made = FileGroupRecord::Made;
 const QByteArray kHeader = QByteArrayLiteral("tavrin file group 2");
 const QByteArray kEnd = QByteArrayLiteral("end\n");
 constexpr qint64 kLargestRecord = 1 << 20;
-constexpr qint64 kRecordSecondNs = 1'000'000'000;
 
-Made madeOf(const struct stat& status) {
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * kRecordSecondNs + status.st_mtim.tv_nsec};
+// A plain file's stamp as the record keeps it; nothing for anything else.
+std::optional<Made> madeOf(const std::optional<FileStamp>& stamp) {
+    if (!stamp || stamp->Type != FileStamp::Kind::File)
+        return std::nullopt;
+    return Made{stamp->Device, stamp->Inode, stamp->Size, stamp->ModifiedNs};
 }
 
 // A path as the system names it, in characters that never hold a blank or a line end.
@@ -147,17 +147,11 @@ FileGroupReading parsed(const QByteArray& text) {
 } // namespace
 
 std::optional<Made> Made::at(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return madeOf(status);
+    return madeOf(FileStamp::Of(path, FileStamp::Links::NotFollowed));
 }
 
 std::optional<Made> Made::ofOpen(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return madeOf(status);
+    return madeOf(FileStamp::OfOpen(fd));
 }
 
 QStringList FileGroupRecord::folders() const {
