@@ -282,19 +282,16 @@ int measureStart(int carts, int runs, const QString& programFile, const QString&
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::startBench(BenchSupport::Windows::Offscreen);
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == kMeasureOnce)
         return measureOnce(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     if (argc == 5 && QByteArray(argv[1]) == kChangeCart)
         return changeCart(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
     const QStringList arguments = QCoreApplication::arguments();
-    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "3").toInt());
-    const QString address = BenchSupport::option(arguments, "--address", "127.0.0.1");
-    const QString programFile =
-        BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    const int runs = BenchSupport::runsOption(arguments, 3);
+    const BenchSupport::ProgramChoice program =
+        BenchSupport::programChoice(arguments, QStringLiteral(TAVRINNET3_PROGRAM));
     std::vector<int> sizes;
     for (const QString& size :
          BenchSupport::option(arguments, "--sizes", "10000,100000,150000").split(QLatin1Char(',')))
@@ -339,7 +336,7 @@ int main(int argc, char** argv) {
                                      "store and browser <= 64 MB resident") &&
                   met;
         }
-        if (const int status = measureStart(carts, runs, programFile, address, met))
+        if (const int status = measureStart(carts, runs, program.File, program.Address, met))
             return status;
     }
     const auto reference = perCartUs.find(kLinearFrom);

@@ -64,7 +64,7 @@ std::optional<double> copyOnce(const QString& source, const QString& destination
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());

@@ -161,7 +161,7 @@ std::optional<Run> runBreak(cPlayers& players, cCartStore& store) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());

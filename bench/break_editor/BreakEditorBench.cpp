@@ -267,13 +267,11 @@ Spread print(const QString& what, const std::vector<Cost>& costs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::startBench(BenchSupport::Windows::Offscreen);
     WarmHeap::Reserve(ProgramStartup::kWarmHeapBytes);
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "7").toInt());
+    const int runs = BenchSupport::runsOption(arguments, 7);
     const std::vector<int> sizeList =
         sizesOf(BenchSupport::option(arguments, "--sizes", "2000,20000"));
     if (sizeList.size() < 2)

@@ -73,7 +73,7 @@ std::optional<Run> importOnce(cCartStore& store, const QString& package) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     DataRoot::setRoot(root.path());

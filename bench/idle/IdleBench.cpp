@@ -322,16 +322,17 @@ int measureCase(const char* title, const QString& display, const Options& option
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     Options options;
     options.Seconds = std::max(1, BenchSupport::option(arguments, "--seconds", "20").toInt());
-    options.Runs = std::max(1, BenchSupport::option(arguments, "--runs", "3").toInt());
+    options.Runs = BenchSupport::runsOption(arguments, 3);
     options.Pairs = std::max(1, BenchSupport::option(arguments, "--pairs", "3").toInt());
-    options.Address = BenchSupport::option(arguments, "--address", "127.0.0.1");
-    options.ProgramFile =
-        BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    const BenchSupport::ProgramChoice program =
+        BenchSupport::programChoice(arguments, QStringLiteral(TAVRINNET3_PROGRAM));
+    options.ProgramFile = program.File;
+    options.Address = program.Address;
     const QString reference = BenchSupport::option(arguments, "--reference", "bare");
     if (reference == QLatin1String("program"))
         options.ReferenceProgramFile = options.ProgramFile;

@@ -243,9 +243,7 @@ int runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& file
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::startBench(BenchSupport::Windows::Offscreen);
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == kShowOnce)
         return showOnce(QString::fromLocal8Bit(argv[2]));

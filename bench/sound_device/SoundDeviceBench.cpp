@@ -341,7 +341,7 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const int rounds =

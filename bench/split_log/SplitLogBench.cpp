@@ -409,7 +409,7 @@ int reportOtherFigures() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == kCopyOnce)
         return copyOnce(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));

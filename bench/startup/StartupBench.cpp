@@ -99,14 +99,13 @@ int measureCase(const char* title, const QString& display, const QString& progra
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    BenchSupport::startBench();
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const int runs = std::max(1, BenchSupport::option(arguments, "--runs", "7").toInt());
-    const QString address = BenchSupport::option(arguments, "--address", "127.0.0.1");
-    const QString programFile =
-        BenchSupport::option(arguments, "--program", QStringLiteral(TAVRINNET3_PROGRAM));
+    const int runs = BenchSupport::runsOption(arguments, 7);
+    const BenchSupport::ProgramChoice program =
+        BenchSupport::programChoice(arguments, QStringLiteral(TAVRINNET3_PROGRAM));
     return RunDisplayCases(arguments, [&](const char* title, const QString& display) {
-        return measureCase(title, display, programFile, address, runs);
+        return measureCase(title, display, program.File, program.Address, runs);
     });
 }

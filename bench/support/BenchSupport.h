@@ -23,6 +23,17 @@
 // Measures shared by the benchmarks.
 namespace BenchSupport {
 
+enum class Windows { None, Offscreen };
+
+// Before a bench's application object: its lines go out as they are printed, so that a long run
+// shows how far it got, and the windows of a bench that makes them are drawn offscreen unless
+// the caller chose where.
+inline void startBench(Windows windows = Windows::None) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (windows == Windows::Offscreen && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 inline qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -217,6 +228,23 @@ inline QString option(const QStringList& arguments, const QString& name, const Q
             return argument.mid(name.size() + 1);
     }
     return otherwise;
+}
+
+// "--runs=<n>", one at least.
+inline int runsOption(const QStringList& arguments, int otherwise) {
+    return std::max(
+        1, option(arguments, QStringLiteral("--runs"), QString::number(otherwise)).toInt());
+}
+
+// The program a bench starts, "--program=<file>" (the one built beside the bench otherwise),
+// and the address it listens on, "--address=<IPv4>" (127.0.0.1 otherwise).
+struct ProgramChoice {
+    QString File;
+    QString Address;
+};
+inline ProgramChoice programChoice(const QStringList& arguments, const QString& built) {
+    return {option(arguments, QStringLiteral("--program"), built),
+            option(arguments, QStringLiteral("--address"), QStringLiteral("127.0.0.1"))};
 }
 
 // The IPv4 address n places after first ("127.0.0.2" and 1: "127.0.0.3"); empty when first is
