@@ -121,10 +121,22 @@ bool ProgramTree::Start() {
         m_legs.SetProcess(QString::fromLatin1(LogGoSinks::Slave(n)),
                           m_slaves[size_t(n)]->program.process().processId());
     }
-    if (!linkPlayout())
+    if (!linkPlayout() || !settle())
         return false;
     cue();
     return true;
+}
+
+// A station's programs have long finished starting up when a break goes: the first LOG GO does
+// not meet them still touching their warm heaps.
+bool ProgramTree::settle() {
+    const bool settled = m_master.waitUntilSettled() &&
+                         std::all_of(m_slaves.begin(), m_slaves.end(), [](const auto& slave) {
+                             return slave->program.waitUntilSettled();
+                         });
+    if (!settled)
+        std::fprintf(stderr, "loggo: not every program said its start-up memory had settled\n");
+    return settled;
 }
 
 bool ProgramTree::Ready() const {

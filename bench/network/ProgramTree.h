@@ -37,6 +37,7 @@ private:
 
     bool makeMembers();
     bool linkPlayout();
+    bool settle();
     void cue();
 
     LogGoLegs& m_legs;
