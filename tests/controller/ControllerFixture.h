@@ -2,18 +2,16 @@
 
 #include "FakeQVTServer.h"
 #include "HWAction.h"
-#include "Hardware3_FN.h"
-#include "HardwareDrivers.h"
 #include "IProfileLibrary.h"
 #include "IniFile.h"
 #include "NetQVTController3_FN.h"
 #include "ProfileIni.h"
+#include "SimulatedDioCard.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cControllerQVTLink.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
-#include "cSimulatedDioDriver.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -80,24 +78,13 @@ inline void writeBCDPresetsAndCard() {
                              sourceFile());
     }
     ASSERT_TRUE(settings.save());
-    // The table is saved with the line count of such a card.
-    auto counting = std::make_unique<cSimulatedDioDriver>();
-    counting->AddBoard(0, {{0, 8, 8}, {}, {}, {}, {}});
-    std::unique_ptr<IDioDriver> previous = HardwareDrivers::SetDio(std::move(counting));
-    Hardware3_FN::ResetHardwareCards();
-    HWCard& card = Hardware3_FN::Card(1);
-    card.Type = hwCardAdvantech;
-    card.Reference = 0;
-    for (int m = 1; m <= 3; ++m) {
-        card.Line(m).LineType = hwLineInput;
-        card.Line(m).ActiveLow = false;
-        card.Line(m).Action = hwaSelectMasterBCD;
-    }
-    const bool written =
-        Hardware3_FN::WriteHardwareSettings(Hardware3_FN::HardwareRegistryKey(kProfile));
-    Hardware3_FN::ResetHardwareCards();
-    HardwareDrivers::SetDio(std::move(previous));
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(SimulatedDioCard::writeTable(kProfile, [](HWCard& card) {
+        for (int m = 1; m <= 3; ++m) {
+            card.Line(m).LineType = hwLineInput;
+            card.Line(m).ActiveLow = false;
+            card.Line(m).Action = hwaSelectMasterBCD;
+        }
+    }));
 }
 
 // A profile library whose user picks the given name (empty: cancels).

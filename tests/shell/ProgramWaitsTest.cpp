@@ -6,13 +6,11 @@
 // line during a local wait is still refused.
 #include "DataRoot.h"
 #include "HWAction.h"
-#include "Hardware3_FN.h"
-#include "HardwareDrivers.h"
 #include "IniFile.h"
 #include "ProcessSignal.h"
 #include "ProgramOnDisplay.h"
 #include "RemoteClient.h"
-#include "cSimulatedDioDriver.h"
+#include "SimulatedDioCard.h"
 #include "cSimulatedDioFile.h"
 
 #include <csignal>
@@ -57,38 +55,21 @@ protected:
     void writeCard(const QStringList& lineCommands) {
         const QString previous = DataRoot::root();
         DataRoot::setRoot(program.root());
-        // The table is saved with the line count of such a card.
-        auto counting = std::make_unique<cSimulatedDioDriver>();
-        counting->AddBoard(0, {{0, 8, 8}, {}, {}, {}, {}});
-        std::unique_ptr<IDioDriver> before = HardwareDrivers::SetDio(std::move(counting));
-        Hardware3_FN::ResetHardwareCards();
-        HWCard& card = Hardware3_FN::Card(1);
-        card.Type = hwCardAdvantech;
-        card.Reference = 0;
-        for (int line = 1; line <= lineCommands.size(); ++line) {
-            card.Line(line).LineType = hwLineInput;
-            card.Line(line).Action = hwaCommand;
-            card.Line(line).StringData[1] = lineCommands[line - 1];
-        }
-        for (int line = 9; line <= 16; ++line)
-            card.Line(line).LineType = hwLineOutput;
-        const bool written =
-            Hardware3_FN::WriteHardwareSettings(Hardware3_FN::HardwareRegistryKey(kProfile));
-        Hardware3_FN::ResetHardwareCards();
-        HardwareDrivers::SetDio(std::move(before));
+        const bool written = SimulatedDioCard::writeTable(kProfile, [&](HWCard& card) {
+            for (int line = 1; line <= lineCommands.size(); ++line) {
+                card.Line(line).LineType = hwLineInput;
+                card.Line(line).Action = hwaCommand;
+                card.Line(line).StringData[1] = lineCommands[line - 1];
+            }
+            for (int line = 9; line <= 16; ++line)
+                card.Line(line).LineType = hwLineOutput;
+        });
         DataRoot::setRoot(previous);
         ASSERT_TRUE(written);
     }
 
     QString cardFile() const { return program.root() + "/dio.ini"; }
-    // The input lines 1 to 8 as bits; replaced whole, so the program never reads half a file.
-    void setInputs(int lines) {
-        IniFile card(cardFile());
-        card.writeString("Device0", "Inputs", "8");
-        card.writeString("Device0", "Outputs", "8");
-        card.writeString("Device0", "Port0", QString::number(lines));
-        ASSERT_TRUE(card.save());
-    }
+    void setInputs(int lines) { SimulatedDioCard::setInputs(cardFile(), lines); }
     // The output lines 9 to 16 as bits, as the program last set them.
     int outputs() const {
         IniFile card(cardFile() + ".outputs");

@@ -2,7 +2,7 @@
 
 #include "ControllerFixture.h"
 #include "DataRoot.h"
-#include "IniFile.h"
+#include "SimulatedDioCard.h"
 #include "TestFiles.h"
 
 #include <QDirIterator>
@@ -46,14 +46,7 @@ public:
     }
     // The simulated card the controller runs on: device 0 with the inputs of port 0 given.
     QString cardFile() const { return m_root.path() + QStringLiteral("/dio.ini"); }
-    void setCardInputs(int value) {
-        // Replaced whole, so the controller never reads half a file.
-        IniFile card(cardFile());
-        card.writeString("Device0", "Inputs", "8");
-        card.writeString("Device0", "Outputs", "8");
-        card.writeString("Device0", "Port0", QString::number(value));
-        ASSERT_TRUE(card.save());
-    }
+    void setCardInputs(int value) { SimulatedDioCard::setInputs(cardFile(), value); }
 
     void start(bool simulatedCard = false) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
