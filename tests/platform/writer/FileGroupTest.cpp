@@ -80,6 +80,19 @@ void startAgain(const QStringList& folders) {
         WriterLeftovers::clearIn(folder(name));
 }
 
+// Saves the group again and again, stopped one step later each time and its folders started
+// again after each stop, until a save is stopped right after its first file took its place.
+void stopOnceTheFirstIsReplaced(const Group& group, const QStringList& folders) {
+    StoppedSave::Stop stop;
+    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
+        group.prepare();
+        stop = StoppedSave::run(step, [&] { return group.save(); });
+        ASSERT_TRUE(stop.stopped);
+        if (!stop.step.startsWith("replaced"))
+            startAgain(folders);
+    }
+}
+
 TEST(WriterFiles, OnlyTheNamesTheWriterGivesAreTakenForItsOwn) {
     using WriterFiles::Kind;
     const QString target = folder("own") + "/Carts.ini";
@@ -218,14 +231,7 @@ TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGr
 // A recovery whose rename is refused puts back what it replaced and says why.
 TEST(FileGroupCommit, AGroupThatCannotBeFinishedIsPutBackWhole) {
     const Group group = groupIn("one", "one");
-    StoppedSave::Stop stop;
-    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
-        group.prepare();
-        stop = StoppedSave::run(step, [&] { return group.save(); });
-        ASSERT_TRUE(stop.stopped);
-        if (!stop.step.startsWith("replaced"))
-            startAgain({"one"});
-    }
+    stopOnceTheFirstIsReplaced(group, {"one"});
     ASSERT_EQ(TestFiles::read(group.first), "new first");
     const ReportedLines reported;
     {
@@ -361,13 +367,7 @@ TEST_F(HostileRecord, ASaveIntoAFolderChosenForItReadsNone) {
 // neither file is touched, and the group is left, record and all, for a later start.
 TEST_F(HostileRecord, AFileOfTheGroupWasReplacedAfterTheStop) {
     const Group group = groupIn("profile", "logs");
-    StoppedSave::Stop stop;
-    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
-        group.prepare();
-        stop = StoppedSave::run(step, [&] { return group.save(); });
-        if (!stop.step.startsWith("replaced"))
-            startAgain({"profile", "logs"});
-    }
+    stopOnceTheFirstIsReplaced(group, {"profile", "logs"});
     ASSERT_EQ(TestFiles::read(group.first), "new first");
     TestFiles::write(group.second + ".edited", "the user's own second");
     ASSERT_TRUE(QFile::remove(group.second));
