@@ -1,10 +1,8 @@
 #include "NetworkFixture.h"
-#include "PlayoutFixture.h"
+#include "PlayoutMasterFixture.h"
 #include "cMainTick.h"
 
 #include <QStringList>
-
-#include <memory>
 
 namespace {
 
@@ -23,11 +21,11 @@ struct ResyncCase {
 // One split on the real engine: breaks at 06:00 (cart 1001) and 10:00 (1002) today, 06:00
 // (3001) tomorrow; the 10:00 break current and in the players at 09:00; the hourly re-sync on;
 // a master over loopback that hears what the split reports.
-class ResyncAfterTheDaysLastBreak : public PlayoutFixture,
+class ResyncAfterTheDaysLastBreak : public PlayoutMasterFixture,
                                     public testing::WithParamInterface<ResyncCase> {
 protected:
     void SetUp() override {
-        PlayoutFixture::SetUp();
+        PlayoutMasterFixture::SetUp();
         ASSERT_TRUE(carts.AddCart("1001", 1.0, "Early"));
         ASSERT_TRUE(carts.AddCart("1002", 1.0, "Late"));
         ASSERT_TRUE(carts.AddCart("3001", 1.0, "Tomorrow"));
@@ -46,14 +44,8 @@ protected:
         splits.Settings().SetDropLateLogItems(GetParam().droppedAsLate ? 1 : 0);
         tick.Reset();
     }
-    void TearDown() override {
-        master.reset();
-        PlayoutFixture::TearDown();
-    }
-
     void connectMaster() {
-        master = std::make_unique<frmNetworkMaster>(&splits);
-        splits.SetLinks({master.get(), &journal, &playoutGeneral, {}, &dialog});
+        makeMaster();
         ASSERT_TRUE(followRawMaster(*master, splits.Settings().NetworkControl(), up));
         ASSERT_TRUE(settle(up));
         up.lines().clear();
@@ -98,7 +90,6 @@ protected:
 
     cMainTick::SplitsTarget target{splits};
     cMainTick tick{target};
-    std::unique_ptr<frmNetworkMaster> master;
     RawPeer up;
 };
 
