@@ -3,13 +3,12 @@
 // min, median and max of the seconds of audio copied per second for each; exits 1 when a median
 // misses the goal or a copy fails, 2 when it cannot measure.
 #include "AudioFileFormat.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
-#include "DataRoot.h"
 #include "cAudioFileWriter.h"
 #include "cCopyAudioFileZPK.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -66,10 +65,11 @@ std::optional<double> copyOnce(const QString& source, const QString& destination
 int main(int argc, char** argv) {
     BenchSupport::startBench();
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    const QString source = root.path() + QStringLiteral("/song.wav");
-    const QString destination = root.path() + QStringLiteral("/copy.wav");
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
+    const QString source = root.Path() + QStringLiteral("/song.wav");
+    const QString destination = root.Path() + QStringLiteral("/copy.wav");
     if (!writeSong(source))
         return BenchSupport::cannotMeasure("the song cannot be written");
     std::printf("a %.0f s song of 44.1 kHz stereo WAV copied to 48 kHz stereo WAV, %d runs\n",

@@ -5,16 +5,15 @@
 // players, and of the CPU of every thread of the process per second of audio; exits 1 when a
 // goal is missed or the players fail the break, 2 when it cannot measure.
 #include "AudioTestFiles.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "Clock.h"
-#include "DataRoot.h"
 #include "IItemList.h"
 #include "PlayerCodes.h"
 #include "cCartStore.h"
 #include "cPlayers.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -163,8 +162,9 @@ std::optional<Run> runBreak(cPlayers& players, cCartStore& store) {
 int main(int argc, char** argv) {
     BenchSupport::startBench();
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     TemporaryCartStore carts;
     cCartStore& store = carts.Store();
     for (int i = 1; i <= kItems; ++i) {

@@ -4,9 +4,9 @@
 // measure.
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "ColdBreakPlay.h"
-#include "DataRoot.h"
 #include "IDateTimeUtility.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <climits>
@@ -156,9 +155,10 @@ bool report(const char* title, const std::vector<Round>& rounds) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    const QString sourceFolder = root.path() + QStringLiteral("/Source");
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
+    const QString sourceFolder = root.Path() + QStringLiteral("/Source");
     TemporaryCartStore carts;
     for (const char* cart : {"1001", "1002", "1003"}) {
         if (!carts.AddCart(cart, 2.0))

@@ -3,14 +3,13 @@
 // min, median and max of the resident memory the import adds at its peak and of its time;
 // exits 1 when a run adds more than the goal or the import fails, 2 when it cannot measure.
 #include "AudioTestFiles.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
-#include "DataRoot.h"
 #include "ZipCraft.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <optional>
@@ -75,10 +74,11 @@ std::optional<Run> importOnce(cCartStore& store, const QString& package) {
 int main(int argc, char** argv) {
     BenchSupport::startBench();
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     TemporaryCartStore carts;
-    const QString package = root.path() + QStringLiteral("/long.zip");
+    const QString package = root.Path() + QStringLiteral("/long.zip");
     {
         QFile file(package);
         const QByteArray bytes = ZipCraft::package(

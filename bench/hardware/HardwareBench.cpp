@@ -7,8 +7,8 @@
 // hardware_bench [seconds of polling]
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
-#include "DataRoot.h"
 #include "HWAction.h"
 #include "Hardware3_FN.h"
 #include "HardwareDrivers.h"
@@ -35,7 +35,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -284,9 +283,10 @@ int main(int argc, char** argv) {
     const PrivateSoundServer sound({}, PrivateSoundServer::Sinks::Pipe);
     if (!sound.IsRunning())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    const QString sourceFolder = root.path() + QStringLiteral("/Source");
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
+    const QString sourceFolder = root.Path() + QStringLiteral("/Source");
     TemporaryCartStore carts;
     if (!addCarts(carts) || !QDir().mkpath(sourceFolder) || !writeProfile(sourceFolder))
         return BenchSupport::cannotMeasure("the profile cannot be written");

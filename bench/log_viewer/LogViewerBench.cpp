@@ -12,6 +12,7 @@
 // Exits 1 when a run holds the thread for more than 50 ms at a time, takes more than three times
 // the file's size (and 32 MB) of memory, or the viewer fails; 2 when it cannot measure.
 #include "AdvertLog_FN.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -32,7 +33,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -199,9 +199,10 @@ struct CaseFigures {
 
 // The bench's exit status for the case: 0 when every run was measured.
 int runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& fileMb) {
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
-    if (!configureSplit(root.path()))
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
+    if (!configureSplit(root.Path()))
         return BenchSupport::cannotMeasure("the split's settings cannot be written");
     OneSplit station;
     if (!station.Load())
@@ -219,7 +220,7 @@ int runCase(const LogCase& logCase, int runs, CaseFigures& figures, double& file
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kShowOnce), root.path()});
+                    {QString::fromLatin1(kShowOnce), root.Path()});
         if (!child.waitForFinished(900000))
             return BenchSupport::failed(failure.constData());
         // The child has said why it could not measure.

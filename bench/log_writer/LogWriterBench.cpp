@@ -9,9 +9,9 @@
 // Five runs of each; exits 1 when a paced line was not in its files when its call returned or took
 // longer than the goal in any run, when a line never reached its files, or when the median burst
 // is slower than its goal; 2 when it cannot measure.
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "CommunicationLog_FN.h"
-#include "DataRoot.h"
 #include "IGeneralUtility.h"
 #include "bwGeneral.h"
 
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -219,10 +218,9 @@ bool burst(const QString& root, std::vector<double>& linesPerSecond) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
+    const BenchDataRoot root;
+    if (!root.IsMade())
         return BenchSupport::cannotMeasure("no temporary folder");
-    DataRoot::setRoot(root.path());
     IGeneralUtility::SetDebugLevel(5);
 
     std::vector<double> longestPerRun;
@@ -230,9 +228,9 @@ int main(int argc, char** argv) {
     std::vector<double> linesPerSecond;
     int notInFileOnReturn = 0;
     for (int run = 0; run < kRuns; ++run) {
-        if (!paced(root.path(), longestPerRun, allLines, notInFileOnReturn))
+        if (!paced(root.Path(), longestPerRun, allLines, notInFileOnReturn))
             return BenchSupport::failed("a paced line never reached its file");
-        if (!burst(root.path(), linesPerSecond))
+        if (!burst(root.Path(), linesPerSecond))
             return BenchSupport::failed("a burst line never reached its file");
     }
     std::printf("paced: %d lines a run at 10,000 a second to each of two logs, then blocked\n",

@@ -3,14 +3,13 @@
 // in one paragraph, and 1 MB of short paragraphs. Prints min/median/max of the rounds for each
 // and exits 1 when a median misses the goal or the preview does not open the file, 2 when it
 // cannot measure. Run without a display: QT_QPA_PLATFORM=offscreen.
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
-#include "DataRoot.h"
 #include "frmPrintPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -63,11 +62,10 @@ int measure(const char* what, const QString& path, const QByteArray& rtf) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
+    const BenchDataRoot root;
+    if (!root.IsMade())
         return BenchSupport::cannotMeasure("no temporary folder");
-    DataRoot::setRoot(root.path());
-    const QString path = root.path() + "/UPDATES.RTF";
+    const QString path = root.Path() + "/UPDATES.RTF";
     int status =
         measure("1,000,000 line breaks in one paragraph", path, repeated("x\\line ", 7 * 1000000));
     status = BenchSupport::combinedStatus(status, measure("1 MB of format runs in one paragraph",

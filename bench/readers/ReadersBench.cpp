@@ -4,6 +4,7 @@
 // 10,000 languages with a text of id 32767: the memory its table takes. Exits 1 when either
 // misses its goal or reads wrongly, 2 when it cannot measure. Arguments: [items [rounds
 // [languages]]].
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "DataRoot.h"
 #include "LocalisationFN.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -120,12 +120,11 @@ int main(int argc, char** argv) {
         gRounds = std::max(1, QByteArray(argv[2]).toInt());
     if (argc > 3)
         gLanguages = std::max(1, QByteArray(argv[3]).toInt());
-    QTemporaryDir root;
-    if (!root.isValid())
+    const BenchDataRoot root;
+    if (!root.IsMade())
         return BenchSupport::cannotMeasure("no temporary folder");
-    DataRoot::setRoot(root.path());
     QDir().mkpath(DataRoot::programFolder());
-    const int sourceStatus = controlSource(root.path());
+    const int sourceStatus = controlSource(root.Path());
     const int languagesStatus = languageFile();
     std::printf("peak memory %ld MB\n", BenchSupport::peakMemoryKb() / 1024);
     return BenchSupport::combinedStatus(sourceStatus, languagesStatus);

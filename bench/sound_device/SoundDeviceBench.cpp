@@ -19,8 +19,8 @@
 // against itself: a check of the bench, whose ratios should be about 1.0.
 // Prints min, median and max; exits 1 when a goal is missed, 2 when it cannot measure.
 #include "AudioTestFiles.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
-#include "DataRoot.h"
 #include "HeardPlays.h"
 #include "HeardStarts.h"
 #include "MonitorRecorder.h"
@@ -32,7 +32,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -356,8 +355,9 @@ int main(int argc, char** argv) {
     PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe);
     if (!server.IsRunning() || SoundServerQuery::List().All.isEmpty())
         return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     TemporaryCartStore carts;
     if (!HeardPlays::AddCarts(carts) || !carts.AddCart("0010", kPlaySeconds))
         return BenchSupport::cannotMeasure("the carts cannot be written");

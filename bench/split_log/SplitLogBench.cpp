@@ -14,6 +14,7 @@
 // cart-group file is written or when the program fails a copy, read or write; 2 when it cannot
 // measure (the bench's files cannot be made, the bare read fails).
 #include "AdvertLog_FN.h"
+#include "BenchDataRoot.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -34,7 +35,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -225,8 +225,9 @@ struct SizeFigures {
 // Runs of the program and of the bare read, taking turns, on a log of that many lines; the exit
 // status.
 int benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     Clock::setManual(kNow);
     BenchSplits bench(kMostSplits);
     if (!configureSplits() || !bench.load())
@@ -241,7 +242,7 @@ int benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
             return BenchSupport::cannotMeasure("the earlier copies cannot be written");
         bool unmeasured = false;
         const std::optional<double> program = runChild(
-            {QString::fromLatin1(kCopyOnce), root.path(), QString::number(splitCount)}, unmeasured);
+            {QString::fromLatin1(kCopyOnce), root.Path(), QString::number(splitCount)}, unmeasured);
         if (!program)
             return unmeasured ? BenchSupport::kCannotMeasure
                               : BenchSupport::failed("the program's copy and read failed");
@@ -262,8 +263,9 @@ int benchSize(int lines, int splitCount, int runs, SizeFigures& figures) {
 
 // The local copies read again, without copying, on a log of its own; the exit status.
 int benchReadOnly(std::vector<double>& readMs) {
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     BenchSplits bench(kMostSplits);
     if (!configureSplits() || !bench.load())
         return BenchSupport::cannotMeasure("the bench profile cannot be made");
@@ -315,8 +317,9 @@ struct CartGroupFigures {
 // Loading the profile reads the split's cart groups; writing them replaces the file when they
 // changed and leaves it alone when not. The exit status.
 int benchCartGroups(CartGroupFigures& figures) {
-    QTemporaryDir root;
-    DataRoot::setRoot(root.path());
+    const BenchDataRoot root;
+    if (!root.IsMade())
+        return BenchSupport::cannotMeasure("no temporary folder");
     if (!writeCartGroupProfile())
         return BenchSupport::cannotMeasure("the cart-group profile cannot be written");
     FakeEngine::Players players(3);
