@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -65,6 +66,27 @@ int engineThread(qint64 pid) {
             return tid.toInt();
     }
     return 0;
+}
+
+// The longest stretch between two steps seen, in the order they were taken.
+QString longestLeg(const LogGoLegs::Start& start, qint64 goNs) {
+    std::vector<std::pair<qint64, QString>> seen{{goNs, QStringLiteral("the LOG GO")}};
+    for (const StepName& name : kSteps)
+        if ((start.*name.Member).Ns != 0)
+            seen.emplace_back((start.*name.Member).Ns, QLatin1String(name.Name));
+    if (start.HeardNs)
+        seen.emplace_back(start.HeardNs, QStringLiteral("heard"));
+    if (seen.size() < 2)
+        return QStringLiteral("no step seen");
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t longest = 1;
+    for (size_t n = 1; n < seen.size(); ++n)
+        if (seen[n].first - seen[n - 1].first > seen[longest].first - seen[longest - 1].first)
+            longest = n;
+    return QStringLiteral("longest leg: %1 to %2, %3 ms")
+        .arg(seen[longest - 1].second, seen[longest].second)
+        .arg(legMs(seen[longest].first - seen[longest - 1].first), 0, 'f', 2);
 }
 
 } // namespace
@@ -215,8 +237,11 @@ LogGoLegs::Start LogGoLegs::Of(const QString& side, int n, qint64 goNs, qint64 e
     // connects): only what follows the uncork is this start's.
     const QString server = QStringLiteral("server");
     start.SinkResumed = step(first(server, "suspend", start.Uncorked.Ns, {sink, "0"}), goNs);
-    start.SinkRendered = step(first(server, "render", start.Uncorked.Ns, {sink}), goNs);
     start.ToneRendered = step(first(server, "loud", goNs, {sink}), goNs);
+    // A sink that was already rendering when the stream started renders the tone without a pause.
+    const Step rendered = step(first(server, "render", start.Uncorked.Ns, {sink}), goNs);
+    if (rendered.Ns != 0 && rendered.Ns <= start.ToneRendered.Ns)
+        start.SinkRendered = rendered;
     return start;
 }
 
@@ -234,7 +259,7 @@ QString LogGoLegs::Describe(const Start& start, qint64 goNs) {
     steps << QStringLiteral("heard %1")
                  .arg(start.HeardNs ? QString::number(legMs(start.HeardNs - goNs), 'f', 2)
                                     : QStringLiteral("-"));
-    return steps.join(QStringLiteral("; "));
+    return steps.join(QStringLiteral("; ")) + QStringLiteral("; ") + longestLeg(start, goNs);
 }
 
 void LogGoLegs::Figures::Add(const Start& start, qint64 goNs) {
