@@ -24,9 +24,14 @@ bool CartIndex::IsNumber(QStringView reference) {
                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+// Told at every comparison of a sort or a search: the digits are read here, not converted.
 CartIndex::Key CartIndex::Key::Of(QStringView reference) {
-    const bool number = IsNumber(reference);
-    return Key{number, number ? reference.toLongLong() : 0};
+    if (!IsNumber(reference))
+        return Key{};
+    qlonglong value = 0;
+    for (const QChar digit : reference)
+        value = value * 10 + (digit.unicode() - u'0');
+    return Key{true, value};
 }
 
 // Whether the reference comes before the other, whose key is given.

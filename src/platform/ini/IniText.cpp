@@ -56,16 +56,27 @@ QString IniText::decode(QByteArrayView bytes, qsizetype begin, qsizetype size) c
     return m_lines.decoded(bytes.sliced(begin, size));
 }
 
+// Into a text that keeps its room from one call to the next, so that a read of every section
+// makes nothing new a line: plain ASCII, and any byte of the code page, is a character a byte.
+void IniText::decodeInto(QByteArrayView bytes, QString& text) const {
+    text.resize(bytes.size());
+    std::transform(bytes.cbegin(), bytes.cend(), text.data(),
+                   [](char c) { return QChar(uchar(c)); });
+    if (m_utf8 &&
+        !std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        text = m_lines.decoded(bytes);
+}
+
 // Most lines are told from a header by their first byte that is not blank: only a "[" or a
 // byte beyond ASCII (a blank of another kind may come first) needs the line read as IniFile
 // reads it.
-std::optional<QString> IniText::headerKey(QByteArrayView line) const {
+std::optional<QString> IniText::headerKey(QByteArrayView line, QString& text) const {
     qsizetype first = 0;
     while (first < line.size() && isAsciiBlank(line.at(first)))
         ++first;
     if (first == line.size() || (line.at(first) != '[' && uchar(line.at(first)) < 0x80))
         return std::nullopt;
-    const QString text = decode(line, 0, line.size());
+    decodeInto(line, text);
     QStringView name;
     if (!IniFile::isSectionHeader(text, &name))
         return std::nullopt;
@@ -77,10 +88,12 @@ std::optional<QString> IniText::headerKey(QByteArrayView line) const {
 std::vector<IniText::Part> IniText::scanParts(QByteArrayView bytes, qsizetype at,
                                               bool fromTop) const {
     std::vector<Part> parts;
-    // Room for as many sections as lines begin with "[", so that nothing grows on the way, and
-    // in a whole file for sections added later, so that the next one does not move them all.
-    const size_t headers = size_t(bytes.count("\n[")) + 2;
+    // Room for as many sections as there are "[", so that nothing grows on the way, and in a
+    // whole file for sections added later, so that the next one does not move them all. (A
+    // count of "\n[" sets up a search of its own for each one it finds.)
+    const size_t headers = size_t(std::count(bytes.cbegin(), bytes.cend(), '[')) + 2;
     parts.reserve(fromTop ? headers + headers / 8 + 16 : headers);
+    QString text;
     qsizetype line = 0;
     if (fromTop) {
         parts.push_back(Part{});
@@ -92,7 +105,7 @@ std::vector<IniText::Part> IniText::scanParts(QByteArrayView bytes, qsizetype at
         qsizetype stop = newline < 0 ? bytes.size() : newline;
         if (stop > line && bytes.at(stop - 1) == '\r')
             --stop;
-        if (std::optional<QString> key = headerKey(bytes.sliced(line, stop - line))) {
+        if (std::optional<QString> key = headerKey(bytes.sliced(line, stop - line), text)) {
             if (!parts.empty())
                 parts.back().Size = at + line - parts.back().Begin;
             parts.push_back(Part{at + line, 0, std::move(*key)});
@@ -296,10 +309,10 @@ void IniText::linkByName(int index) {
 }
 
 // The first line of a part is its header. Lines go to the reader, without their line ends,
-// until it has had enough.
-void IniText::readLines(const Part& part,
+// until it has had enough; they stand in the text given, whose room serves the next part.
+void IniText::readLines(const Part& part, QString& text,
                         const std::function<bool(QStringView line, bool header)>& read) const {
-    const QString text = decode(m_bytes, part.Begin, part.Size);
+    decodeInto(QByteArrayView(m_bytes).sliced(part.Begin, part.Size), text);
     for (qsizetype begin = 0; begin < text.size();) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), begin);
         const qsizetype next = end < 0 ? text.size() : end + 1;
@@ -316,9 +329,10 @@ void IniText::readLines(const Part& part,
 
 IniText::Section IniText::sectionOf(const Part& part) const {
     Section section;
+    QString text;
     QString key;
     QString value;
-    readLines(part, [&](QStringView line, bool header) {
+    readLines(part, text, [&](QStringView line, bool header) {
         QStringView name;
         if (header && IniFile::isSectionHeader(line, &name))
             section.Name = IniNames::Unescaped(name);
@@ -351,13 +365,14 @@ void IniText::ForEachSection(const std::function<void(const Section&)>& visit) c
 void IniText::ForEachSectionValue(
     QStringView key,
     const std::function<void(const QString& name, const QString& value)>& visit) const {
+    QString text;
     for (size_t index = 1; index < m_parts.size(); ++index) {
         const Part& part = m_parts[index];
         if (part.Removed || part.Shadowed)
             continue;
         QString name;
         QString value;
-        readLines(part, [&](QStringView line, bool header) {
+        readLines(part, text, [&](QStringView line, bool header) {
             QStringView stored;
             if (header && IniFile::isSectionHeader(line, &stored)) {
                 // A name as its key holds it (a cart's number) shares the key's text.

@@ -84,9 +84,10 @@ private:
         QByteArray BytesBefore; // of the part that counted
     };
     QString decode(QByteArrayView bytes, qsizetype begin, qsizetype size) const;
-    std::optional<QString> headerKey(QByteArrayView line) const;
+    void decodeInto(QByteArrayView bytes, QString& text) const;
+    std::optional<QString> headerKey(QByteArrayView line, QString& text) const;
     std::vector<Part> scanParts(QByteArrayView bytes, qsizetype at, bool fromTop) const;
-    void readLines(const Part& part,
+    void readLines(const Part& part, QString& text,
                    const std::function<bool(QStringView line, bool header)>& read) const;
     Section sectionOf(const Part& part) const;
     QString nameOf(const Part& part) const;

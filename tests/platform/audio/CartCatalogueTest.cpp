@@ -404,4 +404,66 @@ TEST(CartCatalogue, AReadAheadIsTakenByTheFirstQuestionAndAChangeMeanwhileIsSeen
               QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
 }
 
+struct TitledCatalogue {
+    const char* what;
+    QByteArray file;
+    QStringList listing; // reference=title, in the listing's order
+};
+
+class ListedTitles : public testing::TestWithParam<TitledCatalogue> {};
+
+// The listing reads one key of every section without reading the section whole: each title it
+// lists is the one the cart's record holds, whatever the section's lines and coding.
+TEST_P(ListedTitles, AreTheTitlesOfTheRecords) {
+    TestFiles::write(cataloguePath(), GetParam().file);
+    cCartCatalogue catalogue(cataloguePath());
+    catalogue.ReadAhead();
+    const CartIndex& listing = catalogue.Listing();
+    EXPECT_EQ(listingOf(listing), GetParam().listing) << GetParam().what;
+    for (int position = 0; position < listing.Count(); ++position) {
+        const CartListing& cart = listing.At(position);
+        const std::optional<CartRecord> record = catalogue.Record(cart.Reference);
+        ASSERT_TRUE(record) << GetParam().what << ": " << qPrintable(cart.Reference);
+        EXPECT_EQ(record->Title, cart.Title) << GetParam().what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListedTitles,
+    testing::Values(
+        TitledCatalogue{"the title after other keys, blanks and letter case",
+                        "[7]\r\nFile=7.wav\r\nExtro=1.5\r\n  tITLE  =  Late  \r\nTitle=Second\r\n",
+                        {"7=Late"}},
+        TitledCatalogue{"no title, then a title behind a comment",
+                        "[8]\r\nFile=8.wav\r\n\r\n[9]\r\n;Title=Not this\r\nTitle=This\r\n",
+                        {"8=", "9=This"}},
+        TitledCatalogue{"line feeds alone, no last line end",
+                        "[10]\nFile=10.wav\nTitle=Plain\n[11]\nTitle=Last",
+                        {"10=Plain", "11=Last"}},
+        TitledCatalogue{"the code page's bytes, a long section before a short one",
+                        "[12]\r\nTitle=Caf\xE9 cr\xE8me \xA0 and a long tail of words\r\n"
+                        "Extra1=More words again\r\n[13]\r\nTitle=Br\xFC\r\n",
+                        {QString::fromUtf8("12=Caf\xC3\xA9 cr\xC3\xA8me \xC2\xA0 and a long tail "
+                                           "of words"),
+                         QString::fromUtf8("13=Br\xC3\xBC")}},
+        TitledCatalogue{
+            "UTF-8, marked, with a stray byte, between plain sections",
+            "\xEF\xBB\xBF[1]\r\nTitle=Plain one\r\n"
+            "[2]\r\nTitle=Cr\xC3\xA8me \xE9t\xC3\xA9 \xE2\x82\xAC\r\n[3]\r\nTitle=Short\r\n",
+            {"1=Plain one", QString::fromUtf8("2=Cr\xC3\xA8me \xC3\xA9t\xC3\xA9 \xE2\x82\xAC"),
+             "3=Short"}},
+        TitledCatalogue{"an escaped key, a quoted value",
+                        "[14]\r\nTi%74le=\"  Quoted  \"\r\n",
+                        {"14=  Quoted  "}},
+        TitledCatalogue{"a header after a blank of the code page, a name that is not its key",
+                        "\xA0[15]\r\nTitle=After a blank\r\n[ Promo A ]\r\nTitle=Named\r\n",
+                        {"15=After a blank", "Promo A=Named"}},
+        TitledCatalogue{"numbers out of order, by value, leading zeros first",
+                        "[42]\r\nTitle=b\r\n[9999999999]\r\nTitle=c\r\n[042]\r\nTitle=a\r\n"
+                        "[7]\r\nTitle=d\r\n[Jingle]\r\nTitle=e\r\n[12345678901]\r\nTitle=f\r\n",
+                        {"7=d", "042=a", "42=b", "9999999999=c", "12345678901=f", "Jingle=e"}},
+        TitledCatalogue{"a section of a name that came before",
+                        "[16]\r\nTitle=First\r\n[17]\r\nTitle=Other\r\n[16]\r\nTitle=Shadowed\r\n",
+                        {"16=First", "17=Other"}}));
+
 } // namespace
