@@ -249,7 +249,7 @@ bool addCarts(const DemoProgram& program, int carts) {
 
 // The program with the demo's carts and with the catalogue's added, one start of each after the
 // other, after a first of each that is not counted (it fills the page cache). Its status: a
-// start that does not show its window is a miss.
+// start that does not show its window is a miss, a program that cannot be run measures nothing.
 int measureStart(int carts, int runs, const QString& programFile, const QString& address,
                  bool& met) {
     DemoProgram demo(programFile, address, QString(), QRect(0, 0, 1024, 720));
@@ -257,14 +257,18 @@ int measureStart(int carts, int runs, const QString& programFile, const QString&
                         QRect(0, 0, 1024, 720));
     if (!demo.Error().isEmpty() || !station.Error().isEmpty() || !addCarts(station, carts))
         return BenchSupport::cannotMeasure("the program's data root could not be made");
-    if (!demo.MsToShown(kStartMs) || !station.MsToShown(kStartMs))
-        return BenchSupport::failed("the program's first start did not show its window");
+    if (!demo.MsToShown(kStartMs))
+        return demo.NotShown("the program's first start did not show its window");
+    if (!station.MsToShown(kStartMs))
+        return station.NotShown("the program's first start did not show its window");
     std::vector<double> demoMs, stationMs;
     for (int run = 0; run < runs; ++run) {
         const std::optional<double> demoRun = demo.MsToShown(kStartMs);
+        if (!demoRun)
+            return demo.NotShown("a start of the program did not show its window");
         const std::optional<double> stationRun = station.MsToShown(kStartMs);
-        if (!demoRun || !stationRun)
-            return BenchSupport::failed("a start of the program did not show its window");
+        if (!stationRun)
+            return station.NotShown("a start of the program did not show its window");
         demoMs.push_back(*demoRun);
         stationMs.push_back(*stationRun);
     }

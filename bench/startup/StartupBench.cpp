@@ -47,18 +47,6 @@ std::optional<double> bareStart(const QString& display) {
 }
 
 // The time to the main window; nothing when it did not show. ran: the process started at all.
-std::optional<double> programStart(DemoProgram& program, bool& ran) {
-    const qint64 start = BenchSupport::steadyNs();
-    ran = program.Start();
-    if (!ran ||
-        !BenchSupport::waitFor([&] { return program.Shown() || !program.Running(); }, kStartMs) ||
-        !program.Shown())
-        return std::nullopt;
-    const double ms = msSince(start);
-    program.Stop();
-    return ms;
-}
-
 // One case, a display or none: a start of each first that is not counted (it fills the page
 // cache, and the program's first start shows its update information), then the runs. The bare
 // window that does not show leaves nothing to hold the program to; the program's start that
@@ -71,19 +59,16 @@ int measureCase(const char* title, const QString& display, const QString& progra
         return BenchSupport::cannotMeasure(qPrintable(program.Error()));
     if (!bareStart(display))
         return BenchSupport::cannotMeasure("the bare window did not show");
-    bool ran = false;
-    if (!programStart(program, ran))
-        return ran ? BenchSupport::failed("the program's first start did not show its window")
-                   : BenchSupport::cannotMeasure("the program could not be run");
+    if (!program.MsToShown(kStartMs))
+        return program.NotShown("the program's first start did not show its window");
     std::vector<double> bare, ours;
     for (int run = 0; run < runs; ++run) {
         const auto bareMs = bareStart(display);
         if (!bareMs)
             return BenchSupport::cannotMeasure("the bare window did not show");
-        const auto programMs = programStart(program, ran);
+        const auto programMs = program.MsToShown(kStartMs);
         if (!programMs)
-            return ran ? BenchSupport::failed("a start of the program did not show its window")
-                       : BenchSupport::cannotMeasure("the program could not be run");
+            return program.NotShown("a start of the program did not show its window");
         std::printf("  run %d: bare %.1f ms, program %.1f ms\n", run + 1, *bareMs, *programMs);
         bare.push_back(*bareMs);
         ours.push_back(*programMs);

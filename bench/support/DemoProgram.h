@@ -69,7 +69,15 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(m_programFile, {QStringLiteral("/Profile=") + DemoProfile::kProfileName});
-        return m_process.waitForStarted(30000);
+        m_ran = m_process.waitForStarted(30000);
+        return m_ran;
+    }
+
+    // A bench's status for a start that did not show its window: a program that could not be
+    // run at all leaves nothing to measure, one that ran and did not show is a miss.
+    int NotShown(const char* miss) const {
+        return m_ran ? BenchSupport::failed(miss)
+                     : BenchSupport::cannotMeasure("the program could not be run");
     }
 
     // Starts the program and gives the milliseconds until its main window shows, then ends it;
@@ -197,6 +205,7 @@ private:
     QRect m_placement;
     QString m_error;
     QProcess m_process;
+    bool m_ran = false;
     qint64 m_logBytesBefore = 0;
     mutable qint64 m_shownCheckedAt = -1;
     mutable bool m_shown = false;
