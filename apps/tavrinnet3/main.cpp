@@ -1,11 +1,14 @@
 #include "ProgramApplication.h"
 #include "ProgramStartup.h"
 #include "WarmHeap.h"
+#include "cPlayoutGeneral.h"
 #include "frmMain.h"
 
 int main(int argc, char** argv) {
     WarmHeap::KeepFreedMemory();
     ProgramStartup::PrepareDisplay();
+    // A station's catalogue of carts is large: it is read while the program starts.
+    cPlayoutGeneral::ReadItemStoreAhead();
     ProgramApplication application(argc, argv);
     ProgramStartup::Initialise(QStringLiteral("TavrinNet3"), QStringLiteral("Tavrin Network"));
     return ProgramStartup::RunMainWindow<frmMain>(QStringLiteral("TavrinNet3"));

@@ -9,9 +9,13 @@
 
 #include <QFile>
 
+#include <mutex>
+
 namespace {
 
 const QString kStoreSection = QStringLiteral("Store");
+
+std::mutex earlyReadsGuard;
 
 // Room in memory for the catalogue to grow by changes without being moved: a move is a copy of
 // the whole file, in fresh pages.
@@ -57,7 +61,7 @@ WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
 cCartCatalogue::cCartCatalogue(QString path)
     : m_path(std::move(path)),
       m_file(m_path, [](const QString& file) { return fileReader()(file); }),
-      m_listingSignal(std::make_unique<cCartListingSignal>()) {}
+      m_listingSignal(std::make_unique<cCartListingSignal>()), m_readAhead(takeEarlyRead(m_path)) {}
 
 // A read ahead still going is waited for.
 cCartCatalogue::~cCartCatalogue() = default;
@@ -65,8 +69,35 @@ cCartCatalogue::~cCartCatalogue() = default;
 void cCartCatalogue::ReadAhead() {
     if (m_readAhead.valid() || m_text.SectionCount() > 0)
         return;
-    m_readAhead = std::async(std::launch::async, &cCartCatalogue::readWhole,
-                             WatchedFile(m_path, fileReader()));
+    m_readAhead = readAheadOf(m_path);
+}
+
+std::future<cCartCatalogue::Contents> cCartCatalogue::readAheadOf(const QString& path) {
+    return std::async(std::launch::async, &cCartCatalogue::readWhole,
+                      WatchedFile(path, fileReader()));
+}
+
+// One never taken is waited for at exit.
+std::map<QString, std::future<cCartCatalogue::Contents>>& cCartCatalogue::earlyReads() {
+    static std::map<QString, std::future<Contents>> reads;
+    return reads;
+}
+
+void cCartCatalogue::ReadAheadAt(const QString& path) {
+    const std::lock_guard lock(earlyReadsGuard);
+    if (!earlyReads().contains(path))
+        earlyReads().emplace(path, readAheadOf(path));
+}
+
+// Nothing when no read of the path was begun: the catalogue reads at its first question.
+std::future<cCartCatalogue::Contents> cCartCatalogue::takeEarlyRead(const QString& path) {
+    const std::lock_guard lock(earlyReadsGuard);
+    const auto read = earlyReads().find(path);
+    if (read == earlyReads().end())
+        return {};
+    std::future<Contents> taken = std::move(read->second);
+    earlyReads().erase(read);
+    return taken;
 }
 
 // Touches nothing of a catalogue: a read ahead makes it on its own thread.

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // goes on meanwhile: the first question takes in what it read, waiting for the rest of it.
     // Nothing when the file has been read already or is being read.
     void ReadAhead();
+    // The same before the catalogue of the path is made, as soon as a program knows where its
+    // store is: the catalogue made next for the path takes the read as its own ReadAhead().
+    static void ReadAheadAt(const QString& path);
     std::optional<CartRecord> Record(const QString& reference) const;
     bool Contains(const QString& reference) const;
     // The carts as last read, by position; Listing() looks at the file first.
@@ -72,6 +76,10 @@ private:
         QHash<QString, QString> Settings;
     };
     static Contents readWhole(WatchedFile file);
+    static std::future<Contents> readAheadOf(const QString& path);
+    // Reads begun before their catalogue was made, by path.
+    static std::map<QString, std::future<Contents>>& earlyReads();
+    static std::future<Contents> takeEarlyRead(const QString& path);
     static std::vector<CartListing> listingOf(const IniText& text);
     static QHash<QString, QString> settingsOf(const IniText& text);
     void take(Contents contents) const;

@@ -94,11 +94,19 @@ QString unfitField(const CartRecord& record) {
     return QString();
 }
 
+QString cataloguePathIn(const QString& audioFolder) {
+    return QDir::cleanPath(audioFolder) + QStringLiteral("/Carts.ini");
+}
+
 } // namespace
+
+void cCartStore::ReadAheadIn(const QString& audioFolder) {
+    cCartCatalogue::ReadAheadAt(cataloguePathIn(audioFolder));
+}
 
 cCartStore::cCartStore(const QString& audioFolder)
     : m_audioFolder(QDir::cleanPath(audioFolder)),
-      m_catalogue(std::make_shared<cCartCatalogue>(m_audioFolder + QStringLiteral("/Carts.ini"))),
+      m_catalogue(std::make_shared<cCartCatalogue>(cataloguePathIn(m_audioFolder))),
       m_cartWall(std::make_unique<cCartWall>(m_catalogue)) {
     QDir().mkpath(m_audioFolder);
     removeLeftovers();

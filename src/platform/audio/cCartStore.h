@@ -47,6 +47,8 @@ public:
 
     // Starts reading the catalogue on a thread of its own (see cCartCatalogue::ReadAhead).
     void ReadAhead() { m_catalogue->ReadAhead(); }
+    // The same for the store of the folder before it is made: that store takes the read.
+    static void ReadAheadIn(const QString& audioFolder);
     // Registers an audio file (kept where it is) as a cart; for set-ups and tests.
     bool AddCart(const CartRecord& record);
     QString CataloguePath() const { return m_catalogue->Path(); }

@@ -14,20 +14,34 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Computer");
 
+QString defaultBaseFolder() {
+    return IFileUtility::CommonApplicationDataFolder() + QStringLiteral("/Brackwell/Playout");
+}
+
+QString dataFolderIn(const QString& base) {
+    return base + QStringLiteral("/Data");
+}
+
+QString itemStoreFolderIn(const QString& base) {
+    return dataFolderIn(base) + QStringLiteral("/Carts");
+}
+
 } // namespace
 
+void cPlayoutGeneral::ReadItemStoreAhead() {
+    cCartStore::ReadAheadIn(itemStoreFolderIn(defaultBaseFolder()));
+}
+
 cPlayoutGeneral::cPlayoutGeneral(QString baseFolder)
-    : m_base(baseFolder.isEmpty() ? IFileUtility::CommonApplicationDataFolder() +
-                                        QStringLiteral("/Brackwell/Playout")
-                                  : std::move(baseFolder)),
-      m_store(std::make_unique<cCartStore>(BaseFolder(kFolderData) + QStringLiteral("/Carts"))),
+    : m_base(baseFolder.isEmpty() ? defaultBaseFolder() : std::move(baseFolder)),
+      m_store(std::make_unique<cCartStore>(itemStoreFolderIn(m_base))),
       m_logging(std::make_unique<cPlayoutLogging>(BaseFolder(kFolderData) +
                                                   QStringLiteral("/PlayLogs"))) {}
 
 cPlayoutGeneral::~cPlayoutGeneral() = default;
 
 QString cPlayoutGeneral::BaseFolder(int number) const {
-    return number == kFolderData ? m_base + QStringLiteral("/Data") : m_base;
+    return number == kFolderData ? dataFolderIn(m_base) : m_base;
 }
 
 QString cPlayoutGeneral::SettingsFile() const {

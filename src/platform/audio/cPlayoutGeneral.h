@@ -17,6 +17,9 @@ public:
     // By default the base folder lies in the common application data.
     explicit cPlayoutGeneral(QString baseFolder = QString());
     ~cPlayoutGeneral() override;
+    // Starts reading the item store's catalogue in the default base folder before the
+    // interface is made, so that a large one is read while the program starts.
+    static void ReadItemStoreAhead();
 
     bool Initialise(const QString& profile, bool createFolders, bool allowNewProfile) override;
     bool SetApplication(QObject* application, bool registerApplication) override;

@@ -404,6 +404,31 @@ TEST(CartCatalogue, AReadAheadIsTakenByTheFirstQuestionAndAChangeMeanwhileIsSeen
               QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
 }
 
+// A read begun before any catalogue of its path is made is the first read of the next one made:
+// the file is read once, and a change made after the read began is seen all the same.
+TEST(CartCatalogue, AReadBegunBeforeItsCatalogueIsMadeIsTakenByTheNextOneMade) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    TestFiles::waitUntilSettled(cataloguePath());
+    const QString otherPath = TestEnvironment::dataRoot() + QStringLiteral("/Other/Carts.ini");
+    TestFiles::write(otherPath, "[0200]\r\nTitle=Other\r\n");
+    const CatalogueReads reads;
+    cCartCatalogue::ReadAheadAt(cataloguePath());
+    cCartCatalogue::ReadAheadAt(cataloguePath()); // one read is enough
+    EXPECT_EQ(listingOf(cCartCatalogue(otherPath).Listing()), QStringList({"0200=Other"}));
+    EXPECT_EQ(listingOf(cCartCatalogue(cataloguePath()).Listing()),
+              QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+    EXPECT_EQ(reads.Count(), 2) << "the other path's and the read begun before";
+    EXPECT_EQ(cCartCatalogue(cataloguePath()).Record("0100")->Title, "Jingle");
+    EXPECT_EQ(reads.Count(), 3) << "the read begun before is taken once";
+
+    cCartCatalogue::ReadAheadAt(cataloguePath());
+    TestFiles::write(cataloguePath(), QByteArray(kThreeCarts).replace("Ident", "Sweeper"));
+    const cCartCatalogue changed(cataloguePath());
+    EXPECT_EQ(changed.Record("0102")->Title, "Sweeper");
+    EXPECT_EQ(listingOf(changed.Listing()),
+              QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
+}
+
 struct TitledCatalogue {
     const char* what;
     QByteArray file;
