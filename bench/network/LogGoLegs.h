@@ -10,10 +10,10 @@
 #include <map>
 #include <vector>
 
-// Where the time of a LOG GO start went, leg by leg: what the master, the slave programs and
-// the sound server noted as they took each step (loggo_legs, preloaded into each: it only
-// watches the calls), and how long each thread that took a step ran and waited for a CPU since
-// the LOG GO, as the scheduler counts it. A late start then says which leg was late and whether
+// Where the time of a LOG GO start went, leg by leg: what each side's master and slaves and the
+// sound server noted as they took each step (loggo_legs, preloaded into each: it only watches
+// the calls), and how long each thread that took a step ran and waited for a CPU since just
+// before the LOG GO, as the scheduler counts it. A late start then says which leg was late and whether
 // the thread was held off the CPU meanwhile or was busy.
 class LogGoLegs {
 public:
