@@ -60,7 +60,7 @@ void uClockStrip::refresh() {
     // Drawn here and now: an update would post a request that wakes the event loop once more
     // every second only to paint what is known already.
     const qint64 now = LocalClock::nowMs();
-    if (now / 1000 != m_shownSecond && !copySecondIntoWindow(now))
+    if (LocalClock::floorDivide(now, 1000) != m_shownSecond && !copySecondIntoWindow(now))
         repaint(clockRect());
 }
 
@@ -68,11 +68,10 @@ void uClockStrip::refresh() {
 // into the window's picture and that spot is sent to the screen. A repaint, even of the clock
 // alone, runs the window's repaint and a painter's set-up, cold code once a second while the
 // program is otherwise idle. Nothing stands over the clock's corner. A new minute, a new look,
-// or a window not shown or waiting for its new size is repainted as usual.
+// or a window not shown or waiting for its new size is repainted as usual. The second is
+// worked out from the time itself: no text is made or read for it, as that is cold code too.
 bool uClockStrip::copySecondIntoWindow(qint64 now) {
-    const QString text = LocalClock::timeText(now);
-    const QStringView minute = QStringView(text).chopped(2);
-    if (m_shownText.size() != text.size() || !m_shownText.startsWith(minute))
+    if (LocalClock::floorDivide(now, LocalClock::kMsPerMinute) != m_shownMinute)
         return false;
     QWidget* top = window();
     QBackingStore* store = top->backingStore();
@@ -84,17 +83,18 @@ bool uClockStrip::copySecondIntoWindow(qint64 now) {
     const QRect clock = clockRect();
     const ClockSeconds::Look look{clock.size(), faceColour(), textColour(), picture->format()};
     if (picture->devicePixelRatio() != 1.0 ||
-        (!m_seconds.DrawnFor(look) && !m_seconds.Draw(look, *m_glyphs, text)))
+        (!m_seconds.DrawnFor(look) && !m_seconds.Draw(look, *m_glyphs, LocalClock::timeText(now))))
         return false;
     const QRect area = m_seconds.Area().translated(mapTo(top, clock.topLeft()));
-    const int second = QStringView(text).right(2).toInt();
-    store->beginPaint(area);
+    const QRegion region(area);
+    const int second = int(LocalClock::floorDivide(now, 1000) - m_shownMinute * 60);
+    store->beginPaint(region);
     const bool copied = m_seconds.Copy(second, *picture, area.topLeft());
     store->endPaint();
     if (!copied)
         return false;
-    store->flush(area, handle);
-    shown(now, text);
+    store->flush(region, handle);
+    shown(now);
     return true;
 }
 
@@ -104,7 +104,7 @@ void uClockStrip::paintClock(QPainter& painter, const QRect& clock, qint64 now) 
     painter.setPen(textColour());
     if (!m_glyphs->Draw(painter, clock, text))
         painter.drawText(clock, Qt::AlignCenter, text);
-    shown(now, text);
+    shown(now);
 }
 
 QColor uClockStrip::faceColour() const {
@@ -115,9 +115,9 @@ QColor uClockStrip::textColour() const {
     return palette().color(QPalette::BrightText);
 }
 
-void uClockStrip::shown(qint64 now, const QString& text) {
-    m_shownSecond = now / 1000;
-    m_shownText = text;
+void uClockStrip::shown(qint64 now) {
+    m_shownSecond = LocalClock::floorDivide(now, 1000);
+    m_shownMinute = LocalClock::floorDivide(now, LocalClock::kMsPerMinute);
 }
 
 void uClockStrip::paintEvent(QPaintEvent* event) {
@@ -131,7 +131,7 @@ void uClockStrip::paintEvent(QPaintEvent* event) {
     // Part of the clock painted anew may show another minute than the rest: the next second
     // repaints it whole.
     if (!QRegion(clock).subtracted(event->region()).isEmpty())
-        m_shownText.clear();
+        m_shownMinute = kNothingShown;
 }
 
 void uClockStrip::resizeEvent(QResizeEvent* event) {

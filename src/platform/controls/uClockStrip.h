@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 
 class QPainter;
@@ -44,12 +45,15 @@ private:
     // The colours of the clock's face and of its time, painted or copied.
     QColor faceColour() const;
     QColor textColour() const;
-    // The clock now shows text, the time at now.
-    void shown(qint64 now, const QString& text);
+    // The clock now shows the time at now.
+    void shown(qint64 now);
 
+    static constexpr qint64 kNothingShown = std::numeric_limits<qint64>::min();
     QTimer m_tick;
-    qint64 m_shownSecond = -1;  // of the local time last shown
-    QString m_shownText;        // the time last shown
+    // Of the local time last shown whole; the minute is kNothingShown where part of the clock
+    // may show another.
+    qint64 m_shownSecond = kNothingShown;
+    qint64 m_shownMinute = kNothingShown;
     int m_clockWidthPixels = 0; // measured when the font changes
     std::unique_ptr<ClockGlyphs> m_glyphs;
     ClockSeconds m_seconds;

@@ -148,6 +148,8 @@ TEST_F(ClockStripInWindow, ShowsWhatAPaintShowsAtEverySecond) {
         {"into the minute", QDateTime(day, QTime(9, 6, 1)), {}},
         {"new hour", QDateTime(day, QTime(10, 0, 0)), {}},
         {"jump within a minute", QDateTime(day, QTime(10, 0, 42)), {}},
+        {"the same second a minute on", QDateTime(day, QTime(10, 1, 42)), {}},
+        {"back within that minute", QDateTime(day, QTime(10, 1, 12)), {}},
         {"new colours", QDateTime(day, QTime(10, 0, 43)), darker},
         {"on in them", QDateTime(day, QTime(10, 0, 44)), {}},
         {"larger font", QDateTime(day, QTime(10, 0, 45)), larger},
