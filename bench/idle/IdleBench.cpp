@@ -4,11 +4,13 @@
 // watchdog; the demo has no hardware card, so no poll), both running and measured over the same
 // span so that the machine's load falls on both alike. The program runs on the demo profile
 // with no break due, its audio going to a private PulseAudio server whose null sink suspends
-// whenever idle. Off screen, and on an X display when one is given. Each run is a program of
-// its own; the CPU of a process is read from its CPU clock (nanoseconds, threads that ended
-// included), the ratio is taken within each run and its median is held to the goal. Prints
-// min, median and max of the CPU, the main thread's wake-ups, the threads and the resident
-// memory of each, the program's CPU by thread, and exits 1 when the median ratio is above 1.25,
+// whenever idle, measured once every program's debug log says its start-up memory settled (its
+// warm heap touched and what the start-up used marked unused) and a few seconds more. Off
+// screen, and on an X display when one is given. Each run is a program of its own; the CPU of
+// a process is read from its CPU clock (nanoseconds, threads that ended included), the ratio
+// is taken within each run and its median is held to the goal. Prints min, median and max of
+// the CPU, the main thread's wake-ups, the threads and the resident memory of each, the
+// program's CPU by thread, and exits 1 when the median ratio is above 1.25,
 // the program's main thread wakes more often than its timers fire or the program ends while it
 // is measured; 2 when it cannot measure (a program that does not start or open its sound device).
 // With --reference=program a second copy of the program stands in for the bare one: a check of
@@ -144,6 +146,8 @@ public:
         return m_bare.waitForStarted(30000);
     }
     bool Shown() const { return m_copy ? m_copy->Shown() : m_bare.canReadLine(); }
+    // The bare window has no start-up work after it shows.
+    bool Settled() const { return !m_copy || m_copy->Settled(); }
     qint64 Pid() const { return m_copy ? m_copy->Pid() : m_bare.processId(); }
     bool Running() const {
         return m_copy ? m_copy->Running() : m_bare.state() == QProcess::Running;
@@ -196,6 +200,15 @@ int measure(std::vector<Pair>& pairs, int seconds, Measured& measured) {
             (pair.Against->Copy() && !openedSoundDevice(*pair.Against->Copy())))
             return BenchSupport::cannotMeasure("the program did not open the sound device");
     }
+    // A program that is still touching its warm heap or marking its start-up memory unused is
+    // not idle yet; on a loaded machine that takes seconds.
+    const auto allSettled = [&] {
+        return std::all_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
+            return pair.Program->Settled() && pair.Against->Settled();
+        });
+    };
+    if (!BenchSupport::waitFor(allSettled, kStartMs))
+        return BenchSupport::cannotMeasure("a program's start-up memory did not settle");
     BenchSupport::pause(kSettleMs);
     std::vector<qint64> pids;
     for (const Pair& pair : pairs)

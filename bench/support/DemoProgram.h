@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataRoot.h"
 #include "DemoProfile.h"
+#include "ProgramStartup.h"
 #include "RegistryStore.h"
 #include "TavrinNet3_FN.h"
 
@@ -101,6 +102,10 @@ public:
         }
         return m_shown;
     }
+
+    // Whether this start's start-up work is over (its warm heap touched and the memory it used
+    // marked unused), as its debug log says.
+    bool Settled() const { return LogSinceStart().contains(ProgramStartup::kMemorySettledLine); }
 
     // The debug log this start wrote so far.
     QString LogSinceStart() const { return QString::fromLatin1(logBytesFrom(m_logBytesBefore)); }
