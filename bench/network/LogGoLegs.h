@@ -13,8 +13,8 @@
 // Where the time of a LOG GO start went, leg by leg: what each side's master and slaves and the
 // sound server noted as they took each step (loggo_legs, preloaded into each: it only watches
 // the calls), and how long each thread that took a step ran and waited for a CPU since just
-// before the LOG GO, as the scheduler counts it. A late start then says which leg was late and whether
-// the thread was held off the CPU meanwhile or was busy.
+// before the LOG GO, as the scheduler counts it. A late start then says which leg was late and
+// whether the thread was held off the CPU meanwhile or was busy.
 class LogGoLegs {
 public:
     // The records go to files in folder.
