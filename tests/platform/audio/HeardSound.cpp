@@ -58,10 +58,11 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
     if (Whole || SinkRendered != Rendered::Whole)
         return;
     // The monitor alone lost it. Its end heard is dated to the millisecond; the sink's own
-    // onset only to a rendering.
+    // onset only to a rendering, and is taken at its latest.
     MonitorOnsetNs = OnsetNs;
     MonitorEndNs = EndNs;
-    OnsetNs = std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs, fromNs);
+    OnsetNs =
+        std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs + kRenderedAheadNs, fromNs);
     EndNs = OnsetNs + lengthNs;
     Whole = true;
     DatedBy = Dated::BySink;

@@ -42,6 +42,8 @@ struct HeardSound {
 
     // The sink's own record dates a sound early by up to a rendering, or late by a late server.
     static constexpr qint64 kRenderedEarlyNs = 10'000'000;
+    // The sink writes a frame at most a rendering before it plays it.
+    static constexpr qint64 kRenderedAheadNs = MonitorRecorder::kBlockNs;
     // The tone's first and last frames below the noise floor.
     static constexpr qint64 kRenderedToleranceNs = 1'000'000;
 

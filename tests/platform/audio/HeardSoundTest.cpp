@@ -128,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A gap rendered within the sound is a sound rendered short.
         RenderedCase{"RenderedInTwoPieces", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
                      ms({{1001, 1005}, {1008, 1151}}), Rendered::Short, false, kOnset, 1008},
+        // Dated at the latest the sink's own record allows: a rendering after it was written.
         RenderedCase{"NothingHeardRenderedWhole", Spans{}, ms({{900, 1250}}), ms({{1003, 1153}}),
-                     Rendered::Whole, true, kBySink, 1003},
+                     Rendered::Whole, true, kBySink, 1005},
         RenderedCase{"NothingHeardNothingRendered", Spans{}, ms({{900, 1250}}), Spans{},
                      Rendered::Nothing, false, kOnset, 0},
         // An earlier sound that ended before the command is not this one.
