@@ -216,8 +216,7 @@ bool cSinkOutput::writeMix(qint64 frames, qint64 offset, int seekMode, bool star
             pa_stream_cancel_write(m_stream);
             break;
         }
-        const bool working = m_mixer.HasWork();
-        m_mixer.Mix(static_cast<float*>(data), piece, startBatches);
+        const bool working = m_mixer.Mix(static_cast<float*>(data), piece, startBatches);
         if (pa_stream_write(m_stream, data, size_t(piece) * kFrameBytes, nullptr, offset, seek) <
             0) {
             failWithServerError(QStringLiteral("the device stopped taking audio"));

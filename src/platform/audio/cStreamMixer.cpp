@@ -45,14 +45,23 @@ qint64 cStreamMixer::OutputFrame() const {
 
 // Only the streams started here are looked at; one that no longer plays drops out until a
 // start batch brings it back.
-std::vector<cStreamMixer::StreamPtr> cStreamMixer::playingLocked() {
+void cStreamMixer::playingLocked(std::vector<StreamPtr>& playing) {
     std::erase_if(m_active, [](const StreamPtr& stream) { return !stream->IsPlaying(); });
-    return m_active;
+    playing.assign(m_active.cbegin(), m_active.cend());
 }
 
-std::vector<cStreamMixer::StreamPtr> cStreamMixer::knownStreams() const {
-    QMutexLocker lock(&m_mutex);
-    return m_known;
+// The room is taken for the walk and given back after it, so that a walk started from within
+// one (by whatever hears an event) makes its own.
+template <typename Visit> void cStreamMixer::forEachKnown(Visit visit) const {
+    std::vector<StreamPtr> streams = std::move(m_walked);
+    {
+        QMutexLocker lock(&m_mutex);
+        streams.assign(m_known.cbegin(), m_known.cend());
+    }
+    for (const StreamPtr& stream : streams)
+        visit(*stream);
+    streams.clear();
+    m_walked = std::move(streams);
 }
 
 void cStreamMixer::consumed(const std::vector<StreamPtr>& playing) {
@@ -85,13 +94,15 @@ bool cStreamMixer::startBatchesLocked(qint64 maxWaitNs) {
 }
 
 qint64 cStreamMixer::Advance(qint64 frames) {
-    std::vector<StreamPtr> playing;
+    std::vector<StreamPtr> playing = std::move(m_playing);
     qint64 outputFrame = 0;
     {
         QMutexLocker lock(&m_mutex);
-        if (!startBatchesLocked(kForever))
+        if (!startBatchesLocked(kForever)) {
+            m_playing = std::move(playing);
             return 0;
-        playing = playingLocked();
+        }
+        playingLocked(playing);
         qint64 step = frames;
         for (const StreamPtr& stream : playing) {
             const qint64 deliverable = stream->Deliverable();
@@ -105,17 +116,23 @@ qint64 cStreamMixer::Advance(qint64 frames) {
     for (const StreamPtr& stream : playing)
         stream->Consume(outputFrame, frames, nullptr);
     consumed(playing);
+    playing.clear();
+    m_playing = std::move(playing);
     return frames;
 }
 
-void cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
-    std::vector<StreamPtr> playing;
+bool cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
+    std::vector<StreamPtr> playing = std::move(m_playing);
     qint64 outputFrame = 0;
+    bool working = false;
     {
         QMutexLocker lock(&m_mutex);
+        // A batch that starts here brings its streams into the playing; one that waits is work.
+        working = !m_batches.empty();
         if (startBatches)
             startBatchesLocked(kStartWaitNs);
-        playing = playingLocked();
+        playingLocked(playing);
+        working = working || !playing.empty();
         outputFrame = m_outputFrame;
         m_outputFrame += frames;
     }
@@ -129,6 +146,9 @@ void cStreamMixer::Mix(float* out, qint64 frames, bool startBatches) {
     for (size_t i = 1; i < playing.size(); ++i)
         playing[i]->Consume(outputFrame, frames, out);
     consumed(playing);
+    playing.clear();
+    m_playing = std::move(playing);
+    return working;
 }
 
 void cStreamMixer::RewindTo(qint64 outputFrame) {
@@ -146,16 +166,15 @@ void cStreamMixer::RewindTo(qint64 outputFrame) {
 }
 
 void cStreamMixer::Hear(qint64 outputFrame, const OutputClock& clock) {
-    for (const StreamPtr& stream : knownStreams())
-        stream->Hear(outputFrame, clock);
+    forEachKnown([&](cPlayerStream& stream) { stream.Hear(outputFrame, clock); });
 }
 
 qint64 cStreamMixer::NextDueOutputFrame() const {
     qint64 next = -1;
-    for (const StreamPtr& stream : knownStreams()) {
-        const qint64 frame = stream->NextDueOutputFrame();
+    forEachKnown([&](const cPlayerStream& stream) {
+        const qint64 frame = stream.NextDueOutputFrame();
         if (frame >= 0 && (next < 0 || frame < next))
             next = frame;
-    }
+    });
     return next;
 }

@@ -35,8 +35,9 @@ public:
     qint64 Advance(qint64 frames);
     // Real-time output: frames frames of stereo mix; a stream without audio ready gives
     // silence and falls behind. startBatches: start batches may start here, each once its audio
-    // is ready or it has waited a short while.
-    void Mix(float* out, qint64 frames, bool startBatches);
+    // is ready or it has waited a short while. Returns whether anything was to play or waited to
+    // start, as HasWork() would have said before the mix.
+    bool Mix(float* out, qint64 frames, bool startBatches);
     // The output mixes anew from outputFrame, which has not played yet: the mix goes back there
     // and every stream to what it was to play there.
     void RewindTo(qint64 outputFrame);
@@ -51,8 +52,9 @@ private:
         qint64 QueuedAtNs = 0;
     };
 
-    std::vector<StreamPtr> playingLocked();
-    std::vector<StreamPtr> knownStreams() const;
+    void playingLocked(std::vector<StreamPtr>& playing);
+    // Calls visit with every stream started here, outside the lock.
+    template <typename Visit> void forEachKnown(Visit visit) const;
     bool batchReadyLocked(const Batch& batch, qint64 maxWaitNs) const;
     bool startBatchesLocked(qint64 maxWaitNs);
     void consumed(const std::vector<StreamPtr>& playing);
@@ -64,4 +66,8 @@ private:
     std::deque<Batch> m_batches;
     qint64 m_outputFrame = 0;
     std::atomic<bool> m_changed{false};
+    // The output's thread only: room for the lists walked outside the lock, kept between calls
+    // so that a request for audio allocates nothing.
+    std::vector<StreamPtr> m_playing;
+    mutable std::vector<StreamPtr> m_walked;
 };
