@@ -7,9 +7,10 @@
 int main(int argc, char** argv) {
     WarmHeap::KeepFreedMemory();
     ProgramStartup::PrepareDisplay();
-    // A station's catalogue of carts is large: it is read while the program starts.
-    cPlayoutGeneral::ReadItemStoreAhead();
     ProgramApplication application(argc, argv);
+    // A station's catalogue of carts is large: it is read while the program starts. Not before
+    // the application exists: the first thread to touch Qt becomes its main thread.
+    cPlayoutGeneral::ReadItemStoreAhead();
     ProgramStartup::Initialise(QStringLiteral("TavrinNet3"), QStringLiteral("Tavrin Network"));
     return ProgramStartup::RunMainWindow<frmMain>(QStringLiteral("TavrinNet3"));
 }
