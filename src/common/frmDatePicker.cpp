@@ -183,7 +183,6 @@ void frmDatePicker::buildControls() {
     connect(cmdOK, &QPushButton::clicked, this, &frmDatePicker::cmdOK_Click);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(px(7740), px(4020), px(1215), px(375));
-    cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &frmDatePicker::reject);
 }
 

@@ -86,7 +86,6 @@ frmGoodInputBox::frmGoodInputBox(QWidget* owner) : QDialog(owner) {
     connect(cmdOk, &QPushButton::clicked, this, &frmGoodInputBox::cmdOK_Click);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setGeometry(px(120), px(1620), px(1155), px(375));
-    cmdCancel->setAutoDefault(false);
     connect(cmdCancel, &QPushButton::clicked, this, &frmGoodInputBox::reject);
 }
 

@@ -82,7 +82,6 @@ void frmSettings::build() {
     m_cmdOK->setDefault(true);
     m_cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     Place(m_cmdCancel, 6960, 7080, 1215, 375);
-    m_cmdCancel->setAutoDefault(false);
     m_presets->SetHostOkButton(m_cmdOK);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { OkClicked(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmSettings::reject);

@@ -49,7 +49,6 @@ uHoverButton* pictureButton(QWidget* parent, const QString& name, QStyle::Standa
     auto* button = new uHoverButton(parent);
     button->setObjectName(name);
     button->SetPicture(parent->style()->standardPixmap(picture));
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -178,7 +177,6 @@ void frmCartGroups::buildControls() {
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &frmCartGroups::SaveCartGroups);
     m_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -73,7 +73,6 @@ frmSettings::frmSettings(cSettings& settings, QWidget* parent)
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     Place(m_cancel, 7080, 7200, 1095, 375);
-    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &frmSettings::CancelSettings);
 
     buildGeneralTab(pages[tabGeneral]);

@@ -53,7 +53,6 @@ void frmSettings::buildNetworkTab(QWidget* page) {
     m_cmdNetMasterTavrinPort =
         named(new QPushButton(QStringLiteral("Select Port"), master), "cmdNetMasterTavrinPort");
     Place(m_cmdNetMasterTavrinPort, 6360, 630, 1335, 345);
-    m_cmdNetMasterTavrinPort->setAutoDefault(false);
     m_optNetMasterTavNet =
         option(master, "optNetMasterTavNet",
                QStringLiteral("Connect to a computer running 'Tavrin Network' :"), 240, 1020, 3800);

@@ -135,7 +135,6 @@ void frmSupportFile::buildWidgets() {
     prgProgress = new QProgressBar;
     prgProgress->setRange(0, 100);
     cmdStop = new QPushButton(QStringLiteral("Stop"));
-    cmdStop->setAutoDefault(false);
     connect(cmdStop, &QPushButton::clicked, this, &frmSupportFile::cmdStop_Click);
     auto* statusLayout = new QHBoxLayout(pnlStatus);
     statusLayout->addWidget(lblStatus, 1);
@@ -144,7 +143,6 @@ void frmSupportFile::buildWidgets() {
     pageLayout->addWidget(pnlStatus);
 
     cmdEditPerson = new QPushButton(QStringLiteral("Edit Personal Details"));
-    cmdEditPerson->setAutoDefault(false);
     connect(cmdEditPerson, &QPushButton::clicked, this, &frmSupportFile::cmdEditPerson_Click);
     cmdMakeFile = new QPushButton(QStringLiteral("Make File"));
     cmdMakeFile->setDefault(true);

@@ -103,7 +103,6 @@ uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString
     auto* button = new uHoverButton(page);
     button->setObjectName(indexed(name, n));
     button->SetCaption(caption);
-    button->setAutoDefault(false);
     Place(button, kButtonLefts[size_t(n - 1)], top, kButtonWidth, kButtonHeight);
     return button;
 }
@@ -133,7 +132,6 @@ frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
     m_cmdOK->setDefault(true);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmEditBreak::cmdOK_Click);
     m_cmdCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
-    m_cmdCancel->setAutoDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmEditBreak::cmdCancel_Click);
 
     // Form_Load
@@ -196,7 +194,6 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.Browse = new uHoverButton(page);
     c.Browse->setObjectName(indexed("cmdBrowse", n));
     c.Browse->SetPicture(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
-    c.Browse->setAutoDefault(false);
     c.Browse->setEnabled(bool(m_services.BrowseForCart));
     Place(c.Browse, kBrowseLefts[i], kColumnTop, kButtonHeight, kButtonHeight);
     connect(c.Browse, &QPushButton::clicked, this, [this, n] { cmdBrowse_Click(n); });

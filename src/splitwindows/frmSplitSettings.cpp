@@ -55,7 +55,6 @@ QComboBox* dropDownList(QWidget* parent, const char* name, int left, int top, in
 uHoverButton* browseButton(QWidget* parent, const char* name, int top) {
     auto* button = named(new uHoverButton(parent), name);
     button->SetPicture(parent->style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
-    button->setAutoDefault(false);
     Place(button, 6300, top, 375, 345);
     return button;
 }
@@ -109,7 +108,6 @@ frmSplitSettings::frmSplitSettings(cSplits& splits, Services services, QWidget* 
     connect(ok, &QPushButton::clicked, this, &frmSplitSettings::cmdOK_Click);
     auto* cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     Place(cancel, 6120, 6195, 1215, 375);
-    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &frmSplitSettings::cmdCancel_Click);
     SettingsControls::FitCaptions(this);
     watchBoxes();

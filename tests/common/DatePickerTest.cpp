@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "Clock.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
@@ -220,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{
                         "Escape",
                         [](frmDatePicker* p) { QTest::keyClick(p->txtHours, Qt::Key_Escape); }},
-                    CancelCase{"CloseBox", [](frmDatePicker* p) { p->close(); }}),
+                    CancelCase{"CloseBox", [](frmDatePicker* p) { p->close(); }},
+                    CancelCase{"EnterOnTheFocusedCancel",
+                               [](frmDatePicker* p) {
+                                   ButtonKeys::ClickedByKey(*p->cmdCancel, Qt::Key_Return);
+                               }}),
     [](const testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 TEST(DatePickerSelect, OKGivesTheChosenDayAndTime) {

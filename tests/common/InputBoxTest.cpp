@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -116,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CancelCase{"Escape", [](frmGoodInputBox* b) { QTest::keyClick(b->Text1, Qt::Key_Escape); }},
         CancelCase{"CancelButton", [](frmGoodInputBox* b) { b->cmdCancel->click(); }},
-        CancelCase{"CloseBox", [](frmGoodInputBox* b) { b->close(); }}),
+        CancelCase{"CloseBox", [](frmGoodInputBox* b) { b->close(); }},
+        CancelCase{
+            "EnterOnTheFocusedCancel",
+            [](frmGoodInputBox* b) { ButtonKeys::ClickedByKey(*b->cmdCancel, Qt::Key_Return); }}),
     [](const testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 TEST(GoodInputBox, AModelessBoxWaitsWhileTheProgramRuns) {

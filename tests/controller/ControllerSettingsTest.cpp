@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "ControllerFixture.h"
 #include "DataRoot.h"
 #include "MessageBox.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +317,14 @@ TEST_F(ControllerSettingsDialog, DisplaySettingsSavesOnlyWhenConfirmed) {
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             d->reject();
+    });
+    EXPECT_FALSE(settings.DisplaySettings());
+    // Enter on the focused Cancel is Cancel, never the default OK.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->StationName()->setText("Entered");
+        ButtonKeys::ClickedByKey(*d->findChild<QPushButton*>("cmdCancel"), Qt::Key_Return);
     });
     EXPECT_FALSE(settings.DisplaySettings());
     QTimer::singleShot(0, [] {

@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "FileSizeLimit.h"
 #include "INetworkMaster.h"
 #include "MissingCartMark.h"
@@ -435,6 +436,10 @@ TEST_F(CartGroupEditor, CancelEscAndTheCloseBoxLeaveEverythingAsItWas) {
         [](frmCartGroups& e) { e.findChild<QPushButton*>("cmdCancel")->click(); },
         [](frmCartGroups& e) { QTest::keyClick(&e, Qt::Key_Escape); },
         [](frmCartGroups& e) { e.close(); },
+        // Enter on the focused Cancel is Cancel, never the default OK.
+        [](frmCartGroups& e) {
+            ButtonKeys::ClickedByKey(*e.findChild<QPushButton*>("cmdCancel"), Qt::Key_Return);
+        },
     };
     for (const auto& leave : ways) {
         editor = std::make_unique<frmCartGroups>(splits.Settings(), lists);

@@ -1,3 +1,4 @@
+#include "ButtonKeys.h"
 #include "FakeAudioSettings.h"
 #include "FileSizeLimit.h"
 #include "ModalDriver.h"
@@ -487,6 +488,12 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxWriteNothing) {
     EXPECT_FALSE(displayWith(settings, [&](frmSettings& d) {
         edit(d);
         QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    // Enter on the focused Cancel is Cancel, never the default OK.
+    EXPECT_FALSE(displayWith(settings, [&](frmSettings& d) {
+        edit(d);
+        EXPECT_EQ(ButtonKeys::ClickedByKey(*child<QPushButton>(d, "cmdCancel"), Qt::Key_Return),
+                  QStringList{"cmdCancel"});
     }));
 
     EXPECT_EQ(TestFiles::read(settingsFile()), settingsBefore);

@@ -1,5 +1,6 @@
 // The break editor on real widgets over the split model: a break taken from every split by its
 // exact time, edited column by column, and written back into each split's log on OK.
+#include "ButtonKeys.h"
 #include "FileSizeLimit.h"
 #include "MissingCartMark.h"
 #include "NetworkFixture.h"
@@ -11,6 +12,7 @@
 #include "cSplitCommandServer.h"
 #include "frmEditBreak.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -699,6 +701,29 @@ TEST_F(BreakEditor, TheCartBoxTakesANumberAndEnterAddsIt) {
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(localLog(2).first(), line("10:00:00", "B", "1030", "South ad", 30))
         << "Esc saves nothing";
+}
+
+// Enter on a focused button presses that button, as Space does; only elsewhere is it OK's.
+TEST_F(BreakEditor, EnterPressesTheFocusedButtonAndCancelSavesNothing) {
+    loadThreeSplits();
+    browseForCart = [](QWidget*, const QString&) { return std::optional<QString>(); };
+    const auto editor = openEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    select(*editor, 2, 1);
+    ASSERT_TRUE(enabled(*editor, "cmdRemoveHD", 2));
+    for (const char* name : {"cmdBrowse(1)", "cmdRemoveHD(2)"}) {
+        auto* button = child<QAbstractButton>(*editor, name);
+        EXPECT_EQ(ButtonKeys::ClickedByKey(*button, Qt::Key_Return), QStringList{name});
+    }
+    EXPECT_TRUE(column(*editor, 2).isEmpty()) << "Remove took the row";
+    EXPECT_EQ(
+        ButtonKeys::ClickedByKey(*child<QAbstractButton>(*editor, "cmdCancel"), Qt::Key_Return),
+        QStringList{"cmdCancel"});
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(localLog(2).first(), line("10:00:00", "B", "1030", "South ad", 30))
+        << "Cancel saves nothing";
+    EXPECT_TRUE(master.up.isEmpty());
 }
 
 TEST_F(BreakEditor, BrowsingAddsTheChosenCartAndCancellingChangesNothing) {

@@ -1,5 +1,6 @@
 // The split settings dialog on real widgets over the split model: what it shows, the checks of
 // OK in their order, and how a confirmed dialog reaches Split<n>.ini, also during a profile load.
+#include "ButtonKeys.h"
 #include "IniFile.h"
 #include "ModalDriver.h"
 #include "SplitsFixture.h"
@@ -138,6 +139,17 @@ TEST_F(SplitSettingsDialog, ShowsTheSplitAsItIsAndNotesThePlayersOfOtherSplits) 
     EXPECT_EQ(splits.Split(1)->LogPlayer(), 7);
     EXPECT_EQ(splits.Split(1)->CartGroupPrimaryPlayer(), 8);
     EXPECT_EQ(splits.Split(1)->QVTControlPort(), 7);
+}
+
+// Enter on the focused Cancel is Cancel, never the default OK.
+TEST_F(SplitSettingsDialog, EnterOnTheFocusedCancelCancels) {
+    const auto dialog = open(1);
+    box(*dialog, "txtSplitName")->setText("Changed");
+    dialog->show();
+    EXPECT_EQ(ButtonKeys::ClickedByKey(*child<QPushButton>(*dialog, "cmdCancel"), Qt::Key_Return),
+              QStringList{"cmdCancel"});
+    EXPECT_TRUE(dialog->Cancelled());
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(SplitSettingsDialog, OkChecksInOrderAndTheFirstFailureKeepsTheDialogOpenOnItsTab) {
