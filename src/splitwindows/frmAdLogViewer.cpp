@@ -198,11 +198,9 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     cmdPrint = new QPushButton(picNavigation);
     cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), drawnPrinterIcon()));
     cmdPrint->setToolTip(QStringLiteral("Print"));
-    cmdPrint->setAutoDefault(false);
     cmdPrint->setEnabled(false);
     place(cmdPrint, "cmdPrint", 5700, 315);
     Place(picNavigation, 120, 120, 6015 + widened);
-    cmdStart->setAutoDefault(false);
 
     // A table of rows of one height, as a report list looks, whatever the number of rows.
     m_rows = new AdLogViewerRows(columnHeaders(), this);
@@ -210,6 +208,15 @@ void frmAdLogViewer::buildControls(const QColor& background) {
     lViewLog->setObjectName(QStringLiteral("lViewLog"));
     lViewLog->setModel(m_rows);
     lViewLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    // However small the user makes it, the strip stays whole and the list shows a few rows.
+    constexpr int kLeastRows = 4;
+    const int margins = Pixels(120) * 2;
+    const int listLeast = lViewLog->horizontalHeader()->sizeHint().height() +
+                          kLeastRows * lViewLog->rowHeight() + 2 * lViewLog->frameWidth();
+    setMinimumSize(margins + picNavigation->geometry().right() + 1 + Pixels(120),
+                   margins + picNavigation->geometry().bottom() + 1 + Pixels(60) + listLeast +
+                       Pixels(120));
 
     m_emptyReason = new QLabel(tbsView);
     m_emptyReason->setObjectName(QStringLiteral("lblEmptyReason"));

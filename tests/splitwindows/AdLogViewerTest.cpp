@@ -9,6 +9,7 @@
 #include "frmDatePicker.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -584,6 +585,23 @@ TEST_F(AdLogViewerPrint, AFailedPrintIsReportedAndTheWindowPrintsAgain) {
     viewer->PrintInfo();
     EXPECT_EQ(boxes.texts.value(1), "Your Advert Log has been printed on " + pdf);
     EXPECT_EQ(PdfText::pages(pdf).size(), 1);
+}
+
+// Made as small as the window lets it be, every control of the strip is still whole inside the
+// frame and the list still shows rows to choose from.
+TEST_F(AdLogViewer, AtItsLeastSizeTheStripIsWholeAndTheListShowsRows) {
+    writeLines(localCopy(tomorrow()),
+               {advert("06:00:00", "1"), advert("06:00:00", "2"), advert("06:00:00", "3"),
+                advert("06:00:00", "4"), advert("06:00:00", "5")});
+    display(tomorrow());
+    viewer->resize(1, 1);
+    const QRect frame(QPoint(0, 0), viewer->tbsView->size());
+    for (QWidget* control : viewer->picNavigation->findChildren<QWidget*>()) {
+        const QRect where(control->mapTo(viewer->tbsView, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(frame.contains(where)) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(frame.contains(viewer->lViewLog->geometry()));
+    EXPECT_GE(viewer->lViewLog->viewport()->height(), 4 * viewer->lViewLog->rowHeight());
 }
 
 TEST_F(AdLogViewer, EscapeInTheListClosesTheWindow) {
