@@ -28,6 +28,10 @@ float breakTimeOf(const LogItemsPtr& items) {
     return items ? cBreakList::BreakTime(*items) : -1.0f;
 }
 
+bool earlier(const SDDateTime& a, const SDDateTime& b) {
+    return a.Day < b.Day || (a.Day == b.Day && a.Seconds < b.Seconds);
+}
+
 } // namespace
 
 // Lines end at a line feed; carriage returns are dropped wherever they stand.
@@ -246,13 +250,16 @@ LogItemsPtr cSplit::GetBreak(std::int16_t index, std::int32_t readHDItems,
     }
     if (readHDItems == 0)
         return result;
+    // One reading of the clock for the whole break: a local-time conversion for each item held
+    // the thread for a second at every redraw of a break of 20,000 items.
+    const SDDateTime staleBefore =
+        IDateTimeUtility::AddSeconds(IDateTimeUtility::NowSD(), -kAudioItemLifeSeconds);
     for (int i = 1; i <= result->Count(); ++i) {
         ILogItem& item = *result->Item(i);
         if (item.CartReference() == kTimeStretch)
             continue;
         const HDItemPtr audio = item.HDItem();
-        if (readHDItems == -1 || !audio ||
-            IDateTimeUtility::SecondsSince(audio->TimeStamp()) > kAudioItemLifeSeconds)
+        if (readHDItems == -1 || !audio || earlier(audio->TimeStamp(), staleBefore))
             attachAudioItem(item);
         else
             item.SetAudioLength(audio->GetLength());

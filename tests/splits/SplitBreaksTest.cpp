@@ -193,7 +193,11 @@ TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
     store.lookups = 0;
     split().GetBreak(2, 1, true);
     EXPECT_EQ(store.lookups, 1) << "only the missing audio item is looked up again";
-    Clock::advance(6000);
+    Clock::advance(4900);
+    store.lookups = 0;
+    split().GetBreak(2, 1, true);
+    EXPECT_EQ(store.lookups, 1) << "under five seconds old: kept";
+    Clock::advance(1100);
     store.lookups = 0;
     split().GetBreak(2, 1, true);
     EXPECT_EQ(store.lookups, 2) << "older than five seconds: looked up again";
