@@ -12,9 +12,11 @@ constexpr qint64 kLongestRemixMarginUs = 20000;
 } // namespace
 
 OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, int frameBytes,
-                    int rate) {
-    // A device that has just resumed may say it holds far more than it was asked to hold.
-    const qint64 deviceUs = timing.ConfiguredDeviceUs > 0
+                    int rate, bool resuming) {
+    // A device that has just resumed may say it holds far more than it was asked to hold. Once
+    // it keeps its pace it is believed: a device whose latency another client of the server has
+    // just changed really may hold more, and a clock cut short would put every frame early.
+    const qint64 deviceUs = resuming && timing.ConfiguredDeviceUs > 0
                                 ? std::min(timing.DeviceUs, timing.ConfiguredDeviceUs)
                                 : timing.DeviceUs;
     // The byte that played when the server measured, however long ago that was: the device has

@@ -30,8 +30,9 @@ struct Rewrite {
 
 // When the frames of a playing stream play, as its timing says: mixedFrames frames have been
 // mixed, all of them written up to the write index. frameBytes, rate: the stream's format.
+// resuming: the device had not yet run long enough to keep its pace when it was asked.
 OutputClock ClockOf(const Snapshot& timing, qint64 mixedFrames, qint64 nowNs, int frameBytes,
-                    int rate);
+                    int rate, bool resuming);
 // The stream's byte index of output frame 0.
 qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes);
 

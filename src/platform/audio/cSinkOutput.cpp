@@ -357,12 +357,13 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     if (!timing.Playing)
         return;
     const qint64 mixed = m_mixer.OutputFrame();
-    m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate);
+    m_clockSettled = askedOnceSettled();
+    m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate,
+                                  !m_clockSettled);
     m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
     m_clockAnswerUs = lastAnswerUs();
     m_clockKnown = true;
     m_clockStale = false;
-    m_clockSettled = askedOnceSettled();
 }
 
 // The frames that have played so far: their events fall due.

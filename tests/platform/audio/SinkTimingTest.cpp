@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TimingCase {
     const char* Name;
     SinkTiming::Snapshot Timing;
+    bool Resuming;
     qint64 Frame; // the frame that played when the server measured
 };
 
@@ -66,7 +67,8 @@ class ClockOfTiming : public testing::TestWithParam<TimingCase> {};
 TEST_P(ClockOfTiming, PutsTheFrameThatPlayedWhenTheServerMeasuredAtThatMoment) {
     const TimingCase& c = GetParam();
     constexpr qint64 kNowNs = 1000 * kMs;
-    const OutputClock clock = SinkTiming::ClockOf(c.Timing, 5000, kNowNs, kFrameBytes, kRate);
+    const OutputClock clock =
+        SinkTiming::ClockOf(c.Timing, 5000, kNowNs, kFrameBytes, kRate, c.Resuming);
     EXPECT_EQ(clock.Frame, c.Frame);
     EXPECT_EQ(clock.Ns, kNowNs - c.Timing.AgeUs * 1000);
     EXPECT_EQ(SinkTiming::FrameZeroIndex(c.Timing, 5000, kFrameBytes), 9800 * kFrameBytes);
@@ -78,17 +80,50 @@ INSTANTIATE_TEST_SUITE_P(
         // 25 ms (1200 frames) taken but not yet played.
         TimingCase{"Fresh",
                    {10000 * kFrameBytes, 14800 * kFrameBytes, 25000, 25000, 100, true},
+                   false,
                    5000 - 4800 - 1200},
         // Read long after the device had nearly played all it had taken: it has gone on since,
         // and the clock does not stop at what it had taken.
         TimingCase{"ReadLate",
                    {10000 * kFrameBytes, 14800 * kFrameBytes, 2000, 25000, 8000, true},
+                   false,
                    5000 - 4800 - 96},
         // A device that has just resumed says it holds more than it was asked to.
         TimingCase{"ResumingDevice",
                    {10000 * kFrameBytes, 14800 * kFrameBytes, 80000, 25000, 100, true},
-                   5000 - 4800 - 1200}),
+                   true,
+                   5000 - 4800 - 1200},
+        // A device that keeps its pace holds more than it was asked to (another client of the
+        // server changed its latency): it does hold that much, 38 ms.
+        TimingCase{"SettledDeviceHoldingMore",
+                   {10000 * kFrameBytes, 14800 * kFrameBytes, 38000, 25000, 100, true},
+                   false,
+                   5000 - 4800 - 1824}),
     [](const testing::TestParamInfo<TimingCase>& info) { return std::string(info.param.Name); });
+
+// A start mixed into a running stream whose device holds more than it was asked to hold, after
+// another client of the server changed its latency: the clock from a settled device's timing puts
+// it where it plays, at once, not as much later as the device holds more.
+TEST(ClockOfTiming, AStartFromASettledDeviceHoldingMoreThanAskedPlaysOnceTheMarginIsUp) {
+    constexpr qint64 kMeasuredNs = 1000 * kMs;
+    constexpr qint64 kNowNs = 1100 * kMs;
+    constexpr qint64 kMarginUs = 3000;
+    // 150 ms written past 10000 frames taken, the device holding 38 ms of them; 25 ms asked for.
+    const SinkTiming::Snapshot timing{
+        10000 * kFrameBytes, 17200 * kFrameBytes, 38000, 25000, 0, true};
+    constexpr qint64 kMixed = 7200;
+    // When the server measured, 38 ms (1824 frames) before frame 0 of the 150 ms just mixed.
+    constexpr qint64 kPlayingFrame = -1824;
+    const OutputClock truth{kPlayingFrame, kMeasuredNs, kRate};
+    const OutputClock clock =
+        SinkTiming::ClockOf(timing, kMixed, kMeasuredNs, kFrameBytes, kRate, false);
+    const auto rewrite =
+        SinkTiming::RewriteFromClock(clock, SinkTiming::FrameZeroIndex(timing, kMixed, kFrameBytes),
+                                     kMixed, kNowNs, kMarginUs, kFrameBytes);
+    const qint64 first = kMixed - rewrite.Frames;
+    EXPECT_GE(truth.NsOf(first), kNowNs + kMarginUs * 1000);
+    EXPECT_LT(truth.NsOf(first), kNowNs + kMarginUs * 1000 + 1'000'000'000 / kRate);
+}
 
 // Before it plays, all that the device has not taken is written anew.
 TEST(RewriteUnread, RewritesFromTheReadIndexToTheWriteIndex) {
