@@ -3,7 +3,10 @@
 #include "Clock.h"
 #include "EventLoopSlices.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
 
 #include <sys/mman.h>
 
@@ -49,6 +52,35 @@ constexpr bool kMarksMemory = false;
 constexpr bool kMarksMemory = true;
 #endif
 
+// madvise leaves alone a page that another process maps too, such as every page of a library
+// the process shares, and those stay marked as used: the kernel's own clearing of every
+// accessed bit of the process reaches them. Only a hint, as madvise is.
+void clearAccessedBits() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("1");
+}
+
+// That clearing walks every page table of the process in one call, milliseconds on a loaded
+// machine: it runs beside the event loop, and a program that quits meanwhile waits for it.
+void clearAccessedBitsBeside(std::function<void()> done) {
+    QCoreApplication* const application = QCoreApplication::instance();
+    const QPointer<QThread> thread = QThread::create(clearAccessedBits);
+    const auto end = [thread] {
+        if (!thread)
+            return;
+        thread->wait();
+        delete thread;
+    };
+    QObject::connect(thread, &QThread::finished, application, [end, done = std::move(done)] {
+        end();
+        if (done)
+            done();
+    });
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, end);
+    thread->start();
+}
+
 } // namespace
 
 namespace IdleMemory {
@@ -77,7 +109,12 @@ void MarkUnusedInSlices(std::function<void()> done) {
                        EventLoopSlices::kBudgetNs, Clock::steadyNs) ||
                    !ranges.empty();
         },
-        std::move(done));
+        [done = std::move(done)]() mutable {
+            if (kMarksMemory)
+                clearAccessedBitsBeside(std::move(done));
+            else if (done)
+                done();
+        });
 }
 
 } // namespace IdleMemory

@@ -11,7 +11,8 @@
 namespace IdleMemory {
 
 // Marks every mapping of the process a slice at a time on the event loop, so that no event
-// waits long behind it; done, when given, is called once all are marked. A sanitizer build
+// waits long behind it, then the pages it shares with other processes (its libraries) beside
+// the loop; done, when given, is called on the loop once all are marked. A sanitizer build
 // marks nothing.
 void MarkUnusedInSlices(std::function<void()> done = {});
 

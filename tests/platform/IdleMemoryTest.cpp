@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <sys/mman.h>
@@ -50,6 +51,20 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
+// Runs the marking on a loop of its own: a wait that sleeps between its looks would sleep
+// between the slices. Whether it said it was done.
+bool markUnused() {
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    IdleMemory::MarkUnusedInSlices([&] {
+        done = true;
+        loop.quit();
+    });
+    loop.exec();
+    return done;
+}
+
 // Touched pages are no longer marked as used lately, yet stay where they are with what they
 // hold: reading them again takes no fault.
 TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
@@ -61,16 +76,7 @@ TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
         bytes[at] = static_cast<unsigned char>(at / kPage);
     const Pages touched = pagesOf(mapping);
 
-    // A loop of its own: a wait that sleeps between its looks would sleep between the slices.
-    QEventLoop loop;
-    bool done = false;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    IdleMemory::MarkUnusedInSlices([&] {
-        done = true;
-        loop.quit();
-    });
-    loop.exec();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(markUnused());
 
     const Pages marked = pagesOf(mapping);
     const long faults = minorFaults();
@@ -88,6 +94,50 @@ TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
     EXPECT_EQ(marked.ResidentKb, touched.ResidentKb);
     EXPECT_LT(marked.ReferencedKb, touched.ResidentKb / 10);
     EXPECT_EQ(faultsReading, 0);
+}
+
+// A page mapped twice, as a library's pages are mapped by every program using it, is marked
+// too in both mappings, and stays with what it holds.
+TEST(IdleMemory, MarksPagesSharedWithAnotherMapping) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    QByteArray content(kBytes, '\0');
+    for (std::size_t at = 0; at < kBytes; at += kPage)
+        content[qsizetype(at)] = char(at / kPage);
+    ASSERT_EQ(file.write(content), qint64(kBytes));
+    ASSERT_TRUE(file.flush());
+    void* first = mmap(nullptr, kBytes, PROT_READ, MAP_SHARED, file.handle(), 0);
+    void* second = mmap(nullptr, kBytes, PROT_READ, MAP_SHARED, file.handle(), 0);
+    ASSERT_NE(first, MAP_FAILED);
+    ASSERT_NE(second, MAP_FAILED);
+    const auto touch = [](const void* mapping) {
+        const auto* bytes = static_cast<const volatile unsigned char*>(mapping);
+        bool intact = true;
+        for (std::size_t at = 0; at < kBytes; at += kPage)
+            intact = intact && bytes[at] == static_cast<unsigned char>(at / kPage);
+        return intact;
+    };
+    EXPECT_TRUE(touch(first));
+    EXPECT_TRUE(touch(second));
+    const Pages touched[] = {pagesOf(first), pagesOf(second)};
+
+    const bool done = markUnused();
+    const Pages marked[] = {pagesOf(first), pagesOf(second)};
+    const bool intact = touch(first) && touch(second);
+    munmap(first, kBytes);
+    munmap(second, kBytes);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(intact);
+
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kPageFigures;
+    for (int mapping = 0; mapping < 2; ++mapping) {
+        SCOPED_TRACE(mapping);
+        ASSERT_EQ(touched[mapping].ResidentKb, long(kBytes / 1024));
+        ASSERT_GT(touched[mapping].ReferencedKb, touched[mapping].ResidentKb / 2);
+        EXPECT_EQ(marked[mapping].ResidentKb, touched[mapping].ResidentKb);
+        EXPECT_LT(marked[mapping].ReferencedKb, touched[mapping].ResidentKb / 10);
+    }
 }
 
 } // namespace
