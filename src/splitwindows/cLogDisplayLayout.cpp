@@ -143,13 +143,18 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
             row.TitleX = titleX;
             row.Bottom = whole(y0 + (firstLine + linesPerItem) * double(rowHeight));
             row.Cart = item->CartReference();
-            QString title = item->Title().trimmed();
-            if (title.isEmpty() && item->HDItem())
-                title = item->HDItem()->Title();
-            const double titleWidth =
-                twoLines ? width - titleX - kRightMargin
-                         : width - TextWidth(picture.Font, row.Cart) - 1250.0 - kTitleX;
-            row.Title = IGeneralUtility::FitTextToWidth(picture.Font, title, whole(titleWidth));
+            // Only rows that start inside the picture are drawn: a break of thousands of items
+            // would otherwise be measured whole at every redraw.
+            const bool shown = row.Top < picture.ScaleHeight;
+            if (shown) {
+                QString title = item->Title().trimmed();
+                if (title.isEmpty() && item->HDItem())
+                    title = item->HDItem()->Title();
+                const double titleWidth =
+                    twoLines ? width - titleX - kRightMargin
+                             : width - TextWidth(picture.Font, row.Cart) - 1250.0 - kTitleX;
+                row.Title = IGeneralUtility::FitTextToWidth(picture.Font, title, whole(titleWidth));
+            }
             const bool stretch = row.Cart == kTimeStretchCart;
             if (stretch) {
                 row.LengthText = ItemLengthText(item->TimeStretchLength());
@@ -169,7 +174,8 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
                         ? QLatin1Char('(') + ItemLengthText(item->Length()) + QLatin1Char(')')
                         : QStringLiteral("(X)");
             }
-            block.Rows.append(row);
+            if (shown)
+                block.Rows.append(row);
             block.EndY = row.Bottom;
         }
 

@@ -44,7 +44,7 @@ struct Block {
     int EndY = 0;     // bottom of the block
     int RowCount = 0; // rows of the largest break, this split's or not
     QString TimeText; // "hh:mm"
-    QList<Row> Rows;  // this split's items
+    QList<Row> Rows;  // this split's items that start inside the picture
     int TotalsTop = 0;
     int LineLeft = 0;  // where the lines under the items and above the totals start
     QString TotalText; // "--:--" without audio

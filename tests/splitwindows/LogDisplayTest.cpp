@@ -215,4 +215,26 @@ TEST_F(LogDisplayTest, ColumnStartsAtTheDisplayTimeAndStopsAtThePictureBottom) {
     EXPECT_EQ(window(1).BreakBlocks().size(), 1);
 }
 
+// A break far taller than the picture (a malformed export can hold thousands of items at one
+// time) lays out only the rows that start inside the picture, and still totals every item.
+TEST_F(LogDisplayTest, ABreakTallerThanThePictureLaysOutOnlyTheRowsItShows) {
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines.append(line("10:00:00", "A", "1030", qPrintable(QString("Advert %1").arg(i)), 30));
+    loadSplits({lines}, QSize(400, 300));
+    window(1).UpdateLogDisplay(true);
+    const auto& blocks = window(1).BreakBlocks();
+    ASSERT_EQ(blocks.size(), 1);
+    const int height = window(1).LogPicture()->ScaleHeight();
+    const auto& rows = blocks[0].Rows;
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LT(rows.size(), 500);
+    EXPECT_LT(rows.last().Top, height);
+    EXPECT_GE(rows.last().Top + rowHeight(), height) << "every row that starts inside is there";
+    EXPECT_EQ(rows.last().Title, QString("Advert %1").arg(rows.size() - 1));
+    EXPECT_EQ(blocks[0].RowCount, 500);
+    EXPECT_EQ(blocks[0].Height, 501 * rowHeight() + 90);
+    EXPECT_EQ(blocks[0].TotalText, "250:00") << "500 items of 30 s";
+}
+
 } // namespace
