@@ -36,10 +36,11 @@ qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs
     return std::min(kRemixMarginUs + middle + clockAnswerUs, kLongestRemixMarginUs);
 }
 
-Rewrite RewriteUnread(const Snapshot& timing, int frameBytes) {
-    const qint64 frames = std::max<qint64>(
-        0, (timing.WriteIndex - std::max<qint64>(timing.ReadIndex, 0)) / frameBytes);
-    return {timing.WriteIndex - frames * frameBytes, frames, 0};
+Rewrite RewriteUntaken(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate) {
+    const qint64 taken =
+        timing.ReadIndex + (timing.AgeUs + marginUs) * rate / 1'000'000 * frameBytes;
+    const qint64 index = std::min(taken, timing.WriteIndex);
+    return {index, (timing.WriteIndex - index) / frameBytes, timing.DeviceUs + marginUs};
 }
 
 Rewrite RewriteFromClock(const OutputClock& clock, qint64 frameZeroIndex, qint64 mixedFrames,

@@ -269,13 +269,13 @@ void cSinkOutput::timingArrived() {
         hear();
     }
     // A device that is still resuming cannot say when it will play: it is asked again shortly.
-    if (!m_clockKnown && m_running)
+    if ((!m_clockKnown || m_mixer.NeedsRemix()) && m_running)
         armTimer(m_retryTimer, nowUs() + kTimingRetryUs, &cSinkOutput::retryTiming);
 }
 
 void cSinkOutput::retryTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
-    if (sink.m_running && !sink.m_done && !sink.m_clockKnown)
+    if (sink.m_running && !sink.m_done && (!sink.m_clockKnown || sink.m_mixer.NeedsRemix()))
         sink.askTiming();
 }
 
@@ -292,15 +292,16 @@ bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
     return true;
 }
 
-// What is queued from the frame that plays next on is mixed again, with the change in it: the
-// server has the device take it again where it has already taken it.
+// A change the output's own clock could not place: what is queued from where the device will not
+// yet have taken it when the write gets there is mixed again, with the change in it. A device
+// still resuming takes its first audio at any moment, and one that cannot take audio back would
+// play that in place of the change: the change waits until the device plays (asked again
+// shortly).
 void cSinkOutput::remix(const SinkTiming::Snapshot& timing) {
-    if (!timing.Playing) {
-        rewrite(SinkTiming::RewriteUnread(timing, kFrameBytes));
+    if (!timing.Playing)
         return;
-    }
     setClock(timing);
-    rewriteFromClock();
+    rewrite(SinkTiming::RewriteUntaken(timing, remixMarginUs(), kFrameBytes, m_sampleRate));
 }
 
 // While the output's clock holds, the change goes out at once: what plays now is known without
@@ -311,14 +312,10 @@ void cSinkOutput::remixNow() {
         askTiming();
         return;
     }
-    rewriteFromClock();
-    if (m_running)
-        askTiming();
-}
-
-void cSinkOutput::rewriteFromClock() {
     rewrite(SinkTiming::RewriteFromClock(m_clock, m_frameZeroIndex, m_mixer.OutputFrame(),
                                          Clock::steadyNs(), remixMarginUs(), kFrameBytes));
+    if (m_running)
+        askTiming();
 }
 
 // The mix goes back to the first frame of the rewrite and is written anew from its index on.

@@ -71,7 +71,6 @@ private:
     bool readTiming(SinkTiming::Snapshot& timing) const;
     void remix(const SinkTiming::Snapshot& timing);
     void remixNow();
-    void rewriteFromClock();
     void rewrite(const SinkTiming::Rewrite& rewrite);
     bool askedOnceSettled() const;
     qint64 lastAnswerUs() const;

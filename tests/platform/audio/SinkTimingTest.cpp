@@ -125,13 +125,39 @@ TEST(ClockOfTiming, AStartFromASettledDeviceHoldingMoreThanAskedPlaysOnceTheMarg
     EXPECT_LT(truth.NsOf(first), kNowNs + kMarginUs * 1000 + 1'000'000'000 / kRate);
 }
 
-// Before it plays, all that the device has not taken is written anew.
-TEST(RewriteUnread, RewritesFromTheReadIndexToTheWriteIndex) {
-    const SinkTiming::Snapshot timing{800, 8800, 0, 25000, 0, false};
-    const auto rewrite = SinkTiming::RewriteUnread(timing, kFrameBytes);
-    EXPECT_EQ(rewrite.Index, 800);
-    EXPECT_EQ(rewrite.Frames, 1000);
+struct UntakenCase {
+    const char* Name;
+    qint64 DeviceUs; // how long what the device has taken still plays
+    qint64 AgeUs;    // how long ago the server measured
+    qint64 MarginUs;
+    qint64 Frame; // the first frame written anew, of the 4800 written past the 10000 taken
+};
+
+class RewriteUntaken : public testing::TestWithParam<UntakenCase> {};
+
+// From a timing just given, a change is written from what the device will have taken by the time
+// the write gets there, at its pace since the server measured: however much the device holds, no
+// frame of it goes where a device that cannot take audio back has taken it already.
+TEST_P(RewriteUntaken, BeginsWhereTheDeviceWillNotHaveTakenItYet) {
+    const UntakenCase& c = GetParam();
+    const SinkTiming::Snapshot timing{
+        10000 * kFrameBytes, 14800 * kFrameBytes, c.DeviceUs, 25000, c.AgeUs, true};
+    const auto rewrite = SinkTiming::RewriteUntaken(timing, c.MarginUs, kFrameBytes, kRate);
+    EXPECT_EQ(rewrite.Index, (10000 + c.Frame) * kFrameBytes);
+    EXPECT_EQ(rewrite.Frames, 4800 - c.Frame);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewriteUntaken,
+    testing::Values(
+        // 3 ms at 48 kHz: 144 frames, whether the device holds little or more than the margin.
+        UntakenCase{"HoldingLittle", 500, 0, 3000, 144},
+        UntakenCase{"HoldingMoreThanTheMargin", 4000, 0, 3000, 144},
+        // Measured 2 ms before the answer came: the device has taken 96 frames more since.
+        UntakenCase{"MeasuredAWhileAgo", 4000, 2000, 3000, 240},
+        // Past all that was written: nothing is written again.
+        UntakenCase{"PastTheQueue", 4000, 200000, 3000, 4800}),
+    [](const testing::TestParamInfo<UntakenCase>& info) { return std::string(info.param.Name); });
 
 struct MarginCase {
     const char* Name;
