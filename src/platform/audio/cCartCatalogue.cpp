@@ -61,25 +61,40 @@ WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
 cCartCatalogue::cCartCatalogue(QString path)
     : m_path(std::move(path)),
       m_file(m_path, [](const QString& file) { return fileReader()(file); }),
-      m_listingSignal(std::make_unique<cCartListingSignal>()), m_readAhead(takeEarlyRead(m_path)) {}
+      m_listingSignal(std::make_unique<cCartListingSignal>()) {
+    adopt(takeEarlyRead(m_path));
+}
 
 // A read ahead still going is waited for.
 cCartCatalogue::~cCartCatalogue() = default;
 
 void cCartCatalogue::ReadAhead() {
-    if (m_readAhead.valid() || m_text.SectionCount() > 0)
+    if (m_readAhead || m_text.SectionCount() > 0)
         return;
-    m_readAhead = readAheadOf(m_path);
+    adopt(readAheadOf(m_path));
 }
 
-std::future<cCartCatalogue::Contents> cCartCatalogue::readAheadOf(const QString& path) {
-    return std::async(std::launch::async, &cCartCatalogue::readWhole,
-                      WatchedFile(path, fileReader()));
+std::unique_ptr<CatalogueReadAhead> cCartCatalogue::readAheadOf(const QString& path) {
+    return std::make_unique<CatalogueReadAhead>(
+        WatchedFile(path, fileReader()), &cCartCatalogue::readText, &cCartCatalogue::listingOf);
+}
+
+// Once its carts are listed the read is taken in on this thread, at its next turn, without
+// a question having to wait for it: a listing that did not wait learns of it by the signal.
+void cCartCatalogue::adopt(std::unique_ptr<CatalogueReadAhead> read) {
+    m_readAhead = std::move(read);
+    if (!m_readAhead)
+        return;
+    cCartListingSignal* const signal = m_listingSignal.get();
+    m_readAhead->WhenListed([this, signal] {
+        QMetaObject::invokeMethod(
+            signal, [this] { refresh(); }, Qt::QueuedConnection);
+    });
 }
 
 // One never taken is waited for at exit.
-std::map<QString, std::future<cCartCatalogue::Contents>>& cCartCatalogue::earlyReads() {
-    static std::map<QString, std::future<Contents>> reads;
+std::map<QString, std::unique_ptr<CatalogueReadAhead>>& cCartCatalogue::earlyReads() {
+    static std::map<QString, std::unique_ptr<CatalogueReadAhead>> reads;
     return reads;
 }
 
@@ -90,41 +105,56 @@ void cCartCatalogue::ReadAheadAt(const QString& path) {
 }
 
 // Nothing when no read of the path was begun: the catalogue reads at its first question.
-std::future<cCartCatalogue::Contents> cCartCatalogue::takeEarlyRead(const QString& path) {
+std::unique_ptr<CatalogueReadAhead> cCartCatalogue::takeEarlyRead(const QString& path) {
     const std::lock_guard lock(earlyReadsGuard);
     const auto read = earlyReads().find(path);
     if (read == earlyReads().end())
-        return {};
-    std::future<Contents> taken = std::move(read->second);
+        return nullptr;
+    std::unique_ptr<CatalogueReadAhead> taken = std::move(read->second);
     earlyReads().erase(read);
     return taken;
 }
 
-// Touches nothing of a catalogue: a read ahead makes it on its own thread.
-cCartCatalogue::Contents cCartCatalogue::readWhole(WatchedFile file) {
+// These touch nothing of a catalogue: a read ahead makes them on its own thread.
+CatalogueText cCartCatalogue::readText(WatchedFile file) {
     const std::optional<QByteArray> bytes = file.Read();
-    Contents contents{std::move(file), bytes.has_value(), IniText(), {}, {}};
-    contents.Text.Load(bytes.value_or(QByteArray()));
-    contents.Carts = listingOf(contents.Text);
-    contents.Settings = settingsOf(contents.Text);
+    CatalogueText read{std::move(file), bytes.has_value(), IniText(), {}};
+    read.Text.Load(bytes.value_or(QByteArray()));
+    read.Settings = settingsOf(read.Text);
+    return read;
+}
+
+CatalogueContents cCartCatalogue::readWhole(WatchedFile file) {
+    CatalogueContents contents{readText(std::move(file)), {}};
+    contents.Carts = listingOf(contents.Read.Text);
     return contents;
 }
 
-void cCartCatalogue::take(Contents contents) const {
-    m_file = std::move(contents.File);
-    m_readable = contents.Readable;
-    m_text = std::move(contents.Text);
+void cCartCatalogue::take(CatalogueContents contents) const {
+    m_file = std::move(contents.Read.File);
+    m_readable = contents.Read.Readable;
+    m_text = std::move(contents.Read.Text);
     m_carts.Assign(std::move(contents.Carts));
-    m_storeSettings = std::move(contents.Settings);
+    m_storeSettings = std::move(contents.Read.Settings);
     m_uncommittedSinceNs.reset();
     m_listingSignal->Post();
+}
+
+bool cCartCatalogue::ListingReady() const {
+    return !m_readAhead || m_readAhead->Listed();
+}
+
+// The first read's text while its carts are still being listed and the file still holds it;
+// nothing otherwise, and the question then looks at the file as any other does.
+const CatalogueText* cCartCatalogue::textBeforeListed() const {
+    return m_readAhead && !m_readAhead->Listed() ? m_readAhead->TextHeld() : nullptr;
 }
 
 // Once read, the file is read again as a change of what is held: only the bytes that changed
 // come into memory anew.
 void cCartCatalogue::refresh() const {
-    if (m_readAhead.valid())
-        take(m_readAhead.get());
+    if (m_readAhead)
+        take(std::exchange(m_readAhead, nullptr)->Take());
     if (m_file.Holds(m_text.Bytes()))
         return;
     if (!m_readable) {
@@ -226,12 +256,14 @@ bool cCartCatalogue::save() {
 }
 
 std::optional<CartRecord> cCartCatalogue::Record(const QString& reference) const {
-    refresh();
+    const CatalogueText* const early = textBeforeListed();
+    if (!early)
+        refresh();
     // The section's name as the listing holds it, found by the text's own index: a search of
     // the listing costs a cache miss a step in a large catalogue.
     if (isStoreSection(reference))
         return std::nullopt;
-    const std::optional<IniText::Section> section = m_text.Find(reference);
+    const std::optional<IniText::Section> section = (early ? early->Text : m_text).Find(reference);
     if (!section || section->Name != reference)
         return std::nullopt;
     return CartRecordValues::Record(section->Name, section->Values);
@@ -304,6 +336,8 @@ bool cCartCatalogue::WriteValue(const QString& reference, const QString& key,
 }
 
 QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultValue) const {
+    if (const CatalogueText* const early = textBeforeListed())
+        return early->Settings.value(early->Text.NameKey(key), defaultValue);
     refresh();
     return m_storeSettings.value(m_text.NameKey(key), defaultValue);
 }

@@ -2,13 +2,13 @@
 
 #include "CartIndex.h"
 #include "CartRecord.h"
+#include "CatalogueReadAhead.h"
 #include "IniText.h"
 #include "WatchedFile.h"
 
 #include <QHash>
 #include <QString>
 
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +30,8 @@ public:
     const QString& Path() const { return m_path; }
     // Starts the first read of the file on a thread of its own, so that a program's start-up
     // goes on meanwhile: the first question takes in what it read, waiting for the rest of it.
-    // Nothing when the file has been read already or is being read.
+    // A question of one cart (its record, a store setting) waits only for the text, not for
+    // the carts to be listed. Nothing when the file has been read already or is being read.
     void ReadAhead();
     // The same before the catalogue of the path is made, as soon as a program knows where its
     // store is: the catalogue made next for the path takes the read as its own ReadAhead().
@@ -40,6 +41,9 @@ public:
     // The carts as last read, by position; Listing() looks at the file first.
     const CartIndex& Listing() const;
     const CartIndex& ListingAsRead() const { return m_carts; }
+    // False while the first read is still listing the carts: until then the listing as read
+    // is empty, and Listing() would wait. The listing signal is raised once it is in.
+    bool ListingReady() const;
     // Raised after the listing changed.
     cCartListingSignal* ListingSignal() const { return m_listingSignal.get(); }
     // The first number from `from` to `to` that no cart of `width` digits (or as many as the
@@ -67,22 +71,17 @@ public:
     static WatchedFile::Reader SetFileReader(WatchedFile::Reader reader);
 
 private:
-    // What a whole read of the file makes of it.
-    struct Contents {
-        WatchedFile File;
-        bool Readable = false;
-        IniText Text;
-        std::vector<CartListing> Carts;
-        QHash<QString, QString> Settings;
-    };
-    static Contents readWhole(WatchedFile file);
-    static std::future<Contents> readAheadOf(const QString& path);
+    static CatalogueText readText(WatchedFile file);
+    static CatalogueContents readWhole(WatchedFile file);
+    static std::unique_ptr<CatalogueReadAhead> readAheadOf(const QString& path);
     // Reads begun before their catalogue was made, by path.
-    static std::map<QString, std::future<Contents>>& earlyReads();
-    static std::future<Contents> takeEarlyRead(const QString& path);
+    static std::map<QString, std::unique_ptr<CatalogueReadAhead>>& earlyReads();
+    static std::unique_ptr<CatalogueReadAhead> takeEarlyRead(const QString& path);
+    void adopt(std::unique_ptr<CatalogueReadAhead> read);
+    const CatalogueText* textBeforeListed() const;
     static std::vector<CartListing> listingOf(const IniText& text);
     static QHash<QString, QString> settingsOf(const IniText& text);
-    void take(Contents contents) const;
+    void take(CatalogueContents contents) const;
     void refresh() const;
     void follow(const std::optional<QList<IniText::NameChange>>& changes) const;
     static bool isStoreSection(const QString& name);
@@ -102,5 +101,6 @@ private:
     mutable bool m_readable = false;
     // A replacement holds a change not yet in place; when it began.
     mutable std::optional<qint64> m_uncommittedSinceNs;
-    mutable std::future<Contents> m_readAhead;
+    // Last: its thread may post to the listing signal until it ends.
+    mutable std::unique_ptr<CatalogueReadAhead> m_readAhead;
 };

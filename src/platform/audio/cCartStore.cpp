@@ -187,6 +187,10 @@ int cCartStore::PositionFrom(const QString& reference) const {
     return m_catalogue->ListingAsRead().PositionFrom(reference);
 }
 
+bool cCartStore::ListingReady() const {
+    return m_catalogue->ListingReady();
+}
+
 quint64 cCartStore::ListingVersion() const {
     return m_catalogue->Listing().Version();
 }

@@ -26,6 +26,7 @@ public:
     int CartCount() const override;
     const CartListing& CartAt(int position) const override;
     int PositionFrom(const QString& reference) const override;
+    bool ListingReady() const override;
     quint64 ListingVersion() const override;
     std::optional<QList<CartListingChange>> ListingChangesSince(quint64 version) const override;
     cCartListingSignal* ListingSignal() const override;

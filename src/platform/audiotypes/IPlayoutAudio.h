@@ -57,6 +57,10 @@ public:
     virtual const CartListing& CartAt(int position) const = 0;
     // The position of the first cart at or after the reference; CartCount() when there is none.
     virtual int PositionFrom(const QString& reference) const = 0;
+    // False while the store's first read is still listing its carts: the listing is empty
+    // until then, ListingVersion() would wait for it, and the listing signal is raised once
+    // it is in.
+    virtual bool ListingReady() const { return true; }
     // Raised by each change of the listing, whoever made it.
     virtual quint64 ListingVersion() const = 0;
     // The changes after the version, in order; nothing when they are not all known any more.

@@ -38,10 +38,16 @@ bool cCartListModel::Finds(const CartListing& cart) const {
            cart.Title.contains(m_search, Qt::CaseInsensitive);
 }
 
+// A store still reading its listing lists nothing yet: its signal tells when the listing is in,
+// and Follow() then lists it whole.
 void cCartListModel::listAll() {
     m_rows.clear();
     if (!m_store)
         return;
+    if (!m_store->ListingReady()) {
+        m_version = kNotListed;
+        return;
+    }
     m_version = m_store->ListingVersion();
     const int count = m_store->CartCount();
     if (m_search.isEmpty())
@@ -53,7 +59,7 @@ void cCartListModel::listAll() {
 }
 
 void cCartListModel::Follow() {
-    if (!m_store)
+    if (!m_store || !m_store->ListingReady())
         return;
     const quint64 version = m_store->ListingVersion();
     if (version == m_version)

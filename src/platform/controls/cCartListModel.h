@@ -63,6 +63,9 @@ private:
     void dropRow(int row);
     void lengthRead(const QString& reference);
 
+    // A version no listing has, whose changes are never known.
+    static constexpr quint64 kNotListed = ~quint64(0);
+
     IPlayoutAudio* m_store = nullptr;
     QPointer<cCartListingSignal> m_signal;
     quint64 m_version = 0;

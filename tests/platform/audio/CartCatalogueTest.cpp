@@ -443,6 +443,13 @@ TEST_P(ListedTitles, AreTheTitlesOfTheRecords) {
     TestFiles::write(cataloguePath(), GetParam().file);
     cCartCatalogue catalogue(cataloguePath());
     catalogue.ReadAhead();
+    // Asked first, each cart may be answered before the listing is in: the same record.
+    for (const QString& listed : GetParam().listing) {
+        const QString reference = listed.section(QLatin1Char('='), 0, 0);
+        const std::optional<CartRecord> record = catalogue.Record(reference);
+        ASSERT_TRUE(record) << GetParam().what << ": " << qPrintable(reference);
+        EXPECT_EQ(record->Title, listed.section(QLatin1Char('='), 1)) << GetParam().what;
+    }
     const CartIndex& listing = catalogue.Listing();
     EXPECT_EQ(listingOf(listing), GetParam().listing) << GetParam().what;
     for (int position = 0; position < listing.Count(); ++position) {

@@ -2,7 +2,9 @@
 #include "HoldProbe.h"
 #include "SanitizerBuild.h"
 #include "WarmHeap.h"
+#include "cCartCatalogue.h"
 #include "cCartListModel.h"
+#include "cCartStore.h"
 #include "uAudioBrowser.h"
 #include "uHDItem.h"
 
@@ -10,13 +12,17 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -275,6 +281,47 @@ TEST_F(AudioBrowserControlTest, AChangedCartsLengthIsReadAgain) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return browser.Model()->index(browser.Model()->RowOf("1002"), 2).data() == "0:04";
     }));
+}
+
+// A store whose first read is still going lists nothing yet instead of waiting for it, and
+// every cart the search finds once the read is in: a search typed meanwhile counts.
+TEST_F(AudioBrowserControlTest, AListingReadLateFillsTheListAsTheSearchTypedMeanwhileFinds) {
+    std::promise<void> go;
+    bool gone = false;
+    const auto letGo = [&] {
+        if (!std::exchange(gone, true))
+            go.set_value();
+    };
+    const std::shared_future<void> held = go.get_future().share();
+    auto plain = std::make_shared<WatchedFile::Reader>();
+    // Held for a while, not for ever: a list that waits for the read then fails, not hangs.
+    *plain = cCartCatalogue::SetFileReader([plain, held](const QString& path) {
+        held.wait_for(std::chrono::seconds(10));
+        return (*plain)(path);
+    });
+    cCartStore late(carts.Store().AudioFolder());
+    late.ReadAhead(); // takes the held reader
+    cCartCatalogue::SetFileReader(*plain);
+    const auto released = qScopeGuard(letGo); // before the store waits for its read
+
+    uAudioBrowser lateBrowser;
+    lateBrowser.SetItemStore(&late);
+    lateBrowser.resize(500, 400);
+    lateBrowser.show();
+    lateBrowser.Start();
+    EXPECT_FALSE(late.ListingReady());
+    EXPECT_EQ(lateBrowser.Model()->rowCount(), 0);
+    QTest::keyClicks(lateBrowser.SearchBox(), "bed");
+    lateBrowser.Activate();
+    EXPECT_EQ(lateBrowser.Model()->rowCount(), 0);
+
+    letGo();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return lateBrowser.ShownReferences() == QStringList({"1002", "2001"});
+    }));
+    EXPECT_TRUE(late.ListingReady());
+    lateBrowser.SetSearchText(QString());
+    EXPECT_EQ(lateBrowser.ShownReferences(), QStringList({"0042", "1001", "1002", "1010", "2001"}));
 }
 
 // A station's catalogue of 100,000 carts is listed, searched and kept up to date without the
