@@ -58,6 +58,16 @@ WatchedFile::Reader cCartCatalogue::SetFileReader(WatchedFile::Reader reader) {
     return std::exchange(fileReader(), reader ? std::move(reader) : plainRead);
 }
 
+CatalogueReadAhead::ListCarts& cCartCatalogue::listingStep() {
+    static CatalogueReadAhead::ListCarts step = &cCartCatalogue::listingOf;
+    return step;
+}
+
+CatalogueReadAhead::ListCarts cCartCatalogue::SetListingStep(CatalogueReadAhead::ListCarts list) {
+    return std::exchange(listingStep(),
+                         list ? std::move(list) : CatalogueReadAhead::ListCarts(&listingOf));
+}
+
 cCartCatalogue::cCartCatalogue(QString path)
     : m_path(std::move(path)),
       m_file(m_path, [](const QString& file) { return fileReader()(file); }),
@@ -75,8 +85,8 @@ void cCartCatalogue::ReadAhead() {
 }
 
 std::unique_ptr<CatalogueReadAhead> cCartCatalogue::readAheadOf(const QString& path) {
-    return std::make_unique<CatalogueReadAhead>(
-        WatchedFile(path, fileReader()), &cCartCatalogue::readText, &cCartCatalogue::listingOf);
+    return std::make_unique<CatalogueReadAhead>(WatchedFile(path, fileReader()),
+                                                &cCartCatalogue::readText, listingStep());
 }
 
 // Once its carts are listed the read is taken in on this thread, at its next turn, without

@@ -69,6 +69,10 @@ public:
     // How every catalogue reads its file; tests count the reads through it. An empty reader
     // puts back the plain one. Gives back the reader it replaces.
     static WatchedFile::Reader SetFileReader(WatchedFile::Reader reader);
+    // How a first read begun from now on lists the carts of the text it read; tests hold it to
+    // ask while a read is listing. An empty one puts back the plain one. Gives back the one it
+    // replaces.
+    static CatalogueReadAhead::ListCarts SetListingStep(CatalogueReadAhead::ListCarts list);
 
 private:
     static CatalogueText readText(WatchedFile file);
@@ -79,6 +83,7 @@ private:
     static std::unique_ptr<CatalogueReadAhead> takeEarlyRead(const QString& path);
     void adopt(std::unique_ptr<CatalogueReadAhead> read);
     const CatalogueText* textBeforeListed() const;
+    static CatalogueReadAhead::ListCarts& listingStep();
     static std::vector<CartListing> listingOf(const IniText& text);
     static QHash<QString, QString> settingsOf(const IniText& text);
     void take(CatalogueContents contents) const;

@@ -8,6 +8,7 @@ namespace CartRange {
 
 void ForEach(const IPlayoutAudio& store, const QString& first, const QString& last,
              const std::function<bool(const QString& cart)>& visit) {
+    store.ListingVersion(); // the listing as the catalogue stands now
     const QString start = first.trimmed();
     const qlonglong end =
         std::min(last.trimmed().toLongLong(), store.HighestCart().trimmed().toLongLong());

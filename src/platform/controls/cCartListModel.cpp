@@ -38,8 +38,8 @@ bool cCartListModel::Finds(const CartListing& cart) const {
            cart.Title.contains(m_search, Qt::CaseInsensitive);
 }
 
-// A store still reading its listing lists nothing yet: its signal tells when the listing is in,
-// and Follow() then lists it whole.
+// A store still reading its listing lists nothing yet rather than wait for it: its signal tells
+// when the listing is in, and Follow() then lists it whole.
 void cCartListModel::listAll() {
     m_rows.clear();
     if (!m_store)
@@ -59,7 +59,7 @@ void cCartListModel::listAll() {
 }
 
 void cCartListModel::Follow() {
-    if (!m_store || !m_store->ListingReady())
+    if (!m_store)
         return;
     const quint64 version = m_store->ListingVersion();
     if (version == m_version)

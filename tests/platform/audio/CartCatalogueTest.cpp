@@ -1,6 +1,7 @@
 #include "CatalogueReads.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "HeldCatalogueListing.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
@@ -429,6 +430,48 @@ TEST(CartCatalogue, AReadBegunBeforeItsCatalogueIsMadeIsTakenByTheNextOneMade) {
               QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
 }
 
+// While the first read lists the carts, a question of one cart is answered from the text it has;
+// a change made meanwhile is answered from the file, and the carts come in by themselves.
+TEST(CartCatalogue, OneCartIsAnsweredWhileTheFirstReadStillListsTheCarts) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    TestFiles::waitUntilSettled(cataloguePath());
+    const CatalogueReads reads;
+    cCartCatalogue catalogue(cataloguePath());
+    HeldCatalogueListing held;
+    catalogue.ReadAhead();
+    held.WaitUntilHeld();
+    EXPECT_EQ(catalogue.Record("0102")->Title, "Ident");
+    EXPECT_FALSE(catalogue.Record("0103"));
+    EXPECT_FALSE(catalogue.Record("Store"));
+    EXPECT_EQ(catalogue.StoreSetting("HIGHESTCART", "1"), "9999");
+    EXPECT_EQ(catalogue.StoreSetting("LowestCart", "1"), "1");
+    EXPECT_FALSE(catalogue.ListingReady());
+    EXPECT_EQ(catalogue.ListingAsRead().Count(), 0);
+
+    TestFiles::write(cataloguePath(), QByteArray(kThreeCarts).replace("Ident", "Sweeper"));
+    held.Go();
+    EXPECT_EQ(catalogue.Record("0102")->Title, "Sweeper");
+    EXPECT_EQ(listingOf(catalogue.Listing()),
+              QStringList({"0100=Jingle", "0102=Sweeper", "0104=Promo"}));
+    EXPECT_EQ(reads.Count(), 1) << "the change is read as a change";
+}
+
+// With nothing asked, the carts are taken in on the catalogue's thread when the read ends, and
+// the listing says so.
+TEST(CartCatalogue, AFirstReadsCartsComeInByThemselvesWhenItEnds) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    cCartCatalogue catalogue(cataloguePath());
+    HeldCatalogueListing held;
+    catalogue.ReadAhead();
+    held.WaitUntilHeld();
+    QSignalSpy signalled(catalogue.ListingSignal(), &cCartListingSignal::Changed);
+    held.Go();
+    ASSERT_TRUE(signalled.wait(5000));
+    EXPECT_TRUE(catalogue.ListingReady());
+    EXPECT_EQ(listingOf(catalogue.ListingAsRead()),
+              QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+}
+
 struct TitledCatalogue {
     const char* what;
     QByteArray file;
@@ -442,13 +485,18 @@ class ListedTitles : public testing::TestWithParam<TitledCatalogue> {};
 TEST_P(ListedTitles, AreTheTitlesOfTheRecords) {
     TestFiles::write(cataloguePath(), GetParam().file);
     cCartCatalogue catalogue(cataloguePath());
-    catalogue.ReadAhead();
-    // Asked first, each cart may be answered before the listing is in: the same record.
-    for (const QString& listed : GetParam().listing) {
-        const QString reference = listed.section(QLatin1Char('='), 0, 0);
-        const std::optional<CartRecord> record = catalogue.Record(reference);
-        ASSERT_TRUE(record) << GetParam().what << ": " << qPrintable(reference);
-        EXPECT_EQ(record->Title, listed.section(QLatin1Char('='), 1)) << GetParam().what;
+    {
+        const HeldCatalogueListing held;
+        catalogue.ReadAhead();
+        held.WaitUntilHeld();
+        // Each cart answered from the read's text while the listing is held: the same record.
+        for (const QString& listed : GetParam().listing) {
+            const QString reference = listed.section(QLatin1Char('='), 0, 0);
+            const std::optional<CartRecord> record = catalogue.Record(reference);
+            ASSERT_TRUE(record) << GetParam().what << ": " << qPrintable(reference);
+            EXPECT_EQ(record->Title, listed.section(QLatin1Char('='), 1)) << GetParam().what;
+        }
+        EXPECT_FALSE(catalogue.ListingReady()) << GetParam().what;
     }
     const CartIndex& listing = catalogue.Listing();
     EXPECT_EQ(listingOf(listing), GetParam().listing) << GetParam().what;

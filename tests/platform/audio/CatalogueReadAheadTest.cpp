@@ -1,4 +1,5 @@
 #include "CatalogueReadAhead.h"
+#include "HeldCatalogueListing.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <stdexcept>
 
 namespace {
@@ -27,29 +27,6 @@ CatalogueText textReadPlainly(WatchedFile file) {
     return read;
 }
 
-// A listing step held until the test lets it go, so that what is asked meanwhile is asked
-// while the read's thread still reads the text.
-class HeldListing {
-public:
-    CatalogueReadAhead::ListCarts Step() {
-        return [this](const IniText& text) {
-            m_begun.set_value();
-            m_go.get_future().wait();
-            std::vector<CartListing> carts;
-            text.ForEachSectionValue(u"Title", [&](const QString& name, const QString& title) {
-                carts.push_back({name, title});
-            });
-            return carts;
-        };
-    }
-    void WaitUntilBegun() { m_begun.get_future().wait(); }
-    void Go() { m_go.set_value(); }
-
-private:
-    std::promise<void> m_begun;
-    std::promise<void> m_go;
-};
-
 WatchedFile readAheadFile() {
     return WatchedFile(readAheadPath(), [](const QString& path) -> std::optional<QByteArray> {
         QFile file(path);
@@ -62,11 +39,11 @@ WatchedFile readAheadFile() {
 TEST(CatalogueReadAhead, AnswersFromTheTextWhileTheCartsAreStillListed) {
     TestFiles::write(readAheadPath(), kTwoCartsAndStore);
     TestFiles::waitUntilSettled(readAheadPath());
-    HeldListing listing;
+    HeldCatalogueListing listing;
     std::atomic<int> told = 0;
     CatalogueReadAhead read(readAheadFile(), &textReadPlainly, listing.Step());
     read.WhenListed([&] { ++told; });
-    listing.WaitUntilBegun();
+    listing.WaitUntilHeld();
 
     const CatalogueText* text = read.TextHeld();
     ASSERT_NE(text, nullptr);
@@ -79,8 +56,8 @@ TEST(CatalogueReadAhead, AnswersFromTheTextWhileTheCartsAreStillListed) {
     const CatalogueContents contents = read.Take();
     EXPECT_TRUE(read.Listed());
     EXPECT_EQ(told, 1);
-    ASSERT_EQ(contents.Carts.size(), 3u) << "the store's section is the caller's to leave out";
-    EXPECT_EQ(contents.Carts[2].Title, "Ident");
+    ASSERT_EQ(contents.Carts.size(), 2u);
+    EXPECT_EQ(contents.Carts[1].Title, "Ident");
     EXPECT_EQ(contents.Read.Text.Bytes(), kTwoCartsAndStore);
     int toldLate = 0;
     read.WhenListed([&] { ++toldLate; });
@@ -90,13 +67,13 @@ TEST(CatalogueReadAhead, AnswersFromTheTextWhileTheCartsAreStillListed) {
 TEST(CatalogueReadAhead, AFileChangedAfterItsTextWasReadIsNotAnsweredFrom) {
     TestFiles::write(readAheadPath(), kTwoCartsAndStore);
     TestFiles::waitUntilSettled(readAheadPath());
-    HeldListing listing;
+    HeldCatalogueListing listing;
     CatalogueReadAhead read(readAheadFile(), &textReadPlainly, listing.Step());
-    listing.WaitUntilBegun();
+    listing.WaitUntilHeld();
     TestFiles::write(readAheadPath(), QByteArray(kTwoCartsAndStore).replace("Ident", "Sweeper"));
     EXPECT_EQ(read.TextHeld(), nullptr);
     listing.Go();
-    EXPECT_EQ(read.Take().Carts.size(), 3u);
+    EXPECT_EQ(read.Take().Carts.size(), 2u);
 }
 
 TEST(CatalogueReadAhead, AReadThatFailsFailsBothWaits) {

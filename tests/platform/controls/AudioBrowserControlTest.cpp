@@ -1,8 +1,8 @@
 #include "AudioTestFiles.h"
+#include "HeldCatalogueListing.h"
 #include "HoldProbe.h"
 #include "SanitizerBuild.h"
 #include "WarmHeap.h"
-#include "cCartCatalogue.h"
 #include "cCartListModel.h"
 #include "cCartStore.h"
 #include "uAudioBrowser.h"
@@ -12,17 +12,13 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
-#include <memory>
 
 namespace {
 
@@ -286,23 +282,10 @@ TEST_F(AudioBrowserControlTest, AChangedCartsLengthIsReadAgain) {
 // A store whose first read is still going lists nothing yet instead of waiting for it, and
 // every cart the search finds once the read is in: a search typed meanwhile counts.
 TEST_F(AudioBrowserControlTest, AListingReadLateFillsTheListAsTheSearchTypedMeanwhileFinds) {
-    std::promise<void> go;
-    bool gone = false;
-    const auto letGo = [&] {
-        if (!std::exchange(gone, true))
-            go.set_value();
-    };
-    const std::shared_future<void> held = go.get_future().share();
-    auto plain = std::make_shared<WatchedFile::Reader>();
-    // Held for a while, not for ever: a list that waits for the read then fails, not hangs.
-    *plain = cCartCatalogue::SetFileReader([plain, held](const QString& path) {
-        held.wait_for(std::chrono::seconds(10));
-        return (*plain)(path);
-    });
+    HeldCatalogueListing held;
     cCartStore late(carts.Store().AudioFolder());
-    late.ReadAhead(); // takes the held reader
-    cCartCatalogue::SetFileReader(*plain);
-    const auto released = qScopeGuard(letGo); // before the store waits for its read
+    late.ReadAhead();
+    held.WaitUntilHeld();
 
     uAudioBrowser lateBrowser;
     lateBrowser.SetItemStore(&late);
@@ -312,10 +295,9 @@ TEST_F(AudioBrowserControlTest, AListingReadLateFillsTheListAsTheSearchTypedMean
     EXPECT_FALSE(late.ListingReady());
     EXPECT_EQ(lateBrowser.Model()->rowCount(), 0);
     QTest::keyClicks(lateBrowser.SearchBox(), "bed");
-    lateBrowser.Activate();
     EXPECT_EQ(lateBrowser.Model()->rowCount(), 0);
 
-    letGo();
+    held.Go();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return lateBrowser.ShownReferences() == QStringList({"1002", "2001"});
     }));
@@ -358,6 +340,35 @@ TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithout
     ASSERT_TRUE(probe.Run([] {}, [&] { return browser.Model()->rowCount() == 100000; }));
     EXPECT_EQ(browser.Model()->RowOf("50000"), -1);
     EXPECT_EQ(browser.SelectedReference(), "100000");
+
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kFigures;
+    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
+    EXPECT_LT(probe.LongestMs(), 50.0);
+}
+
+// As the program starts: the browser opens while the first read goes on, and takes in its
+// 100,000 carts when it ends.
+TEST(AudioBrowserLargeStore, AHundredThousandCartsReadLateAreTakenInWithoutHoldingTheThread) {
+    WarmHeap::KeepFreedMemory();
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCatalogueRecords(1, 100000));
+    HeldCatalogueListing held;
+    cCartStore late(carts.Store().AudioFolder());
+    late.ReadAhead();
+    held.WaitUntilHeld();
+    uAudioBrowser browser;
+    browser.SetItemStore(&late);
+    browser.resize(500, 400);
+    browser.show();
+    HoldProbe probe;
+    ASSERT_TRUE(probe.Run(
+        [&] {
+            browser.Start();
+            held.Go();
+        },
+        [&] { return browser.Model()->rowCount() == 100000; }));
+    EXPECT_EQ(browser.Model()->Reference(0), "1");
 
     if (SanitizerBuild::kActive)
         GTEST_SKIP() << SanitizerBuild::kFigures;

@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "HeldCatalogueListing.h"
 #include "ThreadCpuTimer.h"
 #include "cCartPad.h"
 #include "cPlayers.h"
@@ -75,6 +76,19 @@ TEST_F(CartPadControlTest, ARangeTakesTheStoresCartsInTheFirstCartsWidth) {
     EXPECT_EQ(pad.AddRange("0042", "1002", 2), 2);
     EXPECT_EQ(pad.Carts(), QStringList({"0042", "0100"})) << "no more than the count asked for";
     EXPECT_EQ(pad.AddRange("1002", "1001", 0), 0) << "a range backwards holds nothing";
+}
+
+// A range asked while the store's first read lists its carts takes every cart of the range.
+TEST_F(CartPadControlTest, ARangeAskedDuringTheFirstReadTakesItsCarts) {
+    // Held long enough for the range's cart numbers to be checked from the read's text.
+    HeldCatalogueListing held(std::chrono::milliseconds(300));
+    cCartStore late(carts.Store().AudioFolder());
+    late.ReadAhead();
+    held.WaitUntilHeld();
+    cCartPad latePad;
+    latePad.SetEngine(&players, &late);
+    EXPECT_EQ(latePad.AddRange("1001", "1010", 0), 3);
+    EXPECT_EQ(latePad.Carts(), QStringList({"1001", "1002", "1010"}));
 }
 
 TEST_F(CartPadControlTest, TheCartBoxAddsByNumberAndSaysWhyItRefuses) {
