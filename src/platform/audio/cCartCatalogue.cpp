@@ -98,7 +98,12 @@ void cCartCatalogue::adopt(std::unique_ptr<CatalogueReadAhead> read) {
     cCartListingSignal* const signal = m_listingSignal.get();
     m_readAhead->WhenListed([this, signal] {
         QMetaObject::invokeMethod(
-            signal, [this] { refresh(); }, Qt::QueuedConnection);
+            signal,
+            [this] {
+                if (m_readAhead && m_readAhead->Listed())
+                    takeReadAhead();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -150,6 +155,12 @@ void cCartCatalogue::take(CatalogueContents contents) const {
     m_listingSignal->Post();
 }
 
+// Nothing when no read is going on: a question took it in already.
+void cCartCatalogue::takeReadAhead() const {
+    if (m_readAhead)
+        take(std::exchange(m_readAhead, nullptr)->Take());
+}
+
 bool cCartCatalogue::ListingReady() const {
     return !m_readAhead || m_readAhead->Listed();
 }
@@ -163,8 +174,7 @@ const CatalogueText* cCartCatalogue::textBeforeListed() const {
 // Once read, the file is read again as a change of what is held: only the bytes that changed
 // come into memory anew.
 void cCartCatalogue::refresh() const {
-    if (m_readAhead)
-        take(std::exchange(m_readAhead, nullptr)->Take());
+    takeReadAhead();
     if (m_file.Holds(m_text.Bytes()))
         return;
     if (!m_readable) {

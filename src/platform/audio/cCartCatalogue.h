@@ -87,6 +87,7 @@ private:
     static std::vector<CartListing> listingOf(const IniText& text);
     static QHash<QString, QString> settingsOf(const IniText& text);
     void take(CatalogueContents contents) const;
+    void takeReadAhead() const;
     void refresh() const;
     void follow(const std::optional<QList<IniText::NameChange>>& changes) const;
     static bool isStoreSection(const QString& name);
