@@ -2,6 +2,7 @@
 // file holds and in which order, the checks before it is made, Stop, the refusal to close while
 // it works, and the outcomes of saving and uploading to a local FTP server.
 #include "AudioTestFiles.h"
+#include "ButtonKeys.h"
 #include "DataRoot.h"
 #include "FakePlayoutGeneral.h"
 #include "LocalFtpServer.h"
@@ -630,6 +631,18 @@ TEST_F(SupportFileWindow, TheSenderIsAskedForBeforeTheFirstFile) {
               QStringList({"You must enter your name", "You must enter your e-mail address"}));
     EXPECT_TRUE(supportText().contains("Bob Engineer"));
     EXPECT_EQ(SupportContactDetails::Stored().Email, "bob@station.example");
+}
+
+// Enter on the focused Edit Personal Details opens the details; it never makes the file, which
+// is the default button's.
+TEST_F(SupportFileWindow, EnterOnEditPersonalDetailsOpensTheDetailsAndMakesNoFile) {
+    makeWindow();
+    window->show();
+    ModalDriver<frmSupportContactDetails> details([](frmSupportContactDetails* d) { d->reject(); });
+    EXPECT_EQ(ButtonKeys::ClickedByKey(*window->cmdEditPerson, Qt::Key_Return).size(), 1);
+    EXPECT_TRUE(details.seen);
+    EXPECT_FALSE(QFile::exists(savePath));
+    expectIdle();
 }
 
 TEST_F(SupportFileWindow, StartsWithYesterdayToTodayAndThePlaceholderReason) {
