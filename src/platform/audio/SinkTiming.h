@@ -44,10 +44,10 @@ qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes
 // have gone.
 qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs);
 
-// A playing stream, from a timing just given: from what the device will have taken by the time
-// the write gets there (at its pace since the server measured, until marginUs from now) up to the
-// write index. Nothing written there is dropped by a device that cannot take back what it has
-// taken, as not every sink can.
+// From a timing just given, of a stream that plays or is about to: from what the device will have
+// taken by the time the write gets there (at its pace since the server measured, until marginUs
+// from now) up to the write index. Nothing written there is dropped by a device that cannot take
+// back what it has taken, as not every sink can.
 Rewrite RewriteUntaken(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate);
 
 // A playing stream, from the output's own clock, without asking the server: from the first frame

@@ -269,13 +269,13 @@ void cSinkOutput::timingArrived() {
         hear();
     }
     // A device that is still resuming cannot say when it will play: it is asked again shortly.
-    if ((!m_clockKnown || m_mixer.NeedsRemix()) && m_running)
+    if (!m_clockKnown && m_running)
         armTimer(m_retryTimer, nowUs() + kTimingRetryUs, &cSinkOutput::retryTiming);
 }
 
 void cSinkOutput::retryTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
-    if (sink.m_running && !sink.m_done && (!sink.m_clockKnown || sink.m_mixer.NeedsRemix()))
+    if (sink.m_running && !sink.m_done && !sink.m_clockKnown)
         sink.askTiming();
 }
 
@@ -293,13 +293,10 @@ bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
 }
 
 // A change the output's own clock could not place: what is queued from where the device will not
-// yet have taken it when the write gets there is mixed again, with the change in it. A device
-// still resuming takes its first audio at any moment, and one that cannot take audio back would
-// play that in place of the change: the change waits until the device plays (asked again
-// shortly).
+// yet have taken it when the write gets there, at its pace (a device still resuming may start
+// meanwhile), is mixed again with the change in it. Written behind that, a device that cannot
+// take audio back would play what it had taken in place of the change.
 void cSinkOutput::remix(const SinkTiming::Snapshot& timing) {
-    if (!timing.Playing)
-        return;
     setClock(timing);
     rewrite(SinkTiming::RewriteUntaken(timing, remixMarginUs(), kFrameBytes, m_sampleRate));
 }
