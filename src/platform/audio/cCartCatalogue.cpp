@@ -4,6 +4,7 @@
 #include "CartRecordValues.h"
 #include "FileReplacement.h"
 #include "IniFile.h"
+#include "LargePages.h"
 #include "LogSink.h"
 #include "cCartListingSignal.h"
 
@@ -30,6 +31,7 @@ std::optional<QByteArray> plainRead(const QString& path) {
     const qint64 size = file.size();
     QByteArray bytes;
     bytes.reserve(size + growthRoom(size));
+    LargePages::Advise(bytes.data(), size_t(bytes.capacity()));
     bytes.resize(size);
     const qint64 read = file.read(bytes.data(), size);
     if (read < 0 || file.error() != QFileDevice::NoError)
