@@ -2,8 +2,9 @@
 // traffic export can make it), as the operator opens it from the menu: the window made, the
 // break loaded and the window shown offscreen until it has painted. On the opened break: a cart
 // added, the middle row removed, a row moved down and up, and OK, which writes the break into
-// the log and reads the log again. Beside it the log player showing the same break as the
-// split's current break. Each figure is the main thread's CPU time, which the machine's load
+// the log and reads the log again. The carts are in a real cart store, each item its own cart
+// with its own (short) audio file, as at a station. Beside it the log player showing the same break
+// as the split's current break. Each figure is the main thread's CPU time, which the machine's load
 // does not stretch; the wall time is printed beside it. The sizes take turns, in a process that
 // has made its heap ready as the program does, after one uncounted opening.
 //
@@ -15,6 +16,7 @@
 // OK for more than 500 ms, or when the log player's showing the largest break takes more than
 // 500 ms (median) or grows faster than the break. Exits 2 when it cannot set up its splits.
 #include "AdvertLog_FN.h"
+#include "AudioTestFiles.h"
 #include "BenchSupport.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -26,6 +28,7 @@
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
 #include "WarmHeap.h"
+#include "cCartStore.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
@@ -58,7 +61,6 @@ constexpr double kOperationGoalMs = 50.0;
 constexpr double kSaveGoalMs = 500.0;
 constexpr float kBreakSeconds = 36000.0f;
 constexpr int kStartsFollowed = 5;
-constexpr int kKnownCarts = 900;
 // One item in this many names a cart the store does not hold, and is marked so.
 constexpr int kMissingEvery = 50;
 const QString kProfile = QStringLiteral("Bench");
@@ -91,7 +93,7 @@ bool settle(QWidget& window) {
 
 QString cartOf(int i) {
     return i % kMissingEvery == kMissingEvery - 1 ? QStringLiteral("99999")
-                                                  : QString::number(1000 + i % kKnownCarts);
+                                                  : QString::number(1000 + i);
 }
 
 // One break of that many items at 10:00; a few are long, and one has a title that wraps.
@@ -114,22 +116,45 @@ bool writeLog(const QString& path, int items) {
     return file.write(content) == content.size() && file.flush();
 }
 
-// A profile of one split on stand-ins for the audio engine, whose store holds most carts.
+// A store in root whose carts from 1000 on each have an audio file of their own.
+std::unique_ptr<cCartStore> makeStore(const QString& root, int carts) {
+    const QString folder = root + QStringLiteral("/Carts");
+    const QString tone =
+        AudioTestFiles::WriteWav(root + QStringLiteral("/tone.wav"), 0.02, 8000, 1);
+    if (tone.isEmpty() || !QDir().mkpath(folder))
+        return nullptr;
+    QByteArray catalogue;
+    for (int i = 0; i < carts; ++i) {
+        const QByteArray reference = QByteArray::number(1000 + i);
+        if (!QFile::copy(tone, folder + "/" + reference + ".wav"))
+            return nullptr;
+        catalogue += "[" + reference + "]\r\nTitle=Cart " + QByteArray::number(i) +
+                     "\r\nFile=" + reference + ".wav\r\n";
+    }
+    QFile file(folder + "/Carts.ini");
+    if (!file.open(QIODevice::WriteOnly) || file.write(catalogue) != catalogue.size() ||
+        !file.flush())
+        return nullptr;
+    return std::make_unique<cCartStore>(folder);
+}
+
+// A profile of one split on stand-ins for the players, whose store holds most carts.
 struct Station {
     FakeEngine::Players players{3};
     FakeAudioSettings audioSettings{3};
-    FakeEngine::ItemStore store;
+    std::unique_ptr<cCartStore> store;
     cSplits splits;
 
     // The break cued, as the split's current break; what failed otherwise.
     QString Load(const QString& root, int items) {
-        for (int i = 0; i < kKnownCarts; ++i)
-            store.carts.insert(QString::number(1000 + i), {QStringLiteral("Cart %1").arg(i), 30});
+        store = makeStore(root, items);
+        if (!store)
+            return QStringLiteral("the carts' files could not be written");
         IniFile ini(ProfileIni::ProfileFolder(kProfile) + QStringLiteral("/Split1.ini"));
         if (!ini.load() || !ini.writeString("LogFiles", "SourceDirectory", root + "/Source") ||
             !ini.writeString("General", "TXChainCode", "AA") || !ini.save())
             return QStringLiteral("the split's settings could not be written");
-        splits.SetEngine({&players, &audioSettings, &store});
+        splits.SetEngine({&players, &audioSettings, store.get()});
         splits.Settings().SetNumberSplits(1);
         if (!splits.LoadProfile(kProfile))
             return QStringLiteral("the profile did not load");

@@ -1,5 +1,6 @@
 #include "cCartStore.h"
 
+#include "AudioInfoCache.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
 #include "MessageBox.h"
@@ -107,7 +108,8 @@ void cCartStore::ReadAheadIn(const QString& audioFolder) {
 cCartStore::cCartStore(const QString& audioFolder)
     : m_audioFolder(QDir::cleanPath(audioFolder)),
       m_catalogue(std::make_shared<cCartCatalogue>(cataloguePathIn(m_audioFolder))),
-      m_cartWall(std::make_unique<cCartWall>(m_catalogue)) {
+      m_cartWall(std::make_unique<cCartWall>(m_catalogue)),
+      m_audioInfo(std::make_unique<AudioInfoCache>()) {
     QDir().mkpath(m_audioFolder);
     removeLeftovers();
 }
@@ -138,8 +140,8 @@ HDItemPtr cCartStore::GetItem(const QString& reference, [[maybe_unused]] int mod
     if (!record)
         return nullptr;
     const QString file = fullPath(record->File);
-    AudioFileInfo info;
-    const double seconds = cAudioDecoder::ReadInfo(file, info) ? info.Seconds() : -1.0;
+    const std::optional<AudioFileInfo> info = m_audioInfo->Info(file);
+    const double seconds = info ? info->Seconds() : -1.0;
     return std::make_shared<cHDItem>(*record, file, seconds, m_catalogue);
 }
 

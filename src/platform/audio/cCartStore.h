@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AudioInfoCache;
 class cCartWall;
 
 // The play-out item store: a catalogue file and the carts' audio files in one folder.
@@ -66,5 +67,6 @@ private:
     QString m_audioFolder;
     std::shared_ptr<cCartCatalogue> m_catalogue;
     std::unique_ptr<cCartWall> m_cartWall;
+    std::unique_ptr<AudioInfoCache> m_audioInfo; // what look-ups read of the carts' files
     IAudioSettings* m_audioSettings = nullptr;
 };
