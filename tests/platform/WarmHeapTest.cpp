@@ -1,4 +1,5 @@
 #include "WarmHeap.h"
+#include "EventLoopWait.h"
 #include "SanitizerBuild.h"
 
 #include <QTest>
@@ -55,7 +56,8 @@ protected:
             return;
         bool done = false;
         WarmHeap::ReserveInSlices(kReserve, [&] { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        // Not qWaitFor: it sleeps between its looks, and so between the slices.
+        ASSERT_TRUE(RunEventLoopUntil([&] { return done; }, 10000));
     }
     void SetUp() override {
         if (SanitizerBuild::kActive)
