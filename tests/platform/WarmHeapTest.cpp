@@ -57,12 +57,17 @@ protected:
         bool done = false;
         WarmHeap::ReserveInSlices(kReserve, [&] { done = true; });
         // Not qWaitFor: it sleeps between its looks, and so between the slices.
-        ASSERT_TRUE(RunEventLoopUntil([&] { return done; }, 10000));
+        s_reserved = RunEventLoopUntil([&] { return done; }, 10000);
     }
+    // Checked here, not in the suite's set-up, where a failure is reported as the tests skipped.
     void SetUp() override {
         if (SanitizerBuild::kActive)
             GTEST_SKIP() << SanitizerBuild::kAllocator;
+        ASSERT_TRUE(s_reserved) << "the reserve was not made within 10 s";
     }
+
+private:
+    static inline bool s_reserved = false;
 };
 
 // Without the reserve each would take a fresh page every 4 KiB: a thousand or more faults.
