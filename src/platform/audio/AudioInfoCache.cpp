@@ -1,7 +1,5 @@
 #include "AudioInfoCache.h"
 
-#include "FileStamp.h"
-
 AudioInfoCache::AudioInfoCache(Reader reader) : m_reader(std::move(reader)) {}
 
 std::optional<AudioFileInfo> AudioInfoCache::Info(const QString& path) {
@@ -9,10 +7,10 @@ std::optional<AudioFileInfo> AudioInfoCache::Info(const QString& path) {
     if (!stamp || stamp->Type != FileStamp::Kind::File)
         return std::nullopt;
     const FileId id{stamp->Device, stamp->Inode};
-    // Any change, even one that sets the modification time back, dates ChangedNs anew.
+    // The whole stamp: any change, even one that sets the modification time back, dates its
+    // change time anew.
     const auto known = m_known.constFind(id);
-    if (known != m_known.cend() && known->BornNs == stamp->BornNs && known->Size == stamp->Size &&
-        known->ModifiedNs == stamp->ModifiedNs && known->ChangedNs == stamp->ChangedNs)
+    if (known != m_known.cend() && known->Stamp == *stamp)
         return known->Info;
 
     const qint64 readAtNs = FileStamp::ClockNs();
@@ -29,6 +27,6 @@ std::optional<AudioFileInfo> AudioInfoCache::Info(const QString& path) {
     }
     if (m_known.size() >= kMostFiles && !m_known.contains(id))
         m_known.clear();
-    m_known.insert(id, {stamp->BornNs, stamp->Size, stamp->ModifiedNs, stamp->ChangedNs, info});
+    m_known.insert(id, {*stamp, info});
     return info;
 }

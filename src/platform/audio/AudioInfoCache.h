@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileStamp.h"
 #include "cAudioDecoder.h"
 
 #include <QHash>
@@ -36,12 +37,9 @@ private:
         return qHashMulti(seed, id.Device, id.Inode);
     }
 
-    // The rest of the stamp the file had when it was read.
+    // The stamp the file had when it was read.
     struct Known {
-        qint64 BornNs = 0;
-        qint64 Size = 0;
-        qint64 ModifiedNs = 0;
-        qint64 ChangedNs = 0;
+        FileStamp Stamp;
         AudioFileInfo Info;
     };
 
