@@ -238,7 +238,8 @@ std::optional<bool> measureEdges(EdgeRig& rig, const MonitorRecorder& recorder, 
             return std::nullopt;
         }
         const HeardSound heard = HeardSound::Find(recorder, edgeNs, heardByNs, kToneNs);
-        heardStarts.Add(heard, edgeNs, QStringLiteral("edge %1").arg(round + 1));
+        heardStarts.Add(heard, edgeNs, QStringLiteral("edge %1").arg(round + 1),
+                        rig.Stream.StartedAtDeviceNs());
         if (started && heard.OnsetNs != 0) {
             detections.push_back(ms(rig.Timing.lastNs - edgeNs));
             starts.push_back(ms(heard.OnsetNs - rig.Timing.lastNs));

@@ -110,7 +110,8 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole
             continue; // it brings the device to where each later round finds it
         if (start->EngineNs != 0)
             engine.push_back(ms(start->EngineNs - start->PlayNs));
-        heard.Add(start->Heard, start->PlayNs, QStringLiteral("round %1").arg(round));
+        heard.Add(start->Heard, start->PlayNs, QStringLiteral("round %1").arg(round),
+                  start->EngineNs);
     }
     std::printf("start %s, play to the first frame heard:\n", c.Name);
     met = heardGoal("  as the engine says", engine) && met;

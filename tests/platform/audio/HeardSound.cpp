@@ -29,6 +29,7 @@ HeardSound HeardSound::Find(const MonitorRecorder& recorder, qint64 fromNs, qint
     // Silence may have been heard up to a length before a sound that began unheard.
     HeardSound heard = Of(recorder.SoundsBetween(fromNs, toNs),
                           recorder.SilencesBetween(fromNs - lengthNs, toNs), fromNs, lengthNs);
+    heard.LengthNs = lengthNs;
     const PipeSinkRecorder* sink = recorder.SinkOutput();
     // The monitor has heard the sink up to toNs; its pipe is read a little later.
     if (sink && sink->ReadUntil(toNs, 1000)) {
@@ -49,6 +50,7 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
         SinkRendered = Rendered::Nothing;
         return;
     }
+    RenderedSpans.assign(first, rendered.end());
     RenderedOnsetNs = first->StartNs;
     RenderedNs = first->EndNs - first->StartNs;
     SinkRendered =

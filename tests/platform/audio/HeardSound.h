@@ -63,6 +63,10 @@ struct HeardSound {
     qint64 RenderedOnsetNs = 0;
     qint64 RenderedNs = 0;
     qint64 RenderedShortNs = 0; // of its length, where it was rendered short
+    // Every sound the sink rendered from its onset on, and the sound's length: where one was
+    // rendered short, whether its beginning, a stretch within it or its end is missing.
+    std::vector<Span> RenderedSpans;
+    qint64 LengthNs = 0;
 
     // The first sound that began at fromNs or after, as the recorder heard it up to toNs.
     static HeardSound Find(const MonitorRecorder& recorder, qint64 fromNs, qint64 toNs,

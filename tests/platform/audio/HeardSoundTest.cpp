@@ -141,4 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
                      ms({{1002, 1140}}), Rendered::Short, true, kOnset, 1002}),
     [](const testing::TestParamInfo<RenderedCase>& info) { return std::string(info.param.Name); });
 
+// Where a tone rendered short lost its frames shows in what is kept of the sink's record: every
+// sound from its onset on, an earlier one left out.
+TEST(HeardSoundHeldToRendered, KeepsEverySoundRenderedFromItsOnsetSoThatAGapWithinShows) {
+    HeardSound heard =
+        HeardSound::Of(ms({{1001, 1080}, {1082, 1151}}), ms({{900, 1001}}), kPlayNs, kLengthNs);
+    heard.HoldToRendered(ms({{700, 850}, {1001, 1080}, {1082, 1151}}), kPlayNs, kLengthNs);
+    ASSERT_EQ(heard.RenderedSpans.size(), 2u);
+    EXPECT_EQ(heard.RenderedSpans[0].StartNs, 1001 * kMs);
+    EXPECT_EQ(heard.RenderedSpans[1].StartNs, 1082 * kMs);
+    EXPECT_EQ(heard.SinkRendered, HeardSound::Rendered::Short);
+}
+
 } // namespace

@@ -37,18 +37,43 @@ QString rendered(const HeardSound& heard, qint64 commandNs) {
         .arg(ms(heard.RenderedOnsetNs - commandNs), 0, 'f', 1);
 }
 
+// The sink's record of it, where its sounds lie from the command on, and the engine's own date
+// of its first frame: what shows whether its beginning, a stretch within it or its end was lost.
+QString record(const HeardSound& heard, qint64 commandNs, qint64 engineNs) {
+    constexpr size_t kShown = 4;
+    QStringList spans;
+    for (size_t n = 0; n < std::min(heard.RenderedSpans.size(), kShown); ++n)
+        spans << QStringLiteral("%1-%2")
+                     .arg(ms(heard.RenderedSpans[n].StartNs - commandNs), 0, 'f', 2)
+                     .arg(ms(heard.RenderedSpans[n].EndNs - commandNs), 0, 'f', 2);
+    QString said = spans.isEmpty() ? QString()
+                                   : QStringLiteral("the sink rendered sound at %1 ms after its "
+                                                    "command")
+                                         .arg(spans.join(QStringLiteral(", ")));
+    if (engineNs != 0)
+        said += (said.isEmpty() ? QString() : QStringLiteral("; ")) +
+                QStringLiteral("the engine puts it at %1-%2 ms")
+                    .arg(ms(engineNs - commandNs), 0, 'f', 2)
+                    .arg(ms(engineNs + heard.LengthNs - commandNs), 0, 'f', 2);
+    return said;
+}
+
 } // namespace
 
-void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& label) {
+void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& label,
+                      qint64 engineNs) {
     const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
     m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
                           : std::numeric_limits<double>::infinity());
     if (heard.SinkRendered != HeardSound::Rendered::NotRecorded)
         ++m_rendered;
     const QString sink = rendered(heard, commandNs);
-    const QString lost = sink.isEmpty() ? QString()
-                                        : QStringLiteral("; ") + sink +
-                                              QStringLiteral(": the program or the server lost it");
+    const QString evidence = record(heard, commandNs, engineNs);
+    const QString lost = (sink.isEmpty() ? QString()
+                                         : QStringLiteral("; ") + sink +
+                                               QStringLiteral(": the program or the server lost "
+                                                              "it")) +
+                         (evidence.isEmpty() ? QString() : QStringLiteral(" (") + evidence + ')');
     if (!inTime) {
         m_notWhole << label +
                           QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
@@ -72,6 +97,11 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
     else if (heard.Whole && heard.SinkRendered == HeardSound::Rendered::Short) {
         ++m_renderedShort;
         m_mostRenderedShortNs = std::max(m_mostRenderedShortNs, heard.RenderedShortNs);
+        if (heard.RenderedShortNs > HeardSound::kRenderedAheadNs)
+            m_renderedShortSaid
+                << label +
+                       QStringLiteral(": %1 ms short; ").arg(ms(heard.RenderedShortNs), 0, 'f', 2) +
+                       evidence;
     }
     if (!heard.Whole)
         m_notWhole << label + QStringLiteral(": ") +
@@ -96,6 +126,9 @@ void HeardStarts::Print(const char* indent) const {
                     "into a running stream, what the sink, which cannot rewind, had rendered "
                     "already)\n",
                     indent, m_renderedShort, ms(m_mostRenderedShortNs));
+    for (const QString& said : m_renderedShortSaid)
+        std::printf("%srendered short by more than the sink's rendering: %s\n", indent,
+                    qPrintable(said));
     for (const QString& said : m_notWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
 }

@@ -17,8 +17,9 @@ public:
     // A start heard later than this after its command was not heard at all.
     static constexpr qint64 kHeardWithinNs = 500'000'000;
 
-    // The start commanded at commandNs; label names it where it was not heard whole.
-    void Add(const HeardSound& heard, qint64 commandNs, const QString& label);
+    // The start commanded at commandNs; label names it where it was not heard whole or the sink
+    // rendered it short. engineNs: when the engine says its first frame played, 0 if unknown.
+    void Add(const HeardSound& heard, qint64 commandNs, const QString& label, qint64 engineNs = 0);
 
     // Milliseconds from each command to its start heard; infinity for one never heard.
     const std::vector<double>& Ms() const { return m_ms; }
@@ -38,5 +39,6 @@ private:
     QStringList m_lostByTheMonitor;
     int m_renderedShort = 0; // though heard whole
     qint64 m_mostRenderedShortNs = 0;
-    int m_rendered = 0; // judged by the sink's own record
+    QStringList m_renderedShortSaid; // beyond the sink's rendering
+    int m_rendered = 0;              // judged by the sink's own record
 };
