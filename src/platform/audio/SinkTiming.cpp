@@ -30,10 +30,30 @@ qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes
     return timing.WriteIndex - mixedFrames * frameBytes;
 }
 
-qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs) {
+qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs, qint64 holdUs) {
     const auto [a, b, c] = serverUs;
     const qint64 middle = std::max(std::min(a, b), std::min(std::max(a, b), c));
-    return std::min(kRemixMarginUs + middle + clockAnswerUs, kLongestRemixMarginUs);
+    return std::min(kRemixMarginUs + middle + clockAnswerUs + holdUs, kLongestRemixMarginUs);
+}
+
+bool DriverRewinds(std::string_view driver) {
+    for (const std::string_view rewinding :
+         {"module-alsa-card.c", "module-alsa-sink.c", "module-null-sink.c"}) {
+        if (driver == rewinding)
+            return true;
+    }
+    return false;
+}
+
+void DeviceHold::Add(const Snapshot& timing) {
+    if (timing.ConfiguredDeviceUs > 0 && timing.DeviceUs > timing.ConfiguredDeviceUs)
+        return;
+    m_us[m_count++ % m_us.size()] = timing.DeviceUs;
+}
+
+qint64 DeviceHold::MostUs() const {
+    const auto end = m_us.begin() + qsizetype(std::min(m_count, m_us.size()));
+    return end == m_us.begin() ? 0 : *std::max_element(m_us.begin(), end);
 }
 
 Rewrite RewriteUntaken(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate) {

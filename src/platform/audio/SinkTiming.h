@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <string_view>
 
 // What a sound server says of a playing stream's buffer, and where in it the mix is written
 // anew when it changes: at the first frame that will not have played by the time the write
@@ -41,8 +42,30 @@ qint64 FrameZeroIndex(const Snapshot& timing, qint64 mixedFrames, int frameBytes
 // one slow answer says little of the next), and clockAnswerUs, the time of the answer that set
 // the clock: the server measured somewhere within it but dated its answer at its end, so the
 // clock may put a frame as much later than it plays, and a frame it says is still to come may
-// have gone.
-qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs);
+// have gone. holdUs: what a device that cannot take back what it has taken may hold ahead of what
+// plays when the write gets there (DeviceHold), 0 for one that can.
+qint64 RemixMarginUs(const std::array<qint64, 3>& serverUs, qint64 clockAnswerUs,
+                     qint64 holdUs = 0);
+
+// Whether a sink of the server's driver takes back what it has taken from a stream written anew
+// there: an ALSA card's does (a change written behind what it holds still plays whole), and so
+// does the null sink. Of any other, what it had taken plays in place of the change.
+bool DriverRewinds(std::string_view driver);
+
+// The most a device held ahead of what played in the server's last answers: a device that
+// renders in blocks holds anything up to a block, and may take the next one at any moment.
+// An answer where it held more than the stream asked for is left out: another client has just
+// changed its latency, and what it holds beyond drains away.
+class DeviceHold {
+public:
+    void Add(const Snapshot& timing);
+    qint64 MostUs() const;
+    void Forget() { m_count = 0; }
+
+private:
+    std::array<qint64, 8> m_us{};
+    size_t m_count = 0;
+};
 
 // From a timing just given, of a stream that plays or is about to: from what the device will have
 // taken by the time the write gets there (at its pace since the server measured, until marginUs

@@ -5,6 +5,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
@@ -65,6 +66,7 @@ void cSinkOutput::Open() {
     pa_stream_set_state_callback(m_stream, &cSinkOutput::stateChanged, this);
     pa_stream_set_write_callback(m_stream, &cSinkOutput::writable, this);
     pa_stream_set_underflow_callback(m_stream, &cSinkOutput::underflowed, this);
+    pa_stream_set_moved_callback(m_stream, &cSinkOutput::moved, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &format));
@@ -95,6 +97,7 @@ void cSinkOutput::stateChanged(pa_stream* stream, void* self) {
     case PA_STREAM_READY:
         sink.m_ready = true;
         sink.m_targetFrames = qint64(pa_stream_get_buffer_attr(stream)->tlength / kFrameBytes);
+        sink.askDevice();
         if (sink.m_wakeWaiting)
             sink.woken();
         break;
@@ -230,6 +233,41 @@ bool cSinkOutput::writeMix(qint64 frames, qint64 offset, int seekMode, bool star
     return true;
 }
 
+// Another sink now plays the stream: what it holds and whether it rewinds are asked anew.
+void cSinkOutput::moved(pa_stream*, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    sink.m_deviceHold.Forget();
+    sink.askDevice();
+}
+
+// Whether the device the stream plays on can take back what it has taken.
+void cSinkOutput::askDevice() {
+    cancelDeviceQuestion();
+    m_deviceRewinds = false;
+    m_deviceAsked =
+        pa_context_get_sink_info_by_index(m_client.Context(), pa_stream_get_device_index(m_stream),
+                                          &cSinkOutput::deviceDescribed, this);
+}
+
+// Once more with no description at the end of the answer, or where the server could not say.
+void cSinkOutput::deviceDescribed(pa_context*, const pa_sink_info* info, int end, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (info && info->driver)
+        sink.m_deviceRewinds = SinkTiming::DriverRewinds(info->driver);
+    if (end != 0 && sink.m_deviceAsked) {
+        pa_operation_unref(sink.m_deviceAsked);
+        sink.m_deviceAsked = nullptr;
+    }
+}
+
+void cSinkOutput::cancelDeviceQuestion() {
+    if (!m_deviceAsked)
+        return;
+    pa_operation_cancel(m_deviceAsked);
+    pa_operation_unref(m_deviceAsked);
+    m_deviceAsked = nullptr;
+}
+
 void cSinkOutput::askTiming() {
     if (m_timingAsked)
         return; // its answer finds every change made before it arrives
@@ -259,9 +297,12 @@ void cSinkOutput::timingArrived() {
     }
     // Up to the moment the server measured; what came after is this thread's own lateness. A
     // device that is resuming keeps the server longer than any change will.
-    if (askedOnceSettled())
+    if (askedOnceSettled()) {
         m_serverUs[m_answers++ % m_serverUs.size()] =
             std::max<qint64>(0, (Clock::steadyNs() - m_timingAskedAtNs) / 1000 - timing.AgeUs);
+        if (timing.Playing)
+            m_deviceHold.Add(timing);
+    }
     if (m_mixer.NeedsRemix()) {
         remix(timing);
     } else {
@@ -298,7 +339,7 @@ bool cSinkOutput::readTiming(SinkTiming::Snapshot& timing) const {
 // take audio back would play what it had taken in place of the change.
 void cSinkOutput::remix(const SinkTiming::Snapshot& timing) {
     setClock(timing);
-    rewrite(SinkTiming::RewriteUntaken(timing, remixMarginUs(), kFrameBytes, m_sampleRate));
+    rewrite(SinkTiming::RewriteUntaken(timing, remixMarginUs(false), kFrameBytes, m_sampleRate));
 }
 
 // While the output's clock holds, the change goes out at once: what plays now is known without
@@ -310,7 +351,7 @@ void cSinkOutput::remixNow() {
         return;
     }
     rewrite(SinkTiming::RewriteFromClock(m_clock, m_frameZeroIndex, m_mixer.OutputFrame(),
-                                         Clock::steadyNs(), remixMarginUs(), kFrameBytes));
+                                         Clock::steadyNs(), remixMarginUs(true), kFrameBytes));
     if (m_running)
         askTiming();
 }
@@ -340,8 +381,12 @@ bool cSinkOutput::clockHolds() const {
     return m_clockKnown && m_clockSettled && !m_clockStale;
 }
 
-qint64 cSinkOutput::remixMarginUs() const {
-    return SinkTiming::RemixMarginUs(m_serverUs, m_clockAnswerUs);
+// From the clock, on a device that cannot take back what it has taken, a change is written past
+// all it may hold by the time the write gets there: written behind, it would be lost. A change
+// written from a timing just given begins past what the device held then (RewriteUntaken).
+qint64 cSinkOutput::remixMarginUs(bool fromClock) const {
+    return SinkTiming::RemixMarginUs(m_serverUs, m_clockAnswerUs,
+                                     fromClock && !m_deviceRewinds ? m_deviceHold.MostUs() : 0);
 }
 
 // The server has said when the mix's frames play. Where each frame lies in the stream holds as
@@ -453,6 +498,7 @@ void cSinkOutput::fail(const QString& reason) {
 void cSinkOutput::release() {
     m_running = false;
     m_ready = false;
+    cancelDeviceQuestion();
     for (pa_time_event** timer : {&m_watch, &m_eventTimer, &m_retryTimer}) {
         if (*timer) {
             m_client.Api()->time_free(*timer);
@@ -464,6 +510,7 @@ void cSinkOutput::release() {
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
     pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
     m_stream = nullptr;

@@ -11,7 +11,9 @@
 #include <functional>
 
 class cSoundServerClient;
+struct pa_context;
 struct pa_operation;
+struct pa_sink_info;
 struct pa_stream;
 struct pa_time_event;
 
@@ -54,6 +56,8 @@ private:
     static void underflowed(pa_stream* stream, void* self);
     static void uncorked(pa_stream* stream, int success, void* self);
     static void timed(pa_stream* stream, int success, void* self);
+    static void moved(pa_stream* stream, void* self);
+    static void deviceDescribed(pa_context*, const pa_sink_info* info, int end, void* self);
     static void stalled(struct pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     static void eventDue(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
                          void* self);
@@ -66,6 +70,8 @@ private:
     void feed(bool startBatches);
     void feed(bool startBatches, size_t writable);
     bool writeMix(qint64 frames, qint64 offset, int seekMode, bool startBatches);
+    void askDevice();
+    void cancelDeviceQuestion();
     void askTiming();
     void timingArrived();
     bool readTiming(SinkTiming::Snapshot& timing) const;
@@ -75,7 +81,7 @@ private:
     bool askedOnceSettled() const;
     qint64 lastAnswerUs() const;
     bool clockHolds() const;
-    qint64 remixMarginUs() const;
+    qint64 remixMarginUs(bool fromClock) const;
     void setClock(const SinkTiming::Snapshot& timing);
     void hear();
     void armEventTimer();
@@ -100,6 +106,7 @@ private:
     pa_time_event* m_watch = nullptr;      // fires when a running stream stops asking for audio
     pa_time_event* m_eventTimer = nullptr; // fires when the next event's frame plays
     pa_time_event* m_retryTimer = nullptr; // asks the timing again of a device still resuming
+    pa_operation* m_deviceAsked = nullptr; // what the device is, on its way
     bool m_ready = false;                  // the stream is connected
     bool m_running = false;                // uncorked and fed
     bool m_wakeWaiting = false;            // woken before the stream was ready
@@ -116,6 +123,10 @@ private:
     // How long the answer the clock came from took to reach the server; none for a device still
     // resuming.
     qint64 m_clockAnswerUs = 0;
+    // Whether the device takes back what it has taken when the stream is written anew; until the
+    // server has said, it is not believed to.
+    bool m_deviceRewinds = false;
+    SinkTiming::DeviceHold m_deviceHold;
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;

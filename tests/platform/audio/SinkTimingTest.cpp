@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace SinkTimingTest {
 
@@ -164,13 +165,14 @@ struct MarginCase {
     std::array<qint64, 3> ServerUs; // the last three answers' times
     qint64 ClockAnswerUs;           // the time of the answer the clock came from
     qint64 MarginUs;
+    qint64 HoldUs = 0; // what a device that cannot rewind may hold
 };
 
 class RemixMargin : public testing::TestWithParam<MarginCase> {};
 
 TEST_P(RemixMargin, CoversTheServersUsualTimeAndHowLateTheClockMayBe) {
     const MarginCase& c = GetParam();
-    EXPECT_EQ(SinkTiming::RemixMarginUs(c.ServerUs, c.ClockAnswerUs), c.MarginUs);
+    EXPECT_EQ(SinkTiming::RemixMarginUs(c.ServerUs, c.ClockAnswerUs, c.HoldUs), c.MarginUs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MarginCase{"ClockFromASlowAnswer", {300, 400, 5000}, 5000, 7400},
                     // A device still resuming has given no times yet.
                     MarginCase{"NoTimesYet", {0, 0, 0}, 0, 2000},
-                    MarginCase{"NoFurtherThanTheLimit", {15000, 15000, 15000}, 15000, 20000}),
+                    MarginCase{"NoFurtherThanTheLimit", {15000, 15000, 15000}, 15000, 20000},
+                    // Past all a device that cannot take back what it has taken may hold.
+                    MarginCase{"ADeviceThatCannotRewind", {300, 500, 400}, 300, 6800, 4100},
+                    MarginCase{"ADeviceHoldingPastTheLimit", {300, 500, 400}, 300, 20000, 25000}),
     [](const testing::TestParamInfo<MarginCase>& info) { return std::string(info.param.Name); });
 
 // The server measured up to lateUs before it dated its answer, which took 300 us more in all:
@@ -202,5 +207,85 @@ TEST(RemixMargin, ARewriteFromALateClockBeginsAtAFrameStillToPlay) {
         EXPECT_GE(truth.NsOf(first), kNowNs + (2000 + 300) * 1000);
     }
 }
+
+// A device that renders in blocks and cannot take back what it has taken (a pipe sink): it takes
+// a block of 4.15 ms whenever what it holds falls to 0.25 ms, so when a write gets there it may
+// hold anything up to a block past what plays. A change written from the clock, with the margin
+// that the device's answers give, begins past all it can have taken by then, wherever in its
+// block the write gets there; with the margin of a device that rewinds, it does not.
+TEST(RemixMargin, OnADeviceThatCannotRewindAChangeBeginsPastAllItMayHaveTaken) {
+    constexpr qint64 kNowNs = 1010 * kMs;
+    constexpr qint64 kServerUs = 400; // the write gets there this long after now
+    constexpr qint64 kBlockUs = 4150;
+    const OutputClock truth{1000, 1000 * kMs, kRate};
+    SinkTiming::DeviceHold hold;
+    for (const qint64 heldUs : {1200, 3900, 2600, 400}) // what the last answers said it held
+        hold.Add({0, 0, heldUs, 23000, 0, true});
+    const std::array<qint64, 3> serverUs{kServerUs, kServerUs, kServerUs};
+    const auto firstWritten = [&](qint64 marginUs) {
+        const auto rewrite = SinkTiming::RewriteFromClock(truth, kFrameZeroIndex, kMixed, kNowNs,
+                                                          marginUs, kFrameBytes);
+        return (rewrite.Index - kFrameZeroIndex) / kFrameBytes;
+    };
+    // What the device has taken when the write gets there, holding heldUs past what plays then.
+    const auto taken = [&](qint64 heldUs) {
+        return truth.Frame + ((kNowNs - truth.Ns) / 1000 + kServerUs + heldUs) * kRate / 1'000'000;
+    };
+    bool lostWithoutTheHold = false;
+    for (qint64 heldUs = 250; heldUs <= kBlockUs; heldUs += 100) {
+        SCOPED_TRACE(heldUs);
+        EXPECT_GE(firstWritten(SinkTiming::RemixMarginUs(serverUs, 0, hold.MostUs())),
+                  taken(heldUs));
+        lostWithoutTheHold = lostWithoutTheHold ||
+                             firstWritten(SinkTiming::RemixMarginUs(serverUs, 0)) < taken(heldUs);
+    }
+    EXPECT_TRUE(lostWithoutTheHold);
+}
+
+struct HoldCase {
+    const char* Name;
+    std::vector<qint64> HeldUs; // what the answers said the device held, in order
+    qint64 MostUs;
+};
+
+class DeviceHold : public testing::TestWithParam<HoldCase> {};
+
+// The most a device held in the last eight answers, where it held no more than the stream asked
+// for (23 ms).
+TEST_P(DeviceHold, IsTheMostOfTheLastAnswers) {
+    const HoldCase& c = GetParam();
+    SinkTiming::DeviceHold hold;
+    for (const qint64 heldUs : c.HeldUs)
+        hold.Add({0, 0, heldUs, 23000, 0, true});
+    EXPECT_EQ(hold.MostUs(), c.MostUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceHold,
+    testing::Values(HoldCase{"NoAnswers", {}, 0},
+                    HoldCase{"ABlockDevice", {1200, 4100, 300, 2500}, 4100},
+                    // Another client changed the device's latency: that drains away.
+                    HoldCase{"HoldingMoreThanAsked", {1200, 38000, 2500}, 2500},
+                    // An answer older than the last eight is forgotten.
+                    HoldCase{"LongAgo", {9000, 1, 2, 3, 4, 5, 6, 7, 8}, 8}),
+    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.Name); });
+
+struct DriverCase {
+    const char* Driver;
+    bool Rewinds;
+};
+
+class DriverRewinds : public testing::TestWithParam<DriverCase> {};
+
+TEST_P(DriverRewinds, OnlyAKnownDriverIsBelievedToTakeBackWhatItHasTaken) {
+    EXPECT_EQ(SinkTiming::DriverRewinds(GetParam().Driver), GetParam().Rewinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverRewinds,
+    testing::Values(DriverCase{"module-alsa-card.c", true}, DriverCase{"module-alsa-sink.c", true},
+                    DriverCase{"module-null-sink.c", true}, DriverCase{"module-pipe-sink.c", false},
+                    DriverCase{"module-bluez5-device.c", false},
+                    DriverCase{"module-tunnel-sink-new.c", false}, DriverCase{"", false}));
 
 } // namespace SinkTimingTest
