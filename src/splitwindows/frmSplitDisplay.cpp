@@ -213,7 +213,11 @@ bool frmSplitDisplay::CheckForFutureLogFilesResult() {
     return true;
 }
 
+// The check runs every minute or so and mostly finds what it found before: only a new caption
+// or colour costs the status row's layout and repaint.
 void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
+    if (text == m_pnlFutureLogStatus->Text() && colour == m_futureLogColour)
+        return;
     m_pnlFutureLogStatus->SetText(text);
     m_futureLogColour = colour;
     setBackground(m_pnlFutureLogStatus, colour);

@@ -11,6 +11,23 @@
 
 namespace {
 
+// The types of the events that reach a widget while it lives.
+class EventRecorder : public QObject {
+public:
+    explicit EventRecorder(QObject* watched) : m_watched(watched) {
+        watched->installEventFilter(this);
+    }
+    ~EventRecorder() override { m_watched->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        types << event->type();
+        return false;
+    }
+    QList<QEvent::Type> types;
+
+private:
+    QObject* m_watched;
+};
+
 class SplitWindowTest : public SplitWindowFixture {
 protected:
     void SetUp() override {
@@ -64,6 +81,32 @@ TEST_F(SplitWindowTest, FutureLogPanel) {
     players.player(split(1).LogPlayer()).status = PlayerCodes::kStatusPlaying;
     EXPECT_FALSE(w.CheckForFutureLogFilesResult());
     EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available") << "left alone";
+}
+
+// The check runs every minute or so; finding what it found before, it leaves the status row as it
+// is: no event reaches the caption and the window is not laid out again.
+TEST_F(SplitWindowTest, AFutureLogCheckThatFindsWhatItFoundBeforeLeavesTheStatusRowAlone) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    frmSplitDisplay& w = window(1);
+    auto* caption = w.findChild<QLabel*>("pnlFutureLogStatus");
+    ASSERT_NE(caption, nullptr);
+    warnDays(1);
+    ASSERT_TRUE(w.CheckForFutureLogFilesResult());
+    ASSERT_EQ(w.FutureLogText(), "No logs for : " + shortDate(logDay() + 1));
+    QCoreApplication::sendPostedEvents();
+
+    EventRecorder captionEvents(caption), windowEvents(&w);
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(captionEvents.types, QList<QEvent::Type>());
+    EXPECT_FALSE(windowEvents.types.contains(QEvent::LayoutRequest));
+
+    // What it finds anew is shown at once.
+    TestFiles::write(split(1).GetSourceLogFileName(logDay() + 1, false), QByteArray());
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available");
+    EXPECT_EQ(w.FutureLogColour(), 65280u);
+    EXPECT_FALSE(captionEvents.types.isEmpty());
 }
 
 // At the width a split window has in the smallest main window (1000 x 650, two splits), the

@@ -38,5 +38,8 @@ void uElidedLabel::showFitting() {
         wordWrap() ? m_text : fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(room, 0));
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_text ? QString() : m_text);
+    // A tool-tip set, even to what it was, is an event sent through the widget.
+    const QString tip = shown == m_text ? QString() : m_text;
+    if (tip != toolTip())
+        setToolTip(tip);
 }
