@@ -9,8 +9,8 @@
 // screen, and on an X display when one is given. Each run is a program of its own; the CPU of
 // a process is read from its CPU clock (nanoseconds, threads that ended included), the ratio
 // is taken within each run and its median is held to the goal. Prints min, median and max of
-// the CPU, the main thread's wake-ups, the threads and the resident memory of each, the
-// program's CPU by thread, and exits 1 when the median ratio is above 1.25,
+// the CPU, the main thread's wake-ups, the CPU for each of them, the threads and the resident
+// memory of each, the program's CPU by thread, and exits 1 when the median ratio is above 1.25,
 // the program's main thread wakes more often than its timers fire or the program ends while it
 // is measured; 2 when it cannot measure (a program that does not start or open its sound device).
 // With --reference=program a second copy of the program stands in for the bare one: a check of
@@ -87,6 +87,9 @@ struct Idle {
     double ResidentKb = 0.0;
     // % of a core by thread name, for the names there at both ends of the span.
     std::map<QByteArray, double> ThreadPercent;
+
+    // The process's CPU in microseconds for each time its main thread woke.
+    double UsPerWake() const { return WakesPerSecond > 0.0 ? Percent * 1e4 / WakesPerSecond : 0.0; }
 };
 
 Idle idleOver(qint64 pid, const Sample& before, const Sample& after, double seconds) {
@@ -105,8 +108,10 @@ Idle idleOver(qint64 pid, const Sample& before, const Sample& after, double seco
 }
 
 void printIdle(const char* name, const Idle& idle) {
-    std::printf("  %-9s %.3f %% of a core, main thread %.1f wakes/s, %.0f threads, %.0f kB\n", name,
-                idle.Percent, idle.WakesPerSecond, idle.Threads, idle.ResidentKb);
+    std::printf(
+        "  %-9s %.3f %% of a core, main thread %.1f wakes/s (%.0f us a wake), %.0f threads, "
+        "%.0f kB\n",
+        name, idle.Percent, idle.WakesPerSecond, idle.UsPerWake(), idle.Threads, idle.ResidentKb);
     if (idle.ThreadPercent.size() < 2)
         return;
     std::printf("           by thread:");
@@ -271,11 +276,12 @@ double medianPercent(const std::vector<Idle>& idles) {
 
 // Each process's figures in the lists of its side.
 struct Figures {
-    std::vector<double> Cpu, Wakes, Threads, Kb;
+    std::vector<double> Cpu, Wakes, UsPerWake, Threads, Kb;
 
     void Add(const Idle& idle) {
         Cpu.push_back(idle.Percent);
         Wakes.push_back(idle.WakesPerSecond);
+        UsPerWake.push_back(idle.UsPerWake());
         Threads.push_back(idle.Threads);
         Kb.push_back(idle.ResidentKb);
     }
@@ -314,6 +320,8 @@ int measureCase(const char* title, const QString& display, const Options& option
     BenchSupport::printSpread(side + " idle", reference.Cpu, "% of a core");
     const auto wakes = BenchSupport::printSpread("  program main thread", program.Wakes, "wakes/s");
     BenchSupport::printSpread(side + " main thread", reference.Wakes, "wakes/s");
+    BenchSupport::printSpread("  program CPU a wake", program.UsPerWake, "us");
+    BenchSupport::printSpread(side + " CPU a wake", reference.UsPerWake, "us");
     BenchSupport::printSpread("  program threads", program.Threads, "");
     BenchSupport::printSpread(side + " threads", reference.Threads, "");
     BenchSupport::printSpread("  program resident", program.Kb, "kB");
