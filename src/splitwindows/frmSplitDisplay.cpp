@@ -214,9 +214,11 @@ bool frmSplitDisplay::CheckForFutureLogFilesResult() {
 }
 
 // The check runs every minute or so and mostly finds what it found before: only a new caption
-// or colour costs the status row's layout and repaint.
+// or colour, or a layout left undone while the window was not shown, costs the status row's
+// layout and repaint.
 void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
-    if (text == m_pnlFutureLogStatus->Text() && colour == m_futureLogColour)
+    if (text == m_pnlFutureLogStatus->Text() && colour == m_futureLogColour &&
+        !m_statusLayoutPending)
         return;
     m_pnlFutureLogStatus->SetText(text);
     m_futureLogColour = colour;
@@ -227,7 +229,8 @@ void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
 // A caption that no longer fits its row, or fits again, changes the status area's rows and with
 // them the room left for the log.
 void frmSplitDisplay::statusCaptionsChanged() {
-    if (isMinimized() || m_host.IsMinimised() || !isVisible())
+    m_statusLayoutPending = isMinimized() || m_host.IsMinimised() || !isVisible();
+    if (m_statusLayoutPending)
         return;
     const QSize log = m_picLog->size();
     layoutWindow();

@@ -137,6 +137,8 @@ private:
     bool m_unloading = false;
     QTimer m_timer;
     quint32 m_futureLogColour = 0;
+    // The status row's captions changed while the window was not shown.
+    bool m_statusLayoutPending = false;
     quint32 m_qvtStatusColour = 0;
 
     uPanel3* m_pnlSplitName = nullptr;

@@ -107,6 +107,17 @@ TEST_F(SplitWindowTest, AFutureLogCheckThatFindsWhatItFoundBeforeLeavesTheStatus
     EXPECT_EQ(w.FutureLogText(), "All required Future Logs are available");
     EXPECT_EQ(w.FutureLogColour(), 65280u);
     EXPECT_FALSE(captionEvents.types.isEmpty());
+
+    // A change found while the main window is minimised is laid out by the next check after.
+    host.minimised = true;
+    QFile::remove(split(1).GetSourceLogFileName(logDay() + 1, false));
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    host.minimised = false;
+    QCoreApplication::sendPostedEvents();
+    EventRecorder restored(&w);
+    EXPECT_TRUE(w.CheckForFutureLogFilesResult());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(restored.types.contains(QEvent::LayoutRequest));
 }
 
 // At the width a split window has in the smallest main window (1000 x 650, two splits), the
