@@ -124,7 +124,7 @@ void HeardStarts::Print(const char* indent) const {
     if (m_renderedShort > 0)
         std::printf("%srendered short though heard whole: %d, by at most %.2f ms (of a start mixed "
                     "into a running stream, what the sink, which cannot rewind, had rendered "
-                    "already)\n",
+                    "before the change got there)\n",
                     indent, m_renderedShort, ms(m_mostRenderedShortNs));
     for (const QString& said : m_renderedShortSaid)
         std::printf("%srendered short by more than the sink's rendering: %s\n", indent,

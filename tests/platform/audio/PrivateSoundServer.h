@@ -20,9 +20,9 @@
 //
 // A bench asks for pipe sinks: clocked as null sinks are and suspending alike, but writing all
 // they render to a pipe in the server's folder, where a recorder reads it (PipeSinkRecorder). A
-// pipe sink renders no rewinds: of a start mixed into a running stream, what the sink had
-// rendered already (at most a rendering, 2 ms with the monitor's recorder there) is lost, as the
-// monitor of a null sink, which rewinds, does not hear it either.
+// pipe sink renders no rewinds, and renders in blocks: it holds up to 4 ms ahead of what plays
+// with the monitor's recorder there. The engine writes a start mixed into a running stream past
+// what such a sink may hold; what the sink had rendered before a change got there is lost.
 class PrivateSoundServer {
 public:
     enum class Sinks { Null, Pipe };
