@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <atomic>
+
 // The application object the programs run on. A running program wakes about ten times a second
 // for its timers alone; QApplication::notify puts every one of those timer events through the
 // gesture manager's look-ups (any scroll area creates it) before delivering it, although a
@@ -15,4 +17,12 @@ public:
     ProgramApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Every event delivered so far, in any thread. All the program's work runs in the handling
+    // of an event, so a count that moved only by a timer's own event says nothing else has run
+    // since.
+    quint64 EventsDelivered() const { return m_eventsDelivered.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<quint64> m_eventsDelivered{0};
 };

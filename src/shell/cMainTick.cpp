@@ -31,6 +31,7 @@ void cMainTick::Reset() {
     m_lastCartGroupCheckMs = m_nowMs;
     m_lastResyncSlot = -1;
     m_nextResyncTryMs = kNotYet;
+    m_quietUntilMs = kNotYet;
 }
 
 SDDateTime cMainTick::localNow() {
@@ -42,45 +43,117 @@ double cMainTick::secondsSinceMs(qint64 epochMs) const {
 }
 
 double cMainTick::secondsSince(const SDDateTime& moment) {
+    return secondsSinceMs(epochMs(moment));
+}
+
+qint64 cMainTick::epochMs(const SDDateTime& moment) {
     for (const EpochOf& known : m_epochs) {
         if (known.Used && known.Moment == moment)
-            return secondsSinceMs(known.Ms);
+            return known.Ms;
     }
     EpochOf& slot = m_epochs[m_nextEpoch];
     m_nextEpoch = (m_nextEpoch + 1) % m_epochs.size();
     slot.Used = true;
     slot.Moment = moment;
     slot.Ms = moment.toDateTime().toMSecsSinceEpoch();
-    return secondsSinceMs(slot.Ms);
+    return slot.Ms;
 }
 
+// An idle program ticks ten times a second: reading the settings and the splits each time
+// costs more than everything else it does then.
 void cMainTick::Tick() {
     if (!m_target)
         return;
+    if (!quietAt(Clock::nowMSecsSinceEpoch()))
+        lookAndAct();
+    if (m_eventCount)
+        m_eventsSeen = m_eventCount();
+}
+
+bool cMainTick::quietAt(qint64 nowMs) const {
+    if (!m_eventCount || m_quietUntilMs == kNotYet || m_eventCount() != m_eventsSeen + 1)
+        return false;
+    // A wall clock set back may have gone back to another hour or day.
+    return nowMs >= m_lookedAtMs && nowMs < m_quietUntilMs;
+}
+
+void cMainTick::lookAndAct() {
     const IMainTickTarget::Settings settings = m_target->CurrentSettings();
     m_nowMs = Clock::nowMSecsSinceEpoch();
     m_mayAct.reset();
+    m_acted = false;
+    m_lookedAtMs = m_nowMs;
+    m_quietUntilMs = kNotYet;
+    const qint64 localMs = m_zone.toLocalMs(m_nowMs);
     checkControlSource(settings);
 
+    SDDateTime current{0, -1.0f};
+    if (settings.DropLateLogItems != 0 || settings.AutoPlayLogItems ||
+        settings.LogResyncMode != 0 || settings.LogFilesCheckMode != 0) {
+        checkCartGroups();
+        const SDDateTime now = LocalClock::toSD(localMs);
+        // The cued break is looked up across the splits, so it is read again only after the
+        // tick did something that may have moved it.
+        current = m_target->GetCurrentBreakDate();
+        if (current.Day > 0) {
+            if (dropLateBreak(settings, current, now))
+                current = m_target->GetCurrentBreakDate();
+            if (settings.AutoPlayLogItems && autoPlay(current))
+                current = m_target->GetCurrentBreakDate();
+        }
+        const int hour = hourOf(now);
+        if (checkLogFiles(settings, now, hour))
+            current = m_target->GetCurrentBreakDate();
+        resync(settings, current, now, hour);
+    }
+    if (!m_acted)
+        m_quietUntilMs = lookAgainMs(settings, current, localMs);
+}
+
+// Every moment at which a check can come due with nothing it reads changed. The hour and the day
+// turn on a whole minute, and a zone changes its offset only then, so the tick looks again at
+// each new minute of local time.
+qint64 cMainTick::lookAgainMs(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                              qint64 localMs) {
+    const auto atLocal = [&](qint64 local) { return m_nowMs + (local - localMs); };
+    qint64 due = atLocal((LocalClock::floorDivide(localMs, LocalClock::kMsPerMinute) + 1) *
+                         LocalClock::kMsPerMinute);
+    const auto dueBy = [&due](qint64 moment) { due = std::min(due, moment); };
+    const auto afterMs = [this](qint64 last, double seconds) {
+        return last == kNotYet ? m_nowMs : last + qint64(seconds * 1000.0);
+    };
+    if (settings.MasterMode == kControlSourceMode && !settings.QVTSourceLocation.isEmpty())
+        dueBy(afterMs(m_lastQVTSourceCheckMs, 1.0));
     if (settings.DropLateLogItems == 0 && !settings.AutoPlayLogItems &&
         settings.LogResyncMode == 0 && settings.LogFilesCheckMode == 0)
-        return;
-
-    checkCartGroups();
-    const SDDateTime now = localNow();
-    // The cued break is looked up across the splits, so it is read again only after the tick
-    // did something that may have moved it.
-    SDDateTime current = m_target->GetCurrentBreakDate();
-    if (current.Day > 0) {
-        if (dropLateBreak(settings, current, now))
-            current = m_target->GetCurrentBreakDate();
-        if (settings.AutoPlayLogItems && autoPlay(current))
-            current = m_target->GetCurrentBreakDate();
+        return due - kLookEarlyMs;
+    dueBy(afterMs(m_lastCartGroupCheckMs, kCartGroupCheckSeconds));
+    if (current.Day > 0 && current != m_droppedBreak) {
+        const qint64 at = epochMs(current);
+        if (settings.DropLateLogItems != 0)
+            dueBy(at + qint64(settings.DropLateLogItems) * 60 * 1000);
+        if (settings.AutoPlayLogItems)
+            dueBy(at - qint64(kAutoCueLeadSeconds * 1000.0));
     }
+    const SDDateTime now = LocalClock::toSD(localMs);
     const int hour = hourOf(now);
-    if (checkLogFiles(settings, now, hour))
-        current = m_target->GetCurrentBreakDate();
-    resync(settings, current, now, hour);
+    const qint64 hourStart =
+        LocalClock::floorDivide(localMs, kSecondsPerHour * 1000LL) * (kSecondsPerHour * 1000LL);
+    const qint64 dayStart =
+        LocalClock::floorDivide(localMs, LocalClock::kMsPerDay) * LocalClock::kMsPerDay;
+    if (settings.LogFilesCheckMode == 1)
+        dueBy(afterMs(epochMs(m_target->GetLastLogFileCheckSD()), settings.LogFilesCheckInterval));
+    else if (settings.LogFilesCheckMode == 2 && hour != m_lastLogCheckHour)
+        dueBy(atLocal(hourStart + qint64(settings.LogFilesCheckInterval * 1000.0f)));
+    if (settings.LogResyncMode != 0) {
+        if (now.Day > current.Day || now.Day > m_lastResyncDay)
+            dueBy(m_nowMs);
+        else if (settings.LogResyncMode == 1 && now.Day != m_lastResyncDay)
+            dueBy(atLocal(dayStart + qint64(settings.LogReSyncInterval * 1000.0f)));
+        else if (settings.LogResyncMode == 2 && hour != m_lastResyncHour)
+            dueBy(atLocal(hourStart + qint64(settings.LogReSyncInterval * 1000.0f)));
+    }
+    return due - kLookEarlyMs;
 }
 
 // Asked once a tick, and only when something falls due: on most ticks nothing does, and the
@@ -97,6 +170,7 @@ void cMainTick::checkControlSource(const IMainTickTarget::Settings& settings) {
         return;
     if (m_lastQVTSourceCheckMs != kNotYet && secondsSinceMs(m_lastQVTSourceCheckMs) < 1.0)
         return;
+    m_acted = true;
     m_target->CheckQVTSource();
     m_lastQVTSourceCheckMs = m_nowMs;
 }
@@ -107,6 +181,7 @@ void cMainTick::checkCartGroups() {
         return;
     if (!mayAct())
         return;
+    m_acted = true;
     if (m_target->CheckForCGUpdates())
         m_target->UpdateCartGroupDisplays();
     m_lastCartGroupCheckMs = m_nowMs;
@@ -119,6 +194,7 @@ bool cMainTick::dropLateBreak(const IMainTickTarget::Settings& settings, const S
     const double pastLimit = secondsSince(current) - double(settings.DropLateLogItems) * 60.0;
     if (pastLimit < 0.0 || current == m_droppedBreak || !mayAct())
         return false;
+    m_acted = true;
     m_droppedBreak = current;
     m_target->WriteToLogFile(QStringLiteral("[Code:ADT1] Automatically dumped ") +
                              bwGeneral::FormatISODateTime(current) +
@@ -144,6 +220,7 @@ bool cMainTick::autoPlay(const SDDateTime& current) {
         m_target->BreakPlay();
         acted = true;
     }
+    m_acted = m_acted || acted;
     return acted;
 }
 
@@ -159,6 +236,7 @@ bool cMainTick::checkLogFiles(const IMainTickTarget::Settings& settings, const S
     }
     if (!due || !mayAct())
         return false;
+    m_acted = true;
     m_target->CheckForUpdatedLogFile();
     m_target->CheckForFutureLogFiles();
     m_lastLogCheckHour = hour;
@@ -187,6 +265,7 @@ bool cMainTick::resync(const IMainTickTarget::Settings& settings, const SDDateTi
     // later, so that a log arriving after midnight is still cued that day.
     if (m_nextResyncTryMs != kNotYet && m_nowMs < m_nextResyncTryMs)
         return false;
+    m_acted = true;
     if (today != current.Day && !m_target->OpenLogFileByDate(today)) {
         m_nextResyncTryMs = m_nowMs + kResyncRetrySeconds * 1000;
         return false;

@@ -29,7 +29,8 @@ public:
 
     virtual ~IMainTickTarget() = default;
 
-    // Read afresh on every tick, so a change in the settings dialog counts at once.
+    // Read afresh on every tick after anything else happened, so a change in the settings
+    // dialog counts at the next tick.
     virtual Settings CurrentSettings() const = 0;
     virtual bool LogCopyInProgress() const = 0;
     virtual std::int32_t LogStatus() const = 0;
@@ -69,6 +70,11 @@ public:
     explicit cMainTick(IMainTickTarget& target) : m_target(&target) {}
     // Without a target the tick does nothing.
     void SetTarget(IMainTickTarget* target) { m_target = target; }
+    // The count of the events the application has delivered. While only the tick's own timer
+    // event came since the last tick, nothing the tick reads can have changed, and until a
+    // second before the first moment one of its checks can fall due a tick has nothing to do.
+    // Without it every tick reads and checks everything.
+    void SetEventCount(std::function<quint64()> count) { m_eventCount = std::move(count); }
 
     // What loading the profile does to the timing: checks and re-syncs count from now.
     void Reset();
@@ -78,6 +84,14 @@ public:
     class SplitsTarget;
 
 private:
+    static constexpr qint64 kLookEarlyMs = 1000;
+
+    // Nothing changed since the last tick and nothing can fall due yet.
+    bool quietAt(qint64 nowMs) const;
+    void lookAndAct();
+    // A second before the first moment a check can fall due while nothing the tick reads changes.
+    qint64 lookAgainMs(const IMainTickTarget::Settings& settings, const SDDateTime& current,
+                       qint64 localMs);
     // No log copy runs and the log does not play: the tick may do what falls due.
     bool mayAct();
     void checkControlSource(const IMainTickTarget::Settings& settings);
@@ -88,6 +102,7 @@ private:
     bool autoPlay(const SDDateTime& current);
     // Seconds from the moment until this tick's now; negative while it lies ahead.
     double secondsSince(const SDDateTime& moment);
+    qint64 epochMs(const SDDateTime& moment);
     double secondsSinceMs(qint64 epochMs) const;
     // This tick's now as local day and time.
     SDDateTime localNow();
@@ -124,6 +139,13 @@ private:
     std::int64_t m_lastResyncSlot = -1;
     // No re-sync before this moment: its day could not be opened just now.
     qint64 m_nextResyncTryMs = kNotYet;
+    std::function<quint64()> m_eventCount;
+    quint64 m_eventsSeen = 0;
+    // The last tick that read and checked everything, and until when nothing falls due after it.
+    qint64 m_lookedAtMs = kNotYet;
+    qint64 m_quietUntilMs = kNotYet;
+    // This tick called on the target, which may have changed what the next one reads.
+    bool m_acted = false;
 };
 
 class cMainTick::SplitsTarget : public IMainTickTarget {

@@ -5,6 +5,7 @@
 #include "IGraphicsRenderer.h"
 #include "INetworkMaster.h"
 #include "ISplitDisplay.h"
+#include "ProgramApplication.h"
 #include "cGlobalHotKeys.h"
 #include "cHardwareInputActions.h"
 #include "cHotKeyPreview.h"
@@ -27,6 +28,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Tavrin Network"));
     m_tmrPeriodic.setInterval(cMainTick::kIntervalMs);
     connect(&m_tmrPeriodic, &QTimer::timeout, this, [this] { m_tick.Tick(); });
+    if (const auto* application = qobject_cast<ProgramApplication*>(QCoreApplication::instance()))
+        m_tick.SetEventCount([application] { return application->EventsDelivered(); });
     connect(&m_timerScroll, &QTimer::timeout, this, [this] { scrollTimerTick(); });
     createRenderers();
     buildWidgets();

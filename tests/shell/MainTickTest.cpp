@@ -8,7 +8,9 @@
 
 #include <QStringList>
 
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -52,7 +54,13 @@ public:
     // The break that becomes current when the tick cues one, or when it checks the logs.
     std::optional<SDDateTime> currentAfterCue, currentAfterLogCheck;
 
-    Settings CurrentSettings() const override { return settings; }
+    // How often the tick read the settings.
+    mutable int settingsReads = 0;
+
+    Settings CurrentSettings() const override {
+        ++settingsReads;
+        return settings;
+    }
     bool LogCopyInProgress() const override {
         ++stateLooks;
         return logCopy;
@@ -391,6 +399,117 @@ TEST_F(MainTickInSummerTime, HoursAndLatenessAreTheZonesLocalTime) {
               QStringList({"log [Code:ADT1] Automatically dumped 2025-07-15T14:10:00 break "
                            "because not told to play within time allowed",
                            "cue 15 14:15:00 at-or-after"}));
+}
+
+// A tick told how many events the program delivered, beside one that reads and checks everything
+// every time, each with a target of its own: over the same stretch of ticks they must make the
+// same calls at the same ticks. Between ticks the program delivers nothing but each tick's own
+// timer event, except where a step says something else happened.
+class QuietMainTick : public MainTick {
+protected:
+    struct Step {
+        int dayOffset = 0;
+        // Applied to both targets before the tick, through an event of its own.
+        std::function<void(RecordingTarget&)> change;
+    };
+
+    void SetUp() override {
+        MainTick::SetUp();
+        for (RecordingTarget* each : {&target, &quietTarget}) {
+            each->settings.AutoPlayLogItems = true;
+            each->settings.DropLateLogItems = 2;
+            each->settings.LogResyncMode = 2;
+            each->settings.LogReSyncInterval = 30.0f;
+            each->settings.LogFilesCheckMode = 1;
+            each->settings.LogFilesCheckInterval = 60.0f;
+            each->recordCartGroups = true;
+            each->current = at("14:00:00");
+            each->lastLogCheck = at("13:30:00");
+        }
+        quietTick.SetTarget(&quietTarget);
+        quietTick.SetEventCount([this] { return events; });
+        quietTick.Reset();
+    }
+    // The calls of both ticks at each step; the differences, if any, as lines.
+    QStringList differences(const std::vector<std::pair<QTime, Step>>& steps) {
+        QStringList found;
+        for (const auto& [time, step] : steps) {
+            Clock::setManual(QDateTime(day().addDays(step.dayOffset), time));
+            if (step.change) {
+                step.change(target);
+                step.change(quietTarget);
+                ++events;
+            }
+            // The tick's own timer event.
+            ++events;
+            target.calls.clear();
+            quietTarget.calls.clear();
+            tick.Tick();
+            quietTick.Tick();
+            // A log check notes its time, as the splits do.
+            for (RecordingTarget* each : {&target, &quietTarget}) {
+                if (each->calls.contains("check logs"))
+                    each->lastLogCheck = SDDateTime::fromDateTime(Clock::now());
+            }
+            if (target.calls != quietTarget.calls)
+                found << time.toString("HH:mm:ss.zzz") + ": " + target.calls.join(", ") +
+                             " | quiet: " + quietTarget.calls.join(", ");
+        }
+        return found;
+    }
+    // Ticks every 100 ms from one time to another on the day of the case.
+    static std::vector<std::pair<QTime, Step>> ticks(const char* from, const char* to,
+                                                     int dayOffset = 0) {
+        std::vector<std::pair<QTime, Step>> steps;
+        const auto time = [](const char* text) {
+            return QTime::fromString(text, std::strlen(text) > 8 ? "HH:mm:ss.z" : "HH:mm:ss");
+        };
+        for (QTime t = time(from); t <= time(to); t = t.addMSecs(100))
+            steps.push_back({t, Step{dayOffset, {}}});
+        return steps;
+    }
+    int settingsReads(const RecordingTarget& which) const { return which.settingsReads; }
+
+    RecordingTarget quietTarget;
+    cMainTick quietTick;
+    quint64 events = 0;
+};
+
+// Through the break's cue five seconds ahead, its play, its drop two minutes late, the hour's
+// re-sync, the minute's log check and the two-minute cart-group check.
+TEST_F(QuietMainTick, DoesWhatEveryTickDoesAtTheSameTicksWhileNothingElseHappens) {
+    // Nothing is due until a second before the break's cue.
+    EXPECT_EQ(differences(ticks("13:58:00", "13:59:50")), QStringList());
+    EXPECT_EQ(settingsReads(target), 1101);
+    EXPECT_LT(settingsReads(quietTarget), 1101 / 5) << "most quiet ticks read nothing";
+    EXPECT_EQ(differences(ticks("13:59:50.1", "14:03:00")), QStringList());
+}
+
+// The wall clock set back over the hour: the hour's re-sync is due again at once.
+TEST_F(QuietMainTick, AWallClockSetBackIsLookedAtAtOnce) {
+    for (RecordingTarget* each : {&target, &quietTarget}) {
+        each->settings.AutoPlayLogItems = false;
+        each->settings.DropLateLogItems = 0;
+        each->current = at("15:00:00");
+    }
+    auto steps = ticks("14:00:40", "14:01:10");
+    for (auto& step : ticks("13:59:58", "14:00:40"))
+        steps.push_back(step);
+    EXPECT_EQ(differences(steps), QStringList());
+    EXPECT_LT(settingsReads(quietTarget), int(steps.size()) / 5);
+}
+
+// A change that comes through an event counts at the next tick: a break cued by hand for a time
+// close ahead, and the settings dialog switching the drop on.
+TEST_F(QuietMainTick, AChangeThatCameThroughAnEventCountsAtTheNextTick) {
+    auto steps = ticks("13:50:00", "13:51:00");
+    steps[100].second.change = [](RecordingTarget& each) { each.current = at("13:50:20"); };
+    steps[300].second.change = [](RecordingTarget& each) {
+        each.settings.AutoPlayLogItems = false;
+        each.current = at("13:47:00");
+    };
+    steps[450].second.change = [](RecordingTarget& each) { each.settings.DropLateLogItems = 3; };
+    EXPECT_EQ(differences(steps), QStringList());
 }
 
 // On real splits and files, with what goes down the tree recorded.
