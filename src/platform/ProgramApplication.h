@@ -22,6 +22,10 @@ public:
     // of an event, so a count that moved only by a timer's own event says nothing else has run
     // since.
     quint64 EventsDelivered() const { return m_eventsDelivered.load(std::memory_order_relaxed); }
+    // True within the handling of an event that itself runs within another's (a modal dialog's
+    // loop, a handler's processEvents): that other handler may go on changing things once it
+    // has control again, with no event of its own.
+    static bool DeliveringWithinAnother();
 
 private:
     std::atomic<quint64> m_eventsDelivered{0};

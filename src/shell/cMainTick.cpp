@@ -64,14 +64,19 @@ qint64 cMainTick::epochMs(const SDDateTime& moment) {
 void cMainTick::Tick() {
     if (!m_target)
         return;
-    if (!quietAt(Clock::nowMSecsSinceEpoch()))
+    const Events events = m_events ? m_events() : Events{};
+    if (!quietAt(Clock::nowMSecsSinceEpoch(), events))
         lookAndAct();
-    if (m_eventCount)
-        m_eventsSeen = m_eventCount();
+    // The handler this tick interrupted may change things once it goes on: the next tick looks.
+    if (events.Nested)
+        m_quietUntilMs = kNotYet;
+    if (m_events)
+        m_eventsSeen = m_events().Delivered;
 }
 
-bool cMainTick::quietAt(qint64 nowMs) const {
-    if (!m_eventCount || m_quietUntilMs == kNotYet || m_eventCount() != m_eventsSeen + 1)
+bool cMainTick::quietAt(qint64 nowMs, const Events& events) const {
+    if (!m_events || events.Nested || m_quietUntilMs == kNotYet ||
+        events.Delivered != m_eventsSeen + 1)
         return false;
     // A wall clock set back may have gone back to another hour or day.
     return nowMs >= m_lookedAtMs && nowMs < m_quietUntilMs;

@@ -70,11 +70,17 @@ public:
     explicit cMainTick(IMainTickTarget& target) : m_target(&target) {}
     // Without a target the tick does nothing.
     void SetTarget(IMainTickTarget* target) { m_target = target; }
-    // The count of the events the application has delivered. While only the tick's own timer
-    // event came since the last tick, nothing the tick reads can have changed, and until a
-    // second before the first moment one of its checks can fall due a tick has nothing to do.
-    // Without it every tick reads and checks everything.
-    void SetEventCount(std::function<quint64()> count) { m_eventCount = std::move(count); }
+    // What the application says of the events it delivers: how many so far, and whether the tick
+    // runs within the handling of another event, whose handler may go on changing things after
+    // it with no event of its own.
+    struct Events {
+        quint64 Delivered = 0;
+        bool Nested = false;
+    };
+    // While only the tick's own timer event came since the last tick, nothing the tick reads
+    // can have changed, and until a second before the first moment one of its checks can fall
+    // due a tick has nothing to do. Without it every tick reads and checks everything.
+    void SetEvents(std::function<Events()> events) { m_events = std::move(events); }
 
     // What loading the profile does to the timing: checks and re-syncs count from now.
     void Reset();
@@ -87,7 +93,7 @@ private:
     static constexpr qint64 kLookEarlyMs = 1000;
 
     // Nothing changed since the last tick and nothing can fall due yet.
-    bool quietAt(qint64 nowMs) const;
+    bool quietAt(qint64 nowMs, const Events& events) const;
     void lookAndAct();
     // A second before the first moment a check can fall due while nothing the tick reads changes.
     qint64 lookAgainMs(const IMainTickTarget::Settings& settings, const SDDateTime& current,
@@ -139,7 +145,7 @@ private:
     std::int64_t m_lastResyncSlot = -1;
     // No re-sync before this moment: its day could not be opened just now.
     qint64 m_nextResyncTryMs = kNotYet;
-    std::function<quint64()> m_eventCount;
+    std::function<Events()> m_events;
     quint64 m_eventsSeen = 0;
     // The last tick that read and checked everything, and until when nothing falls due after it.
     qint64 m_lookedAtMs = kNotYet;

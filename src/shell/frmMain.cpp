@@ -29,7 +29,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     m_tmrPeriodic.setInterval(cMainTick::kIntervalMs);
     connect(&m_tmrPeriodic, &QTimer::timeout, this, [this] { m_tick.Tick(); });
     if (const auto* application = qobject_cast<ProgramApplication*>(QCoreApplication::instance()))
-        m_tick.SetEventCount([application] { return application->EventsDelivered(); });
+        m_tick.SetEvents([application] {
+            return cMainTick::Events{application->EventsDelivered(),
+                                     ProgramApplication::DeliveringWithinAnother()};
+        });
     connect(&m_timerScroll, &QTimer::timeout, this, [this] { scrollTimerTick(); });
     createRenderers();
     buildWidgets();

@@ -411,6 +411,9 @@ protected:
         int dayOffset = 0;
         // Applied to both targets before the tick, through an event of its own.
         std::function<void(RecordingTarget&)> change;
+        // The tick runs within another event's handling, which applies this after it, with no
+        // event of its own.
+        std::function<void(RecordingTarget&)> changeAfterNestedTick;
     };
 
     void SetUp() override {
@@ -427,7 +430,7 @@ protected:
             each->lastLogCheck = at("13:30:00");
         }
         quietTick.SetTarget(&quietTarget);
-        quietTick.SetEventCount([this] { return events; });
+        quietTick.SetEvents([this] { return cMainTick::Events{events, nested}; });
         quietTick.Reset();
     }
     // The calls of both ticks at each step; the differences, if any, as lines.
@@ -444,8 +447,14 @@ protected:
             ++events;
             target.calls.clear();
             quietTarget.calls.clear();
+            nested = bool(step.changeAfterNestedTick);
             tick.Tick();
             quietTick.Tick();
+            nested = false;
+            if (step.changeAfterNestedTick) {
+                step.changeAfterNestedTick(target);
+                step.changeAfterNestedTick(quietTarget);
+            }
             // A log check notes its time, as the splits do.
             for (RecordingTarget* each : {&target, &quietTarget}) {
                 if (each->calls.contains("check logs"))
@@ -465,7 +474,7 @@ protected:
             return QTime::fromString(text, std::strlen(text) > 8 ? "HH:mm:ss.z" : "HH:mm:ss");
         };
         for (QTime t = time(from); t <= time(to); t = t.addMSecs(100))
-            steps.push_back({t, Step{dayOffset, {}}});
+            steps.push_back({t, Step{dayOffset, {}, {}}});
         return steps;
     }
     int settingsReads(const RecordingTarget& which) const { return which.settingsReads; }
@@ -473,6 +482,7 @@ protected:
     RecordingTarget quietTarget;
     cMainTick quietTick;
     quint64 events = 0;
+    bool nested = false;
 };
 
 // Through the break's cue five seconds ahead, its play, its drop two minutes late, the hour's
@@ -509,6 +519,17 @@ TEST_F(QuietMainTick, AChangeThatCameThroughAnEventCountsAtTheNextTick) {
         each.current = at("13:47:00");
     };
     steps[450].second.change = [](RecordingTarget& each) { each.settings.DropLateLogItems = 3; };
+    EXPECT_EQ(differences(steps), QStringList());
+}
+
+// A modal dialog's loop, or a handler's processEvents, runs the tick within the handling of
+// another event; what that handler changes after it, with no event of its own, counts at the
+// next tick.
+TEST_F(QuietMainTick, AChangeMadeAfterATickWithinAnotherEventsHandlingCountsAtTheNextTick) {
+    auto steps = ticks("13:50:00", "13:50:30");
+    steps[100].second.changeAfterNestedTick = [](RecordingTarget& each) {
+        each.current = at("13:50:12");
+    };
     EXPECT_EQ(differences(steps), QStringList());
 }
 
