@@ -59,6 +59,12 @@ qint64 cMainTick::epochMs(const SDDateTime& moment) {
     return slot.Ms;
 }
 
+// Any of the settings that turn on the tick's work on the log and its breaks.
+bool cMainTick::logChecksOn(const IMainTickTarget::Settings& settings) {
+    return settings.DropLateLogItems != 0 || settings.AutoPlayLogItems ||
+           settings.LogResyncMode != 0 || settings.LogFilesCheckMode != 0;
+}
+
 // An idle program ticks ten times a second: reading the settings and the splits each time
 // costs more than everything else it does then.
 void cMainTick::Tick() {
@@ -93,8 +99,7 @@ void cMainTick::lookAndAct() {
     checkControlSource(settings);
 
     SDDateTime current{0, -1.0f};
-    if (settings.DropLateLogItems != 0 || settings.AutoPlayLogItems ||
-        settings.LogResyncMode != 0 || settings.LogFilesCheckMode != 0) {
+    if (logChecksOn(settings)) {
         checkCartGroups();
         const SDDateTime now = LocalClock::toSD(localMs);
         // The cued break is looked up across the splits, so it is read again only after the
@@ -129,8 +134,7 @@ qint64 cMainTick::lookAgainMs(const IMainTickTarget::Settings& settings, const S
     };
     if (settings.MasterMode == kControlSourceMode && !settings.QVTSourceLocation.isEmpty())
         dueBy(afterMs(m_lastQVTSourceCheckMs, 1.0));
-    if (settings.DropLateLogItems == 0 && !settings.AutoPlayLogItems &&
-        settings.LogResyncMode == 0 && settings.LogFilesCheckMode == 0)
+    if (!logChecksOn(settings))
         return due - kLookEarlyMs;
     dueBy(afterMs(m_lastCartGroupCheckMs, kCartGroupCheckSeconds));
     if (current.Day > 0 && current != m_droppedBreak) {

@@ -99,6 +99,7 @@ private:
     qint64 lookAgainMs(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                        qint64 localMs);
     // No log copy runs and the log does not play: the tick may do what falls due.
+    static bool logChecksOn(const IMainTickTarget::Settings& settings);
     bool mayAct();
     void checkControlSource(const IMainTickTarget::Settings& settings);
     void checkCartGroups();
