@@ -5,7 +5,9 @@
 // span so that the machine's load falls on both alike. The program runs on the demo profile
 // with no break due, its audio going to a private PulseAudio server whose null sink suspends
 // whenever idle, measured once every program's debug log says its start-up memory settled (its
-// warm heap touched and what the start-up used marked unused) and a few seconds more. Off
+// warm heap touched and what the start-up used marked unused) and a few seconds more, over a
+// whole minute: what the program does once a minute (the log check, the clock's new minute)
+// then falls in every span once, as it does at a station, not in one span of three. Off
 // screen, and on an X display when one is given. Each run is a program of its own; the CPU of
 // a process is read from its CPU clock (nanoseconds, threads that ended included), the ratio
 // is taken within each run and its median is held to the goal. Prints min, median and max of
@@ -347,7 +349,7 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     Options options;
-    options.Seconds = std::max(1, BenchSupport::option(arguments, "--seconds", "20").toInt());
+    options.Seconds = std::max(1, BenchSupport::option(arguments, "--seconds", "60").toInt());
     options.Runs = BenchSupport::runsOption(arguments, 3);
     options.Pairs = std::max(1, BenchSupport::option(arguments, "--pairs", "3").toInt());
     const BenchSupport::ProgramChoice program =
