@@ -1,6 +1,7 @@
 #include "SinkTiming.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace SinkTiming {
 
@@ -54,6 +55,21 @@ void DeviceHold::Add(const Snapshot& timing) {
 qint64 DeviceHold::MostUs() const {
     const auto end = m_us.begin() + qsizetype(std::min(m_count, m_us.size()));
     return end == m_us.begin() ? 0 : *std::max_element(m_us.begin(), end);
+}
+
+namespace {
+bool agree(const OutputClock& one, const OutputClock& other) {
+    return std::abs(one.NsOf(other.Frame) - other.Ns) <= kRemixMarginUs * 1000;
+}
+} // namespace
+
+ClockCheck::Verdict ClockCheck::Add(const OutputClock& held, const OutputClock& fresh) {
+    if (agree(held, fresh) || (m_doubted && agree(*m_doubted, fresh))) {
+        m_doubted.reset();
+        return {fresh, true};
+    }
+    m_doubted = fresh;
+    return {held, false};
 }
 
 Rewrite RewriteUntaken(const Snapshot& timing, qint64 marginUs, int frameBytes, int rate) {

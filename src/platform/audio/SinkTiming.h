@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 // What a sound server says of a playing stream's buffer, and where in it the mix is written
@@ -65,6 +66,26 @@ public:
 private:
     std::array<qint64, 8> m_us{};
     size_t m_count = 0;
+};
+
+// A settled device keeps its pace, so the clocks of its answers agree to within the margin's fixed
+// part. One answer's clock that does not was measured while the device lagged behind its pace,
+// which a device made to wait makes up at once, or the device has really moved: a change placed by
+// the wrong one lands where the device has already taken the stream. A clock that disagrees is gone
+// by only once the next answer agrees with it; until then the clock held is kept for what plays,
+// and no change is placed from it.
+class ClockCheck {
+public:
+    struct Verdict {
+        OutputClock Clock; // the clock to go by
+        bool Holds = true; // whether a change may be placed from it
+    };
+    // held: the clock gone by so far, from settled answers; fresh: the latest settled answer's.
+    Verdict Add(const OutputClock& held, const OutputClock& fresh);
+    void Forget() { m_doubted.reset(); }
+
+private:
+    std::optional<OutputClock> m_doubted; // the last answer's clock, where it disagreed
 };
 
 // From a timing just given, of a stream that plays or is about to: from what the device will have

@@ -309,14 +309,15 @@ void cSinkOutput::timingArrived() {
         setClock(timing);
         hear();
     }
-    // A device that is still resuming cannot say when it will play: it is asked again shortly.
-    if (!m_clockKnown && m_running)
+    // A device that is still resuming cannot say when it will play, and one whose answer disagreed
+    // with the clock has not yet said which holds: it is asked again shortly.
+    if ((!m_clockKnown || m_clockDoubted) && m_running)
         armTimer(m_retryTimer, nowUs() + kTimingRetryUs, &cSinkOutput::retryTiming);
 }
 
 void cSinkOutput::retryTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
-    if (sink.m_running && !sink.m_done && !sink.m_clockKnown)
+    if (sink.m_running && !sink.m_done && (!sink.m_clockKnown || sink.m_clockDoubted))
         sink.askTiming();
 }
 
@@ -376,9 +377,10 @@ qint64 cSinkOutput::lastAnswerUs() const {
                                                : 0;
 }
 
-// Known from a device that had settled, and not thrown out by the device running dry since.
+// Known from a device that had settled, not thrown out by the device running dry since, and not
+// in doubt.
 bool cSinkOutput::clockHolds() const {
-    return m_clockKnown && m_clockSettled && !m_clockStale;
+    return m_clockKnown && m_clockSettled && !m_clockStale && !m_clockDoubted;
 }
 
 // From the clock, on a device that cannot take back what it has taken, a change is written past
@@ -391,16 +393,26 @@ qint64 cSinkOutput::remixMarginUs(bool fromClock) const {
 
 // The server has said when the mix's frames play. Where each frame lies in the stream holds as
 // long: every write goes out from this thread and libpulse moves the write index with each,
-// until the stream is flushed.
+// until the stream is flushed. A settled answer is held to the settled clock before it, unless
+// the stream ran dry since.
 void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     if (!timing.Playing)
         return;
     const qint64 mixed = m_mixer.OutputFrame();
-    m_clockSettled = askedOnceSettled();
-    m_clock = SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate,
-                                  !m_clockSettled);
+    const bool settled = askedOnceSettled();
+    const OutputClock fresh =
+        SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate, !settled);
     m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
-    m_clockAnswerUs = lastAnswerUs();
+    SinkTiming::ClockCheck::Verdict verdict{fresh, true};
+    if (settled && m_clockKnown && m_clockSettled && !m_clockStale)
+        verdict = m_clockCheck.Add(m_clock, fresh);
+    else
+        m_clockCheck.Forget();
+    if (verdict.Holds)
+        m_clockAnswerUs = lastAnswerUs();
+    m_clock = verdict.Clock;
+    m_clockDoubted = !verdict.Holds;
+    m_clockSettled = settled;
     m_clockKnown = true;
     m_clockStale = false;
 }

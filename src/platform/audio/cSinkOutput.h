@@ -115,6 +115,7 @@ private:
     bool m_clockKnown = false;             // the server has said when the mix's frames play
     bool m_clockStale = false;             // the device ran dry: when frames play moved
     bool m_clockSettled = false;           // known from an answer asked once the device had run
+    bool m_clockDoubted = false;           // the last answer disagreed with it: asked again
     qint64 m_startedAtNs = 0;              // when the stream was last uncorked to start
     qint64 m_timingAskedAtNs = 0;
     // How long the last timing requests took to reach the server.
@@ -127,6 +128,7 @@ private:
     // server has said, it is not believed to.
     bool m_deviceRewinds = false;
     SinkTiming::DeviceHold m_deviceHold;
+    SinkTiming::ClockCheck m_clockCheck;
     qint64 m_watchDueUs = -1;
     qint64 m_eventDueUs = -1; // when the event timer fires, -1 when it is off
     qint64 m_requestsSinceTiming = 0;

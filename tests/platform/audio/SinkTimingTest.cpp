@@ -242,6 +242,79 @@ TEST(RemixMargin, OnADeviceThatCannotRewindAChangeBeginsPastAllItMayHaveTaken) {
     EXPECT_TRUE(lostWithoutTheHold);
 }
 
+struct ClockCheckCase {
+    const char* Name;
+    // Each answer's clock, as ms later than the device truly plays (a device that lagged while the
+    // server measured), and what the output then goes by: held or not, ms off the truth.
+    std::vector<std::array<qint64, 3>> Answers; // {answer off, holds, clock off}
+};
+
+class ClockCheck : public testing::TestWithParam<ClockCheckCase> {};
+
+TEST_P(ClockCheck, GoesByAnAnswerThatDisagreesOnlyOnceTheNextAgrees) {
+    const OutputClock truth{1000, 1000 * kMs, kRate};
+    const auto off = [&](qint64 ms) {
+        return OutputClock{truth.Frame, truth.Ns + ms * kMs, kRate};
+    };
+    SinkTiming::ClockCheck check;
+    OutputClock held = truth;
+    for (const auto& [answerMs, holds, clockMs] : GetParam().Answers) {
+        SCOPED_TRACE(answerMs);
+        const auto verdict = check.Add(held, off(answerMs));
+        EXPECT_EQ(verdict.Holds, holds != 0);
+        EXPECT_EQ(verdict.Clock.Ns, off(clockMs).Ns);
+        held = verdict.Clock;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockCheck,
+    testing::Values(
+        // Answers a fraction of a ms apart keep the clock true to the device's pace.
+        ClockCheckCase{"Agreeing", {{{1, 1, 1}}, {{0, 1, 0}}, {{2, 1, 2}}}},
+        // Measured while the device lagged 13 ms: the next answer, true again, settles it.
+        ClockCheckCase{"ALoneAnswerFromALaggingDevice", {{{13, 0, 0}}, {{0, 1, 0}}}},
+        // The device really moved: two answers agree on it.
+        ClockCheckCase{"TheDeviceMoved", {{{13, 0, 0}}, {{13, 1, 13}}, {{13, 1, 13}}}},
+        // Two answers that disagree with the clock and with each other: the second one that
+        // agrees with the last decides.
+        ClockCheckCase{"AnswersThatDisagreeWithEachOther",
+                       {{{13, 0, 0}}, {{28, 0, 0}}, {{28, 1, 28}}}}),
+    [](const testing::TestParamInfo<ClockCheckCase>& info) {
+        return std::string(info.param.Name);
+    });
+
+// A device that renders ahead and cannot take back what it has taken, whose answer was measured
+// while it lagged 13.5 ms behind its pace (the server's thread made it wait; it makes that up at
+// once): a start placed from the clock that answer gives begins at a frame that plays before the
+// write gets there, and loses that much. Held to the clock before, that answer places nothing; the
+// next, true again, places the start where it plays whole.
+TEST(ClockCheck, AStartAfterAnAnswerFromALaggingDeviceBeginsAtAFrameStillToPlay) {
+    constexpr qint64 kNowNs = 1100 * kMs;
+    constexpr qint64 kServerUs = 400;
+    constexpr qint64 kHeldUs = 4000; // what the device holds ahead of what plays
+    const qint64 marginUs =
+        SinkTiming::RemixMarginUs({kServerUs, kServerUs, kServerUs}, kServerUs, kHeldUs);
+    const OutputClock truth{1000, 1000 * kMs, kRate};
+    const OutputClock lagging{truth.Frame, truth.Ns + 13'500'000, kRate};
+    const auto firstWritten = [&](const OutputClock& clock) {
+        const auto rewrite = SinkTiming::RewriteFromClock(clock, kFrameZeroIndex, kMixed, kNowNs,
+                                                          marginUs, kFrameBytes);
+        return (rewrite.Index - kFrameZeroIndex) / kFrameBytes;
+    };
+    // Taken by the device when the write gets there.
+    const qint64 taken =
+        truth.Frame + ((kNowNs - truth.Ns) / 1000 + kServerUs + kHeldUs) * kRate / 1'000'000;
+    EXPECT_LT(firstWritten(lagging), taken);
+
+    SinkTiming::ClockCheck check;
+    const auto doubted = check.Add(truth, lagging);
+    EXPECT_FALSE(doubted.Holds);
+    const auto next = check.Add(doubted.Clock, {truth.Frame + 48, truth.Ns + kMs, kRate});
+    ASSERT_TRUE(next.Holds);
+    EXPECT_GE(firstWritten(next.Clock), taken);
+}
+
 struct HoldCase {
     const char* Name;
     std::vector<qint64> HeldUs; // what the answers said the device held, in order
