@@ -59,7 +59,6 @@ qint64 cMainTick::epochMs(const SDDateTime& moment) {
     return slot.Ms;
 }
 
-// Any of the settings that turn on the tick's work on the log and its breaks.
 bool cMainTick::logChecksOn(const IMainTickTarget::Settings& settings) {
     return settings.DropLateLogItems != 0 || settings.AutoPlayLogItems ||
            settings.LogResyncMode != 0 || settings.LogFilesCheckMode != 0;

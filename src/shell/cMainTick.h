@@ -98,8 +98,9 @@ private:
     // A second before the first moment a check can fall due while nothing the tick reads changes.
     qint64 lookAgainMs(const IMainTickTarget::Settings& settings, const SDDateTime& current,
                        qint64 localMs);
-    // No log copy runs and the log does not play: the tick may do what falls due.
+    // Any of the settings that turn on the tick's work on the log and its breaks.
     static bool logChecksOn(const IMainTickTarget::Settings& settings);
+    // No log copy runs and the log does not play: the tick may do what falls due.
     bool mayAct();
     void checkControlSource(const IMainTickTarget::Settings& settings);
     void checkCartGroups();

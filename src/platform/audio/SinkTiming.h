@@ -82,6 +82,8 @@ public:
     };
     // held: the clock gone by so far, from settled answers; fresh: the latest settled answer's.
     Verdict Add(const OutputClock& held, const OutputClock& fresh);
+    // The last answer disagreed with the clock held, and no answer has yet said which holds.
+    bool Doubted() const { return m_doubted.has_value(); }
     void Forget() { m_doubted.reset(); }
 
 private:

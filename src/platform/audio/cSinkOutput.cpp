@@ -309,15 +309,13 @@ void cSinkOutput::timingArrived() {
         setClock(timing);
         hear();
     }
-    // A device that is still resuming cannot say when it will play, and one whose answer disagreed
-    // with the clock has not yet said which holds: it is asked again shortly.
-    if ((!m_clockKnown || m_clockDoubted) && m_running)
+    if (m_running && clockWanted())
         armTimer(m_retryTimer, nowUs() + kTimingRetryUs, &cSinkOutput::retryTiming);
 }
 
 void cSinkOutput::retryTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto& sink = *static_cast<cSinkOutput*>(self);
-    if (sink.m_running && !sink.m_done && (!sink.m_clockKnown || sink.m_clockDoubted))
+    if (sink.m_running && !sink.m_done && sink.clockWanted())
         sink.askTiming();
 }
 
@@ -377,10 +375,14 @@ qint64 cSinkOutput::lastAnswerUs() const {
                                                : 0;
 }
 
+bool cSinkOutput::clockWanted() const {
+    return !m_clockKnown || m_clockCheck.Doubted();
+}
+
 // Known from a device that had settled, not thrown out by the device running dry since, and not
 // in doubt.
 bool cSinkOutput::clockHolds() const {
-    return m_clockKnown && m_clockSettled && !m_clockStale && !m_clockDoubted;
+    return m_clockKnown && m_clockSettled && !m_clockStale && !m_clockCheck.Doubted();
 }
 
 // From the clock, on a device that cannot take back what it has taken, a change is written past
@@ -411,7 +413,6 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
     if (verdict.Holds)
         m_clockAnswerUs = lastAnswerUs();
     m_clock = verdict.Clock;
-    m_clockDoubted = !verdict.Holds;
     m_clockSettled = settled;
     m_clockKnown = true;
     m_clockStale = false;

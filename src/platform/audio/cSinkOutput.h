@@ -81,6 +81,9 @@ private:
     bool askedOnceSettled() const;
     qint64 lastAnswerUs() const;
     bool clockHolds() const;
+    // The server is to be asked again shortly: its device is still resuming, or its last answer
+    // disagreed with the clock and the next says which holds.
+    bool clockWanted() const;
     qint64 remixMarginUs(bool fromClock) const;
     void setClock(const SinkTiming::Snapshot& timing);
     void hear();
@@ -115,7 +118,6 @@ private:
     bool m_clockKnown = false;             // the server has said when the mix's frames play
     bool m_clockStale = false;             // the device ran dry: when frames play moved
     bool m_clockSettled = false;           // known from an answer asked once the device had run
-    bool m_clockDoubted = false;           // the last answer disagreed with it: asked again
     qint64 m_startedAtNs = 0;              // when the stream was last uncorked to start
     qint64 m_timingAskedAtNs = 0;
     // How long the last timing requests took to reach the server.
