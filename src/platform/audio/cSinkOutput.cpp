@@ -379,10 +379,14 @@ bool cSinkOutput::clockWanted() const {
     return !m_clockKnown || m_clockCheck.Doubted();
 }
 
-// Known from a device that had settled, not thrown out by the device running dry since, and not
-// in doubt.
+// Known from a device that had settled, and not thrown out by the device running dry since.
+bool cSinkOutput::settledClockKnown() const {
+    return m_clockKnown && m_clockSettled && !m_clockStale;
+}
+
+// A settled clock, and not in doubt.
 bool cSinkOutput::clockHolds() const {
-    return m_clockKnown && m_clockSettled && !m_clockStale && !m_clockCheck.Doubted();
+    return settledClockKnown() && !m_clockCheck.Doubted();
 }
 
 // From the clock, on a device that cannot take back what it has taken, a change is written past
@@ -406,7 +410,7 @@ void cSinkOutput::setClock(const SinkTiming::Snapshot& timing) {
         SinkTiming::ClockOf(timing, mixed, Clock::steadyNs(), kFrameBytes, m_sampleRate, !settled);
     m_frameZeroIndex = SinkTiming::FrameZeroIndex(timing, mixed, kFrameBytes);
     SinkTiming::ClockCheck::Verdict verdict{fresh, true};
-    if (settled && m_clockKnown && m_clockSettled && !m_clockStale)
+    if (settled && settledClockKnown())
         verdict = m_clockCheck.Add(m_clock, fresh);
     else
         m_clockCheck.Forget();

@@ -80,6 +80,7 @@ private:
     void rewrite(const SinkTiming::Rewrite& rewrite);
     bool askedOnceSettled() const;
     qint64 lastAnswerUs() const;
+    bool settledClockKnown() const;
     bool clockHolds() const;
     // The server is to be asked again shortly: its device is still resuming, or its last answer
     // disagreed with the clock and the next says which holds.
