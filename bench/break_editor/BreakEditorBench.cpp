@@ -5,8 +5,8 @@
 // the log and reads the log again. The carts are in a real cart store, each item its own cart
 // with its own (short) audio file, as at a station. Beside it the log player showing the same break
 // as the split's current break. Each figure is the main thread's CPU time, which the machine's load
-// does not stretch; the wall time is printed beside it. The sizes take turns, in a process that
-// has made its heap ready as the program does, after one uncounted opening.
+// does not stretch; the wall time is printed beside it. The sizes take turns on one CPU, in a
+// process that has made its heap ready as the program does, after one uncounted opening.
 //
 // break_editor_bench [--runs=<n>] [--sizes=<n>,<n>...]
 //
@@ -320,6 +320,12 @@ int main(int argc, char** argv) {
             return BenchSupport::cannotMeasure(why.toLocal8Bit().constData());
         sizes.push_back(std::move(size));
     }
+    // The sizes are compared with each other: all are measured on one CPU.
+    const int cpu = BenchSupport::keepThreadOnItsCpu();
+    if (cpu < 0)
+        std::printf("Not kept on one CPU: the sizes may be measured at different speeds\n");
+    else
+        std::printf("Measured on CPU %d\n", cpu);
     for (int run = -1; run < runs; ++run) {
         for (const auto& size : sizes) {
             DataRoot::setRoot(size->root.path());

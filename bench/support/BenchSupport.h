@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -45,6 +47,20 @@ inline qint64 threadCpuNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Keeps the calling thread, and the threads it starts from now on, on the CPU it runs on now, and
+// says which; -1 when it could not. A virtual machine's CPUs can run the same work at speeds
+// 1.4 times apart, each changing with the host's other work: figures compared with each other
+// are taken on one of them, whichever it is, so that the comparison does not measure the host.
+inline int keepThreadOnItsCpu() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0 ? cpu : -1;
 }
 
 // User and system CPU time of the process so far.
