@@ -156,9 +156,11 @@ private:
             } else {
                 QFile in(entry.filePath());
                 QFile out(target);
-                // Same times as well: a newer file would look changed since the profile was made.
+                // Same times as well: a newer file would look changed since the profile was made
+                // (a log newer than the split's copy is copied again). Written out first: a small
+                // file waits in QFile's buffer, and its writing at close would date it now.
                 copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
-                         out.write(in.readAll().replace(fromRoot, toRoot)) >= 0 &&
+                         out.write(in.readAll().replace(fromRoot, toRoot)) >= 0 && out.flush() &&
                          out.setFileTime(entry.lastModified(), QFileDevice::FileModificationTime);
             }
             if (!copied)
