@@ -12,8 +12,9 @@
 using BenchSupport::waitFor;
 using TreeMembers::kStartMs;
 
-BareTree::BareTree(QString sound, QString address, LogGoLegs& legs)
-    : m_legs(legs), m_sound(std::move(sound)), m_address(std::move(address)) {}
+BareTree::BareTree(QString sound, QString address, LogGoLegs& legs,
+                   const MachineSoundServers& servers)
+    : m_legs(legs), m_servers(servers), m_sound(std::move(sound)), m_address(std::move(address)) {}
 
 BareTree::~BareTree() {
     m_link.abort();
@@ -41,6 +42,8 @@ bool BareTree::startMaster() {
 
 bool BareTree::startSlave(Slave& slave, int n) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"),
+                       QString::fromLatin1(m_servers.Of(LogGoSinks::Slave(n))));
     environment.insert(QStringLiteral("PULSE_SINK"), QString::fromLatin1(LogGoSinks::Slave(n)));
     const QString name = QStringLiteral("bare") + QString::fromLatin1(LogGoSinks::Slave(n));
     environment.insert(m_legs.Environment(name));

@@ -2,6 +2,7 @@
 
 #include "LogGoLegs.h"
 #include "LogGoTree.h"
+#include "MachineSoundServers.h"
 
 #include <QProcess>
 #include <QTcpSocket>
@@ -11,13 +12,13 @@
 
 // The bare reference of the LOG GO bench: a bare master (bare_loggo_master) that passes each
 // line on at once, and bare slaves (bare_loggo_slave) that hold the bench's tone decoded in a
-// stream opened corked with the engine's latency and request size, each on the sink of the
-// program slave it stands beside, and start it as "LOG GO" arrives. Each notes the steps of its
-// starts into legs, as the programs do.
+// stream opened corked with the engine's latency and request size, each on the sound server
+// and sink of the program slave it stands beside, and start it as "LOG GO" arrives. Each notes the
+// steps of its starts into legs, as the programs do.
 class BareTree : public LogGoTree {
 public:
     // sound: the tone as a stereo file at 48 kHz; address: where the bare master listens.
-    BareTree(QString sound, QString address, LogGoLegs& legs);
+    BareTree(QString sound, QString address, LogGoLegs& legs, const MachineSoundServers& servers);
     ~BareTree() override;
 
     const char* Name() const override { return "bare"; }
@@ -38,6 +39,7 @@ private:
     void send(const QByteArray& line);
 
     LogGoLegs& m_legs;
+    const MachineSoundServers& m_servers;
     QString m_sound;
     QString m_address;
     QProcess m_master;

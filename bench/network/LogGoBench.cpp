@@ -6,8 +6,8 @@
 #include "HeardSound.h"
 #include "HeardStarts.h"
 #include "LogGoLegs.h"
+#include "MachineSoundServers.h"
 #include "MonitorRecorder.h"
-#include "PrivateSoundServer.h"
 #include "ProgramTree.h"
 #include "SinkControl.h"
 #include "TreeMembers.h"
@@ -62,9 +62,11 @@ bool waitEvery(const std::function<bool()>& condition, int timeoutMs, int stepMs
 // device does, and a start's first rendering reaches no monitor.
 class SlaveMonitors {
 public:
-    explicit SlaveMonitors(MonitorRecorder::Sink sinks) : m_sinks(sinks) {
+    SlaveMonitors(MonitorRecorder::Sink sinks, const MachineSoundServers& servers)
+        : m_sinks(sinks), m_servers(servers) {
         for (int n = 0; n < kSlaves; ++n)
-            m_recorders.push_back(std::make_unique<MonitorRecorder>(LogGoSinks::Slave(n), sinks));
+            m_recorders.push_back(std::make_unique<MonitorRecorder>(
+                LogGoSinks::Slave(n), sinks, servers.Of(LogGoSinks::Slave(n))));
     }
     bool Recording() const {
         return std::all_of(m_recorders.begin(), m_recorders.end(),
@@ -79,7 +81,8 @@ public:
         const QLatin1String settled(m_sinks == MonitorRecorder::Sink::KeptAwake ? "IDLE"
                                                                                 : "SUSPENDED");
         for (int n = 0; n < kSlaves; ++n) {
-            if (SinkControl::State(LogGoSinks::Slave(n)) != settled)
+            const QByteArray sink = LogGoSinks::Slave(n);
+            if (SinkControl::State(sink, m_servers.Of(sink)) != settled)
                 return false;
         }
         return true;
@@ -94,6 +97,7 @@ public:
 
 private:
     MonitorRecorder::Sink m_sinks;
+    const MachineSoundServers& m_servers;
     std::vector<std::unique_ptr<MonitorRecorder>> m_recorders;
 };
 
@@ -250,16 +254,14 @@ int Run(int rounds) {
     if (!folder.isValid())
         return BenchSupport::cannotMeasure("no folder for the tone and the steps noted");
     LogGoLegs legs(folder.path());
-    const PrivateSoundServer server(LogGoSinks::All(), PrivateSoundServer::Sinks::Pipe,
-                                    legs.Environment(QStringLiteral("server")));
-    if (!server.IsRunning())
-        return BenchSupport::cannotMeasure("no private PulseAudio server runs here");
-    legs.SetProcess(QStringLiteral("server"), server.ProcessId());
+    const MachineSoundServers servers(legs);
+    if (!servers.Running())
+        return BenchSupport::cannotMeasure("no private PulseAudio servers run here");
     const QString tone = folder.path() + QStringLiteral("/tone.wav");
     if (!BenchTone::Write(tone, BenchTone::kToneSeconds + 1.0, 48000, 2))
         return BenchSupport::cannotMeasure("the tone cannot be written");
-    ProgramTree programs(legs);
-    BareTree bare(tone, TreeMembers::address(3 + kSlaves), legs);
+    ProgramTree programs(legs, servers);
+    BareTree bare(tone, TreeMembers::address(3 + kSlaves), legs, servers);
     if (!programs.Start())
         return BenchSupport::cannotMeasure("the network programs did not start");
     if (!bare.Start())
@@ -268,7 +270,7 @@ int Run(int rounds) {
     bool met = true;
     for (const MonitorRecorder::Sink sinks :
          {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
-        const SlaveMonitors monitors(sinks);
+        const SlaveMonitors monitors(sinks, servers);
         if (!monitors.Recording())
             return BenchSupport::cannotMeasure("the slaves' sinks cannot be recorded");
         if (const char* why = measureCase(programs, bare, monitors, legs, rounds, met))

@@ -106,6 +106,10 @@ void LogGoLegs::SetProcess(const QString& name, qint64 pid) {
     m_processes[name].Pid = pid;
 }
 
+QString LogGoLegs::ServerOf(const QByteArray& sink) {
+    return QStringLiteral("server-") + QString::fromLatin1(sink);
+}
+
 void LogGoLegs::stand(qint64 pid, int tid) {
     Standing standing;
     if (tid == 0 || !readStanding(pid, tid, standing.RunNs, standing.WaitNs))
@@ -119,15 +123,15 @@ void LogGoLegs::Before() {
         if (process.Pid == 0)
             continue;
         stand(process.Pid, int(process.Pid));
-        if (name.contains(QLatin1String("slave"))) {
+        for (const int tid : process.SinkThread)
+            stand(process.Pid, tid);
+        const bool server = name.startsWith(ServerOf({})); // a slave machine's is named after it
+        if (!server && name.contains(QLatin1String("slave"))) {
             if (process.EngineTid == 0)
                 process.EngineTid = engineThread(process.Pid);
             stand(process.Pid, process.EngineTid);
         }
     }
-    if (const Process* server = process(QStringLiteral("server")))
-        for (const int tid : m_sinkThread)
-            stand(server->Pid, tid);
 }
 
 void LogGoLegs::Read() {
@@ -149,7 +153,7 @@ void LogGoLegs::Read() {
 void LogGoLegs::take(Process& process, const QByteArray& line) {
     const QList<QByteArray> words = line.split(' ');
     if (words.value(0) == "sink") {
-        m_sinkOfName.insert(words.value(2), words.value(1));
+        process.SinkOfName.insert(words.value(2), words.value(1));
         return;
     }
     if (words.size() < 5)
@@ -161,7 +165,7 @@ void LogGoLegs::take(Process& process, const QByteArray& line) {
                   words[4].toLongLong(),
                   words.mid(5)};
     if (record.Kind == "render" || record.Kind == "loud")
-        m_sinkThread.insert(record.Rest.value(0), record.Tid);
+        process.SinkThread.insert(record.Rest.value(0), record.Tid);
     process.Records.push_back(std::move(record));
 }
 
@@ -229,13 +233,16 @@ LogGoLegs::Start LogGoLegs::Of(const QString& side, int n, qint64 goNs, qint64 e
     start.HandedOn = step(asked, goNs);
     start.LockAcquiredNs = asked ? asked->Rest.value(0).toLongLong() : 0;
     start.Uncorked = step(first(slave, "cork", start.SlaveGot.Ns, {"0"}), goNs);
-    // Each side's slave n plays to the sink of the program slave n.
-    const QByteArray sink = m_sinkOfName.value(QStringLiteral("slave%1").arg(n + 1).toLatin1());
+    // Each side's slave n plays to the sink of the program slave n, on that machine's server.
+    const QByteArray sinkName = QStringLiteral("slave%1").arg(n + 1).toLatin1();
+    const QString server = ServerOf(sinkName);
+    const Process* serverProcess = process(server);
+    const QByteArray sink =
+        serverProcess ? serverProcess->SinkOfName.value(sinkName) : QByteArray();
     if (sink.isEmpty())
         return start;
     // The server resumes a sink, and renders it again, for other streams too (a recorder that
     // connects): only what follows the uncork is this start's.
-    const QString server = QStringLiteral("server");
     start.SinkResumed = step(first(server, "suspend", start.Uncorked.Ns, {sink, "0"}), goNs);
     start.ToneRendered = step(first(server, "loud", goNs, {sink}), goNs);
     // A sink that was already rendering when the stream started renders the tone without a pause.

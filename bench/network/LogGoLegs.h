@@ -11,8 +11,8 @@
 #include <vector>
 
 // Where the time of a LOG GO start went, leg by leg: what each side's master and slaves and the
-// sound server noted as they took each step (loggo_legs, preloaded into each: it only watches
-// the calls), and how long each thread that took a step ran and waited for a CPU since just
+// machines' sound servers noted as they took each step (loggo_legs, preloaded into each: it only
+// watches the calls), and how long each thread that took a step ran and waited for a CPU since just
 // before the LOG GO, as the scheduler counts it. A late start then says which leg was late and
 // whether the thread was held off the CPU meanwhile or was busy.
 class LogGoLegs {
@@ -20,11 +20,13 @@ public:
     // The records go to files in folder.
     explicit LogGoLegs(QString folder);
 
-    // What a process named name is started with to note its steps: "server", and for each side
-    // (its prefix: "" for the programs, "bare" for the bare processes) "<side>master" and
-    // "<side>slave<n>" (counting from 1).
+    // What a process named name is started with to note its steps: for each machine's sound
+    // server ServerOf(its sink), and for each side (its prefix: "" for the programs, "bare" for
+    // the bare processes) "<side>master" and "<side>slave<n>" (counting from 1).
     QProcessEnvironment Environment(const QString& name);
     void SetProcess(const QString& name, qint64 pid);
+    // The name of the sound server of the machine whose sink that is.
+    static QString ServerOf(const QByteArray& sink);
 
     // Just before a LOG GO: where the threads that take its steps stand.
     void Before();
@@ -79,6 +81,8 @@ private:
         qint64 Read = 0;
         QByteArray Partial;
         std::vector<Record> Records;
+        QHash<QByteArray, QByteArray> SinkOfName; // a server's: the sink pointer by its name
+        QHash<QByteArray, int> SinkThread;        // a server's: the thread that renders each sink
     };
     struct Standing {
         qint64 Ns = 0;
@@ -99,7 +103,5 @@ private:
 
     QString m_folder;
     std::map<QString, Process> m_processes;
-    QHash<QByteArray, QByteArray> m_sinkOfName; // the server's sink pointer by its name
-    QHash<QByteArray, int> m_sinkThread;        // the thread that renders each sink
     QHash<int, std::vector<Standing>> m_before; // by thread, before each LOG GO
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // One side of the LOG GO bench: a tree whose master is told "LOG GO" and whose slaves each start
-// a sound on a sink of their own of the bench's sound server.
+// a sound on the sink of their machine's sound server (MachineSoundServers).
 class LogGoTree {
 public:
     virtual ~LogGoTree() = default;
@@ -20,7 +20,8 @@ public:
     virtual void Dump() = 0;
 };
 
-// The sinks of the bench's sound server: the master's, then one for each slave.
+// The sinks of the bench's machines, each on its machine's sound server: the master's, then one
+// for each slave.
 namespace LogGoSinks {
 
 inline constexpr int kSlaves = 8;

@@ -40,8 +40,9 @@ public:
     std::vector<qint64> startedNs;
 };
 
-ProgramTree::ProgramTree(LogGoLegs& legs)
-    : m_legs(legs), m_breakTime(TreeMembers::firstBreak()), m_master(TreeMembers::address(2)) {}
+ProgramTree::ProgramTree(LogGoLegs& legs, const MachineSoundServers& servers)
+    : m_legs(legs), m_servers(servers), m_breakTime(TreeMembers::firstBreak()),
+      m_master(TreeMembers::address(2)) {}
 
 namespace {
 
@@ -51,13 +52,20 @@ void noteLegs(NetworkProgramUnderTest& program, LogGoLegs& legs, const QString& 
         program.setEnvironment(key, environment.value(key));
 }
 
+// The program plays to its machine's sound server, on the sink named after the machine.
+void playOn(NetworkProgramUnderTest& program, const MachineSoundServers& servers,
+            const QByteArray& sink) {
+    program.setEnvironment(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(servers.Of(sink)));
+    program.setEnvironment(QStringLiteral("PULSE_SINK"), QString::fromLatin1(sink));
+}
+
 } // namespace
 
 ProgramTree::~ProgramTree() = default;
 
 bool ProgramTree::makeMembers() {
     TreeMembers::runBuildUnderBench(m_master);
-    m_master.setEnvironment(QStringLiteral("PULSE_SINK"), LogGoSinks::Master());
+    playOn(m_master, m_servers, LogGoSinks::Master());
     noteLegs(m_master, m_legs, QStringLiteral("master"));
     if (!TreeMembers::make(m_master, "{BENCH-MASTER}",
                            {{"MasterMode", "1"},
@@ -68,7 +76,7 @@ bool ProgramTree::makeMembers() {
         return false;
     for (int n = 0; n < LogGoSinks::kSlaves; ++n) {
         auto slave = std::make_unique<ReportingSlave>(3 + n);
-        slave->program.setEnvironment(QStringLiteral("PULSE_SINK"), LogGoSinks::Slave(n));
+        playOn(slave->program, m_servers, LogGoSinks::Slave(n));
         noteLegs(slave->program, m_legs, QString::fromLatin1(LogGoSinks::Slave(n)));
         if (!TreeMembers::make(slave->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
                                {{"MasterMode", "2"}, {"MasterAddress", m_master.address()}},

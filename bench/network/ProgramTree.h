@@ -3,6 +3,7 @@
 #include "FakePlayoutClient.h"
 #include "LogGoLegs.h"
 #include "LogGoTree.h"
+#include "MachineSoundServers.h"
 #include "NetworkProgramUnderTest.h"
 
 #include <QDateTime>
@@ -14,12 +15,12 @@
 // The network programs of the LOG GO bench: a master that the play-out system tells "LOG CUE"
 // and "LOG GO" over its control port, and slave programs (network_bench_slave) that report when
 // their players are ready and, as their engines say, when they start. Every program plays the
-// demo profile with its carts' audio made the bench's tone (BenchTone), each to a sink of its
-// own; the break goes into the players first, as a master would. Each notes the steps of its
-// starts into legs.
+// demo profile with its carts' audio made the bench's tone (BenchTone), each to the sink of its
+// own machine's sound server; the break goes into the players first, as a master would. Each
+// notes the steps of its starts into legs.
 class ProgramTree : public LogGoTree {
 public:
-    explicit ProgramTree(LogGoLegs& legs);
+    ProgramTree(LogGoLegs& legs, const MachineSoundServers& servers);
     ~ProgramTree() override;
 
     const char* Name() const override { return "program"; }
@@ -41,6 +42,7 @@ private:
     void cue();
 
     LogGoLegs& m_legs;
+    const MachineSoundServers& m_servers;
     QDateTime m_breakTime;
     NetworkProgramUnderTest m_master;
     std::vector<std::unique_ptr<ReportingSlave>> m_slaves;

@@ -1,9 +1,10 @@
 /* The bare reference of the LOG GO bench's slaves: the least a slave does to start a sound when
- * its master says so. Connected to its master over TCP, and to the sound server (the sink named
- * in PULSE_SINK) by a stream opened corked with the engine's latency and request size, it holds
- * the sound decoded; at "LOG GO" it writes the sound and uncorks the stream at once, and at
- * "LOG DUMP" it corks and empties the stream again. It prints "ready" whenever it can start.
- * Usage: bare_loggo_slave <master address> <port> <wav file> <latency us> <request us> */
+ * its master says so. Connected to its master over TCP, and to the sound server (the one named
+ * in PULSE_SERVER, the sink named in PULSE_SINK) by a stream opened corked with the engine's
+ * latency and request size, it holds the sound decoded; at "LOG GO" it writes the sound and uncorks
+ * the stream at once, and at "LOG DUMP" it corks and empties the stream again. It prints "ready"
+ * whenever it can start. Usage: bare_loggo_slave <master address> <port> <wav file> <latency us>
+ * <request us> */
 #include <pulse/pulseaudio.h>
 #include <sndfile.h>
 

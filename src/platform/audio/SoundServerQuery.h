@@ -17,10 +17,12 @@ namespace SoundServerQuery {
 
 inline constexpr int kTimeoutMs = 5000;
 
-// Connects, runs the operation that ask starts (and whatever it started before on the same
-// connection, answered first) and waits until it is done; false when the server cannot be
-// reached in time or the operation failed.
-bool Ask(const std::function<pa_operation*(pa_context*)>& ask, int timeoutMs = kTimeoutMs);
+// Connects, to the server at that address or else the one the environment names, runs the
+// operation that ask starts (and whatever it started before on the same connection, answered
+// first) and waits until it is done; false when the server cannot be reached in time or the
+// operation failed.
+bool Ask(const std::function<pa_operation*(pa_context*)>& ask, int timeoutMs = kTimeoutMs,
+         const QByteArray& server = {});
 
 struct Sink {
     quint32 Index = 0;

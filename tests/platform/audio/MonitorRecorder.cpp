@@ -35,15 +35,16 @@ void signalLoop(pa_threaded_mainloop* loop) {
 
 } // namespace
 
-MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink)
+MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink, const QByteArray& server)
     : m_loop(pa_threaded_mainloop_new()), m_timeline(kRate), m_stretches(kGapFrames),
-      m_sinkOutput(PipeSinkRecorder::ForSink(sinkName)) {
+      m_sinkOutput(PipeSinkRecorder::ForSink(sinkName, server)) {
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "monitor recorder");
     pa_context_set_state_callback(
         m_context,
         [](pa_context*, void* loop) { signalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
         m_loop);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(),
+                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return;
     pa_threaded_mainloop_lock(m_loop);
     pa_threaded_mainloop_start(m_loop);
@@ -81,7 +82,7 @@ MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink)
     // what it rendered then, which no rewind takes back, would hold the next start back.
     if (m_stream && sink == Sink::KeptAwake) {
         while (!deadline.hasExpired()) {
-            const qint64 aheadUs = SinkControl::RenderedAheadUs(sinkName);
+            const qint64 aheadUs = SinkControl::RenderedAheadUs(sinkName, server);
             if (aheadUs >= 0 && aheadUs <= kSettledAheadUs)
                 break;
             QThread::msleep(kSettledAheadUs / 1000);

@@ -17,8 +17,9 @@ struct pa_stream;
 struct pa_threaded_mainloop;
 class PipeSinkRecorder;
 
-// A recorder on the monitor of the sound server's default sink, or of the sink named: when sound
-// played there, as a listener at the device would have heard it. It records on a thread of the
+// A recorder on the monitor of the sound server's default sink, or of the sink named, on the
+// server the environment names or the one at the address given: when sound played there, as a
+// listener at the device would have heard it. It records on a thread of the
 // client library of its own and does not keep the sink from suspending, unless asked to keep it
 // awake.
 //
@@ -50,7 +51,8 @@ public:
     // most.
     static constexpr qint64 kBlockNs = 2'000'000;
 
-    explicit MonitorRecorder(const QByteArray& sinkName = {}, Sink sink = Sink::MaySuspend);
+    explicit MonitorRecorder(const QByteArray& sinkName = {}, Sink sink = Sink::MaySuspend,
+                             const QByteArray& server = {});
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder&) = delete;
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;

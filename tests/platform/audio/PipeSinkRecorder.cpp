@@ -50,7 +50,7 @@ int bytesOf(PipeSinkRecorder::Sample sample) {
     return sample == PipeSinkRecorder::Sample::S16 ? 2 : 4;
 }
 
-std::optional<PipeSink> pipeSinkNamed(const QByteArray& sinkName) {
+std::optional<PipeSink> pipeSinkNamed(const QByteArray& sinkName, const QByteArray& server) {
     std::optional<PipeSink> found;
     const pa_sink_info_cb_t described = [](pa_context*, const pa_sink_info* info, int, void* into) {
         if (!info || !info->driver || !QByteArray(info->driver).contains("module-pipe-sink"))
@@ -63,16 +63,19 @@ std::optional<PipeSink> pipeSinkNamed(const QByteArray& sinkName) {
                          int(info->sample_spec.channels)};
     };
     const QByteArray name = sinkName.isEmpty() ? QByteArray("@DEFAULT_SINK@") : sinkName;
-    SoundServerQuery::Ask([&](pa_context* context) {
-        return pa_context_get_sink_info_by_name(context, name.constData(), described, &found);
-    });
+    SoundServerQuery::Ask(
+        [&](pa_context* context) {
+            return pa_context_get_sink_info_by_name(context, name.constData(), described, &found);
+        },
+        SoundServerQuery::kTimeoutMs, server);
     return found;
 }
 
 } // namespace
 
-std::unique_ptr<PipeSinkRecorder> PipeSinkRecorder::ForSink(const QByteArray& sinkName) {
-    const std::optional<PipeSink> sink = pipeSinkNamed(sinkName);
+std::unique_ptr<PipeSinkRecorder> PipeSinkRecorder::ForSink(const QByteArray& sinkName,
+                                                            const QByteArray& server) {
+    const std::optional<PipeSink> sink = pipeSinkNamed(sinkName, server);
     if (!sink)
         return nullptr;
     auto recorder =

@@ -31,9 +31,11 @@ public:
     // Quiet runs shorter than this within a sound are silence the sink rendered there.
     static constexpr qint64 kGapNs = 1'000'000;
 
-    // The pipe of the sink (the default one unless named); null where it is not a pipe sink of
-    // a format read here, or its pipe cannot be opened.
-    static std::unique_ptr<PipeSinkRecorder> ForSink(const QByteArray& sinkName);
+    // The pipe of the sink (the default one unless named) of the server the environment names, or
+    // of the one at the address given; null where it is not a pipe sink of a format read here, or
+    // its pipe cannot be opened.
+    static std::unique_ptr<PipeSinkRecorder> ForSink(const QByteArray& sinkName,
+                                                     const QByteArray& server = {});
 
     // Reads the pipe at path from now on; what it held already is left out.
     PipeSinkRecorder(const QString& path, Sample sample, int rate, int channels);

@@ -16,7 +16,9 @@
 // silence, so that every start after a pause starts it from suspended. A bench whose programs
 // each play to a device of their own names a sink for each (the first is the default); a
 // program picks its sink by PULSE_SINK in its environment. A bench that watches the server at
-// work gives it what to add to its environment.
+// work gives it what to add to its environment. The server becomes this process's own (and its
+// children's) unless asked to stand apart, as a server of another machine of a bench does:
+// then its clients are given its Address().
 //
 // A bench asks for pipe sinks: clocked as null sinks are and suspending alike, but writing all
 // they render to a pipe in the server's folder, where a recorder reads it (PipeSinkRecorder). A
@@ -26,9 +28,10 @@
 class PrivateSoundServer {
 public:
     enum class Sinks { Null, Pipe };
+    enum class Use { ThisProcess, Apart };
 
     explicit PrivateSoundServer(const QStringList& sinkNames = {}, Sinks sinks = Sinks::Null,
-                                const QProcessEnvironment& added = {}) {
+                                const QProcessEnvironment& added = {}, Use use = Use::ThisProcess) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !m_folder.isValid())
             return;
@@ -61,10 +64,15 @@ public:
         m_server.start(program, arguments);
         if (!m_server.waitForStarted(3000))
             return;
-        if (WaitUntil([&] { return QFileInfo::exists(socket); }, 5000))
-            qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        if (!WaitUntil([&] { return QFileInfo::exists(socket); }, 5000))
+            return;
+        m_address = ("unix:" + socket).toUtf8();
+        if (use == Use::ThisProcess)
+            qputenv("PULSE_SERVER", m_address);
     }
     bool IsRunning() const { return m_server.state() == QProcess::Running; }
+    // Where its clients reach it, as PULSE_SERVER names it; empty until it listens.
+    QByteArray Address() const { return m_address; }
     qint64 ProcessId() const { return m_server.processId(); }
 
     // Waits until the sink (the first unless named) has suspended: nothing plays on it any more.
@@ -91,4 +99,5 @@ public:
 private:
     QTemporaryDir m_folder;
     QProcess m_server;
+    QByteArray m_address;
 };

@@ -3,6 +3,7 @@
 #include "AudioTestHelpers.h"
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
+#include "SinkControl.h"
 #include "cPlayers.h"
 
 #include <QStringList>
@@ -80,3 +81,19 @@ TEST_F(SoundServerQueryTest, FindsNoSinksWhereNoServerAnswers) {
 }
 
 } // namespace
+
+// A bench gives each of its machines a server of its own: a question sent to one's address is
+// answered there, while the server the environment names stays this process's own.
+TEST_F(SoundServerQueryTest, AsksTheServerAtTheAddressGiven) {
+    const QByteArray own = qgetenv("PULSE_SERVER");
+    const PrivateSoundServer apart({QStringLiteral("elsewhere")}, PrivateSoundServer::Sinks::Null,
+                                   {}, PrivateSoundServer::Use::Apart);
+    ASSERT_TRUE(apart.IsRunning());
+    ASSERT_FALSE(apart.Address().isEmpty());
+    EXPECT_EQ(qgetenv("PULSE_SERVER"), own);
+    EXPECT_NE(apart.Address(), own);
+    EXPECT_FALSE(SinkControl::State("elsewhere", apart.Address()).isEmpty());
+    EXPECT_TRUE(SinkControl::State("elsewhere").isEmpty());
+    EXPECT_TRUE(SinkControl::State("zulu", apart.Address()).isEmpty());
+    EXPECT_FALSE(SinkControl::State("zulu").isEmpty());
+}
