@@ -125,7 +125,8 @@ void LogGoLegs::Before() {
         stand(process.Pid, int(process.Pid));
         for (const int tid : process.SinkThread)
             stand(process.Pid, tid);
-        const bool server = name.startsWith(ServerOf({})); // a slave machine's is named after it
+        // A slave machine's server has "slave" in its name too.
+        const bool server = name.startsWith(ServerOf({}));
         if (!server && name.contains(QLatin1String("slave"))) {
             if (process.EngineTid == 0)
                 process.EngineTid = engineThread(process.Pid);
