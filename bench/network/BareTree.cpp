@@ -42,9 +42,7 @@ bool BareTree::startMaster() {
 
 bool BareTree::startSlave(Slave& slave, int n) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_SERVER"),
-                       QString::fromLatin1(m_servers.Of(LogGoSinks::Slave(n))));
-    environment.insert(QStringLiteral("PULSE_SINK"), QString::fromLatin1(LogGoSinks::Slave(n)));
+    environment.insert(m_servers.PlayingOn(LogGoSinks::Slave(n)));
     const QString name = QStringLiteral("bare") + QString::fromLatin1(LogGoSinks::Slave(n));
     environment.insert(m_legs.Environment(name));
     slave.Process.setProcessEnvironment(environment);

@@ -5,6 +5,7 @@
 #include "PrivateSoundServer.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <map>
@@ -37,6 +38,14 @@ public:
     QByteArray Of(const QByteArray& sink) const {
         const auto found = m_servers.find(sink);
         return found == m_servers.end() ? QByteArray() : found->second->Address();
+    }
+
+    // What a process of that machine is started with to play to its server, on that sink.
+    QProcessEnvironment PlayingOn(const QByteArray& sink) const {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(Of(sink)));
+        environment.insert(QStringLiteral("PULSE_SINK"), QString::fromLatin1(sink));
+        return environment;
     }
 
 private:

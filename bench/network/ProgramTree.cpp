@@ -46,17 +46,9 @@ ProgramTree::ProgramTree(LogGoLegs& legs, const MachineSoundServers& servers)
 
 namespace {
 
-void noteLegs(NetworkProgramUnderTest& program, LogGoLegs& legs, const QString& name) {
-    const QProcessEnvironment environment = legs.Environment(name);
+void addEnvironment(NetworkProgramUnderTest& program, const QProcessEnvironment& environment) {
     for (const QString& key : environment.keys())
         program.setEnvironment(key, environment.value(key));
-}
-
-// The program plays to its machine's sound server, on the sink named after the machine.
-void playOn(NetworkProgramUnderTest& program, const MachineSoundServers& servers,
-            const QByteArray& sink) {
-    program.setEnvironment(QStringLiteral("PULSE_SERVER"), QString::fromLatin1(servers.Of(sink)));
-    program.setEnvironment(QStringLiteral("PULSE_SINK"), QString::fromLatin1(sink));
 }
 
 } // namespace
@@ -65,8 +57,8 @@ ProgramTree::~ProgramTree() = default;
 
 bool ProgramTree::makeMembers() {
     TreeMembers::runBuildUnderBench(m_master);
-    playOn(m_master, m_servers, LogGoSinks::Master());
-    noteLegs(m_master, m_legs, QStringLiteral("master"));
+    addEnvironment(m_master, m_servers.PlayingOn(LogGoSinks::Master()));
+    addEnvironment(m_master, m_legs.Environment(QStringLiteral("master")));
     if (!TreeMembers::make(m_master, "{BENCH-MASTER}",
                            {{"MasterMode", "1"},
                             {"MasterTavrinControlPort", QString::number(kControlPort)},
@@ -76,8 +68,9 @@ bool ProgramTree::makeMembers() {
         return false;
     for (int n = 0; n < LogGoSinks::kSlaves; ++n) {
         auto slave = std::make_unique<ReportingSlave>(3 + n);
-        playOn(slave->program, m_servers, LogGoSinks::Slave(n));
-        noteLegs(slave->program, m_legs, QString::fromLatin1(LogGoSinks::Slave(n)));
+        addEnvironment(slave->program, m_servers.PlayingOn(LogGoSinks::Slave(n)));
+        addEnvironment(slave->program,
+                       m_legs.Environment(QString::fromLatin1(LogGoSinks::Slave(n))));
         if (!TreeMembers::make(slave->program, QStringLiteral("{BENCH-SLAVE-%1}").arg(n),
                                {{"MasterMode", "2"}, {"MasterAddress", m_master.address()}},
                                m_breakTime) ||

@@ -18,8 +18,8 @@ bool Ask(const std::function<pa_operation*(pa_context*)>& ask, int timeoutMs,
     const QDeadlineTimer deadline(timeoutMs);
     bool done = false;
     // No server is started on our behalf, as the audio engine's own connection asks.
-    if (pa_context_connect(context, server.isEmpty() ? nullptr : server.constData(),
-                           PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+    if (pa_context_connect(context, ServerOrDefault(server), PA_CONTEXT_NOAUTOSPAWN, nullptr) >=
+        0) {
         pa_operation* operation = nullptr;
         while (!deadline.hasExpired()) {
             const pa_context_state_t state = pa_context_get_state(context);

@@ -17,6 +17,12 @@ namespace SoundServerQuery {
 
 inline constexpr int kTimeoutMs = 5000;
 
+// The server as a client connects to it: the one at that address, or (null) the one the
+// environment names.
+inline const char* ServerOrDefault(const QByteArray& address) {
+    return address.isEmpty() ? nullptr : address.constData();
+}
+
 // Connects, to the server at that address or else the one the environment names, runs the
 // operation that ask starts (and whatever it started before on the same connection, answered
 // first) and waits until it is done; false when the server cannot be reached in time or the

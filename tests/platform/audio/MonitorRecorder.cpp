@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "PipeSinkRecorder.h"
 #include "SinkControl.h"
+#include "SoundServerQuery.h"
 #include "ThreadHandOff.h"
 
 #include <pulse/context.h>
@@ -43,7 +44,7 @@ MonitorRecorder::MonitorRecorder(const QByteArray& sinkName, Sink sink, const QB
         m_context,
         [](pa_context*, void* loop) { signalLoop(static_cast<pa_threaded_mainloop*>(loop)); },
         m_loop);
-    if (pa_context_connect(m_context, server.isEmpty() ? nullptr : server.constData(),
+    if (pa_context_connect(m_context, SoundServerQuery::ServerOrDefault(server),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return;
     pa_threaded_mainloop_lock(m_loop);

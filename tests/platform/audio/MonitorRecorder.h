@@ -19,9 +19,8 @@ class PipeSinkRecorder;
 
 // A recorder on the monitor of the sound server's default sink, or of the sink named, on the
 // server the environment names or the one at the address given: when sound played there, as a
-// listener at the device would have heard it. It records on a thread of the
-// client library of its own and does not keep the sink from suspending, unless asked to keep it
-// awake.
+// listener at the device would have heard it. It records on a thread of the client library of
+// its own and does not keep the sink from suspending, unless asked to keep it awake.
 //
 // Frames are dated by the server's answers on the recording stream (MonitorTimeline), asked
 // after a delivery whenever no question is waiting, not by when they arrive: the sink hands the

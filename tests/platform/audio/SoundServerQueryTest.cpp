@@ -80,8 +80,6 @@ TEST_F(SoundServerQueryTest, FindsNoSinksWhereNoServerAnswers) {
     EXPECT_TRUE(sinks.DefaultName.isEmpty());
 }
 
-} // namespace
-
 // A bench gives each of its machines a server of its own: a question sent to one's address is
 // answered there, while the server the environment names stays this process's own.
 TEST_F(SoundServerQueryTest, AsksTheServerAtTheAddressGiven) {
@@ -97,3 +95,5 @@ TEST_F(SoundServerQueryTest, AsksTheServerAtTheAddressGiven) {
     EXPECT_TRUE(SinkControl::State("zulu", apart.Address()).isEmpty());
     EXPECT_FALSE(SinkControl::State("zulu").isEmpty());
 }
+
+} // namespace
