@@ -6,7 +6,9 @@
 // was held at a time meanwhile, in its own CPU time between the ticks of a 1 ms timer (which
 // the machine's load does not stretch); and the resident memory the store and the browser
 // added. Beside it, the network program itself on the demo profile, exec to its main window
-// shown, with the demo's 30 carts and with the catalogue's carts added, taking turns.
+// shown, with the demo's 30 carts and with the catalogue's carts added, taking turns; and, for
+// information, exec to the break due at the start cued, which waits for the store's first read
+// and may come after the window.
 //
 // audio_browser_bench [--runs=<n>] [--sizes=<n>,...] [--address=<address>] [--program=<path>]
 //
@@ -261,19 +263,27 @@ int measureStart(int carts, int runs, const QString& programFile, const QString&
         return demo.NotShown("the program's first start did not show its window");
     if (!station.MsToShown(kStartMs))
         return station.NotShown("the program's first start did not show its window");
-    std::vector<double> demoMs, stationMs;
+    std::vector<double> demoMs, stationMs, demoCuedMs, stationCuedMs;
     for (int run = 0; run < runs; ++run) {
-        const std::optional<double> demoRun = demo.MsToShown(kStartMs);
+        const auto demoRun = demo.MsToShownAndCued(kStartMs);
         if (!demoRun)
-            return demo.NotShown("a start of the program did not show its window");
-        const std::optional<double> stationRun = station.MsToShown(kStartMs);
+            return demo.NotShown("a start of the program did not show its window and cue");
+        const auto stationRun = station.MsToShownAndCued(kStartMs);
         if (!stationRun)
-            return station.NotShown("a start of the program did not show its window");
-        demoMs.push_back(*demoRun);
-        stationMs.push_back(*stationRun);
+            return station.NotShown("a start of the program did not show its window and cue");
+        demoMs.push_back(demoRun->Shown);
+        stationMs.push_back(stationRun->Shown);
+        demoCuedMs.push_back(demoRun->BreakCued);
+        stationCuedMs.push_back(stationRun->BreakCued);
     }
     const Spread demoSpread = printSpread("  program start, the demo's 30 carts", demoMs, "ms");
     const Spread stationSpread = printSpread("  program start, the carts added", stationMs, "ms");
+    const Spread demoCued =
+        printSpread("  start to the break cued, the demo's 30 carts", demoCuedMs, "ms");
+    const Spread stationCued =
+        printSpread("  start to the break cued, the carts added", stationCuedMs, "ms");
+    std::printf("  start to the break cued with the carts / with the demo's (medians): %.2f\n",
+                stationCued.Median / demoCued.Median);
     const double ratio = stationSpread.Median / demoSpread.Median;
     std::printf("  program start with the carts / with the demo's (medians): %.2f\n", ratio);
     if (carts == kGoalCarts)

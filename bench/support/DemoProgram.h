@@ -26,6 +26,9 @@
 class DemoProgram {
 public:
     static constexpr const char* kShownLine = "Main window shown";
+    // The debug log's end of a cue of the whole network (each split's cue ends "(n) Finish
+    // BreakCueSD").
+    static constexpr const char* kBreakCuedLine = "     Finish BreakCueSD\r\n";
 
     // With sameProfileAs, a copy of that program's profile, not yet started, whose audio files
     // are hard links to its own: a bench running several programs side by side needs the
@@ -84,14 +87,19 @@ public:
     // Starts the program and gives the milliseconds until its main window shows, then ends it;
     // nothing when it did not show within the time given.
     std::optional<double> MsToShown(int timeoutMs) {
-        const qint64 start = BenchSupport::steadyNs();
-        if (!Start() || !BenchSupport::waitFor([&] { return Shown() || !Running(); }, timeoutMs) ||
-            !Shown())
-            return std::nullopt;
-        const double ms = double(BenchSupport::steadyNs() - start) / 1e6;
-        Stop();
-        return ms;
+        const std::optional<StartMs> start = msToShown(timeoutMs, false);
+        if (start)
+            return start->Shown;
+        return std::nullopt;
     }
+
+    struct StartMs {
+        double Shown = 0.0;
+        double BreakCued = 0.0;
+    };
+    // The same, and the milliseconds until the break due at the start is cued, which may come
+    // after the window; nothing when either did not come within the time given.
+    std::optional<StartMs> MsToShownAndCued(int timeoutMs) { return msToShown(timeoutMs, true); }
 
     // Whether this start has ended with the main window shown, as its debug log says.
     bool Shown() const {
@@ -134,6 +142,27 @@ public:
     }
 
 private:
+    std::optional<StartMs> msToShown(int timeoutMs, bool andCued) {
+        const qint64 start = BenchSupport::steadyNs();
+        const auto msSinceStart = [start] {
+            return double(BenchSupport::steadyNs() - start) / 1e6;
+        };
+        if (!Start() || !BenchSupport::waitFor([&] { return Shown() || !Running(); }, timeoutMs) ||
+            !Shown())
+            return std::nullopt;
+        StartMs ms{msSinceStart(), 0.0};
+        if (andCued) {
+            const auto cued = [this] {
+                return LogSinceStart().contains(QLatin1String(kBreakCuedLine));
+            };
+            if (!BenchSupport::waitFor([&] { return cued() || !Running(); }, timeoutMs) || !cued())
+                return std::nullopt;
+            ms.BreakCued = msSinceStart();
+        }
+        Stop();
+        return ms;
+    }
+
     // The files of one root in another, its audio files as hard links; the other files name
     // their new root where they named the old one.
     static bool copyRoot(const QString& from, const QString& to) {

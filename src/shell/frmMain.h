@@ -7,6 +7,7 @@
 #include "ProgramStartup.h"
 #include "SDDateTime.h"
 #include "cMainTick.h"
+#include "cWhenCartsAnswer.h"
 #include "frmAdLogViewer.h"
 #include "frmQuickWebBrowser.h"
 
@@ -22,6 +23,7 @@
 class IGraphicsRenderServices;
 class IGraphicsRenderer;
 class IHardwareOutputs;
+class IPlayoutAudio;
 class INetworkMaster;
 class ISplitDisplay;
 class QAction;
@@ -305,6 +307,7 @@ private:
     // The break due by the clock; after the day's last break, the next day's first, as when
     // that break has played.
     void cueBreakDueNow();
+    static IPlayoutAudio* itemStore();
     void unloadSplitWindow(int splitNumber);
     void unloadSplitWindows();
     void setSplitMenuEntry(int splitNumber, const QString& caption);
@@ -353,6 +356,7 @@ private:
     std::unique_ptr<cMainTick::SplitsTarget> m_tickTarget;
     cMainTick m_tick;
     QTimer m_tmrPeriodic;
+    cWhenCartsAnswer m_whenCartsAnswer;
     QTimer m_timerScroll;
     QString m_timerScrollTag;
     bool m_logUpDone = false;

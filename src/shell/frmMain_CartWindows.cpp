@@ -12,13 +12,9 @@
 // The audio browser, loaded hidden at start-up and shown from the View menu, the break editor
 // and the pad; the pad window, loaded hidden on the pad's first use.
 
-namespace {
-
-IPlayoutAudio* itemStore() {
+IPlayoutAudio* frmMain::itemStore() {
     return gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
 }
-
-} // namespace
 
 void frmMain::loadAudioBrowser() {
     frmAudioBrowser::Services services;

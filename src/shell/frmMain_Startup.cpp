@@ -178,7 +178,8 @@ ProgramStartup::Refusal frmMain::createSplits() {
     LayoutStrips();
     log(QStringLiteral("Pre-Display main window"));
     loadAudioBrowser();
-    m_tmrPeriodic.start();
+    // After the break due now is cued, as the tick would otherwise cue one of its own.
+    m_whenCartsAnswer.Run(itemStore(), [this] { m_tmrPeriodic.start(); });
     log(QStringLiteral("Main window shown"));
     return {};
 }
@@ -303,8 +304,14 @@ bool frmMain::LoadSettings() {
         if (running && !keep)
             split.BreakCueSD(playing, false, true, true);
     }
+    // At a large catalogue the cue waits for the store's first read, and the window shows
+    // meanwhile; a break that the network or a key cued or started in between stands.
     if (!running)
-        cueBreakDueNow();
+        m_whenCartsAnswer.Run(itemStore(), [this, cuedBefore = m_splits->GetCurrentBreakDate()] {
+            if (m_splits && !m_splits->LogRunning() &&
+                m_splits->GetCurrentBreakDate() == cuedBefore)
+                cueBreakDueNow();
+        });
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();
     UpdateAudioCaption();
@@ -474,6 +481,7 @@ void frmMain::releaseAll() {
     // the unload lets go.
     if (gCommandProcessor)
         gCommandProcessor->Close();
+    m_whenCartsAnswer.Drop();
     m_tmrPeriodic.stop();
     m_timerScroll.stop();
     unloadSplitWindows();

@@ -8,6 +8,8 @@
 #include "TavrinNet3_FN.h"
 #include "frmMain.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,7 +77,16 @@ protected:
         window->SetServices(services);
         window->resize(1280, 800);
         ASSERT_TRUE(window->Load());
+        if (waitsForStartWork())
+            ASSERT_TRUE(StartWorkDone(*window));
     }
+    // The start's work that waits for the item store's first read (the cue of the break due
+    // then and the tick) is done: the tick runs.
+    static bool StartWorkDone(frmMain& window) {
+        return QTest::qWaitFor([&] { return window.TickTimer().isActive(); }, 10000);
+    }
+    // Whether SetUp waits for that work.
+    virtual bool waitsForStartWork() const { return true; }
     // What a test gives in place of the program's own parts before the window loads.
     virtual void adjustServices(frmMain::Services&) {}
     // What a test changes in the demo profile before it is made.

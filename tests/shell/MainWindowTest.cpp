@@ -1,5 +1,6 @@
 #include "AudioTestHelpers.h"
 #include "ColourValue.h"
+#include "HeldCatalogueText.h"
 #include "IPlayoutGeneral.h"
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
@@ -403,6 +404,42 @@ TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
               "There are no Slaves currently connected.");
     window->StatusPanelClicked("logging");
     EXPECT_EQ(TestEnvironment::shownMessages().size(), 2);
+}
+
+// The item store's first read held before it has the catalogue's text, as at a large catalogue:
+// the window loads and shows without waiting for it.
+class MainWindowWhileTheStoreReads : public MainWindow {
+protected:
+    // Held from just before the window loads, after the demo profile is made.
+    void adjustServices(frmMain::Services&) override { text.emplace(); }
+    bool waitsForStartWork() const override { return false; }
+    void TearDown() override {
+        text->Go();
+        MainWindow::TearDown();
+    }
+
+    std::optional<HeldCatalogueText> text;
+};
+
+TEST_F(MainWindowWhileTheStoreReads, TheBreakDueNowIsCuedAndTheTickStartsOnceTheTextIsRead) {
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->TickTimer().isActive());
+    EXPECT_EQ(splits().Split(1)->CurrentBreak()->Count(), 0) << "the day's log open, no break cued";
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    EXPECT_EQ(currentBreak(), seconds("10:00:00"));
+    for (int split = 1; split <= 2; ++split)
+        EXPECT_GT(splits().Split(split)->CurrentBreak()->Count(), 0) << split;
+}
+
+// A break cued before the start's own cue came, by the network or a key, stands.
+TEST_F(MainWindowWhileTheStoreReads, ABreakCuedMeanwhileStands) {
+    text->Go();
+    const SDDateTime later = SDDateTime::fromDate(day(), seconds("10:06:00"));
+    ASSERT_TRUE(splits().BreakCueSD(later, true, true, false, true, 0, false));
+    ASSERT_TRUE(StartWorkDone(*window));
+    EXPECT_EQ(splits().GetCurrentBreakDate(), later);
 }
 
 TEST_F(MainWindow, TransportButtonsDriveTheBreakOnAllSplits) {

@@ -47,21 +47,32 @@ public:
     // changed it (take the whole read, then follow the change). One thread asks, the one
     // that takes the read.
     const CatalogueText* TextHeld();
+    // Whether the first step is over, its text read or its read failed: TextHeld() no longer
+    // waits.
+    bool TextRead() const;
     bool Listed() const;
     // The whole read, waited for.
     CatalogueContents Take();
     // Called on the read's thread once the carts are listed, or at once when they are: a
     // thread that waits for nothing learns of it by posting to itself.
     void WhenListed(std::function<void()> listed);
+    // The same once the first step is over.
+    void WhenTextRead(std::function<void()> read);
 
 private:
     void run(WatchedFile file, const ReadText& readText, const ListCarts& listCarts);
+    void readTextStep(WatchedFile file, const ReadText& readText);
+    // Sets the step's flag and calls what waits for it.
+    void stepDone(bool& done, std::function<void()>& whenDone);
+    void whenDone(const bool& done, std::function<void()>& whenDone, std::function<void()> call);
 
     std::optional<CatalogueText> m_text; // set before m_textRead is
     std::vector<CartListing> m_carts;    // set before m_done is
     std::promise<void> m_textReadPromise;
     std::shared_future<void> m_textRead = m_textReadPromise.get_future().share();
-    mutable std::mutex m_listedGuard;
+    mutable std::mutex m_stepsGuard;
+    bool m_textDone = false;
+    std::function<void()> m_whenTextRead;
     bool m_listed = false;
     std::function<void()> m_whenListed;
     std::future<void> m_done; // last: begun once everything it uses is made

@@ -93,11 +93,16 @@ std::unique_ptr<CatalogueReadAhead> cCartCatalogue::readAheadOf(const QString& p
 
 // Once its carts are listed the read is taken in on this thread, at its next turn, without
 // a question having to wait for it: a listing that did not wait learns of it by the signal.
+// Who waits for its text learns of that by the signal too.
 void cCartCatalogue::adopt(std::unique_ptr<CatalogueReadAhead> read) {
     m_readAhead = std::move(read);
     if (!m_readAhead)
         return;
     cCartListingSignal* const signal = m_listingSignal.get();
+    m_readAhead->WhenTextRead([signal] {
+        QMetaObject::invokeMethod(
+            signal, [signal] { emit signal->AnswersAtOnce(); }, Qt::QueuedConnection);
+    });
     m_readAhead->WhenListed([this, signal] {
         QMetaObject::invokeMethod(
             signal,
@@ -165,6 +170,10 @@ void cCartCatalogue::takeReadAhead() const {
 
 bool cCartCatalogue::ListingReady() const {
     return !m_readAhead || m_readAhead->Listed();
+}
+
+bool cCartCatalogue::AnswersAtOnce() const {
+    return !m_readAhead || m_readAhead->TextRead();
 }
 
 // The first read's text while its carts are still being listed and the file still holds it;

@@ -44,6 +44,9 @@ public:
     // False while the first read is still listing the carts: until then the listing as read
     // is empty, and Listing() would wait. The listing signal is raised once it is in.
     bool ListingReady() const;
+    // False while the first read is still reading the text: until then a question of one cart
+    // would wait. The listing signal raises AnswersAtOnce() once it is read.
+    bool AnswersAtOnce() const;
     // Raised after the listing changed.
     cCartListingSignal* ListingSignal() const { return m_listingSignal.get(); }
     // The first number from `from` to `to` that no cart of `width` digits (or as many as the

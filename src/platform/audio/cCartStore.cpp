@@ -193,6 +193,10 @@ bool cCartStore::ListingReady() const {
     return m_catalogue->ListingReady();
 }
 
+bool cCartStore::AnswersAtOnce() const {
+    return m_catalogue->AnswersAtOnce();
+}
+
 quint64 cCartStore::ListingVersion() const {
     return m_catalogue->Listing().Version();
 }

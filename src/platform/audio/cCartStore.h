@@ -28,6 +28,7 @@ public:
     const CartListing& CartAt(int position) const override;
     int PositionFrom(const QString& reference) const override;
     bool ListingReady() const override;
+    bool AnswersAtOnce() const override;
     quint64 ListingVersion() const override;
     std::optional<QList<CartListingChange>> ListingChangesSince(quint64 version) const override;
     cCartListingSignal* ListingSignal() const override;

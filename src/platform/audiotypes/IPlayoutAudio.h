@@ -61,6 +61,9 @@ public:
     // until then, ListingVersion() would wait for it, and the listing signal is raised once
     // it is in.
     virtual bool ListingReady() const { return true; }
+    // False while the store's first read is still reading the catalogue's text: a question of
+    // one cart would wait for it, and the listing signal raises AnswersAtOnce() once it is in.
+    virtual bool AnswersAtOnce() const { return true; }
     // Raised by each change of the listing, whoever made it.
     virtual quint64 ListingVersion() const = 0;
     // The changes after the version, in order; nothing when they are not all known any more.

@@ -3,7 +3,8 @@
 #include <QObject>
 
 // Tells a listing of the item store that the store's carts changed: raised once the event loop
-// runs again after one or more changes, whoever made them.
+// runs again after one or more changes, whoever made them. Tells the program, too, when the
+// store's first read lets questions of one cart be answered at once.
 class cCartListingSignal : public QObject {
     Q_OBJECT
 public:
@@ -13,6 +14,7 @@ public:
 
 signals:
     void Changed();
+    void AnswersAtOnce();
 
 private:
     bool m_posted = false;

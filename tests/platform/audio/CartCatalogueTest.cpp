@@ -2,6 +2,7 @@
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "HeldCatalogueListing.h"
+#include "HeldCatalogueText.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "cCartCatalogue.h"
@@ -470,6 +471,28 @@ TEST(CartCatalogue, AFirstReadsCartsComeInByThemselvesWhenItEnds) {
     EXPECT_TRUE(catalogue.ListingReady());
     EXPECT_EQ(listingOf(catalogue.ListingAsRead()),
               QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+}
+
+// Until the first read has its text a question of one cart would wait; the program learns when
+// it no longer does by the signal, on its own thread, before the carts are listed.
+TEST(CartCatalogue, SaysWhenOneCartIsAnsweredAtOnce) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    TestFiles::waitUntilSettled(cataloguePath());
+    cCartCatalogue catalogue(cataloguePath());
+    EXPECT_TRUE(catalogue.AnswersAtOnce()) << "nothing is being read: a question reads";
+    HeldCatalogueText text;
+    HeldCatalogueListing listing;
+    catalogue.ReadAhead();
+    text.WaitUntilHeld();
+    EXPECT_FALSE(catalogue.AnswersAtOnce());
+    QSignalSpy answering(catalogue.ListingSignal(), &cCartListingSignal::AnswersAtOnce);
+
+    text.Go();
+    ASSERT_TRUE(answering.wait(5000));
+    EXPECT_TRUE(catalogue.AnswersAtOnce());
+    EXPECT_FALSE(catalogue.ListingReady());
+    EXPECT_EQ(catalogue.Record("0102")->Title, "Ident");
+    listing.Go();
 }
 
 struct TitledCatalogue {

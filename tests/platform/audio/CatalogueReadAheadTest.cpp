@@ -1,5 +1,6 @@
 #include "CatalogueReadAhead.h"
 #include "HeldCatalogueListing.h"
+#include "HeldStep.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -76,6 +79,44 @@ TEST(CatalogueReadAhead, AFileChangedAfterItsTextWasReadIsNotAnsweredFrom) {
     EXPECT_EQ(read.Take().Carts.size(), 2u);
 }
 
+// Who waits for the text to be read is told once, on the read's thread, and at once when it
+// comes later.
+TEST(CatalogueReadAhead, TellsWhenItsTextIsRead) {
+    TestFiles::write(readAheadPath(), kTwoCartsAndStore);
+    TestFiles::waitUntilSettled(readAheadPath());
+    const HeldStep reading;
+    HeldCatalogueListing listing;
+    CatalogueReadAhead read(
+        readAheadFile(),
+        [reading](WatchedFile file) {
+            reading.Pass();
+            return textReadPlainly(std::move(file));
+        },
+        listing.Step());
+    std::promise<void> toldPromise;
+    std::future<void> told = toldPromise.get_future();
+    std::atomic<int> tellings = 0;
+    read.WhenTextRead([&] {
+        if (++tellings == 1)
+            toldPromise.set_value();
+    });
+    reading.WaitUntilHeld();
+    EXPECT_FALSE(read.TextRead());
+    EXPECT_EQ(tellings, 0);
+
+    reading.Go();
+    ASSERT_EQ(told.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(read.TextRead());
+    EXPECT_FALSE(read.Listed()) << "told before the carts are listed";
+    int toldLate = 0;
+    read.WhenTextRead([&] { ++toldLate; });
+    EXPECT_EQ(toldLate, 1);
+    listing.Go();
+    read.Take();
+    EXPECT_EQ(tellings, 1);
+}
+
+// A failed read tells who waits for its text as well: nothing waits for ever.
 TEST(CatalogueReadAhead, AReadThatFailsFailsBothWaits) {
     CatalogueReadAhead read(
         WatchedFile(readAheadPath(), {}),
@@ -83,6 +124,10 @@ TEST(CatalogueReadAhead, AReadThatFailsFailsBothWaits) {
         [](const IniText&) { return std::vector<CartListing>(); });
     EXPECT_THROW(read.TextHeld(), std::runtime_error);
     EXPECT_THROW(read.Take(), std::runtime_error);
+    EXPECT_TRUE(read.TextRead());
+    int told = 0;
+    read.WhenTextRead([&] { ++told; });
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace
