@@ -414,7 +414,8 @@ protected:
     void adjustServices(frmMain::Services&) override { text.emplace(); }
     bool waitsForStartWork() const override { return false; }
     void TearDown() override {
-        text->Go();
+        if (text)
+            text->Go();
         MainWindow::TearDown();
     }
 
