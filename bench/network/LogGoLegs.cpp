@@ -110,6 +110,14 @@ QString LogGoLegs::ServerOf(const QByteArray& sink) {
     return QStringLiteral("server-") + QString::fromLatin1(sink);
 }
 
+// "<side>slave<n>" of either side; not its machine's server.
+bool LogGoLegs::isSlave(const QString& name) {
+    const QStringView sideless = QStringView(name).startsWith(QLatin1String("bare"))
+                                     ? QStringView(name).mid(4)
+                                     : QStringView(name);
+    return sideless.startsWith(QLatin1String("slave"));
+}
+
 void LogGoLegs::stand(qint64 pid, int tid) {
     Standing standing;
     if (tid == 0 || !readStanding(pid, tid, standing.RunNs, standing.WaitNs))
@@ -125,9 +133,7 @@ void LogGoLegs::Before() {
         stand(process.Pid, int(process.Pid));
         for (const int tid : process.SinkThread)
             stand(process.Pid, tid);
-        // A slave machine's server has "slave" in its name too.
-        const bool server = name.startsWith(ServerOf({}));
-        if (!server && name.contains(QLatin1String("slave"))) {
+        if (isSlave(name)) {
             if (process.EngineTid == 0)
                 process.EngineTid = engineThread(process.Pid);
             stand(process.Pid, process.EngineTid);

@@ -91,6 +91,7 @@ private:
     };
 
     void take(Process& process, const QByteArray& line);
+    static bool isSlave(const QString& name);
     void stand(qint64 pid, int tid);
     const Process* process(const QString& name) const;
     // The first record of that kind at or after fromNs whose rest begins with what is given.

@@ -6,6 +6,7 @@
 #include "INetworkMaster.h"
 #include "ISplitDisplay.h"
 #include "ProgramApplication.h"
+#include "ShellGlobals.h"
 #include "cGlobalHotKeys.h"
 #include "cHardwareInputActions.h"
 #include "cHotKeyPreview.h"
@@ -49,6 +50,10 @@ frmMain::~frmMain() {
 
 void frmMain::SetServices(Services services) {
     m_services = std::move(services);
+}
+
+IPlayoutAudio* frmMain::itemStore() {
+    return gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
 }
 
 void frmMain::createRenderers() {

@@ -12,10 +12,6 @@
 // The audio browser, loaded hidden at start-up and shown from the View menu, the break editor
 // and the pad; the pad window, loaded hidden on the pad's first use.
 
-IPlayoutAudio* frmMain::itemStore() {
-    return gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
-}
-
 void frmMain::loadAudioBrowser() {
     frmAudioBrowser::Services services;
     services.ItemStore = itemStore();

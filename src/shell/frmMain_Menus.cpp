@@ -106,7 +106,7 @@ void frmMain::mnuAudioSettings_Click() {
 }
 
 void frmMain::mnuGlobalSolvaneSettings_Click() {
-    IPlayoutAudio* audio = gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
+    IPlayoutAudio* audio = itemStore();
     ICartWall* wall = audio ? audio->CartWall() : nullptr;
     if (!wall || !wall->ShowGlobalSettings(m_renderer->BackgroundColour()))
         return;

@@ -218,7 +218,7 @@ void frmMain::RecorderEvent(int eventReference, const QString&, float sValue1, f
         return;
     const HDItemPtr recorded = recorder->RecordedItem();
     const QString cart = recorded ? recorded->Reference() : QString();
-    IPlayoutAudio* store = gPlayoutGeneral ? gPlayoutGeneral->Audio() : nullptr;
+    IPlayoutAudio* store = itemStore();
     if (cart.isEmpty() || !store)
         return;
     if (sValue1 == 0.0f) {
