@@ -1,5 +1,6 @@
 #include "cBreakSave.h"
 
+#include "ResolvedPath.h"
 #include "cSplit.h"
 
 cBreakSave::~cBreakSave() {
@@ -48,10 +49,11 @@ bool cBreakSave::Commit() {
     return true;
 }
 
-// The replacement names the file that failed; the split whose log that is.
+// The replacement names the file that failed, in its resolved form; the split whose log that is.
 const cSplit* cBreakSave::splitNamedIn(const QString& description) const {
     for (const Entry& entry : m_entries) {
-        if (description.contains(QLatin1Char('\'') + entry.Split->CurrentLogFileName() +
+        if (description.contains(QLatin1Char('\'') +
+                                 ResolvedPath::of(entry.Split->CurrentLogFileName()) +
                                  QLatin1Char('\'')))
             return entry.Split;
     }

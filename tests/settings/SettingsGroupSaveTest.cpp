@@ -74,4 +74,17 @@ TEST(SettingsGroupSave, ARecoveryKilledOrRefusedAtAnyStepLeavesThemTogether) {
     EXPECT_GE(steps, 6);
 }
 
+// The same save with the profile reached through a link to the data root and the next start by
+// its real path, and the other way round.
+TEST(SettingsGroupSave, KilledAtAnyStepThroughALinkTheyAreBothOldOrBothNewThroughTheRealPath) {
+    const int steps = StoppedSave::atEveryStepByEveryPath(
+        {[] {
+             TestFiles::write(ProfileIni::SettingsFile(kProfile), kOldSettings);
+             TestFiles::write(ProfileIni::CartGroupsFile(kProfile), kOldCartGroups);
+         },
+         saveNewSettings, [] { WriterLeftovers::clearIn(ProfileIni::ProfileFolder(kProfile)); },
+         bothOld, bothNew, [] { return QStringList{ProfileIni::ProfileFolder(kProfile)}; }});
+    EXPECT_GE(steps, 6);
+}
+
 } // namespace SettingsGroupSaveTest

@@ -14,10 +14,14 @@
 #include "StoppedSave.h"
 #include "TestFiles.h"
 #include "WriterFiles.h"
+#include "WriterLeftovers.h"
+#include "cSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +139,71 @@ TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
     EXPECT_TRUE(
         program.debugLog().contains("'" + documents + "' is not one of the program's folders"));
     program.stop();
+}
+
+// The profile's settings and cart groups, saved together with a value of each.
+bool saveSettings(float threshold, const QString& rangeName) {
+    cSettings settings;
+    if (!settings.ReadSettings(kProfile))
+        return false;
+    settings.SetBreakLengthMismatchThreshold(threshold);
+    settings.SetCartGroupRangeName(1, rangeName);
+    QString name = kProfile;
+    return settings.WriteSettings(name);
+}
+
+// Which of the two files holds the value of the save of 7.5 s and "New range".
+std::pair<bool, bool> changed() {
+    cSettings settings;
+    settings.ReadSettings(kProfile);
+    return {settings.BreakLengthMismatchThreshold() == 7.5f,
+            settings.CartGroupRangeName(1) == "New range"};
+}
+
+// A save of both killed once the settings file took its place, the profile reached through a link
+// to the data root; or by its real path, and the program then started through the link: the start
+// finishes the save, as it does when both reach the profile the same way.
+TEST(ProgramFilesEndToEnd, AStartThroughAnotherPathFinishesAStoppedSaveOfTheSettings) {
+    for (const bool savedThroughLink : {true, false}) {
+        SCOPED_TRACE(savedThroughLink ? "saved through the link" : "started through the link");
+        NetworkProgramUnderTest program;
+        ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
+        const QTemporaryDir linkFolder;
+        const QString link = linkFolder.path() + "/linked root";
+        ASSERT_TRUE(QFile::link(program.root(), link));
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(savedThroughLink ? link : program.root());
+        const QString profile = ProfileIni::ProfileFolder(kProfile);
+        ASSERT_TRUE(saveSettings(5.5f, "Old range")); // both files there, neither with the value
+        const QStringList files = {profile + "/Settings.ini", profile + "/CartGroups.ini"};
+        const QByteArrayList old = {TestFiles::read(files[0]), TestFiles::read(files[1])};
+        StoppedSave::Stop stop;
+        for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
+            for (int i = 0; i < files.size(); ++i)
+                TestFiles::write(files[i], old[i]);
+            stop = StoppedSave::run(step, [] { return saveSettings(7.5f, "New range"); });
+            if (!stop.step.startsWith("replaced"))
+                WriterLeftovers::clearIn(profile);
+        }
+        const std::pair<bool, bool> stopped = changed();
+        DataRoot::setRoot(previous);
+        ASSERT_NE(stopped.first, stopped.second)
+            << "stopped between the two files: " << stop.step.toStdString();
+
+        program.setRootPath(savedThroughLink ? program.root() : link);
+        program.start();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
+                            NetworkProgramUnderTest::kStartMs))
+            << program.debugLog().right(2000).toStdString();
+        program.stop();
+        DataRoot::setRoot(program.root());
+        EXPECT_EQ(changed(), std::make_pair(true, true));
+        DataRoot::setRoot(previous);
+        EXPECT_EQ(StoppedSave::leftIn({profile}), QStringList());
+        EXPECT_TRUE(program.debugLog().contains("that was stopped was finished"))
+            << program.debugLog().right(3000).toStdString();
+    }
 }
 
 // The user's registry file as a Windows export writes it (UTF-16): the program starts without

@@ -409,20 +409,24 @@ TEST_F(SaveBreaksTogether, KilledAtAnyStepBothLogsAreOldOrBothAreNew) {
     foreign.expectUntouched();
 }
 
-// Three splits, of which South and East keep one local log: a break saved on all three goes
-// into two files. A kill at any step of that save, and then at any step of the recovery of the
-// splits' next start, or one of its renames refused: the record stays until both logs are old
-// or both new, and the start after makes them so.
+// Three splits, of which South and East keep one local log, East naming its folder through a link:
+// a break saved on all three goes into two files. A kill at any step of that save, and then at
+// any step of the recovery of the splits' next start, or one of its renames refused: the record
+// stays until both logs are old or both new, and the start after makes them so.
 class SaveBreaksIntoASharedLog : public SplitsFixture {
 protected:
     void SetUp() override {
         SplitsFixture::SetUp();
         configureSplit(1, "A");
         configureSplit(2, "B");
-        configureSplit(
-            3, "C", {{"LogFiles", "DestinationDirectory", profileFolder() + "/Split 2 LogFiles"}});
+        const QString linkedProfile = DataRoot::root() + "/linked profile";
+        ASSERT_TRUE(QDir().mkpath(profileFolder()));
+        ASSERT_TRUE(QFile::link(profileFolder(), linkedProfile));
+        configureSplit(3, "C",
+                       {{"LogFiles", "DestinationDirectory", linkedProfile + "/Split 2 LogFiles"}});
         ASSERT_TRUE(loadProfile(3));
-        ASSERT_EQ(log(3), log(2));
+        ASSERT_NE(log(3), log(2));
+        ASSERT_EQ(QFileInfo(log(3)).canonicalFilePath(), QFileInfo(log(2)).canonicalFilePath());
         writeLines(log(1), {line("10:00:00", "A", "1001", "North", 30)});
         writeLines(log(2), {line("10:00:00", "B", "2001", "South", 30),
                             line("10:00:00", "C", "3001", "East", 30)});
@@ -464,6 +468,24 @@ TEST_F(SaveBreaksIntoASharedLog, ASaveOrItsRecoveryKilledOrRefusedAtAnyStepLeave
         [&] { return saveAll(); }, [&] { startAgain(); }, [&] { return isOld() || isNew(); },
         {splits.Split(1)->LocalLogDestinationFolder(),
          splits.Split(2)->LocalLogDestinationFolder()});
+    EXPECT_GE(steps, 7);
+}
+
+// The same save with the splits' folders reached through a link to the data root and the next
+// start's by their real paths, and the other way round.
+TEST_F(SaveBreaksIntoASharedLog, KilledAtAnyStepThroughALinkBothLogsAreTogetherThroughTheRealPath) {
+    const int steps = StoppedSave::atEveryStepByEveryPath(
+        {[&] {
+             TestFiles::write(log(1), before[0]);
+             TestFiles::write(log(2), before[1]);
+             startAgain(); // the splits take the folders as the data root now reaches them
+         },
+         [&] { return saveAll(); }, [&] { startAgain(); }, [&] { return isOld(); },
+         [&] { return isNew(); },
+         [&] {
+             return QStringList{splits.Split(1)->LocalLogDestinationFolder(),
+                                splits.Split(2)->LocalLogDestinationFolder()};
+         }});
     EXPECT_GE(steps, 7);
 }
 

@@ -77,7 +77,7 @@ QString NetworkProgramUnderTest::storedKey(const QString& section, const QString
 void NetworkProgramUnderTest::start() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(m_environment);
-    environment.insert("TAVRIN_DATA_ROOT", m_root.path());
+    environment.insert("TAVRIN_DATA_ROOT", m_rootPath.isEmpty() ? m_root.path() : m_rootPath);
     environment.insert("TAVRIN_LISTEN_ADDRESS", m_address);
     if (m_display.isEmpty()) {
         environment.insert("QT_QPA_PLATFORM", "offscreen");

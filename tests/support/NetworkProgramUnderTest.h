@@ -56,6 +56,8 @@ public:
     // Keeps the program's standard error for reading (process().readAllStandardError())
     // instead of passing it on to the test's.
     void keepStandardError() { m_keepStandardError = true; }
+    // The path by which the next start reaches the data root (a link to it); root() unless set.
+    void setRootPath(const QString& path) { m_rootPath = path; }
     // The profile the next start names on its command line, made or not (a mistyped one).
     void setProfileName(const QString& name) { m_profile = name; }
     // Starts the program on the profile last made, with the full debug log.
@@ -87,6 +89,7 @@ private:
     bool m_keepStandardError = false;
     QString m_profile;
     QTemporaryDir m_root;
+    QString m_rootPath;
     QProcess m_process;
 };
 

@@ -2,8 +2,10 @@
 
 #include "FileGroupCommit.h"
 #include "HardLinksRefused.h"
+#include "LinkedDataRoot.h"
 #include "RenamesRefused.h"
 #include "ReportedLines.h"
+#include "TestFiles.h"
 #include "WriterFiles.h"
 
 #include <QDir>
@@ -199,6 +201,44 @@ int atEveryStepOfSaveAndRecovery(const std::function<void()>& prepare,
             recoveriesAfter(step, prepare, save, nextStart, whole, folders);
         }
         fewest = std::min(fewest, step - 1);
+    }
+    return fewest;
+}
+
+namespace {
+
+struct Way {
+    const char* name;
+    bool saveThroughLink;
+    bool startThroughLink;
+};
+constexpr Way kWays[] = {{"saved through a link, started by the real path", true, false},
+                         {"saved by the real path, started through a link", false, true}};
+
+} // namespace
+
+int atEveryStepByEveryPath(const GroupSave& group) {
+    const LinkedDataRoot root;
+    int fewest = kMostSteps;
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        fewest =
+            std::min(fewest, atEveryStepWithAndWithoutHardLinks(
+                                 [&] {
+                                     root.use(way.saveThroughLink);
+                                     group.prepare();
+                                 },
+                                 group.save,
+                                 [&](const Stop& stop) {
+                                     root.use(way.startThroughLink);
+                                     const ReportedLines reported;
+                                     group.nextStart();
+                                     EXPECT_TRUE(group.isOld() || group.isNew())
+                                         << reported.text().toStdString();
+                                     EXPECT_TRUE(stop.stopped || (stop.saved && group.isNew()));
+                                     EXPECT_EQ(leftIn(group.folders()).join(' ').toStdString(), "")
+                                         << reported.text().toStdString();
+                                 }));
     }
     return fewest;
 }

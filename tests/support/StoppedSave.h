@@ -45,4 +45,20 @@ int atEveryStepOfSaveAndRecovery(const std::function<void()>& prepare,
                                  const std::function<void()>& nextStart,
                                  const std::function<bool()>& whole, const QStringList& folders);
 
+// A save of a group of files as the tests of the ways to its folders run it.
+struct GroupSave {
+    std::function<void()> prepare; // the files set up old, in the folders as reached now
+    std::function<bool()> save;
+    std::function<void()> nextStart;
+    std::function<bool()> isOld;
+    std::function<bool()> isNew;
+    std::function<QStringList()> folders; // the group's folders, each named once
+};
+
+// The save stopped after each of its steps, with and without hard links, its folders reached
+// through a link to the data root (LinkedDataRoot) and the next start's by their real paths, and
+// the other way round: after the start the files are wholly old or wholly new, with nothing of
+// the writer's left in the folders. Gives the fewest number of save steps.
+int atEveryStepByEveryPath(const GroupSave& group);
+
 } // namespace StoppedSave

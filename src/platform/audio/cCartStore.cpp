@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "LogSink.h"
 #include "MessageBox.h"
+#include "ResolvedPath.h"
 #include "WriterFiles.h"
 #include "WriterLeftovers.h"
 #include "ZipPackage.h"
@@ -294,8 +295,7 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
     bool sharesSourceFile = false;
     if (QFileInfo::exists(sourceFile)) {
         const QString name = destination + QLatin1Char('.') + QFileInfo(sourceFile).suffix();
-        sharesSourceFile = QFileInfo(sourceFile).canonicalFilePath() ==
-                           QFileInfo(fullPath(name)).canonicalFilePath();
+        sharesSourceFile = ResolvedPath::of(sourceFile) == ResolvedPath::of(fullPath(name));
         if (!sharesSourceFile && !replacement.add(fullPath(name), blocksOf(sourceFile)))
             return failedCopy(source.Reference, destination, replacement.errorString());
         record.File = name;
@@ -343,8 +343,7 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     const QString oldFile = fullPath(record.File);
     record.Reference = reference;
     record.File = name;
-    const bool importsItself =
-        QFileInfo(file).canonicalFilePath() == QFileInfo(newFile).canonicalFilePath();
+    const bool importsItself = ResolvedPath::of(file) == ResolvedPath::of(newFile);
     FileReplacement replacement;
     if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
         !m_catalogue->StoreInto(replacement, record) || !replacement.commit()) {

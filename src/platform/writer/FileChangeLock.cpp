@@ -2,6 +2,7 @@
 
 #include "FileWrite.h"
 #include "LogSink.h"
+#include "ResolvedPath.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,7 +66,7 @@ bool waitForLock(int fd) {
 } // namespace
 
 FileChangeLock::FileChangeLock(const QString& path) {
-    const QString lockFile = lockFileName(QFileInfo(path).absoluteFilePath());
+    const QString lockFile = lockFileName(path);
     const std::lock_guard guard(heldGuard());
     if ((m_shared = heldLocks().value(lockFile).lock()))
         return;
@@ -100,7 +101,7 @@ bool FileChangeLock::isHeld() const {
 }
 
 QString FileChangeLock::lockFileName(const QString& path) {
-    const QFileInfo file(path);
+    const QFileInfo file(ResolvedPath::of(path));
     return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".~tavrin-lock");
 }
 

@@ -26,7 +26,7 @@ public:
     // Whether the lock was got; a change goes ahead without it all the same.
     bool isHeld() const;
 
-    // "<folder>/.<name>.~tavrin-lock"
+    // "<folder>/.<name>.~tavrin-lock" beside the file however the path reaches it (ResolvedPath)
     static QString lockFileName(const QString& path);
     // How long a lock held by another is waited for; tests shorten it.
     static void setLongestWaitMs(int ms);

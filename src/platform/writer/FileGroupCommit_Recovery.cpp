@@ -4,8 +4,6 @@
 #include "FileWrite.h"
 #include "LogSink.h"
 
-#include <QFile>
-
 #include <unistd.h>
 
 namespace {
@@ -35,8 +33,8 @@ QString unbackedFolder(const FileGroupRecord& record, const FileGroupCommit::Own
             return QStringLiteral("'%1' is not one of the program's folders").arg(folder);
     }
     for (const QString& copy : record.copies) {
-        QFile file(copy);
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != record.text())
+        const std::optional<FileGroupRecord> copied = FileGroupRecord::read(copy).record;
+        if (!copied || copied->text() != record.text())
             return QStringLiteral("its copy '%1' is missing or differs").arg(copy);
     }
     return QString();

@@ -1,12 +1,16 @@
 #include "FileGroupRecord.h"
 
 #include "FileStamp.h"
+#include "ResolvedPath.h"
 #include "WriterFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +35,38 @@ QByteArray pathText(const QString& path) {
 
 QString pathFrom(const QByteArray& text) {
     return QFile::decodeName(QByteArray::fromPercentEncoding(text));
+}
+
+// A name the record gives, in its folder's resolved form: a record written through a link (or
+// by an earlier writer, which kept the form its caller gave) names the files that its group's
+// folders hold, however the clear-up reaches them. A link at the name itself is not followed:
+// the writer never makes one.
+QString inResolvedFolder(const QString& path) {
+    const QFileInfo named(path);
+    return QDir(ResolvedPath::of(named.path())).filePath(named.fileName());
+}
+
+void resolve(FileGroupRecord& record) {
+    record.primary = inResolvedFolder(record.primary);
+    for (QString& copy : record.copies)
+        copy = inResolvedFolder(copy);
+    for (File& file : record.files) {
+        file.target = inResolvedFolder(file.target);
+        file.written = inResolvedFolder(file.written);
+        if (!file.kept.isEmpty())
+            file.kept = inResolvedFolder(file.kept);
+    }
+}
+
+bool namesAWholePath(const FileGroupRecord& record) {
+    const auto whole = [](const QString& path) { return QFileInfo(path).isAbsolute(); };
+    return std::all_of(record.copies.cbegin(), record.copies.cend(), whole) &&
+           std::all_of(record.files.cbegin(), record.files.cend(),
+                       [&whole](const File& file) {
+                           return whole(file.target) && whole(file.written) &&
+                                  (file.kept.isEmpty() || whole(file.kept));
+                       }) &&
+           whole(record.primary);
 }
 
 QByteArray madeText(const std::optional<Made>& made) {
@@ -88,8 +124,8 @@ std::optional<File> fileFrom(const QList<QByteArray>& words) {
 QString refusalOf(const FileGroupRecord& record) {
     QSet<QString> targets;
     for (const File& file : record.files) {
-        if (QFileInfo(file.target).isRelative() || targets.contains(file.target))
-            return QStringLiteral("it names '%1' twice or not by its whole path").arg(file.target);
+        if (targets.contains(file.target))
+            return QStringLiteral("it names '%1' twice").arg(file.target);
         targets.insert(file.target);
         if (!isBeside(file.written, file.target, WriterFiles::Kind::New) ||
             (!file.kept.isEmpty() && !isBeside(file.kept, file.target, WriterFiles::Kind::Old)))
@@ -139,6 +175,9 @@ FileGroupReading parsed(const QByteArray& text) {
     }
     if (record.files.empty() || record.primary.isEmpty())
         return {std::nullopt, QStringLiteral("it names no files")};
+    if (!namesAWholePath(record))
+        return {std::nullopt, QStringLiteral("it names a file not by its whole path")};
+    resolve(record);
     if (QString refusal = refusalOf(record); !refusal.isEmpty())
         return {std::nullopt, std::move(refusal)};
     return {std::move(record), QString()};

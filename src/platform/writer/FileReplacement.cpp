@@ -2,6 +2,7 @@
 
 #include "FileGroupCommit.h"
 #include "FileWrite.h"
+#include "ResolvedPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr mode_t kNewFileMode = 0666; // narrowed by the process's umask, as for any new file
-
-// One file however its folder is named (through a link, with "..").
-QString identity(const QString& path) {
-    const QFileInfo file(path);
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? file.absoluteFilePath() : folder + QLatin1Char('/') + file.fileName();
-}
-
-// A link stays a link: the file it names is the one replaced.
-QString replacedFile(const QString& linkOrPath) {
-    const QFileInfo info(linkOrPath);
-    return QFileInfo(info.isSymLink() ? info.symLinkTarget() : linkOrPath).absoluteFilePath();
-}
 
 // The content as one block.
 FileReplacement::NextBlock wholeContent(const QByteArray& content) {
@@ -57,23 +45,23 @@ bool FileReplacement::add(const QString& path, const QByteArray& content) {
 }
 
 std::optional<size_t> FileReplacement::pendingFor(const QString& target) const {
-    const QString key = identity(target);
     for (size_t i = 0; i < m_pending.size(); ++i) {
-        if (!m_pending[i].written.isEmpty() && identity(m_pending[i].target) == key)
+        if (!m_pending[i].written.isEmpty() && m_pending[i].target == target)
             return i;
     }
     return std::nullopt;
 }
 
 QString FileReplacement::contentOf(const QString& path) const {
-    const std::optional<size_t> pending = pendingFor(replacedFile(path));
+    const std::optional<size_t> pending = pendingFor(ResolvedPath::of(path));
     return pending ? m_pending[*pending].written : path;
 }
 
 int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     if (!m_error.isEmpty())
         return -1;
-    const QString path = replacedFile(linkOrPath);
+    // A link stays a link: the file it names is the one replaced.
+    const QString path = ResolvedPath::of(linkOrPath);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
@@ -143,7 +131,7 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
 }
 
 void FileReplacement::lockForChange(const QString& path) {
-    m_locks.emplace_back(replacedFile(path));
+    m_locks.emplace_back(path);
 }
 
 bool FileReplacement::commit() {

@@ -3,11 +3,11 @@
 #include "FileGroupCommit.h"
 #include "FileGroupRecord.h"
 #include "LogSink.h"
+#include "ResolvedPath.h"
 #include "WriterFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -15,13 +15,6 @@
 
 namespace WriterLeftovers {
 namespace {
-
-// One folder however it is named (through a link, with "..").
-QString folderKey(const QString& folder) {
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 std::mutex& ownedGuard() {
     static std::mutex guard;
@@ -39,7 +32,7 @@ void own(const QString& key) {
 }
 
 bool isOwned(const QString& folder) {
-    const QString key = folderKey(folder);
+    const QString key = ResolvedPath::of(folder);
     const std::lock_guard lock(ownedGuard());
     return ownedFolders().contains(key);
 }
@@ -74,7 +67,7 @@ QSet<QString> neededByGroups(const QDir& folder) {
 void clearIn(const QString& folder) {
     if (folder.isEmpty())
         return;
-    const QString key = folderKey(folder);
+    const QString key = ResolvedPath::of(folder);
     own(key);
     const QDir dir(key);
     for (const QString& record : filesOf(dir, {WriterFiles::Kind::Group}))

@@ -55,35 +55,36 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
 class CartPackageImport : public testing::Test {
 protected:
     void SetUp() override {
-        cCartStore store(folder);
+        cCartStore store(folder());
         const QString take = AudioTestFiles::WriteWav(DataRoot::root() + "/in/new.wav", 0.3);
         ASSERT_TRUE(store.ImportFile("0002", take));
         ASSERT_TRUE(
-            PrivateProfile::writeString("0002", "Title", "New take", folder + "/Carts.ini"));
+            PrivateProfile::writeString("0002", "Title", "New take", folder() + "/Carts.ini"));
         QDir().mkpath(QFileInfo(package).path());
         ASSERT_TRUE(store.ExportPackage("0002", package));
         newAudio = TestFiles::read(store.CartFileName("0002"));
         const QString old = AudioTestFiles::WriteWav(DataRoot::root() + "/in/old.wav", 0.2);
         ASSERT_TRUE(store.ImportFile("0001", old));
         ASSERT_TRUE(
-            PrivateProfile::writeString("0001", "Title", "Old take", folder + "/Carts.ini"));
+            PrivateProfile::writeString("0001", "Title", "Old take", folder() + "/Carts.ini"));
         oldAudio = TestFiles::read(store.CartFileName("0001"));
-        oldCatalogue = TestFiles::read(folder + "/Carts.ini");
+        oldCatalogue = TestFiles::read(folder() + "/Carts.ini");
     }
     void prepare() const {
-        TestFiles::write(audio, oldAudio);
-        TestFiles::write(folder + "/Carts.ini", oldCatalogue);
+        TestFiles::write(audio(), oldAudio);
+        TestFiles::write(folder() + "/Carts.ini", oldCatalogue);
     }
-    bool import() const { return cCartStore(folder).ImportPackage("0001", package); }
+    bool import() const { return cCartStore(folder()).ImportPackage("0001", package); }
     QString title() const {
-        return PrivateProfile::readString("0001", "Title", "", folder + "/Carts.ini");
+        return PrivateProfile::readString("0001", "Title", "", folder() + "/Carts.ini");
     }
-    bool isOld() const { return TestFiles::read(audio) == oldAudio && title() == "Old take"; }
-    bool isNew() const { return TestFiles::read(audio) == newAudio && title() == "New take"; }
+    bool isOld() const { return TestFiles::read(audio()) == oldAudio && title() == "Old take"; }
+    bool isNew() const { return TestFiles::read(audio()) == newAudio && title() == "New take"; }
 
-    const QString folder = DataRoot::root() + "/Store";
+    // The store as the data root reaches it now.
+    static QString folder() { return DataRoot::root() + "/Store"; }
+    static QString audio() { return folder() + "/0001.wav"; }
     const QString package = DataRoot::root() + "/in/new take.zip";
-    const QString audio = folder + "/0001.wav";
     QByteArray oldAudio;
     QByteArray oldCatalogue;
     QByteArray newAudio;
@@ -93,14 +94,14 @@ protected:
 // in place, with or without hard links: after the next start the cart has its old audio and
 // record or its new ones, never one of each.
 TEST_F(CartPackageImport, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
-    const ForeignFiles foreign({folder});
+    const ForeignFiles foreign({folder()});
     const int steps = StoppedSave::atEveryStepWithAndWithoutHardLinks(
         [&] { prepare(); }, [&] { return import(); },
         [&](const StoppedSave::Stop& stop) {
-            const cCartStore nextStart(folder);
+            const cCartStore nextStart(folder());
             EXPECT_TRUE(isOld() || isNew()) << title().toStdString();
             EXPECT_TRUE(stop.stopped || (stop.saved && isNew()));
-            EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
+            EXPECT_EQ(StoppedSave::leftIn({folder()}), QStringList());
         });
     EXPECT_GE(steps, 6);
     foreign.expectUntouched();
@@ -110,8 +111,18 @@ TEST_F(CartPackageImport, AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOne) {
 // of its renames: the record stays until the cart is wholly old or wholly new.
 TEST_F(CartPackageImport, ARecoveryKilledOrRefusedAtAnyStepLeavesTheOldCartOrTheNewOne) {
     const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
-        [&] { prepare(); }, [&] { return import(); }, [&] { const cCartStore nextStart(folder); },
-        [&] { return isOld() || isNew(); }, {folder});
+        [&] { prepare(); }, [&] { return import(); }, [&] { const cCartStore nextStart(folder()); },
+        [&] { return isOld() || isNew(); }, {folder()});
+    EXPECT_GE(steps, 6);
+}
+
+// The same import with the store reached through a link to the data root and the next start's
+// by its real path, and the other way round.
+TEST_F(CartPackageImport, AnImportKilledAtAnyStepThroughALinkLeavesTheOldCartOrTheNewOne) {
+    const int steps = StoppedSave::atEveryStepByEveryPath(
+        {[&] { prepare(); }, [&] { return import(); },
+         [&] { const cCartStore nextStart(folder()); }, [&] { return isOld(); },
+         [&] { return isNew(); }, [] { return QStringList{folder()}; }});
     EXPECT_GE(steps, 6);
 }
 

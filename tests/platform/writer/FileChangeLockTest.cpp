@@ -5,6 +5,10 @@
 #include "ReportedLines.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -109,6 +113,21 @@ TEST_F(FileChangeLockTest, TheHolderTakesItAgainWithoutWaiting) {
     const FileChangeLock inner(path);
     EXPECT_TRUE(outer.isHeld());
     EXPECT_TRUE(inner.isHeld());
+    EXPECT_FALSE(other.tryLock()) << "another process waits";
+}
+
+// The lock of a file reached through a link to its folder is the lock of the file by its real
+// path: another process that takes it by the one waits for a holder by the other.
+TEST_F(FileChangeLockTest, AFileReachedThroughALinkIsUnderTheSameLock) {
+    const QString linked = TestEnvironment::dataRoot() + "/linked profile/Settings.ini";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(QFile::link(QFileInfo(path).path(), QFileInfo(linked).path()));
+    EXPECT_EQ(FileChangeLock::lockFileName(linked), FileChangeLock::lockFileName(path));
+    FileChangeLock::setLongestWaitMs(100); // for the other process, forked now
+    OtherHolder other(path, OtherHolder::Then::Dies);
+    FileChangeLock::setLongestWaitMs(2000);
+    const FileChangeLock mine(linked);
+    EXPECT_TRUE(mine.isHeld());
     EXPECT_FALSE(other.tryLock()) << "another process waits";
 }
 

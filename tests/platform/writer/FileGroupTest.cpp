@@ -7,6 +7,7 @@
 #include "FileSizeLimit.h"
 #include "ForeignFiles.h"
 #include "HardLinksRefused.h"
+#include "LinkedDataRoot.h"
 #include "RenamesRefused.h"
 #include "ReportedLines.h"
 #include "StoppedSave.h"
@@ -225,6 +226,41 @@ TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGr
             },
             [&] { return group.isOld() || group.isNew(); }, {folder("one"), folder(secondFolder)});
         EXPECT_GE(steps, 8);
+    }
+}
+
+// The same across two folders reached through a link to the data root by the save and by their
+// real paths at the next start, and the other way round.
+TEST(FileGroupCommit, AGroupKilledAtAnyStepThroughALinkIsWholeThroughTheRealPath) {
+    const int steps = StoppedSave::atEveryStepByEveryPath(
+        {[] { groupIn("one", "two").prepare(); }, [] { return groupIn("one", "two").save(); },
+         [] {
+             startAgain({"one", "two"});
+         },
+         [] { return groupIn("one", "two").isOld(); }, [] { return groupIn("one", "two").isNew(); },
+         [] {
+             return QStringList{folder("one"), folder("two")};
+         }});
+    EXPECT_GE(steps, 8);
+}
+
+// A group stopped once its first file took its place, whose folders the save reached through a
+// link and the next start reaches by their real paths, or the other way round: the start
+// finishes it, and only then removes what it kept.
+TEST(FileGroupCommit, AGroupStoppedThroughALinkIsFinishedThroughTheRealPath) {
+    const LinkedDataRoot root;
+    for (const bool savedThroughLink : {true, false}) {
+        SCOPED_TRACE(savedThroughLink ? "saved through the link" : "started through the link");
+        root.use(savedThroughLink);
+        stopOnceTheFirstIsReplaced(groupIn("one", "two"), {"one", "two"});
+        ASSERT_EQ(TestFiles::read(groupIn("one", "two").first), "new first");
+        root.use(!savedThroughLink);
+        const ReportedLines reported;
+        startAgain({"one", "two"});
+        const Group group = groupIn("one", "two");
+        EXPECT_TRUE(group.isNew()) << group.state().toStdString();
+        EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
+        EXPECT_TRUE(reported.text().contains("was finished")) << reported.text().toStdString();
     }
 }
 
