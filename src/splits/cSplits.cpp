@@ -100,27 +100,39 @@ bool cSplits::LogCopyInProgress() const {
     return false;
 }
 
-QList<float> cSplits::breakTimesFound(float time,
-                                      std::int16_t (cSplit::*find)(float&) const) const {
-    QList<float> times;
+QList<cSplit*> cSplits::splitsOnDay(std::optional<std::int32_t> onDay) const {
+    QList<cSplit*> found;
     for (int i = 1; i <= m_numberSplits; ++i) {
-        cSplit& split = *Split(i);
+        cSplit* split = Split(i);
+        if (!onDay || split->GetCurrentBreakDate().Day == *onDay)
+            found.append(split);
+    }
+    return found;
+}
+
+QList<float> cSplits::breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const,
+                                      std::optional<std::int32_t> onDay) const {
+    QList<float> times;
+    for (cSplit* split : splitsOnDay(onDay)) {
         float searched = time;
-        const std::int16_t index = (split.*find)(searched);
-        const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
+        const std::int16_t index = (split->*find)(searched);
+        const LogItemsPtr items = index > 0 ? split->GetBreak(index, 0, true) : nullptr;
         if (items && items->Count() > 0)
             times.append(cBreakList::BreakTime(*items));
     }
     return times;
 }
 
-float cSplits::GetFirstBreakTimeByTime(float earliestTime) const {
-    const QList<float> times = breakTimesFound(earliestTime, &cSplit::GetFirstBreakIndexByTime);
+float cSplits::GetFirstBreakTimeByTime(float earliestTime,
+                                       std::optional<std::int32_t> onDay) const {
+    const QList<float> times =
+        breakTimesFound(earliestTime, &cSplit::GetFirstBreakIndexByTime, onDay);
     return times.isEmpty() ? -1.0f : *std::min_element(times.cbegin(), times.cend());
 }
 
 float cSplits::GetLastBreakTimeByTime(float latestTime) const {
-    const QList<float> times = breakTimesFound(latestTime, &cSplit::GetLastBreakIndexByTime);
+    const QList<float> times =
+        breakTimesFound(latestTime, &cSplit::GetLastBreakIndexByTime, std::nullopt);
     return times.isEmpty() ? -1.0f : *std::max_element(times.cbegin(), times.cend());
 }
 

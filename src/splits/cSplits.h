@@ -67,9 +67,10 @@ public:
     std::int32_t LogStatus() const;
     bool LogCopyInProgress() const;
 
-    // The earliest break time at or after the time over all splits (the mirror: the latest at
-    // or before it); -1 when none.
-    float GetFirstBreakTimeByTime(float earliestTime) const;
+    // The earliest break time at or after the time over all splits, or over those whose loaded
+    // day is onDay (the mirror: the latest at or before it); -1 when none.
+    float GetFirstBreakTimeByTime(float earliestTime,
+                                  std::optional<std::int32_t> onDay = std::nullopt) const;
     float GetLastBreakTimeByTime(float latestTime) const;
     // The network's current break: the earliest current break of the splits that hold a day's
     // breaks; Day 0 and Seconds -1 when none has one.
@@ -218,7 +219,9 @@ public:
                                          std::int32_t adLogFileType) const;
     // Of the splits' loaded breaks at that time, the one with the most items (the first
     // split's on a tie); the split's own list, to be read only. Nothing when none has one.
-    LogItemsPtr GetLargestBreak(float breakTime) const;
+    // Given a day, only the splits whose loaded day it is count.
+    LogItemsPtr GetLargestBreak(float breakTime,
+                                std::optional<std::int32_t> onDay = std::nullopt) const;
 
     // Current items for the QVT links: what the network master or the control-source file
     // says is on air now and next. Each split puts its own on-air item in front.
@@ -274,8 +277,12 @@ private:
     std::array<qsizetype, kMaxSplits> m_waitingErrorLogLines{};
     QList<LogSourceCopy> m_sharedLogSources;
 
-    // The time of the break that the search finds in each split that has one.
-    QList<float> breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const) const;
+    // The time of the break that the search finds in each split that has one (of those whose
+    // loaded day is onDay, when given).
+    QList<float> breakTimesFound(float time, std::int16_t (cSplit::*find)(float&) const,
+                                 std::optional<std::int32_t> onDay) const;
+    // The splits of onDay, or all of them.
+    QList<cSplit*> splitsOnDay(std::optional<std::int32_t> onDay) const;
     void listenToPlayers();
     void listenToSplit(cSplit& split);
     void mapLogPlayers();

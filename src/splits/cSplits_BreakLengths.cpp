@@ -71,12 +71,11 @@ std::unique_ptr<BreakLengthsRange> cSplits::GetBreakLengthsRange(const SDDateTim
     return std::make_unique<BreakLengthsRange>(*this, sdStart, sdEnd);
 }
 
-LogItemsPtr cSplits::GetLargestBreak(float breakTime) const {
+LogItemsPtr cSplits::GetLargestBreak(float breakTime, std::optional<std::int32_t> onDay) const {
     LogItemsPtr largest;
-    for (int i = 1; i <= m_numberSplits; ++i) {
-        cSplit& split = *Split(i);
-        const std::int16_t index = split.GetBreakIndexByTime(breakTime);
-        const LogItemsPtr items = index > 0 ? split.GetBreak(index, 0, true) : nullptr;
+    for (cSplit* split : splitsOnDay(onDay)) {
+        const std::int16_t index = split->GetBreakIndexByTime(breakTime);
+        const LogItemsPtr items = index > 0 ? split->GetBreak(index, 0, true) : nullptr;
         if (items && (!largest || items->Count() > largest->Count()))
             largest = items;
     }

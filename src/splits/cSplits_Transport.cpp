@@ -377,10 +377,13 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
                 BreakDump(false, false, 0);
             }
             const SDDateTime breakDate = sdBreak;
+            // The windows are drawn once every split holds the cue: a window drawn while a
+            // split after its own still held the day before would line up with that day's breaks.
             for (int i = 1; i <= m_numberSplits; ++i)
-                result =
-                    Split(i)->BreakCueSD(breakDate, exactTime, forceSet, updateDisplay) || result;
+                result = Split(i)->BreakCueSD(breakDate, exactTime, forceSet, false) || result;
             m_queuedBreak = kNoBreak;
+            if (updateDisplay)
+                updateDisplays(true);
         }
     }
     return result;

@@ -106,10 +106,13 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
     const int linesPerItem = twoLines ? 2 : 1;
     const int titleX = twoLines ? kNarrowTitleX : kTitleX;
 
+    // A split that holds another day (one cued on before the others, or one whose new day could
+    // not be read) has nothing of this day to show or to line up with.
+    const std::int32_t day = split.GetCurrentBreakDate().Day;
     double y = kFirstBlockY;
-    float t = splits.GetFirstBreakTimeByTime(displayBreakTime);
+    float t = splits.GetFirstBreakTimeByTime(displayBreakTime, day);
     while (t >= 0.0f) {
-        const LogItemsPtr largest = splits.GetLargestBreak(t);
+        const LogItemsPtr largest = splits.GetLargestBreak(t, day);
         if (!largest)
             break;
         const int n = largest->Count();
@@ -193,7 +196,7 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
         block.EndY = block.Top + block.Height;
         blocks.append(block);
 
-        t = splits.GetFirstBreakTimeByTime(t + 0.01f);
+        t = splits.GetFirstBreakTimeByTime(t + 0.01f, day);
         y = block.Top + block.Height + kBlockGap;
         if (y > picture.ScaleHeight - 60)
             break;

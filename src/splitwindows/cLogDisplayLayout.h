@@ -69,7 +69,8 @@ int TextWidth(const QFont& font, const QString& text);
 // two lines: the cart and the length, then the title across the whole width.
 bool TwoLineItems(int scaleWidth, const QFont& font);
 
-// The blocks from the first break at or after displayBreakTime (-1: the day's first).
+// The blocks from the first break at or after displayBreakTime (-1: the day's first), of the
+// splits that hold the split's day.
 QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture);
 
 // The block whose rows or totals hold Y (from its first row to its bottom); 0 when none.

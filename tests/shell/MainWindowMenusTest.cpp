@@ -36,6 +36,7 @@
 #include "uPanel3.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,34 @@ TEST_F(MainWindowMenus, JumpCuesTheFirstBreakAtOrAfterTheChosenTime) {
     trigger("&Jump To Date/Time");
     ASSERT_TRUE(cancel.seen);
     EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:06:00"));
+}
+
+// Jumped to the next day, every split window shows that day's breaks and only those, each one
+// its split holds: none of the day before that the other split still held as the first was cued.
+TEST_F(MainWindowMenus, JumpToTheNextDayShowsOnlyThatDaysBreaksInEverySplitWindow) {
+    ModalDriver<frmDatePicker> pick([&](frmDatePicker* picker) {
+        picker->dtMonth->setSelectedDate(day().addDays(1));
+        picker->txtHours->setText("09");
+        picker->txtMinutes->setText("59");
+        picker->cmdOK_Click();
+    });
+    trigger("&Jump To Date/Time");
+    ASSERT_TRUE(pick.seen);
+    ASSERT_EQ(splits().GetCurrentBreakDate(), SDDateTime::fromDate(day().addDays(1), 10 * 3600));
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const auto* display = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(n)->widget());
+        ASSERT_NE(display, nullptr);
+        QStringList shown;
+        for (const LogDisplay::Block& block : display->BreakBlocks()) {
+            shown << block.TimeText;
+            EXPECT_GT(block.BreakIndex, 0) << block.TimeText.toStdString();
+            EXPECT_NE(block.State, LogDisplay::BlockState::Mismatch)
+                << block.TimeText.toStdString();
+        }
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown.mid(0, 2), (QStringList{"10:00", "10:30"})) << "the next day's breaks";
+    }
 }
 
 TEST_F(MainWindowMenus, JumpIsRefusedWhileABreakPlays) {

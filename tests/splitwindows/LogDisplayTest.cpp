@@ -44,6 +44,50 @@ TEST_F(LogDisplayTest, BlocksAreAsTallAsTheLargestBreakOverAllSplits) {
     EXPECT_EQ(window(1).BreakBlocks()[0].TotalText, "01:00");
 }
 
+// A cue of another day (File > Jump To Date/Time) shows in every window only the breaks of that
+// day: none that a split cued after this window's own still held of the day before, and every
+// block as tall as the largest break of the new day over all splits.
+TEST_F(LogDisplayTest, ACueOfAnotherDayShowsOnlyThatDaysBreaks) {
+    setThresholds();
+    loadSplits({{line("06:03:00", "A", "1030", "", 30), line("06:06:00", "A", "1030", "", 30)},
+                {line("06:03:00", "B", "1030", "", 30), line("06:06:00", "B", "1030", "", 30)}});
+    const std::int32_t tomorrow = logDay() + 1;
+    writeLines(split(1).GetDestLogFileName(tomorrow, false),
+               {line("06:00:00", "A", "1030", "", 30), line("06:30:00", "A", "1030", "", 30)});
+    writeLines(split(2).GetDestLogFileName(tomorrow, false),
+               {line("06:00:00", "B", "1015", "", 15), line("06:00:00", "B", "1015", "", 15),
+                line("06:30:00", "B", "1030", "", 30)});
+    for (int n : {1, 2})
+        window(n).UpdateLogDisplay(true);
+
+    ASSERT_TRUE(splits.BreakCueSD({tomorrow, 0.0f}, false, true, false, true, 0, false));
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(split(n).GetCurrentBreakDate().Day, tomorrow);
+        const auto& blocks = window(n).BreakBlocks();
+        ASSERT_EQ(blocks.size(), 2);
+        EXPECT_EQ(blocks[0].TimeText, "06:00");
+        EXPECT_EQ(blocks[1].TimeText, "06:30");
+        EXPECT_EQ(blocks[0].RowCount, 2) << "split 2's two adverts of the new day";
+        EXPECT_EQ(blocks[0].State, BlockState::Current);
+        EXPECT_EQ(blocks[1].State, BlockState::Normal);
+    }
+
+    // A split whose own day moves on by itself (as its settings dialog cues it) shows that day,
+    // not the other split's breaks of the day it left.
+    ASSERT_TRUE(split(2).BreakCueSD({logDay(), 0.0f}, false, true, false));
+    window(2).UpdateLogDisplay(true);
+    window(1).UpdateLogDisplay(false);
+    QStringList shown;
+    for (const auto& block : window(1).BreakBlocks())
+        shown << block.TimeText;
+    EXPECT_EQ(shown, (QStringList{"06:00", "06:30"}));
+    shown.clear();
+    for (const auto& block : window(2).BreakBlocks())
+        shown << block.TimeText;
+    EXPECT_EQ(shown, (QStringList{"06:03", "06:06"}));
+}
+
 TEST_F(LogDisplayTest, BlockColoursFollowTheBreakState) {
     setThresholds();
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("10:00:00", "A", "1030", "", 30),
