@@ -79,7 +79,7 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
     m_logPlayer->resize(px(4000), px(kLogPlayerHeight));
     connect(m_logPlayer, &uLogPlayer::ExtraHeightChanged, this, [this] {
         if (!isMinimized() && !m_host.IsMinimised())
-            layoutWindow();
+            layoutAndRedraw();
     });
     for (auto& player : m_cartGroupPlayers) {
         player = new uMiniPlayer(m_picPlayers);
@@ -230,8 +230,12 @@ void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
 // them the room left for the log.
 void frmSplitDisplay::statusCaptionsChanged() {
     m_statusLayoutPending = isMinimized() || m_host.IsMinimised() || !isVisible();
-    if (m_statusLayoutPending)
-        return;
+    if (!m_statusLayoutPending)
+        layoutAndRedraw();
+}
+
+// The log picture drawn again when its size changed with the layout.
+void frmSplitDisplay::layoutAndRedraw() {
     const QSize log = m_picLog->size();
     layoutWindow();
     if (m_picLog->size() != log)
@@ -371,11 +375,15 @@ void frmSplitDisplay::layoutWindow() {
     const int scaleWidth = width() * kTwips;
     const int scaleHeight = height() * kTwips;
     const int statusTop = layoutStatus(scaleWidth, scaleHeight);
-    const int statusHeight = scaleHeight - statusTop;
+    const int logTop = 60 + kCaptionDesignHeight + 60;
 
-    // A log player whose titles take more lines is given them from the log picture.
-    const int stripHeight = kStripDesignHeight + m_logPlayer->ExtraHeight() * kTwips;
-    const int stripTop = scaleHeight - statusHeight - stripHeight - 30;
+    // A log player whose titles take more lines is given them from the log picture, up to half
+    // of the picture's room: the break list keeps the other half, however long a title.
+    const int designedLogHeight = statusTop - kStripDesignHeight - 30 - 30 - 60 - logTop;
+    const int extra =
+        std::clamp(m_logPlayer->ExtraHeight() * kTwips, 0, std::max(0, designedLogHeight / 2));
+    const int stripHeight = kStripDesignHeight + extra;
+    const int stripTop = statusTop - stripHeight - 30;
     const QRect strip(60, stripTop, scaleWidth - 60, stripHeight);
     m_picPlayers->setGeometry(pixels(strip));
     const int darkY = stripTop - 30;
@@ -383,14 +391,12 @@ void frmSplitDisplay::layoutWindow() {
     m_lineLight->setGeometry(0, px(darkY + 15) + 1, width(), 1);
 
     m_pnlSplitName->setGeometry(pixels(QRect(60, 60, scaleWidth - 120, kCaptionDesignHeight)));
-    const int logTop = 60 + kCaptionDesignHeight + 60;
     m_picLog->setGeometry(pixels(QRect(60, logTop, scaleWidth - 30, darkY - 60 - logTop)));
-    layoutPlayersStrip();
+    layoutPlayersStrip(kLogPlayerHeight + extra);
 }
 
-void frmSplitDisplay::layoutPlayersStrip() {
-    const auto layout = PlayersStripLayout(m_picPlayers->width() * kTwips,
-                                           kLogPlayerHeight + m_logPlayer->ExtraHeight() * kTwips);
+void frmSplitDisplay::layoutPlayersStrip(int logPlayerHeight) {
+    const auto layout = PlayersStripLayout(m_picPlayers->width() * kTwips, logPlayerHeight);
     if (!layout)
         return;
     m_logPlayer->setGeometry(pixels(layout->LogPlayer));

@@ -112,7 +112,8 @@ private:
     void layoutWindow();
     int layoutStatus(int scaleWidth, int scaleHeight);
     void statusCaptionsChanged();
-    void layoutPlayersStrip();
+    void layoutAndRedraw();
+    void layoutPlayersStrip(int logPlayerHeight);
     void recolour();
     void bindSplitEvents();
     void setFutureLog(const QString& text, quint32 colour);

@@ -19,6 +19,7 @@
 #include "cSplits.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
+#include "uLogPicture.h"
 #include "uLogPlayer.h"
 #include "uPanel3.h"
 
@@ -249,6 +250,28 @@ TEST_P(MainWindowWithMoreSplits, TheSplitWindowsReadWholeInTheSmallestWindow) {
                           label->contentsRect().width())
                     << shown.toStdString();
         }
+    }
+}
+
+// An advert's title of 719 characters in every split's log player leaves each break list half
+// of the room it had, the current break still shown at its top.
+TEST_P(MainWindowWithMoreSplits, ALongTitleLeavesEveryBreakListItsRoomInTheSmallestWindow) {
+    window->show();
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    const QString words = QStringLiteral("Northgate Garden Centre Spring Sale every weekend ");
+    const QString title = words.repeated(15).left(719);
+    for (int n = 1; n <= GetParam(); ++n) {
+        SCOPED_TRACE(n);
+        auto* display = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(n)->widget());
+        ASSERT_NE(display, nullptr);
+        const int room = display->LogPicture()->height();
+        splits().Split(n)->CurrentBreak()->Item(1)->SetTitle(title);
+        display->LogPlayerControl()->UpdateItemList(true);
+        EXPECT_GT(display->LogPlayerControl()->ExtraHeight(), room / 2);
+        EXPECT_GE(display->LogPicture()->height(), room / 2);
+        ASSERT_FALSE(display->BreakBlocks().isEmpty());
+        EXPECT_EQ(display->BreakBlocks().first().BreakTime, seconds("10:00:00"));
     }
 }
 

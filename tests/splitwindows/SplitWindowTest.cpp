@@ -325,6 +325,39 @@ TEST_F(SplitWindowTest, ALongTitleTakesMoreLinesInTheLogPlayerAndTheWindowGivesT
     EXPECT_EQ(w.LogPicture()->height(), logHeight);
 }
 
+// However long a title, the log player takes at most half of the log picture's room, in a window
+// as small as four splits give it in the smallest main window: the break list keeps the other
+// half, drawn again at its new size each time it changes.
+TEST_F(SplitWindowTest, ALongTitleLeavesTheBreakListHalfItsRoom) {
+    loadSplits({{line("10:00:00", "A", "1030", "Ad", 30), line("10:00:00", "A", "2001", "Ad", 20)}},
+               QSize(200, 480));
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 36000}, true, true, false));
+    frmSplitDisplay& w = window(1);
+    uLogPlayer& player = *w.LogPlayerControl();
+    ASSERT_EQ(player.ExtraHeight(), 0);
+    const int designed = w.LogPicture()->height();
+    const LogItemPtr first = split(1).CurrentBreak()->Item(1);
+    const QString words = QStringLiteral("Northgate Garden Centre Spring Sale every weekend ");
+    const struct {
+        int characters;
+        bool whole; // the log player gets all the height it asks for
+    } cases[] = {{60, true}, {359, false}, {719, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characters);
+        first->SetTitle(words.repeated(c.characters / words.size() + 1).left(c.characters));
+        player.UpdateItemList(true);
+        const int picture = w.LogPicture()->height();
+        EXPECT_GE(picture, designed / 2) << "the break list keeps half its room";
+        if (c.whole)
+            EXPECT_EQ(picture, designed - player.ExtraHeight());
+        else
+            EXPECT_GT(player.ExtraHeight(), designed - picture) << "asked for more than it got";
+        EXPECT_EQ(w.LogPicture()->Image().size(), w.LogPicture()->size()) << "drawn at its size";
+        ASSERT_FALSE(w.BreakBlocks().isEmpty());
+        EXPECT_EQ(w.BreakBlocks().first().TimeText, "10:00");
+    }
+}
+
 TEST_F(SplitWindowTest, PlayersStripLayout) {
     const struct {
         int width;
