@@ -27,7 +27,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -45,6 +44,7 @@ namespace {
 // to read whole side by side in this desktop's font.
 constexpr int kWider = 120;
 constexpr std::array<int, frmEditBreak::kColumns> kBoxLefts{120, 3660, 7200, 10800};
+constexpr int kColumnStep = 3540;
 constexpr std::array<int, frmEditBreak::kColumns> kBrowseLefts{2220 + kWider, 5760 + kWider,
                                                                9300 + kWider, 12900 + kWider};
 constexpr std::array<int, frmEditBreak::kColumns> kButtonLefts{2640 + kWider, 6180 + kWider,
@@ -55,8 +55,6 @@ constexpr int kColumnTop = 120 + kNameHeight;
 constexpr int kButtonStep = 480;
 constexpr int kButtonWidth = 915 - kWider;
 constexpr int kButtonHeight = 375;
-constexpr int kBoxWidth = 2055 + kWider;
-constexpr int kListWidth = 2475 + kWider;
 constexpr int kListTop = 540 + kNameHeight;
 constexpr int kListHeight = 4155;
 constexpr int kBreaksHeight = 4815 + kNameHeight;
@@ -98,12 +96,10 @@ QString indexed(const char* name, int n) {
     return QLatin1String(name) + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
 }
 
-uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString& caption,
-                           int top) {
+uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString& caption) {
     auto* button = new uHoverButton(page);
     button->setObjectName(indexed(name, n));
     button->SetCaption(caption);
-    Place(button, kButtonLefts[size_t(n - 1)], top, kButtonWidth, kButtonHeight);
     return button;
 }
 
@@ -122,6 +118,8 @@ frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
 
     buildInfoPanel();
     m_tbsBreaks = named(new QTabWidget(this), "tbsBreaks");
+    // A panel of one untitled tab: its frame without a tab to click.
+    m_tbsBreaks->setTabBarAutoHide(true);
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     m_tbsBreaks->addTab(page, QStringLiteral(" "));
@@ -173,16 +171,13 @@ void frmEditBreak::buildInfoPanel() {
 
 void frmEditBreak::buildColumn(QWidget* page, int n) {
     Column& c = column(n);
-    const auto i = size_t(n - 1);
     c.CartBox = new QLineEdit(page);
     c.CartBox->setObjectName(indexed("txtAddHDRef", n));
     c.CartBox->setMaxLength(kCartLength);
     c.Name = named(new QLabel(page), indexed("lblSplitName", n).toLatin1().constData());
-    Place(c.Name, kBoxLefts[i], 120, kListWidth, kNameHeight - 60);
     QFont bold = c.Name->font();
     bold.setBold(true);
     c.Name->setFont(bold);
-    Place(c.CartBox, kBoxLefts[i], kColumnTop, kBoxWidth, kButtonHeight);
     // A full stop is dropped, then the number filter decides; in the box Enter adds the cart.
     m_boxes->Watch(
         c.CartBox,
@@ -195,7 +190,6 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     c.Browse->setObjectName(indexed("cmdBrowse", n));
     c.Browse->SetPicture(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
     c.Browse->setEnabled(bool(m_services.BrowseForCart));
-    Place(c.Browse, kBrowseLefts[i], kColumnTop, kButtonHeight, kButtonHeight);
     connect(c.Browse, &QPushButton::clicked, this, [this, n] { cmdBrowse_Click(n); });
 
     c.List = new QTreeWidget(page);
@@ -213,12 +207,10 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     new WrappingItemDelegate(c.List);
     connect(c.List, &QTreeWidget::itemSelectionChanged, this, [this, n] { lvwSplit_Click(n); });
 
-    c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"), kColumnTop);
-    c.Remove =
-        columnButton(page, "cmdRemoveHD", n, QStringLiteral("Remove"), kColumnTop + kButtonStep);
-    c.Up = columnButton(page, "cmdMoveHDUp", n, QStringLiteral("Up"), kColumnTop + 2 * kButtonStep);
-    c.Down = columnButton(page, "cmdMoveHDDown", n, QStringLiteral("Down"),
-                          kColumnTop + 3 * kButtonStep);
+    c.Add = columnButton(page, "cmdAddHD", n, QStringLiteral("Add"));
+    c.Remove = columnButton(page, "cmdRemoveHD", n, QStringLiteral("Remove"));
+    c.Up = columnButton(page, "cmdMoveHDUp", n, QStringLiteral("Up"));
+    c.Down = columnButton(page, "cmdMoveHDDown", n, QStringLiteral("Down"));
     for (uHoverButton* button : {c.Add, c.Remove, c.Up, c.Down})
         button->setEnabled(false);
     connect(c.Add, &QPushButton::clicked, this, [this, n] { cmdAddHD_Click(n); });
@@ -227,7 +219,9 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     connect(c.Down, &QPushButton::clicked, this, [this, n] { cmdMoveHDDown_Click(n); });
 }
 
-// Always at least two columns wide; one split's list spreads over the room of the second.
+// Always at least two columns wide. Fewer than four columns share the width that four take,
+// each list the wider, so that its descriptions read whole where the window has the room; one
+// split's list spreads over the room of the second column.
 void frmEditBreak::layOut() {
     const int splits = numberSplits();
     for (int n = splits + 1; n <= kColumns; ++n) {
@@ -237,33 +231,29 @@ void frmEditBreak::layOut() {
             control->hide();
     }
     const int widest = std::max(2, splits);
-    const int panelWidth = kButtonLefts[size_t(widest - 1)] + kButtonWidth + 120;
+    const int spread = (kColumns - widest) * kColumnStep / widest;
+    const int panelWidth = kButtonLefts[size_t(widest - 1)] + widest * spread + kButtonWidth + 120;
     Place(m_tbsInfo, 120, 180, panelWidth, 1395);
     Place(m_tbsBreaks, 120, 1680, panelWidth, kBreaksHeight);
-    // The list ends above the panel's edge, below its tab.
-    const int listHeight =
-        std::min(Pixels(kListHeight),
-                 Pixels(kBreaksHeight - kListTop) - m_tbsBreaks->tabBar()->sizeHint().height() - 8);
+    // The list ends above the panel's edge.
+    const int listHeight = std::min(Pixels(kListHeight), Pixels(kBreaksHeight - kListTop) - 8);
     for (int n = 1; n <= kColumns; ++n) {
         Column& c = column(n);
-        c.List->setGeometry(Pixels(kBoxLefts[size_t(n - 1)]), Pixels(kListTop), Pixels(kListWidth),
-                            listHeight);
-    }
-    if (splits == 1) {
-        Column& only = column(1);
-        const int browseLeft = kBrowseLefts[1];
-        Place(only.Browse, browseLeft, kColumnTop, kButtonHeight, kButtonHeight);
+        const int left = kBoxLefts[size_t(n - 1)] + (n - 1) * spread;
+        // The buttons beside the list: those of the second column for the only split's.
+        const int beside = splits == 1 ? 2 : n;
+        const int browseLeft = kBrowseLefts[size_t(beside - 1)] + beside * spread;
+        const int listWidth = browseLeft + kButtonHeight - left;
+        Place(c.Name, left, 120, listWidth, kNameHeight - 60);
+        Place(c.CartBox, left, kColumnTop, browseLeft - 60 - left, kButtonHeight);
+        Place(c.Browse, browseLeft, kColumnTop, kButtonHeight, kButtonHeight);
+        c.List->setGeometry(Pixels(left), Pixels(kListTop), Pixels(listWidth), listHeight);
         int top = kColumnTop;
-        for (uHoverButton* button : {only.Add, only.Remove, only.Up, only.Down}) {
-            Place(button, kButtonLefts[1], top, kButtonWidth, kButtonHeight);
+        for (uHoverButton* button : {c.Add, c.Remove, c.Up, c.Down}) {
+            Place(button, kButtonLefts[size_t(beside - 1)] + beside * spread, top, kButtonWidth,
+                  kButtonHeight);
             top += kButtonStep;
         }
-        Place(only.CartBox, kBoxLefts[0], kColumnTop, browseLeft - 60 - kBoxLefts[0],
-              kButtonHeight);
-        const int listWidth = browseLeft + kButtonHeight - kBoxLefts[0];
-        only.List->setGeometry(Pixels(kBoxLefts[0]), Pixels(kListTop), Pixels(listWidth),
-                               listHeight);
-        Place(only.Name, kBoxLefts[0], 120, listWidth, kNameHeight - 60);
     }
     for (int n = 1; n <= kColumns; ++n)
         fitListColumns(n);
@@ -287,9 +277,9 @@ void frmEditBreak::colour() {
 }
 
 // Cart and Len as wide as their headings and the widest texts they take (any cart number the
-// box takes, the lengths listed), never narrower than designed; the descriptions take the rest,
-// beside the scroll bar, and wrap there. Every change of a width lays out all rows again, so this
-// runs once per load and once per cart added, never per row.
+// box takes, and a longer one a log holds; the lengths listed), never narrower than designed; the
+// descriptions take the rest, beside the scroll bar, and wrap there. Every change of a width lays
+// out all rows again, so this runs once per load and once per cart added, never per row.
 void frmEditBreak::fitListColumns(int n) {
     QTreeWidget* list = column(n).List;
     list->ensurePolished();
@@ -303,7 +293,9 @@ void frmEditBreak::fitListColumns(int n) {
         return list->columnWidth(column);
     };
     const int cart =
-        fit(colCart, kCartWidth, metrics.horizontalAdvance(QString(kCartLength, QLatin1Char('9'))));
+        fit(colCart, kCartWidth,
+            std::max(column(n).WidestCart,
+                     metrics.horizontalAdvance(QString(kCartLength, QLatin1Char('9')))));
     const int length = fit(colLength, kLengthWidth, column(n).WidestLength);
     const int chrome = 2 * list->frameWidth() +
                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
@@ -348,6 +340,7 @@ void frmEditBreak::loadSplit(int n) {
     c.List->clear();
     c.Items = ILogItems::Create();
     c.HadBreak = false;
+    c.WidestCart = 0;
     c.WidestLength = 0;
     cSplit* split = m_splits.Split(n);
     float time = m_editBreakDate.Seconds;
@@ -391,7 +384,9 @@ QTreeWidgetItem* frmEditBreak::makeRow(int n, const LogItemPtr& item) {
     // A new row has no mark to take away.
     if (!item->HDItem())
         markMissing(*row, *item);
-    c.WidestLength = std::max(c.WidestLength, c.List->fontMetrics().horizontalAdvance(length));
+    const QFontMetrics metrics = c.List->fontMetrics();
+    c.WidestCart = std::max(c.WidestCart, metrics.horizontalAdvance(item->CartReference()));
+    c.WidestLength = std::max(c.WidestLength, metrics.horizontalAdvance(length));
     return row;
 }
 

@@ -85,8 +85,9 @@ private:
         LogItemsPtr Items;
         // The split had the break when it was loaded; emptied, its lines go on OK.
         bool HadBreak = false;
-        // The widest length text listed since the load, in pixels: each row is measured once,
-        // when it is made; a row removed leaves Len as wide as it was.
+        // The widest cart and length texts listed since the load, in pixels: each row is
+        // measured once, when it is made; a row removed leaves its columns as wide as they were.
+        int WidestCart = 0;
         int WidestLength = 0;
     };
 

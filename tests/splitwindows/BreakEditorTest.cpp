@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -403,7 +405,9 @@ TEST_F(BreakEditor, SplitsSharingOneLocalLogBothKeepTheirEdits) {
                   (QStringList{"1030", n == 1 ? "2001" : "2002"}));
 }
 
-TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindow) {
+// Fewer than four splits share the width that four take, each list the wider; one split's list
+// spreads over the room of the second column.
+TEST_F(BreakEditor, FewerSplitsShareTheWidthOfFourAndOneListSpreadsOverTwoColumns) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)},
                 {line("10:00:00", "B", "1030", "", 30)},
                 {line("10:00:00", "C", "1030", "", 30)},
@@ -412,27 +416,71 @@ TEST_F(BreakEditor, OneSplitKeepsTheWidthOfTwoWithAWiderListAndFourWidenTheWindo
         splits.Settings().SetNumberSplits(static_cast<std::int16_t>(count));
         return openEditor();
     };
-    const auto one = withSplits(1);
-    QTreeWidget* list = one->SplitList(1);
-    EXPECT_TRUE(one->SplitList(2)->isHidden());
-    EXPECT_GT(list->width(), 2 * 165) << "over the room of the second column";
-    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(3),
-              list->width() - 2 * list->frameWidth() - scrollBar)
-        << "the descriptions take what the others leave beside a scroll bar";
-    EXPECT_GT(child<QWidget>(*one, "cmdAddHD(1)")->x(), 400);
-
-    const auto two = withSplits(2);
-    EXPECT_EQ(two->width(), one->width());
-    EXPECT_LT(two->SplitList(1)->width(), 200);
-    EXPECT_GT(list->columnWidth(1), 2 * two->SplitList(1)->columnWidth(1));
-
     const auto four = withSplits(4);
-    EXPECT_GT(four->width(), 2 * two->width() - 100);
     EXPECT_FALSE(four->SplitList(4)->isHidden());
     const QWidget* cancel = child<QWidget>(*four, "cmdCancel");
     EXPECT_LT(cancel->geometry().right(), four->width());
     EXPECT_LT(child<QWidget>(*four, "cmdOK")->geometry().right(), cancel->x());
+    const int fourList = four->SplitList(1)->width();
+
+    const auto three = withSplits(3);
+    EXPECT_NEAR(three->width(), four->width(), 5);
+    EXPECT_TRUE(three->SplitList(4)->isHidden());
+    EXPECT_GT(three->SplitList(1)->width(), fourList + fourList / 3);
+
+    const auto two = withSplits(2);
+    EXPECT_NEAR(two->width(), four->width(), 5);
+    EXPECT_GT(two->SplitList(1)->width(), 2 * fourList);
+    EXPECT_LT(two->SplitList(1)->geometry().right(), child<QWidget>(*two, "cmdAddHD(1)")->x());
+    EXPECT_LT(child<QWidget>(*two, "cmdAddHD(1)")->geometry().right(), two->SplitList(2)->x());
+
+    const auto one = withSplits(1);
+    EXPECT_EQ(one->width(), two->width());
+    QTreeWidget* list = one->SplitList(1);
+    EXPECT_TRUE(one->SplitList(2)->isHidden());
+    EXPECT_EQ(list->geometry().right(), two->SplitList(2)->geometry().right())
+        << "over the room of the second column";
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(3),
+              list->width() - 2 * list->frameWidth() - scrollBar)
+        << "the descriptions take what the others leave beside a scroll bar";
+    EXPECT_EQ(child<QWidget>(*one, "cmdAddHD(1)")->x(), child<QWidget>(*two, "cmdAddHD(2)")->x());
+}
+
+// A cart number of six digits that a log holds (the box takes five) reads whole at every number
+// of splits; with fewer than four, a title of a few words reads on one line; the panel of the
+// columns has no tab.
+TEST_F(BreakEditor, LongCartNumbersReadWholeAndShortTitlesTakeOneLine) {
+    store.carts.insert("200123", {"Lantern Books", 30});
+    QList<QStringList> logs;
+    for (const char* chain : {"A", "B", "C", "D"})
+        logs.append({line("10:00:00", chain, "200123", "Lantern Books", 30),
+                     line("10:00:00", chain, "1030", "Riverside Pharmacy", 30),
+                     line("10:00:00", chain, "2001", "Ad", 20)});
+    loadSplits(logs);
+    for (int count = 1; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        splits.Settings().SetNumberSplits(static_cast<std::int16_t>(count));
+        const auto editor = openEditor();
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        EXPECT_FALSE(child<QTabWidget>(*editor, "tbsBreaks")->tabBar()->isVisible());
+        for (int n = 1; n <= count; ++n) {
+            const QTreeWidget& list = *editor->SplitList(n);
+            ASSERT_EQ(list.topLevelItemCount(), 3);
+            const auto cell = [&list](int row, int column) {
+                return list.model()->index(row, column);
+            };
+            EXPECT_EQ(TextFits::Cell(list, cell(0, 0)), "") << "the six-digit cart";
+            EXPECT_EQ(TextFits::Heading(*list.header(), 0), "");
+            if (count == 4)
+                continue;
+            const int oneLine = list.visualRect(cell(2, 1)).height();
+            for (const int row : {0, 1})
+                EXPECT_EQ(list.visualRect(cell(row, 1)).height(), oneLine)
+                    << cell(row, 1).data().toString().toStdString() << " wrapped";
+        }
+    }
 }
 
 // With four splits, every text of the editor reads whole: the split names, the break's date and
