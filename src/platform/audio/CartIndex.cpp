@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr qsizetype kMaxNumberDigits = 10;
+using CartOrder::Key;
+
 // A listing that is further behind than this lists the carts again.
 constexpr size_t kKeptChanges = 4096;
 
@@ -17,38 +18,11 @@ int digitsOf(qlonglong number) {
 
 } // namespace
 
-bool CartIndex::IsNumber(QStringView reference) {
-    if (reference.isEmpty() || reference.size() > kMaxNumberDigits)
-        return false;
-    return std::all_of(reference.cbegin(), reference.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
-// Told at every comparison of a sort or a search: the digits are read here, not converted.
-CartIndex::Key CartIndex::Key::Of(QStringView reference) {
-    if (!IsNumber(reference))
-        return Key{};
-    qlonglong value = 0;
-    for (const QChar digit : reference)
-        value = value * 10 + (digit.unicode() - u'0');
-    return Key{true, value};
-}
-
-// Whether the reference comes before the other, whose key is given.
-bool CartIndex::before(QStringView reference, const Key& key, QStringView other) {
-    const Key order = Key::Of(reference);
-    if (order.Number != key.Number)
-        return order.Number;
-    if (order.Value != key.Value)
-        return order.Value < key.Value;
-    return reference < other;
-}
-
 std::vector<CartListing>::const_iterator CartIndex::lowerBound(QStringView reference) const {
     const Key key = Key::Of(reference);
     return std::lower_bound(m_carts.cbegin(), m_carts.cend(), key,
                             [&](const CartListing& cart, const Key& k) {
-                                return before(cart.Reference, k, reference);
+                                return CartOrder::Before(cart.Reference, k, reference);
                             });
 }
 
@@ -87,7 +61,7 @@ void CartIndex::Assign(std::vector<CartListing> carts) {
     m_carts = std::move(carts);
     // A catalogue is mostly written in order already.
     const auto less = [](const CartListing& a, const CartListing& b) {
-        return before(a.Reference, Key::Of(b.Reference), b.Reference);
+        return CartOrder::Before(a.Reference, b.Reference);
     };
     if (!std::is_sorted(m_carts.cbegin(), m_carts.cend(), less))
         std::stable_sort(m_carts.begin(), m_carts.end(), less);
@@ -127,7 +101,7 @@ std::optional<qlonglong> CartIndex::FirstUnusedNumber(qlonglong from, qlonglong 
                                                       int width) const {
     auto entry = std::lower_bound(m_carts.cbegin(), m_carts.cend(), Key{true, from},
                                   [](const CartListing& cart, const Key& key) {
-                                      return before(cart.Reference, key, QStringView());
+                                      return CartOrder::Before(cart.Reference, key, QStringView());
                                   });
     for (qlonglong number = from; number <= to; ++number) {
         const qsizetype digits = std::max(width, digitsOf(number));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CartOrder.h"
 #include "IPlayoutAudio.h"
 
 #include <QList>
@@ -8,15 +9,11 @@
 #include <optional>
 #include <vector>
 
-// The carts of a catalogue by reference, with their titles, in the order they are listed:
-// numbers by value, "042" before "42", then the references that are no numbers, by text. A
-// cart is found by reference and by position alike. Each change is kept, with where it took
-// place, so that a listing can follow the changes one by one.
+// The carts of a catalogue by reference, with their titles, in the order they are listed
+// (CartOrder). A cart is found by reference and by position alike. Each change is kept, with
+// where it took place, so that a listing can follow the changes one by one.
 class CartIndex {
 public:
-    // A reference that names a cart by number: one to ten digits.
-    static bool IsNumber(QStringView reference);
-
     int Count() const { return int(m_carts.size()); }
     const CartListing& At(int position) const { return m_carts[size_t(position)]; }
     bool Contains(const QString& reference) const { return PositionOf(reference) >= 0; }
@@ -42,14 +39,6 @@ public:
     std::optional<QList<CartListingChange>> ChangesSince(quint64 version) const;
 
 private:
-    // Where a reference stands: told from its text whenever it is compared, as a cart costs no
-    // more memory than its texts.
-    struct Key {
-        bool Number = false;
-        qlonglong Value = 0;
-        static Key Of(QStringView reference);
-    };
-    static bool before(QStringView reference, const Key& key, QStringView other);
     std::vector<CartListing>::const_iterator lowerBound(QStringView reference) const;
     void record(CartListingChange::Kind what, int position, const QString& reference);
 

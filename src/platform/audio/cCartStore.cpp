@@ -1,6 +1,7 @@
 #include "cCartStore.h"
 
 #include "AudioInfoCache.h"
+#include "CartOrder.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
 #include "MessageBox.h"
@@ -156,7 +157,7 @@ QString cCartStore::HighestCart() const {
 
 bool cCartStore::IsValidCart(const QString& reference) const {
     const QString cart = reference.trimmed();
-    if (!CartIndex::IsNumber(cart))
+    if (!CartOrder::IsNumber(cart))
         return false;
     const qlonglong value = cart.toLongLong();
     return value >= LowestCart().toLongLong() && value <= HighestCart().toLongLong();
