@@ -1,5 +1,7 @@
 #include "AudioTestFiles.h"
+#include "CartRange.h"
 #include "HeldCatalogueListing.h"
+#include "IniFile.h"
 #include "ThreadCpuTimer.h"
 #include "cCartPad.h"
 #include "cPlayers.h"
@@ -76,6 +78,33 @@ TEST_F(CartPadControlTest, ARangeTakesTheStoresCartsInTheFirstCartsWidth) {
     EXPECT_EQ(pad.AddRange("0042", "1002", 2), 2);
     EXPECT_EQ(pad.Carts(), QStringList({"0042", "0100"})) << "no more than the count asked for";
     EXPECT_EQ(pad.AddRange("1002", "1001", 0), 0) << "a range backwards holds nothing";
+}
+
+// A visit that looks its cart up may make the store take in another program's change: the walk
+// goes on from the cart it visited, not from its old place in the listing, and hands each cart
+// of the range once, by its own number.
+TEST_F(CartPadControlTest, ARangeWalkGoesOnFromTheCartVisitedWhenTheStoreChangesUnderIt) {
+    for (int cart = 2001; cart <= 2010; ++cart)
+        ASSERT_TRUE(carts.AddMissingCart(QString::number(cart)));
+    QStringList visited;
+    QStringList found;
+    CartRange::ForEach(carts.Store(), "2001", "2010", [&](const QString& cart) {
+        visited.append(cart);
+        if (cart == "2003") {
+            // Another program adds carts before the range and deletes one of it.
+            EXPECT_TRUE(carts.AddCatalogueRecords(1101, 65));
+            IniFile catalogue(carts.Store().CataloguePath());
+            EXPECT_TRUE(catalogue.load());
+            catalogue.deleteSection("2005");
+            EXPECT_TRUE(catalogue.save());
+        }
+        const HDItemPtr item = carts.Store().GetItem(cart, 3); // reads the catalogue again
+        found.append(item ? item->Reference() : QString());
+        return true;
+    });
+    const QStringList range{"2001", "2002", "2003", "2004", "2006", "2007", "2008", "2009", "2010"};
+    EXPECT_EQ(visited, range);
+    EXPECT_EQ(found, range);
 }
 
 // A range asked while the store's first read lists its carts takes every cart of the range.
