@@ -1,8 +1,11 @@
+#include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
 #include "ShellGlobals.h"
+#include "TestEnvironment.h"
 #include "cCartPad.h"
+#include "cCartStore.h"
 #include "cCommandProcessor.h"
 #include "cProgramRoot.h"
 #include "frmAudioBrowser.h"
@@ -114,6 +117,59 @@ TEST_F(MainWindowCartWindows, TheBreakEditorsBrowseButtonAddsTheCartChosenInTheB
     window->EditBreak(seconds("10:00:00"));
     ASSERT_TRUE(edit.seen);
     EXPECT_EQ(added, 1);
+}
+
+// The break gets the cart the operator chose in the browser, whatever another program did to
+// the store while the browser was open: carts added before it move its row, and one deleted is
+// said and gives the break nothing.
+TEST_F(MainWindowCartWindows, TheBreakEditorsBrowseAddsTheCartChosenWhateverAnotherProgramDid) {
+    auto* store = dynamic_cast<cCartStore*>(gPlayoutGeneral->Audio());
+    ASSERT_NE(store, nullptr);
+    // Another program writes the catalogue, and another window looks a cart up in the same turn.
+    const auto otherProgram = [&](const std::function<void(IniFile&)>& change) {
+        IniFile catalogue(store->CataloguePath());
+        ASSERT_TRUE(catalogue.load());
+        change(catalogue);
+        ASSERT_TRUE(catalogue.save());
+        store->GetItem("1001");
+    };
+    QStringList carts;
+    bool deletedSaid = false;
+    ModalDriver<frmEditBreak> edit([&](frmEditBreak* editor) {
+        const auto browse = [&](const QString& typed, const std::function<void(IniFile&)>& change,
+                                bool cancel) {
+            ModalDriver<frmAudioBrowser> pick([&](frmAudioBrowser* browser) {
+                EXPECT_EQ(browser->HDReference(), typed);
+                otherProgram(change);
+                QTest::keyClick(browser->ctlBrowser()->SearchBox(), Qt::Key_Return);
+                if (cancel)
+                    QTest::keyClick(browser->ctlBrowser()->SearchBox(), Qt::Key_Escape);
+            });
+            editor->CartBox(1)->setText(typed);
+            editor->cmdBrowse_Click(1);
+            EXPECT_TRUE(pick.seen);
+        };
+        const int before = editor->SplitList(1)->topLevelItemCount();
+        browse(
+            "1007",
+            [](IniFile& catalogue) {
+                for (int cart = 1; cart <= 65; ++cart)
+                    catalogue.writeString(QStringLiteral("%1").arg(cart, 4, 10, QLatin1Char('0')),
+                                          "Title", "Added");
+            },
+            false);
+        browse(
+            "1008", [](IniFile& catalogue) { catalogue.deleteSection("1008"); }, true);
+        const auto& messages = TestEnvironment::shownMessages();
+        deletedSaid = !messages.isEmpty() && messages.last().text.contains("1008");
+        for (int row = before; row < editor->SplitList(1)->topLevelItemCount(); ++row)
+            carts.append(editor->SplitList(1)->topLevelItem(row)->text(0));
+        editor->cmdCancel_Click();
+    });
+    window->EditBreak(seconds("10:00:00"));
+    ASSERT_TRUE(edit.seen);
+    EXPECT_EQ(carts, QStringList({"1007"}));
+    EXPECT_TRUE(deletedSaid);
 }
 
 TEST_F(MainWindowCartWindows, ShutDownUnloadsTheBrowserAndThePad) {

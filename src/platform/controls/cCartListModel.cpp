@@ -1,8 +1,11 @@
 #include "cCartListModel.h"
 
+#include "CartOrder.h"
 #include "IPlayoutAudio.h"
 #include "cCartLengths.h"
 #include "cCartListingSignal.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -51,104 +54,101 @@ void cCartListModel::listAll() {
     m_version = m_store->ListingVersion();
     const int count = m_store->CartCount();
     if (m_search.isEmpty())
-        m_rows.reserve(size_t(count));
+        m_rows.reserve(count);
     for (int position = 0; position < count; ++position) {
-        if (Finds(m_store->CartAt(position)))
-            m_rows.push_back(position);
+        const CartListing& cart = m_store->CartAt(position);
+        if (Finds(cart))
+            m_rows.append(cart.Reference);
     }
 }
 
 void cCartListModel::Follow() {
-    if (!m_store)
-        return;
+    if (m_store && takeIn())
+        emit Followed();
+}
+
+// False when the store had not changed.
+bool cCartListModel::takeIn() {
     const quint64 version = m_store->ListingVersion();
     if (version == m_version)
-        return;
+        return false;
+    const QScopedValueRollback following(m_following, true);
     const std::optional<QList<CartListingChange>> changes = m_store->ListingChangesSince(m_version);
     if (!changes || changes->size() > kMostChangesFollowed) {
         beginResetModel();
         listAll();
         endResetModel();
-        return;
+        return true;
     }
     for (const CartListingChange& change : *changes)
         take(change);
     m_version = version;
+    return true;
 }
 
-// The rows keep their carts: only the positions of those after the change move. A cart is
-// tested by what it holds now, so that a later change of it finds it where this one left it.
+// Whatever the change, the cart has a row afterwards when the store holds it now and the search
+// finds it: a later change of the same cart finds it where this one left it.
 void cCartListModel::take(const CartListingChange& change) {
-    m_lengths->Forget(change.Reference);
-    const int position = change.Position;
-    const int row = rowFrom(position);
-    const bool shown = shownAt(row, position);
-    const auto move = [&](int from, int by) {
-        for (size_t at = size_t(from); at < m_rows.size(); ++at)
-            m_rows[at] += by;
-    };
-    switch (change.What) {
-    case CartListingChange::Kind::Added:
-        move(row, 1);
-        if (findsNow(change.Reference))
-            addRow(row, position);
-        break;
-    case CartListingChange::Kind::Removed:
-        if (shown)
-            dropRow(row);
-        move(row, -1);
-        break;
-    case CartListingChange::Kind::Changed: {
-        const bool finds = findsNow(change.Reference);
-        if (shown && finds)
-            emit dataChanged(index(row, 0), index(row, kColumns - 1));
-        else if (shown)
-            dropRow(row);
-        else if (finds)
-            addRow(row, position);
-        break;
-    }
-    }
+    const QString& reference = change.Reference;
+    m_lengths->Forget(reference);
+    const int row = RowFrom(reference);
+    const bool shown = row < m_rows.size() && m_rows[row] == reference;
+    const bool finds = findsNow(reference);
+    if (shown && finds)
+        emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    else if (shown)
+        dropRow(row);
+    else if (finds)
+        addRow(row, reference);
 }
 
-int cCartListModel::rowFrom(int position) const {
-    return int(std::lower_bound(m_rows.cbegin(), m_rows.cend(), position) - m_rows.cbegin());
-}
-
-bool cCartListModel::shownAt(int row, int position) const {
-    return size_t(row) < m_rows.size() && m_rows[size_t(row)] == position;
+const CartListing* cCartListModel::listed(const QString& reference) const {
+    const int position = m_store ? m_store->PositionOf(reference) : -1;
+    return position < 0 ? nullptr : &m_store->CartAt(position);
 }
 
 bool cCartListModel::findsNow(const QString& reference) const {
-    const int position = m_store->PositionOf(reference);
-    return position >= 0 && Finds(m_store->CartAt(position));
+    const CartListing* cart = listed(reference);
+    return cart && Finds(*cart);
 }
 
-void cCartListModel::addRow(int row, int position) {
+void cCartListModel::addRow(int row, const QString& reference) {
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(m_rows.begin() + row, position);
+    m_rows.insert(row, reference);
     endInsertRows();
 }
 
 void cCartListModel::dropRow(int row) {
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.removeAt(row);
     endRemoveRows();
 }
 
 QString cCartListModel::Reference(int row) const {
-    if (!m_store || row < 0 || size_t(row) >= m_rows.size() ||
-        m_rows[size_t(row)] >= m_store->CartCount())
-        return QString();
-    return m_store->CartAt(m_rows[size_t(row)]).Reference;
+    return row < 0 || row >= m_rows.size() ? QString() : m_rows[row];
 }
 
 int cCartListModel::RowOf(const QString& reference) const {
-    const int position = m_store ? m_store->PositionOf(reference) : -1;
-    if (position < 0)
-        return -1;
-    const int row = rowFrom(position);
-    return shownAt(row, position) ? row : -1;
+    const int row = RowFrom(reference);
+    return row < m_rows.size() && m_rows[row] == reference ? row : -1;
+}
+
+// Steps that double from `from` find the span that holds the row, a halving search finds it
+// there: a walk of carts in order costs the rows between them, not the whole list each time.
+int cCartListModel::RowFrom(const QString& reference, int from) const {
+    const CartOrder::Key key = CartOrder::Key::Of(reference);
+    const auto before = [&](const QString& cart) {
+        return CartOrder::Before(cart, key, reference);
+    };
+    const int count = int(m_rows.size());
+    int low = std::clamp(from, 0, count); // every row before it comes before the cart
+    int high = low;                       // a row that does not, or the count
+    for (int step = 1; high < count && before(m_rows[high]); step *= 2) {
+        low = high + 1;
+        high = std::min(low + step, count);
+    }
+    return int(std::partition_point(m_rows.cbegin() + low, m_rows.cbegin() + high, before) -
+               m_rows.cbegin());
 }
 
 void cCartListModel::lengthRead(const QString& reference) {
@@ -171,13 +171,14 @@ QVariant cCartListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return QVariant();
     const QString reference = Reference(index.row());
-    if (reference.isEmpty())
+    const CartListing* cart = listed(reference);
+    if (!cart)
         return QVariant();
     switch (index.column()) {
     case ColumnCart:
         return reference;
     case ColumnTitle:
-        return m_store->CartAt(m_rows[size_t(index.row())]).Title;
+        return cart->Title;
     case ColumnLength:
         return m_lengths->Text(reference);
     default:

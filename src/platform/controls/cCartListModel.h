@@ -2,9 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
-#include <vector>
 
 class IPlayoutAudio;
 class cCartLengths;
@@ -13,10 +13,10 @@ struct CartListing;
 struct CartListingChange;
 
 // The carts of the item store as rows of a list (cart, title, length), in the store's order,
-// those a search finds. Nothing is kept of a row but the store position of its cart: the texts
-// come from the store's listing when the list draws them, and a length is read only for a row
-// that is drawn. A change of the store is taken in by itself, row by row, as soon as the store
-// signals it or Follow() is called.
+// those a search finds. Nothing is kept of a row but its cart's reference: a row names the cart
+// it shows whatever the store read since, the title comes from the store's listing when the
+// list draws it, and a length is read only for a row that is drawn. A change of the store is
+// taken in by itself, row by row, as soon as the store signals it or Follow() is called.
 class cCartListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -30,8 +30,12 @@ public:
     IPlayoutAudio* Store() const { return m_store; }
     // Lists the store (none: no rows).
     void SetStore(IPlayoutAudio* store);
-    // Takes in the store's changes since the last time, the catalogue looked at first.
+    // Takes in the store's changes since the last time, the catalogue looked at first; raises
+    // Followed() when it took in any.
     void Follow();
+    // True while the rows take in the store's changes: what the list's selection does
+    // meanwhile is the rows' doing, not the operator's.
+    bool Following() const { return m_following; }
 
     // A number finds the carts whose reference starts with it, any text the carts whose title
     // holds it (letter case aside); an empty search finds every cart.
@@ -41,8 +45,11 @@ public:
 
     // The cart of a row; empty for a row that is none.
     QString Reference(int row) const;
-    // The row of the cart; -1 when the store holds none or the search does not find it.
+    // The row of the cart; -1 when no row shows it.
     int RowOf(const QString& reference) const;
+    // The first row at or after `from` whose cart is the one given or comes after it; the row
+    // count when there is none. Rows close to `from` are found first.
+    int RowFrom(const QString& reference, int from = 0) const;
     cCartLengths& Lengths() const { return *m_lengths; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,14 +59,17 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    void Followed();
+
 private:
     void listAll();
+    bool takeIn();
     void take(const CartListingChange& change);
-    // The row that shows the store position, or where it would stand.
-    int rowFrom(int position) const;
-    bool shownAt(int row, int position) const;
+    // The cart's listing as the store holds it now; nothing when it holds none.
+    const CartListing* listed(const QString& reference) const;
     bool findsNow(const QString& reference) const;
-    void addRow(int row, int position);
+    void addRow(int row, const QString& reference);
     void dropRow(int row);
     void lengthRead(const QString& reference);
 
@@ -70,6 +80,7 @@ private:
     QPointer<cCartListingSignal> m_signal;
     quint64 m_version = 0;
     QString m_search;
-    std::vector<int> m_rows; // store positions, ascending
+    QStringList m_rows; // references, in the store's order
+    bool m_following = false;
     std::unique_ptr<cCartLengths> m_lengths;
 };

@@ -1,5 +1,6 @@
 #include "uAudioBrowser.h"
 
+#include "MessageBox.h"
 #include "cCartLengths.h"
 #include "cCartListModel.h"
 #include "uHDItem.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -97,14 +99,22 @@ void uAudioBrowser::buildWidgets() {
     m_display->setVisible(m_sizeMode != 3);
 
     connect(m_search, &QLineEdit::textChanged, this, &uAudioBrowser::applyFilter);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &uAudioBrowser::takeSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &uAudioBrowser::showSelection);
+            &uAudioBrowser::takeSelection);
     connect(m_list, &QTableView::doubleClicked, this, [this] { ChooseSelected(); });
-    // A list listed anew keeps the cart selected where it still shows it.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_keptAcrossReset = SelectedRow() < 0 ? QString() : SelectedReference(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this,
-            [this] { selectRow(m_model->RowOf(m_keptAcrossReset)); });
+    // A list listed anew, or one that took in the store's changes, shows the carts selected
+    // where it still shows them.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        showSelection();
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid())
+            m_list->scrollTo(current);
+    });
+    connect(m_model, &cCartListModel::Followed, this, [this] {
+        showSelection();
+        showItem(true);
+    });
     connect(&m_model->Lengths(), &cCartLengths::AllRead, this, &uAudioBrowser::LengthsRead);
     connect(m_sizeModeBox, &QComboBox::activated, this,
             [this](int index) { SetSizeMode(index + 1); });
@@ -152,8 +162,8 @@ void uAudioBrowser::Activate() {
 
 void uAudioBrowser::Finish() {
     Stop();
+    m_chosen.clear();
     m_model->SetStore(nullptr);
-    m_display->SetItem(nullptr);
 }
 
 bool uAudioBrowser::Busy() const {
@@ -168,15 +178,21 @@ void uAudioBrowser::SetSearchText(const QString& text) {
     m_search->setText(text);
 }
 
+// The carts selected that the search hides are selected no longer.
 void uAudioBrowser::applyFilter() {
     m_model->SetSearch(m_search->text());
+    takeSelection();
     if (SelectedRow() < 0 && !m_model->Search().isEmpty())
         selectRow(m_model->rowCount() > 0 ? 0 : -1);
 }
 
+QString uAudioBrowser::currentChoice() const {
+    return m_chosen.contains(m_reference) ? m_reference : QString();
+}
+
 int uAudioBrowser::SelectedRow() const {
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() && m_list->selectionModel()->isSelected(current) ? current.row() : -1;
+    const QString cart = currentChoice();
+    return cart.isEmpty() ? -1 : m_model->RowOf(cart);
 }
 
 void uAudioBrowser::selectRow(int row) {
@@ -190,9 +206,68 @@ void uAudioBrowser::selectRow(int row) {
     m_list->scrollTo(index);
 }
 
-QString uAudioBrowser::SelectedReference() const {
-    const int row = SelectedRow();
-    return row < 0 ? m_reference : m_model->Reference(row);
+// Only the operator's selection counts: the rows' own changes and the selection put back after
+// them leave the carts selected as they are.
+void uAudioBrowser::takeSelection() {
+    if (m_showingSelection || m_model->Following())
+        return;
+    const QItemSelectionModel* selection = m_list->selectionModel();
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    m_chosen.clear();
+    m_chosen.reserve(rows.size());
+    for (const int row : rows)
+        m_chosen.append(m_model->Reference(row));
+    if (const QModelIndex current = m_list->currentIndex();
+        current.isValid() && selection->isRowSelected(current.row()))
+        m_reference = m_model->Reference(current.row());
+    showItem(false);
+}
+
+// The carts selected come in the list's order, as its rows do: each is looked for from the row
+// of the one before.
+void uAudioBrowser::showSelection() {
+    const QScopedValueRollback showing(m_showingSelection, true);
+    QItemSelection selection;
+    const auto selectRows = [&](int first, int last) {
+        if (first >= 0)
+            selection.select(m_model->index(first, 0),
+                             m_model->index(last, cCartListModel::kColumns - 1));
+    };
+    int first = -1;
+    int last = -1;
+    int row = 0;
+    for (const QString& cart : m_chosen) {
+        row = m_model->RowFrom(cart, row);
+        if (m_model->Reference(row) != cart)
+            continue;
+        if (row != last + 1 || first < 0) {
+            selectRows(first, last);
+            first = row;
+        }
+        last = row;
+    }
+    selectRows(first, last);
+    QItemSelectionModel* model = m_list->selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    const int current = m_model->RowOf(m_reference);
+    model->setCurrentIndex(current < 0 ? QModelIndex()
+                                       : m_model->index(current, cCartListModel::ColumnCart),
+                           QItemSelectionModel::NoUpdate);
+    showItem(false);
+}
+
+void uAudioBrowser::showItem(bool again) {
+    const QString cart = currentChoice();
+    if (cart == m_itemShown && !again)
+        return;
+    m_itemShown = cart;
+    m_display->SetItem(cart.isEmpty() || !m_store ? nullptr : m_store->GetItem(cart, 3));
 }
 
 void uAudioBrowser::SetSelectedReference(const QString& reference) {
@@ -202,14 +277,7 @@ void uAudioBrowser::SetSelectedReference(const QString& reference) {
         m_search->clear();
     m_reference = cart;
     selectRow(m_model->RowOf(cart));
-    showSelection();
-}
-
-void uAudioBrowser::showSelection() {
-    const int row = SelectedRow();
-    if (row >= 0)
-        m_reference = m_model->Reference(row);
-    m_display->SetItem(row >= 0 && m_store ? m_store->GetItem(m_reference, 3) : nullptr);
+    showItem(true);
 }
 
 QStringList uAudioBrowser::ShownReferences() const {
@@ -223,26 +291,69 @@ QString uAudioBrowser::LengthText(const QString& reference) const {
     return m_model->Lengths().Known(reference);
 }
 
+std::optional<QString> uAudioBrowser::chosenCart() {
+    m_model->Follow();
+    const QString cart = currentChoice();
+    if (cart.isEmpty() || !m_store)
+        return std::nullopt;
+    if (m_store->PositionOf(cart) < 0) {
+        sayDeleted({cart});
+        return std::nullopt;
+    }
+    return cart;
+}
+
 void uAudioBrowser::ChooseSelected() {
-    if (const int row = SelectedRow(); row >= 0)
-        emit ItemChosen(m_model->Reference(row));
+    if (const std::optional<QString> cart = chosenCart())
+        emit ItemChosen(*cart);
 }
 
 void uAudioBrowser::PreviewSelected() {
-    if (const int row = SelectedRow(); row >= 0)
-        emit PlayItemRequest(m_model->Reference(row));
+    if (const std::optional<QString> cart = chosenCart())
+        emit PlayItemRequest(*cart);
 }
 
 void uAudioBrowser::SendSelectedToPad() {
     if (!m_store)
         return;
-    QModelIndexList selected = m_list->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    m_model->Follow();
     const ItemListPtr items = IItemList::Create();
-    for (const QModelIndex& row : selected)
-        items->Add(m_store->GetItem(m_model->Reference(row.row()), 3));
+    QStringList deleted;
+    for (const QString& cart : std::as_const(m_chosen)) {
+        if (const HDItemPtr item = m_store->GetItem(cart, 3))
+            items->Add(item);
+        else
+            deleted.append(cart);
+    }
     emit ItemsToPad(items);
+    if (!deleted.isEmpty())
+        sayDeleted(deleted);
+}
+
+// A cart added before or after it counts from where it stood.
+void uAudioBrowser::MoveSelection(int step) {
+    m_model->Follow();
+    const QString cart = currentChoice();
+    int next = 0;
+    if (!cart.isEmpty()) {
+        const int at = m_model->RowFrom(cart);
+        next = m_model->Reference(at) == cart || step < 0 ? at + step : at;
+    }
+    if (next >= 0 && next < m_model->rowCount())
+        selectRow(next);
+}
+
+void uAudioBrowser::sayDeleted(const QStringList& carts) {
+    constexpr qsizetype kNamed = 10;
+    QString named = carts.mid(0, kNamed).join(QStringLiteral(", "));
+    if (carts.size() > kNamed)
+        named += tr(" and %n other(s)", nullptr, int(carts.size() - kNamed));
+    const QString text =
+        carts.size() == 1
+            ? tr("Cart %1 is no longer in the store: it has been deleted since it was selected.")
+            : tr("Carts %1 are no longer in the store: they have been deleted since they were "
+                 "selected.");
+    MessageBox::show(text.arg(named), MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }
 
 bool uAudioBrowser::eventFilter(QObject* watched, QEvent* event) {
@@ -255,10 +366,7 @@ bool uAudioBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     // Up and Down in the search box move through the carts found.
     if (watched == m_search && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-        const int row = SelectedRow();
-        const int next = row < 0 ? 0 : key->key() == Qt::Key_Down ? row + 1 : row - 1;
-        if (next >= 0 && next < m_model->rowCount())
-            selectRow(next);
+        MoveSelection(key->key() == Qt::Key_Down ? 1 : -1);
         return true;
     }
     return false;

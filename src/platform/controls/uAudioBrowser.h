@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -14,11 +16,13 @@ class uHDItem;
 
 // Finds a cart of the item store by number or title: a search box over the store's listing,
 // the selected cart shown in full below it, and buttons to hear it, to put the selection on
-// the pad and to choose it. Enter or a double-click chooses. The list is a view of the store's
-// own listing, so that a store of any size is listed, searched and kept up to date at the cost
-// of the rows drawn and the carts that changed; the lengths of the rows drawn are read from
-// their audio files a few at a time on later turns of the event loop, and the control is busy
-// until those are read.
+// the pad and to choose it. Enter or a double-click chooses. What the operator selects is held
+// by cart: the buttons and keys act on those carts whatever the store's changes did to the
+// list's rows meanwhile, and say a cart deleted since instead of taking another. The list is a
+// view of the store's own listing, so that a store of any size is listed, searched and kept up
+// to date at the cost of the rows drawn and the carts that changed; the lengths of the rows
+// drawn are read from their audio files a few at a time on later turns of the event loop, and
+// the control is busy until those are read.
 //
 // Size modes: 1 and 2 show the selected cart's display, 3 (a free size) leaves it out. The
 // window that holds the control sets its own limits when the mode changes.
@@ -32,7 +36,7 @@ public:
     void SetItemStore(IPlayoutAudio* store);
 
     // The cart selected; while no row is selected, the reference last given.
-    QString SelectedReference() const;
+    QString SelectedReference() const { return m_reference; }
     // Selects the cart's row (clearing a search that hides it); a cart the store does not hold
     // selects no row and is kept as the reference.
     void SetSelectedReference(const QString& reference);
@@ -67,11 +71,16 @@ public:
     QString LengthText(const QString& reference) const;
     // The row of the cart selected and shown; -1 when none.
     int SelectedRow() const;
+    // The carts selected, in the list's order. One deleted since stays selected, and each action
+    // says so, until the operator selects anew.
+    const QStringList& ChosenReferences() const { return m_chosen; }
 
-    // What the buttons and keys do.
+    // What the buttons and keys do, each after taking in the store's changes.
     void ChooseSelected();
     void PreviewSelected();
     void SendSelectedToPad();
+    // Down (1) or Up (-1) from the cart selected, or from where it stood.
+    void MoveSelection(int step);
 
     QLineEdit* SearchBox() const { return m_search; }
     QTableView* List() const { return m_list; }
@@ -94,12 +103,25 @@ private:
     void buildWidgets();
     void applyFilter();
     void selectRow(int row);
+    // The operator's selection, taken from the list.
+    void takeSelection();
+    // The list's selection and current row, put back from the carts selected.
     void showSelection();
+    void showItem(bool again);
+    // The cart selected that is the list's current one; empty when none.
+    QString currentChoice() const;
+    // The current cart selected, when the store still holds it; one it no longer holds is said.
+    std::optional<QString> chosenCart();
+    void sayDeleted(const QStringList& carts);
 
     IPlayoutAudio* m_store = nullptr;
+    // The current cart (see SelectedReference) and the carts selected, held by cart.
     QString m_reference;
-    // The cart selected when the list was listed anew.
-    QString m_keptAcrossReset;
+    QStringList m_chosen;
+    // The selection is being put back: not the operator's.
+    bool m_showingSelection = false;
+    // The cart the display shows.
+    QString m_itemShown;
     int m_sizeMode = 3;
     bool m_previewEnabled = false;
     bool m_padEnabled = false;

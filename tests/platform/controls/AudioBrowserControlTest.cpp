@@ -1,7 +1,9 @@
 #include "AudioTestFiles.h"
 #include "HeldCatalogueListing.h"
 #include "HoldProbe.h"
+#include "IniFile.h"
 #include "SanitizerBuild.h"
+#include "TestEnvironment.h"
 #include "WarmHeap.h"
 #include "cCartListModel.h"
 #include "cCartStore.h"
@@ -22,6 +24,16 @@
 
 namespace {
 
+// As a window shows the browser, with its preview and pad buttons.
+void open(uAudioBrowser& browser, cCartStore& store) {
+    browser.SetItemStore(&store);
+    browser.SetPreviewEnabled(true);
+    browser.SetPadEnabled(true);
+    browser.resize(500, 400);
+    browser.show();
+    browser.Start();
+}
+
 // The browser over a store of five carts, one of them without its audio file.
 class AudioBrowserControlTest : public testing::Test {
 protected:
@@ -31,12 +43,7 @@ protected:
         ASSERT_TRUE(carts.AddCart("1010", 1.0, "Traffic Sting"));
         ASSERT_TRUE(carts.AddCart("2001", 1.5, "Weather Bed"));
         ASSERT_TRUE(carts.AddMissingCart("0042", "Old Promo"));
-        browser.SetItemStore(&carts.Store());
-        browser.SetPreviewEnabled(true);
-        browser.SetPadEnabled(true);
-        browser.resize(500, 400);
-        browser.show();
-        browser.Start();
+        open(browser, carts.Store());
     }
     QPushButton* button(const char* name) {
         return browser.findChild<QPushButton*>(QLatin1String(name));
@@ -306,6 +313,253 @@ TEST_F(AudioBrowserControlTest, AListingReadLateFillsTheListAsTheSearchTypedMean
     EXPECT_EQ(lateBrowser.ShownReferences(), QStringList({"0042", "1001", "1002", "1010", "2001"}));
 }
 
+// A row is found from any row before it, and a row past the list or a cart it does not show
+// give where the cart would stand: numbers by value, "042" before "42".
+TEST_F(AudioBrowserControlTest, ARowIsFoundByItsCartFromAnyRowBeforeIt) {
+    ASSERT_TRUE(carts.AddMissingCart("042", "Short Promo"));
+    ASSERT_TRUE(carts.AddMissingCart("42", "Shorter Promo"));
+    browser.Activate();
+    ASSERT_EQ(browser.ShownReferences(),
+              QStringList({"0042", "042", "42", "1001", "1002", "1010", "2001"}));
+    const cCartListModel& model = *browser.Model();
+    const struct {
+        const char* cart;
+        int from;
+        int row;
+    } cases[] = {{"0042", 0, 0}, {"42", 0, 2},   {"042", 1, 1},   {"2001", 0, 6}, {"2001", 5, 6},
+                 {"2001", 6, 6}, {"1005", 0, 5}, {"1005", 3, 5},  {"9999", 0, 7}, {"9999", 7, 7},
+                 {"1", 0, 0},    {"1001", 9, 7}, {"1001", -3, 3}, {"x", 0, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(model.RowFrom(c.cart, c.from), c.row) << c.cart << " from " << c.from;
+    EXPECT_EQ(model.RowOf("1005"), -1);
+    EXPECT_EQ(model.RowOf("042"), 1);
+}
+
+// The carts selected while another program changes the store: carts come, go or stop being
+// found before them, a few or many at a time, as each action runs, with the change taken in by
+// the action itself, by a look at the store in the same turn of the event loop, or by the
+// store's signal before it. Every action acts on the carts selected, by their numbers.
+enum class OtherChange { Add, Delete, Retitle };
+
+struct OtherChangeCase {
+    OtherChange what;
+    int count;
+};
+
+void PrintTo(const OtherChangeCase& c, std::ostream* out) {
+    *out << (c.what == OtherChange::Add      ? "add "
+             : c.what == OtherChange::Delete ? "delete "
+                                             : "retitle ")
+         << c.count;
+}
+
+class AudioBrowserOtherChangesTest : public testing::TestWithParam<OtherChangeCase> {
+protected:
+    static constexpr int kChanges = 8;
+    enum class Reach { ByTheAction, SameTurn, Signalled };
+
+    void SetUp() override {
+        // Carts before the ones selected, for each change to delete or retitle.
+        if (GetParam().what != OtherChange::Add) {
+            ASSERT_TRUE(carts.AddCatalogueRecords(1, kChanges * GetParam().count));
+        }
+        for (int pick = 50001; pick <= 50006; ++pick)
+            ASSERT_TRUE(carts.AddMissingCart(QString::number(pick),
+                                             QStringLiteral("Pick cart %1").arg(pick)));
+        open(browser, carts.Store());
+        // The retitled carts are no longer found by the search.
+        if (GetParam().what == OtherChange::Retitle)
+            browser.SetSearchText("cart");
+    }
+    QPoint centreOf(const QString& cart) {
+        QCoreApplication::processEvents(); // the list lays its rows out again
+        const QModelIndex index = browser.Model()->index(browser.Model()->RowOf(cart), 0);
+        browser.List()->scrollTo(index);
+        return browser.List()->visualRect(index).center();
+    }
+    void click(const QString& cart, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(browser.List()->viewport(), Qt::LeftButton, modifiers, centreOf(cart));
+    }
+    // Another program writes the catalogue file directly: each time the next carts before those
+    // selected.
+    void rewrite(const std::function<void(IniFile&, int first, int last)>& change) {
+        const int first = changes++ * GetParam().count + 1;
+        IniFile catalogue(carts.Store().CataloguePath());
+        ASSERT_TRUE(catalogue.load());
+        change(catalogue, first, first + GetParam().count - 1);
+        ASSERT_TRUE(catalogue.save());
+    }
+    void otherProgram(Reach reach) {
+        if (GetParam().what == OtherChange::Add) {
+            ASSERT_TRUE(
+                carts.AddCatalogueRecords(changes++ * GetParam().count + 1, GetParam().count));
+        } else {
+            rewrite([&](IniFile& catalogue, int first, int last) {
+                for (int cart = first; cart <= last; ++cart) {
+                    if (GetParam().what == OtherChange::Delete)
+                        catalogue.deleteSection(QString::number(cart));
+                    else
+                        catalogue.writeString(QString::number(cart), "Title", "Other");
+                }
+            });
+        }
+        if (reach == Reach::ByTheAction)
+            return;
+        const QStringList shown = browser.ShownReferences();
+        carts.Store().GetItem("50001"); // reads the catalogue again
+        EXPECT_EQ(browser.ShownReferences(), shown) << "each row still names the cart it drew";
+        if (reach == Reach::Signalled)
+            QCoreApplication::processEvents();
+    }
+    // 50002, 50006 and 50004, the last the current one, as the operator clicks them.
+    void selectPicks() {
+        browser.SetSelectedReference("50002");
+        click("50006", Qt::ControlModifier);
+        click("50004", Qt::ControlModifier);
+    }
+    // A double-click on the cart's row, what is given happening between its two clicks.
+    void doubleClick(const QString& cart, const std::function<void()>& between) {
+        const QPoint centre = centreOf(cart);
+        QTest::mousePress(browser.List()->viewport(), Qt::LeftButton, {}, centre);
+        between();
+        QTest::mouseDClick(browser.List()->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QPushButton* button(const char* name) {
+        return browser.findChild<QPushButton*>(QLatin1String(name));
+    }
+    QString pressed(Qt::Key key) {
+        QTest::keyClick(browser.SearchBox(), key);
+        return browser.SelectedReference();
+    }
+    // The carts whose rows the list shows selected.
+    QStringList shownSelection() const {
+        QStringList shown;
+        for (const QModelIndex& row : browser.List()->selectionModel()->selectedRows())
+            shown.append(browser.Model()->Reference(row.row()));
+        shown.sort();
+        return shown;
+    }
+
+    TemporaryCartStore carts;
+    uAudioBrowser browser;
+    QSignalSpy chosen{&browser, &uAudioBrowser::ItemChosen};
+    QSignalSpy preview{&browser, &uAudioBrowser::PlayItemRequest};
+    QSignalSpy toPad{&browser, &uAudioBrowser::ItemsToPad};
+    int changes = 0;
+};
+
+TEST_P(AudioBrowserOtherChangesTest, EveryActionActsOnTheCartsSelected) {
+    selectPicks();
+    ASSERT_EQ(browser.ChosenReferences(), QStringList({"50002", "50004", "50006"}));
+    ASSERT_EQ(browser.SelectedReference(), "50004");
+
+    otherProgram(Reach::SameTurn);
+    QTest::keyClick(browser.SearchBox(), Qt::Key_Return);
+    otherProgram(Reach::ByTheAction);
+    button("cmdChoose")->click();
+    otherProgram(Reach::Signalled);
+    EXPECT_EQ(shownSelection(), QStringList({"50002", "50004", "50006"})) << "where they went";
+    EXPECT_EQ(browser.List()->currentIndex().row(), browser.Model()->RowOf("50004"));
+    button("cmdPreview")->click();
+    otherProgram(Reach::SameTurn);
+    button("cmdToPad")->click();
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0][0].toString(), "50004");
+    EXPECT_EQ(chosen[1][0].toString(), "50004");
+    ASSERT_EQ(preview.size(), 1);
+    EXPECT_EQ(preview[0][0].toString(), "50004");
+    ASSERT_EQ(toPad.size(), 1);
+    const auto items = toPad[0][0].value<ItemListPtr>();
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Item(1)->Reference(), "50002");
+    EXPECT_EQ(items->Item(2)->Reference(), "50004");
+    EXPECT_EQ(items->Item(3)->Reference(), "50006");
+    EXPECT_EQ(browser.ChosenReferences(), QStringList({"50002", "50004", "50006"}));
+
+    otherProgram(Reach::ByTheAction);
+    EXPECT_EQ(pressed(Qt::Key_Down), "50005");
+    otherProgram(Reach::SameTurn);
+    EXPECT_EQ(pressed(Qt::Key_Up), "50004");
+    EXPECT_EQ(browser.ChosenReferences(), QStringList({"50004"}));
+
+    // The press selects the cart, the change comes in the same turn as the second click.
+    doubleClick("50006", [&] { otherProgram(Reach::SameTurn); });
+    ASSERT_EQ(chosen.size(), 3);
+    EXPECT_EQ(chosen[2][0].toString(), "50006");
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AudioBrowserOtherChangesTest,
+    testing::Values(
+        OtherChangeCase{OtherChange::Add, 1}, OtherChangeCase{OtherChange::Add, 64},
+        OtherChangeCase{OtherChange::Add, 65}, OtherChangeCase{OtherChange::Add, 1000},
+        OtherChangeCase{OtherChange::Delete, 1}, OtherChangeCase{OtherChange::Delete, 64},
+        OtherChangeCase{OtherChange::Delete, 65}, OtherChangeCase{OtherChange::Delete, 1000},
+        OtherChangeCase{OtherChange::Retitle, 1}, OtherChangeCase{OtherChange::Retitle, 64},
+        OtherChangeCase{OtherChange::Retitle, 65}, OtherChangeCase{OtherChange::Retitle, 1000}));
+
+// A cart selected that another program deletes among others is said by each action that would
+// act on it, and no other cart takes its place; Up and Down count from where it stood.
+class AudioBrowserDeletedChoiceTest : public AudioBrowserOtherChangesTest {
+protected:
+    // The cart given, and others with it to make the next change's count.
+    void deleteWithOthers(const QString& cart) {
+        rewrite([&](IniFile& catalogue, int first, int last) {
+            catalogue.deleteSection(cart);
+            for (int other = first; other < last; ++other)
+                catalogue.deleteSection(QString::number(other));
+        });
+    }
+    QString lastMessage() const {
+        const auto& shown = TestEnvironment::shownMessages();
+        return shown.isEmpty() ? QString() : shown.last().text;
+    }
+};
+
+TEST_P(AudioBrowserDeletedChoiceTest, ADeletedCartSelectedIsSaidAndNoOtherTakesItsPlace) {
+    selectPicks();
+    deleteWithOthers("50004");
+    const auto said = [&](const char* cart) {
+        return lastMessage().contains(QLatin1String(cart)) &&
+               lastMessage().contains("no longer in the store");
+    };
+
+    QTest::keyClick(browser.SearchBox(), Qt::Key_Return);
+    EXPECT_TRUE(said("50004"));
+    button("cmdChoose")->click();
+    button("cmdPreview")->click();
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), 3);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(preview.isEmpty());
+    EXPECT_FALSE(browser.ItemDisplay()->Item()) << "the display shows no other cart";
+    button("cmdToPad")->click();
+    ASSERT_EQ(toPad.size(), 1);
+    const auto items = toPad[0][0].value<ItemListPtr>();
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Item(1)->Reference(), "50002");
+    EXPECT_EQ(items->Item(2)->Reference(), "50006");
+    EXPECT_TRUE(said("50004"));
+    EXPECT_EQ(TestEnvironment::shownMessages().size(), 4);
+
+    EXPECT_EQ(pressed(Qt::Key_Up), "50003");
+    deleteWithOthers("50003");
+    EXPECT_EQ(pressed(Qt::Key_Down), "50005") << "the next after where 50003 stood";
+
+    doubleClick("50006", [&] {
+        deleteWithOthers("50006");
+        carts.Store().GetItem("50001"); // reads the catalogue again in the same turn
+    });
+    EXPECT_TRUE(said("50006"));
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AudioBrowserDeletedChoiceTest,
+                         testing::Values(OtherChangeCase{OtherChange::Delete, 1},
+                                         OtherChangeCase{OtherChange::Delete, 64},
+                                         OtherChangeCase{OtherChange::Delete, 65},
+                                         OtherChangeCase{OtherChange::Delete, 1000}));
+
 // A station's catalogue of 100,000 carts is listed, searched and kept up to date without the
 // main thread held for 50 ms at a time.
 TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithoutHoldingTheThread) {
@@ -340,6 +594,47 @@ TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithout
     ASSERT_TRUE(probe.Run([] {}, [&] { return browser.Model()->rowCount() == 100000; }));
     EXPECT_EQ(browser.Model()->RowOf("50000"), -1);
     EXPECT_EQ(browser.SelectedReference(), "100000");
+
+    if (SanitizerBuild::kActive)
+        GTEST_SKIP() << SanitizerBuild::kFigures;
+    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
+    EXPECT_LT(probe.LongestMs(), 50.0);
+}
+
+// Every one of 100,000 carts selected stays selected, by cart, while another program adds
+// carts among them, a few or many at a time, and the carts added are not: without the browser
+// holding the main thread for 50 ms at a time.
+TEST(AudioBrowserLargeStore, AHundredThousandCartsSelectedStaySoThroughAnotherProgramsChanges) {
+    WarmHeap::KeepFreedMemory();
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCatalogueRecords(1, 100000));
+    uAudioBrowser browser;
+    browser.SetItemStore(&carts.Store());
+    browser.resize(500, 400);
+    browser.show();
+    browser.Start();
+    HoldProbe probe;
+    ASSERT_TRUE(probe.Run([&] { browser.List()->selectAll(); }, [] { return true; }));
+    ASSERT_EQ(browser.ChosenReferences().size(), 100000);
+    // "0001" and "1" are two carts: the ones added stand beside those selected.
+    for (const int count : {65, 1000}) {
+        IniFile catalogue(carts.Store().CataloguePath());
+        ASSERT_TRUE(catalogue.load());
+        for (int cart = 1; cart <= count; ++cart)
+            catalogue.writeString(QStringLiteral("%1").arg(cart, 5, 10, QLatin1Char('0')), "Title",
+                                  "Added");
+        ASSERT_TRUE(catalogue.save());
+        // The store's own read of the change is not the browser's to hold.
+        carts.Store().ListingVersion();
+        ASSERT_TRUE(probe.Run([&] { browser.Activate(); }, [&] { return !browser.Busy(); }));
+        EXPECT_EQ(browser.Model()->rowCount(), 100000 + count);
+        EXPECT_EQ(browser.ChosenReferences().size(), 100000);
+        EXPECT_EQ(browser.List()->selectionModel()->selectedRows().size(), 100000);
+        EXPECT_FALSE(browser.List()->selectionModel()->isRowSelected(
+            browser.Model()->RowOf("00001"), QModelIndex()));
+        EXPECT_TRUE(browser.List()->selectionModel()->isRowSelected(browser.Model()->RowOf("1"),
+                                                                    QModelIndex()));
+    }
 
     if (SanitizerBuild::kActive)
         GTEST_SKIP() << SanitizerBuild::kFigures;
