@@ -46,28 +46,59 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
     const auto first = std::find_if(rendered.begin(), rendered.end(), [&](const Span& sound) {
         return sound.StartNs >= fromNs - kRenderedEarlyNs;
     });
-    if (first == rendered.end()) {
+    RenderedSpans.assign(first, rendered.end());
+    if (first == rendered.end())
         SinkRendered = Rendered::Nothing;
+    else
+        measureRendered(lengthNs);
+    if (SinkRendered == Rendered::Short || SinkRendered == Rendered::Nothing) {
+        notRenderedWhole();
         return;
     }
-    RenderedSpans.assign(first, rendered.end());
-    RenderedOnsetNs = first->StartNs;
-    RenderedNs = first->EndNs - first->StartNs;
-    SinkRendered =
-        RenderedNs >= lengthNs - kRenderedToleranceNs ? Rendered::Whole : Rendered::Short;
-    if (SinkRendered == Rendered::Short)
-        RenderedShortNs = lengthNs - RenderedNs;
-    if (Whole || SinkRendered != Rendered::Whole)
+    if (Whole)
         return;
     // The monitor alone lost it. Its end heard is dated to the millisecond; the sink's own
     // onset only to a rendering, and is taken at its latest.
     MonitorOnsetNs = OnsetNs;
     MonitorEndNs = EndNs;
-    OnsetNs =
-        std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs + kRenderedAheadNs, fromNs);
+    OnsetNs = std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs + kRenderingNs, fromNs);
     EndNs = OnsetNs + lengthNs;
     Whole = true;
     DatedBy = Dated::BySink;
+}
+
+void HeardSound::measureRendered(qint64 lengthNs) {
+    // A hole within it splits it: its pieces are taken until they make its length, less what
+    // it may be short by.
+    const qint64 allowedShortNs = kRenderedToleranceNs + kRenderingNs;
+    RenderedOnsetNs = RenderedSpans.front().StartNs;
+    RenderedNs = 0;
+    RenderedGapsNs = 0;
+    qint64 endNs = RenderedOnsetNs;
+    for (const Span& piece : RenderedSpans) {
+        if (RenderedNs >= lengthNs - allowedShortNs)
+            break;
+        RenderedGapsNs += piece.StartNs - endNs;
+        RenderedNs += piece.EndNs - piece.StartNs;
+        endNs = piece.EndNs;
+    }
+    RenderedShortNs = std::max<qint64>(0, lengthNs - RenderedNs);
+    if (RenderedShortNs <= kRenderedToleranceNs && RenderedGapsNs == 0)
+        SinkRendered = Rendered::Whole;
+    else if (RenderedShortNs <= allowedShortNs && RenderedGapsNs <= kRenderingNs)
+        SinkRendered = Rendered::WithinARendering;
+    else
+        SinkRendered = Rendered::Short;
+}
+
+void HeardSound::notRenderedWhole() {
+    // Dated from its end only as a sound that played whole: it began where it was first heard.
+    if (DatedBy == Dated::FromEnd) {
+        OnsetNs += UnheardNs;
+        UnheardNs = 0;
+        DatedBy = Dated::ByOnset;
+    }
+    Whole = false;
 }
 
 HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,

@@ -17,10 +17,11 @@
 // played there is heard short too. Then it is dated from its end less its length, and it played
 // whole when none of that length was heard as silence; how much of it went unheard is kept.
 //
-// Where the sink's own output is recorded too (a pipe sink, PipeSinkRecorder), a sound the
-// monitor did not hear whole is held to that record, which cannot be deaf: rendered whole, the
-// monitor alone lost it, and it counts as whole; rendered short or not at all, the program or
-// the sound server lost it.
+// Where the sink's own output is recorded too (a pipe sink, PipeSinkRecorder), that record decides,
+// for it cannot be deaf where the monitor is: a sound rendered whole counts as whole, however the
+// monitor heard it (short or not at all: the monitor alone lost it); a sound rendered short, or
+// broken by silence within it, by more than the one rendering a sink that cannot rewind may lose,
+// or not rendered at all, was not heard whole, however whole the monitor heard it.
 struct HeardSound {
     using Span = MonitorRecorder::Sound;
 
@@ -38,12 +39,22 @@ struct HeardSound {
                  // where nothing was heard, the sink's own onset
     };
 
-    enum class Rendered { NotRecorded, Whole, Short, Nothing };
+    enum class Rendered {
+        NotRecorded,
+        Whole,
+        // Short, or broken within, by no more than a rendering: what a sink that cannot rewind
+        // had rendered already of a start mixed into a running stream. Counts as whole.
+        WithinARendering,
+        Short, // short, or broken within, by more: not whole
+        Nothing,
+    };
 
     // The sink's own record dates a sound early by up to a rendering, or late by a late server.
     static constexpr qint64 kRenderedEarlyNs = 10'000'000;
-    // The sink writes a frame at most a rendering before it plays it.
-    static constexpr qint64 kRenderedAheadNs = MonitorRecorder::kBlockNs;
+    // One rendering of the sink (the monitor's recorder asks for no more): the sink writes a
+    // frame at most this long before it plays it, and of a start mixed into a running stream a
+    // sink that cannot rewind loses at most what it had rendered already, this long.
+    static constexpr qint64 kRenderingNs = MonitorRecorder::kBlockNs;
     // The tone's first and last frames below the noise floor.
     static constexpr qint64 kRenderedToleranceNs = 1'000'000;
 
@@ -58,11 +69,13 @@ struct HeardSound {
     // As the monitor heard it where the sink's record counts it instead.
     qint64 MonitorOnsetNs = 0;
     qint64 MonitorEndNs = 0;
-    // What the sink's own record holds of the first sound rendered from the command on.
+    // What the sink's own record holds of the sound from its first frame rendered after the
+    // command on: the pieces it rendered until they make its length, and the silence between.
     Rendered SinkRendered = Rendered::NotRecorded;
     qint64 RenderedOnsetNs = 0;
-    qint64 RenderedNs = 0;
+    qint64 RenderedNs = 0;      // of sound, all its pieces together
     qint64 RenderedShortNs = 0; // of its length, where it was rendered short
+    qint64 RenderedGapsNs = 0;  // silence rendered between its pieces
     // Every sound the sink rendered from its onset on, and the sound's length: where one was
     // rendered short, whether its beginning, a stretch within it or its end is missing.
     std::vector<Span> RenderedSpans;
@@ -77,4 +90,8 @@ struct HeardSound {
                          qint64 fromNs, qint64 lengthNs);
     // Holds it to the sounds the sink rendered, in order, from a little before fromNs on.
     void HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs, qint64 lengthNs);
+
+private:
+    void measureRendered(qint64 lengthNs);
+    void notRenderedWhole();
 };

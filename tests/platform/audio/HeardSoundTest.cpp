@@ -3,9 +3,11 @@
 // played unheard, from its end less its length; whole only when no silence was heard within its
 // length.
 #include "HeardSound.h"
+#include "HeardStarts.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -84,12 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kOnset}),
     [](const testing::TestParamInfo<HeardCase>& info) { return std::string(info.param.Name); });
 
-// The same sound held to what the sink rendered, where a pipe sink's own record holds that.
+// The same sound held to what the sink rendered, where a pipe sink's own record holds that: the
+// record decides, and every bench counts what it decides (HeardStarts).
 struct RenderedCase {
     const char* Name;
     Spans Sounds;
     Spans Silences;
-    Spans Rendered;
+    std::optional<Spans> Rendered; // none: no record of the sink's
     HeardSound::Rendered SinkRendered;
     bool Whole;
     HeardSound::Dated DatedBy;
@@ -105,52 +108,112 @@ class HeardSoundHeldToRendered : public testing::TestWithParam<RenderedCase> {};
 TEST_P(HeardSoundHeldToRendered, CountsWhatTheMonitorAloneLostAndMissesWhatTheSinkLost) {
     const RenderedCase& c = GetParam();
     HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
-    heard.HoldToRendered(c.Rendered, kPlayNs, kLengthNs);
+    heard.LengthNs = kLengthNs;
+    if (c.Rendered)
+        heard.HoldToRendered(*c.Rendered, kPlayNs, kLengthNs);
     EXPECT_EQ(heard.SinkRendered, c.SinkRendered);
     EXPECT_EQ(heard.Whole, c.Whole);
     EXPECT_EQ(heard.DatedBy, c.DatedBy);
     EXPECT_EQ(heard.OnsetNs, c.OnsetMs * kMs);
+
+    HeardStarts starts;
+    starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
+    EXPECT_EQ(starts.NotWhole(), c.Whole ? 0 : 1);
+    if (!c.Whole && starts.NotWhole() == 1) {
+        EXPECT_TRUE(starts.NotWholeSaid().front().startsWith(QString::fromLatin1(c.Name)));
+    }
 }
 
 constexpr auto kBySink = HeardSound::Dated::BySink;
 using Rendered = HeardSound::Rendered;
+// The monitor heard nothing at the command: the sink was suspended and resumed for the start.
+const Spans kSuspended = ms({{800, 950}, {1155, 1250}});
+// Heard whole across a stretch the monitor did not hear: no silence heard between its pieces.
+const Spans kJoined = ms({{1005, 1131}, {1178, 1202}});
+const Spans kJoinedSilences = ms({{900, 1005}, {1202, 1300}});
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeardSoundHeldToRendered,
     testing::Values(
+        RenderedCase{"HeardWholeRenderedWhole", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
+                     ms({{1002, 1152}}), Rendered::Whole, true, kOnset, 1002},
         // Heard 6 ms short with nothing silent where it began (the monitor was deaf there); the
         // sink rendered it whole: counted from its end heard less its length.
         RenderedCase{"HeardShortRenderedWhole", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
                      ms({{1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
+        // Mixed into a running stream: the sink, which cannot rewind, had rendered its first
+        // 2 ms already.
+        RenderedCase{"HeardShortRenderedShortByARendering", ms({{1010, 1152}}),
+                     ms({{900, 1001}, {1152, 1250}}), ms({{1003, 1151}}),
+                     Rendered::WithinARendering, true, kBySink, 1002},
+        RenderedCase{"HeardWholeRenderedShortByARendering", ms({{1002, 1152}}),
+                     ms({{900, 1002}, {1152, 1250}}), ms({{1004, 1152}}),
+                     Rendered::WithinARendering, true, kOnset, 1002},
+        RenderedCase{"AGapWithinOneRendering", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
+                     ms({{1002, 1080}, {1082, 1152}}), Rendered::WithinARendering, true, kOnset,
+                     1002},
+        RenderedCase{"AGapOfMoreThanARendering", ms({{1002, 1152}}),
+                     ms({{900, 1002}, {1152, 1250}}), ms({{1002, 1080}, {1083, 1152}}),
+                     Rendered::Short, false, kOnset, 1002},
+        // The monitor joined its pieces across the hole; the sink rendered the hole.
+        RenderedCase{"AHoleOf44MsMidStart", kJoined, kJoinedSilences,
+                     ms({{1004, 1131}, {1175, 1198}}), Rendered::Short, false, kOnset, 1005},
+        RenderedCase{"AHoleOf49MsMidStart", kJoined, kJoinedSilences,
+                     ms({{1004, 1131}, {1180, 1203}}), Rendered::Short, false, kOnset, 1005},
+        // From a suspended sink, its first 20 or 60 ms never rendered: the monitor would date it
+        // from its end, 5 ms after the command, as whole. It began where it was first heard.
+        RenderedCase{"First20MsNeverRendered", ms({{1027, 1155}}), kSuspended, ms({{1025, 1155}}),
+                     Rendered::Short, false, kOnset, 1027},
+        RenderedCase{"First60MsNeverRendered", ms({{1067, 1155}}), kSuspended, ms({{1065, 1155}}),
+                     Rendered::Short, false, kOnset, 1067},
         // Silence heard where it began, and the sink rendered that silence too.
         RenderedCase{"HeardShortRenderedShort", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
                      ms({{1007, 1151}}), Rendered::Short, false, kOnset, 1008},
-        // A gap rendered within the sound is a sound rendered short.
-        RenderedCase{"RenderedInTwoPieces", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
-                     ms({{1001, 1005}, {1008, 1151}}), Rendered::Short, false, kOnset, 1008},
         // Dated at the latest the sink's own record allows: a rendering after it was written.
         RenderedCase{"NothingHeardRenderedWhole", Spans{}, ms({{900, 1250}}), ms({{1003, 1153}}),
                      Rendered::Whole, true, kBySink, 1005},
+        RenderedCase{"NothingHeardRenderedShort", Spans{}, ms({{900, 1250}}), ms({{1003, 1100}}),
+                     Rendered::Short, false, kOnset, 0},
         RenderedCase{"NothingHeardNothingRendered", Spans{}, ms({{900, 1250}}), Spans{},
                      Rendered::Nothing, false, kOnset, 0},
+        // Whatever the monitor heard, a sink that rendered none of it decides.
+        RenderedCase{"HeardWholeNothingRendered", ms({{1002, 1152}}),
+                     ms({{900, 1002}, {1152, 1250}}), Spans{}, Rendered::Nothing, false, kOnset,
+                     1002},
         // An earlier sound that ended before the command is not this one.
         RenderedCase{"AnEarlierSoundIsNotIt", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
                      ms({{700, 850}, {1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
-        // Heard whole: the record is kept beside it, the verdict is the monitor's.
-        RenderedCase{"HeardWholeRenderedShort", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
-                     ms({{1002, 1140}}), Rendered::Short, true, kOnset, 1002}),
+        // A later sound is no part of a start rendered whole.
+        RenderedCase{"ALaterSoundIsNotPartOfIt", ms({{1002, 1152}, {1400, 1550}}),
+                     ms({{900, 1002}, {1152, 1400}}), ms({{1003, 1151}, {1400, 1550}}),
+                     Rendered::WithinARendering, true, kOnset, 1002},
+        // No record of the sink's: the monitor decides as it always has.
+        RenderedCase{"NoSinkRecordAHoleJoinedOver", kJoined, kJoinedSilences, std::nullopt,
+                     Rendered::NotRecorded, true, kOnset, 1005},
+        RenderedCase{"NoSinkRecordFromASuspendedSink", ms({{1027, 1155}}), kSuspended, std::nullopt,
+                     Rendered::NotRecorded, true, kFromEnd, 1005}),
     [](const testing::TestParamInfo<RenderedCase>& info) { return std::string(info.param.Name); });
 
-// Where a tone rendered short lost its frames shows in what is kept of the sink's record: every
-// sound from its onset on, an earlier one left out.
-TEST(HeardSoundHeldToRendered, KeepsEverySoundRenderedFromItsOnsetSoThatAGapWithinShows) {
-    HeardSound heard =
-        HeardSound::Of(ms({{1001, 1080}, {1082, 1151}}), ms({{900, 1001}}), kPlayNs, kLengthNs);
-    heard.HoldToRendered(ms({{700, 850}, {1001, 1080}, {1082, 1151}}), kPlayNs, kLengthNs);
+// Where a start rendered with a hole lost its sound shows in what is kept and said of the sink's
+// record: every sound from its onset on, an earlier one left out, and the silence within it.
+TEST(HeardSoundHeldToRendered, KeepsAndSaysEverySoundRenderedFromItsOnsetAndTheSilenceWithin) {
+    HeardSound heard = HeardSound::Of(kJoined, kJoinedSilences, kPlayNs, kLengthNs);
+    heard.LengthNs = kLengthNs;
+    heard.HoldToRendered(ms({{700, 850}, {1004, 1131}, {1178, 1201}}), kPlayNs, kLengthNs);
     ASSERT_EQ(heard.RenderedSpans.size(), 2u);
-    EXPECT_EQ(heard.RenderedSpans[0].StartNs, 1001 * kMs);
-    EXPECT_EQ(heard.RenderedSpans[1].StartNs, 1082 * kMs);
-    EXPECT_EQ(heard.SinkRendered, HeardSound::Rendered::Short);
+    EXPECT_EQ(heard.RenderedSpans[0].StartNs, 1004 * kMs);
+    EXPECT_EQ(heard.RenderedSpans[1].StartNs, 1178 * kMs);
+    EXPECT_EQ(heard.RenderedNs, 150 * kMs);
+    EXPECT_EQ(heard.RenderedShortNs, 0);
+    EXPECT_EQ(heard.RenderedGapsNs, 47 * kMs);
+
+    HeardStarts starts;
+    starts.Add(heard, kPlayNs, QStringLiteral("round 1"));
+    ASSERT_EQ(starts.NotWhole(), 1);
+    const QString said = starts.NotWholeSaid().front();
+    EXPECT_TRUE(said.contains(QStringLiteral("47.00 ms of silence within it")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("4.00-131.00, 178.00-201.00"))) << said.toStdString();
 }
 
 } // namespace

@@ -10,12 +10,13 @@ double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
 
-QString heardShort(const HeardSound& heard, qint64 onsetNs, qint64 endNs, qint64 commandNs) {
-    return QStringLiteral("began %1 ms after its command, %2 ms of it heard whole up to %3 ms "
-                          "after, %4 ms silent where it began")
+// What the monitor heard of it.
+QString heardAtTheMonitor(const HeardSound& heard, qint64 onsetNs, qint64 endNs, qint64 commandNs) {
+    return QStringLiteral("heard at the monitor from %1 ms after its command to %2 ms (%3 ms), "
+                          "%4 ms silent where it began")
         .arg(ms(onsetNs - commandNs), 0, 'f', 2)
-        .arg(ms(endNs - onsetNs), 0, 'f', 1)
         .arg(ms(endNs - commandNs), 0, 'f', 1)
+        .arg(ms(endNs - onsetNs), 0, 'f', 1)
         .arg(ms(heard.SilenceNs), 0, 'f', 1);
 }
 
@@ -27,14 +28,25 @@ QString rendered(const HeardSound& heard, qint64 commandNs) {
     case HeardSound::Rendered::Nothing:
         return QStringLiteral("the sink rendered none of it");
     case HeardSound::Rendered::Whole:
+        return QStringLiteral("the sink rendered it whole, %1 ms of sound from about %2 ms after "
+                              "its command")
+            .arg(ms(heard.RenderedNs), 0, 'f', 2)
+            .arg(ms(heard.RenderedOnsetNs - commandNs), 0, 'f', 1);
+    case HeardSound::Rendered::WithinARendering:
     case HeardSound::Rendered::Short:
         break;
     }
-    return QStringLiteral("the sink rendered %1 %2 ms of sound from about %3 ms after its command")
-        .arg(heard.SinkRendered == HeardSound::Rendered::Whole ? QStringLiteral("it whole,")
-                                                               : QStringLiteral("only"))
-        .arg(ms(heard.RenderedNs), 0, 'f', 2)
-        .arg(ms(heard.RenderedOnsetNs - commandNs), 0, 'f', 1);
+    QString said = QStringLiteral("the sink rendered %1 ms of its %2 ms from about %3 ms after its "
+                                  "command")
+                       .arg(ms(heard.RenderedNs), 0, 'f', 2)
+                       .arg(ms(heard.LengthNs), 0, 'f', 0)
+                       .arg(ms(heard.RenderedOnsetNs - commandNs), 0, 'f', 1);
+    if (heard.RenderedShortNs > 0)
+        said += QStringLiteral(", short by %1 ms").arg(ms(heard.RenderedShortNs), 0, 'f', 2);
+    if (heard.RenderedGapsNs > 0)
+        said += QStringLiteral(", with %1 ms of silence within it")
+                    .arg(ms(heard.RenderedGapsNs), 0, 'f', 2);
+    return said;
 }
 
 // The sink's record of it, where its sounds lie from the command on, and the engine's own date
@@ -89,23 +101,19 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
         m_lostByTheMonitor << label + QStringLiteral(": ") +
                                   (heard.MonitorOnsetNs == 0
                                        ? QStringLiteral("nothing heard")
-                                       : heardShort(heard, heard.MonitorOnsetNs, heard.MonitorEndNs,
-                                                    commandNs)) +
+                                       : heardAtTheMonitor(heard, heard.MonitorOnsetNs,
+                                                           heard.MonitorEndNs, commandNs)) +
                                   QStringLiteral("; ") + sink +
                                   QStringLiteral(": counted from %1 ms after its command")
                                       .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
-    else if (heard.Whole && heard.SinkRendered == HeardSound::Rendered::Short) {
-        ++m_renderedShort;
+    if (heard.SinkRendered == HeardSound::Rendered::WithinARendering) {
+        ++m_withinARendering;
         m_mostRenderedShortNs = std::max(m_mostRenderedShortNs, heard.RenderedShortNs);
-        if (heard.RenderedShortNs > HeardSound::kRenderedAheadNs)
-            m_renderedShortSaid
-                << label +
-                       QStringLiteral(": %1 ms short; ").arg(ms(heard.RenderedShortNs), 0, 'f', 2) +
-                       evidence;
+        m_mostRenderedGapsNs = std::max(m_mostRenderedGapsNs, heard.RenderedGapsNs);
     }
     if (!heard.Whole)
         m_notWhole << label + QStringLiteral(": ") +
-                          heardShort(heard, heard.OnsetNs, heard.EndNs, commandNs) + lost;
+                          heardAtTheMonitor(heard, heard.OnsetNs, heard.EndNs, commandNs) + lost;
 }
 
 void HeardStarts::Print(const char* indent) const {
@@ -121,14 +129,13 @@ void HeardStarts::Print(const char* indent) const {
                     indent, m_rendered, int(m_lostByTheMonitor.size()));
     for (const QString& said : m_lostByTheMonitor)
         std::printf("%slost by the monitor alone: %s\n", indent, qPrintable(said));
-    if (m_renderedShort > 0)
-        std::printf("%srendered short though heard whole: %d, by at most %.2f ms (of a start mixed "
+    if (m_withinARendering > 0)
+        std::printf("%srendered short or broken by no more than a rendering, counted whole: %d, "
+                    "short by at most %.2f ms, at most %.2f ms silent within (of a start mixed "
                     "into a running stream, what the sink, which cannot rewind, had rendered "
                     "before the change got there)\n",
-                    indent, m_renderedShort, ms(m_mostRenderedShortNs));
-    for (const QString& said : m_renderedShortSaid)
-        std::printf("%srendered short by more than the sink's rendering: %s\n", indent,
-                    qPrintable(said));
+                    indent, m_withinARendering, ms(m_mostRenderedShortNs),
+                    ms(m_mostRenderedGapsNs));
     for (const QString& said : m_notWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
 }

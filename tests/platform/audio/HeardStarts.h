@@ -9,9 +9,10 @@
 
 // The starts of one case of a bench as the recorder heard them. Every start counts: one heard
 // short at its first frame heard, which is late; one not heard within the limit as never heard.
-// Where the sink's own output is recorded too, each start the monitor did not hear whole is said
-// to be lost by the monitor alone (rendered whole: counted so) or by the program or the server
-// (rendered short or not at all: a miss).
+// Where the sink's own output is recorded too, it decides (see HeardSound): a start the monitor
+// did not hear whole but the sink rendered whole is said to be lost by the monitor alone and
+// counted so; one the sink rendered short, broken or not at all, however the monitor heard it,
+// is said to be lost by the program or the server, a miss.
 class HeardStarts {
 public:
     // A start heard later than this after its command was not heard at all.
@@ -24,8 +25,9 @@ public:
     // Milliseconds from each command to its start heard; infinity for one never heard.
     const std::vector<double>& Ms() const { return m_ms; }
     int Count() const { return int(m_ms.size()); }
-    // Not heard, or not heard whole.
+    // Not heard, or not heard whole; and what is said of each.
     int NotWhole() const { return int(m_notWhole.size()); }
+    const QStringList& NotWholeSaid() const { return m_notWhole; }
 
     // How many were heard, and whole, and how each was dated; then each not heard whole.
     void Print(const char* indent) const;
@@ -37,8 +39,9 @@ private:
     qint64 m_mostUnheardNs = 0;
     QStringList m_notWhole;
     QStringList m_lostByTheMonitor;
-    int m_renderedShort = 0; // though heard whole
+    // Rendered short or broken within by no more than a rendering: how many, and by how much.
+    int m_withinARendering = 0;
     qint64 m_mostRenderedShortNs = 0;
-    QStringList m_renderedShortSaid; // beyond the sink's rendering
-    int m_rendered = 0;              // judged by the sink's own record
+    qint64 m_mostRenderedGapsNs = 0;
+    int m_rendered = 0; // judged by the sink's own record
 };

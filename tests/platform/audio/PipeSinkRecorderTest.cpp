@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Sample::S16,
                  {{480, false}, {1920, true}, {96, false}, {5184, true}, {960, false}},
                  {1920, 5184}},
+        // A tone broken by 47 ms of silence: two sounds, the hole between them.
+        PipeCase{"AHoleWithinATone",
+                 Sample::S16,
+                 {{480, false}, {6072, true}, {2256, false}, {1128, true}, {960, false}},
+                 {6072, 1128}},
         // A tone cut at a frame that no pipe read lines up with.
         PipeCase{"AnOddLengthTone", Sample::S16, {{7, false}, {7199, true}, {13, false}}, {7199}}),
     [](const testing::TestParamInfo<PipeCase>& info) { return std::string(info.param.Name); });
