@@ -94,6 +94,13 @@ void LinkChannel::takeRest() {
 void LinkChannel::endIfDone() {
     if (!m_peerFinished || m_stopped || m_ended || Waiting() > 0 || m_inHandler || m_held)
         return;
+    if (!m_answered) {
+        m_answered = true;
+        const QPointer<LinkChannel> alive(this);
+        emit Answered();
+        if (!alive || m_stopped)
+            return;
+    }
     if (m_socket && m_socket->state() != LinkSocket::State::Closed) {
         // This end closes once its answers have gone; the close comes back as peerGone.
         m_socket->disconnectFromHost();

@@ -73,6 +73,10 @@ public:
 
 signals:
     // The peer has ended its sending or has gone, everything it sent has been handed on and its
+    // handler has returned: nothing of the peer is left to answer, only what was written to it
+    // is still to go. Comes once, before Ended.
+    void Answered();
+    // The peer has ended its sending or has gone, everything it sent has been handed on and its
     // handler has returned, and what was written to it has gone or could not: the link lets
     // the connection go. A peer that only ended its sending is answered to the end first.
     void Ended();
@@ -117,6 +121,7 @@ private:
     bool m_peerFinished = false;
     // The peer has gone or was dropped: nothing more is written to it.
     bool m_peerGone = false;
+    bool m_answered = false;
     bool m_ended = false;
     // Dropped as stalled: nothing more of its input is taken or handed on.
     bool m_dropped = false;

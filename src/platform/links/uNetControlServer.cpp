@@ -119,13 +119,16 @@ void uNetControlServer::acceptPending() {
             dropClient(raw, true);
             emit ClientDropped(text, unsent);
         });
-        // What the client sent before it went is handled first, and answered while it still
-        // takes answers.
-        connect(raw->channel, &LinkChannel::Ended, this, [this, raw] {
+        // A client that has ended its sending gives up control once its lines are handled,
+        // while their answers still go out: a play-out system that closes and connects again
+        // at once finds control free.
+        connect(raw->channel, &LinkChannel::Answered, this, [this, raw] {
             if (m_controlling == raw)
                 endControl(false);
-            dropClient(raw);
         });
+        // What the client sent before it went is handled first, and answered while it still
+        // takes answers.
+        connect(raw->channel, &LinkChannel::Ended, this, [this, raw] { dropClient(raw); });
         raw->channel->Start();
     }
 }

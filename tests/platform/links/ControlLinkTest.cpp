@@ -180,6 +180,38 @@ TEST_F(ControlServer, AControllerThatClosesWithMuchWaitingIsLetGoAtOnceAndItsLin
     EXPECT_TRUE(waitFor([&] { return next.granted(); }));
 }
 
+// A controller that closes and connects again at once, as a play-out system restarting its link
+// does, takes control again every time: the closed connection gives control up once the lines it
+// sent are handled, not once its own close is done. Its last line still counts.
+TEST_F(ControlServer, AControllerThatClosesAndConnectsAgainAtOnceTakesControlAgain) {
+    QSignalSpy denied(&server, &uNetControlServer::ControlDenied);
+    QSignalSpy ended(&server, &uNetControlServer::ControlEnded);
+    QStringList lines;
+    QObject::connect(&server, &uNetControlServer::MessageReceived,
+                     [&](const QString& line) { lines.append(line); });
+    auto controller = std::make_unique<FakePlayoutClient>();
+    ASSERT_TRUE(controller->connectTo("127.0.0.1", port));
+    controller->hello("Play-out", "On air");
+    controller->requestControl();
+    ASSERT_TRUE(waitFor([&] { return controller->granted(); }));
+    constexpr int kRounds = 20;
+    for (int round = 1; round <= kRounds; ++round) {
+        controller->send(QStringLiteral("LOG GO %1").arg(round));
+        controller->disconnectFromServer();
+        auto next = std::make_unique<FakePlayoutClient>();
+        ASSERT_TRUE(next->connectTo("127.0.0.1", port));
+        next->hello("Play-out", "On air");
+        next->requestControl();
+        ASSERT_TRUE(waitFor([&] { return next->granted() || next->denials() > 0; }));
+        EXPECT_TRUE(next->granted()) << "denied in round " << round;
+        controller = std::move(next);
+    }
+    EXPECT_EQ(denied.size(), 0);
+    EXPECT_EQ(ended.size(), kRounds);
+    ASSERT_EQ(lines.size(), kRounds);
+    EXPECT_EQ(lines.last(), QStringLiteral("LOG GO %1").arg(kRounds));
+}
+
 TEST(ControlClient, IntroducesItselfTakesControlAndCarriesLines) {
     FakeQVTServer qvt;
     ASSERT_TRUE(qvt.start());
