@@ -219,8 +219,12 @@ bool cCSVFile::writable() const {
 // The file keeps its code page, which other programs read it in; what it cannot hold is said.
 int cCSVFile::writeLine(const QString& line) {
     const QByteArray bytes = line.toLatin1() + "\r\n";
-    if (m_file->write(bytes) != bytes.size())
+    const qint64 before = m_file->size();
+    if (m_file->write(bytes) != bytes.size()) {
+        // A line cut short (a full disk) would run into the next one written: it goes again.
+        m_file->resize(before);
         return csvWriteFailed;
+    }
     const QString unstorable = CodePage::Unstorable(line);
     if (unstorable.isEmpty())
         return csvOK;

@@ -20,6 +20,7 @@ class IPlayer;
 class IPlayers;
 class IPlayoutAudio;
 class IPlayoutGeneral;
+class cCSVFile;
 class cSplits;
 struct PlayoutCommand;
 
@@ -169,6 +170,10 @@ private:
     std::int32_t playerAction(Run& run, int& playerReference, const QString& itemReference,
                               int code, bool waitFlag);
     std::int32_t tagPlayingAudio(int playerReference);
+    // The records of the players tagged; written() hears each write's result and says whether
+    // the tagging may go on.
+    void tagPlayers(cCSVFile& csv, int playerReference,
+                    const std::function<bool(int result)>& written);
     std::int32_t runExecute(Run& run, const QString& sub, const QString& params);
     std::int32_t runCommandFamily(Run& run, const QString& commandReference, const QString& sub,
                                   const QString& params);

@@ -11,6 +11,8 @@
 #include "bwGeneral.h"
 #include "cCSVFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace {
@@ -189,22 +191,55 @@ std::int32_t cCommandProcessor::tagPlayingAudio(int playerReference) {
     if (!store || !engine)
         return kFail;
     const QString folder = store->AudioFolder() + QStringLiteral("/Tagged");
-    if (!IFileUtility::CreateFolder(folder))
+    if (!IFileUtility::CreateFolder(folder)) {
+        log(QStringLiteral("Failed - the play tag folder cannot be made: ") + folder, -1);
         return kFail;
+    }
     QString program = IGeneralUtility::GetApplication().exeName;
     if (program.isEmpty())
         program = QStringLiteral("TavrinNet3");
     const QString file = folder + QLatin1Char('/') + program + QLatin1Char('-') +
                          Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) +
                          QStringLiteral(".csv");
+    const auto sizeBefore = static_cast<qint64>(std::max(0.0, IFileUtility::FileLength(file)));
     cCSVFile csv;
-    if (csv.AppendFile(file, QStringLiteral("3.5.0"), QStringLiteral(",")) != 0)
+    if (csv.AppendFile(file, QStringLiteral("3.5.0"), QStringLiteral(",")) != cCSVFile::csvOK) {
+        log(QStringLiteral("Failed - the play tag file cannot be opened: ") + file, -1);
         return kFail;
+    }
+    // Any write that fails fails the line. One that falls short (a full disk) ends the tagging
+    // and is the failure named; characters the file cannot hold leave their record written,
+    // with "?" in their place.
+    int failure = cCSVFile::csvOK;
+    const auto written = [&failure](int result) {
+        if (result == cCSVFile::csvWriteFailed || failure == cCSVFile::csvOK)
+            failure = result;
+        return result != cCSVFile::csvWriteFailed;
+    };
     const ProgramVersion version = ProgramVersion::Current();
-    csv.WriteHeader(&version);
-    csv.WriteFields({"StartDateTime", "HDReference", "Player", "SecondsPlayed", "LogReference",
-                     "OnAirReference", "ScheduleReference", "Location", "CurrentUser",
-                     "HDSerialisation"});
+    const bool headed =
+        written(csv.WriteHeader(&version)) &&
+        written(csv.WriteFields({"StartDateTime", "HDReference", "Player", "SecondsPlayed",
+                                 "LogReference", "OnAirReference", "ScheduleReference", "Location",
+                                 "CurrentUser", "HDSerialisation"}));
+    if (headed)
+        tagPlayers(csv, playerReference, written);
+    const QString failureText = csv.GetErrorSring(failure);
+    csv.CloseFile();
+    // A header cut short would stand for the whole day, later taggings finding the file begun:
+    // the file goes back to what it held, and the next tagging writes the header whole.
+    if (!headed && !QFile::resize(file, sizeBefore))
+        log(QStringLiteral("Failed - the play tag file keeps a part of its header: ") + file, -1);
+    if (failure == cCSVFile::csvOK)
+        return kSuccess;
+    log(QStringLiteral("Failed - the play tag file ") + file + QStringLiteral(": ") + failureText,
+        -1);
+    return kFail;
+}
+
+void cCommandProcessor::tagPlayers(cCSVFile& csv, int playerReference,
+                                   const std::function<bool(int result)>& written) {
+    IPlayers* engine = players();
     const int first = playerReference > 0 ? playerReference : 1;
     for (int number = first; number >= 1 && number <= engine->Count(); ++number) {
         IPlayer* player = engine->Player(number);
@@ -212,19 +247,19 @@ std::int32_t cCommandProcessor::tagPlayingAudio(int playerReference) {
         const HDItemPtr item = entry ? entry->HDItem() : HDItemPtr();
         if (item && entry->SecondsPlayed() > 0 && !item->Reference().isEmpty()) {
             entry->SetCurrentUser(QStringLiteral("<Unknown>"));
-            csv.WriteRecord(QStringList{bwGeneral::FormatISODateTime(entry->StartDateTime()),
-                                        item->Reference(), QString::number(entry->Player()),
-                                        IDateTimeUtility::SecondsToText(entry->SecondsPlayed(), 1),
-                                        QString::number(entry->LogReference(), 'g', 15),
-                                        entry->OnAirReference(), entry->ScheduleReference(),
-                                        QString::number(entry->Location()), entry->CurrentUser(),
-                                        item->Serialisation()});
+            const bool whole = written(csv.WriteRecord(QStringList{
+                bwGeneral::FormatISODateTime(entry->StartDateTime()), item->Reference(),
+                QString::number(entry->Player()),
+                IDateTimeUtility::SecondsToText(entry->SecondsPlayed(), 1),
+                QString::number(entry->LogReference(), 'g', 15), entry->OnAirReference(),
+                entry->ScheduleReference(), QString::number(entry->Location()),
+                entry->CurrentUser(), item->Serialisation()}));
+            if (!whole)
+                return;
         }
         if (playerReference > 0)
-            break;
+            return;
     }
-    csv.CloseFile();
-    return kSuccess;
 }
 
 std::int32_t cCommandProcessor::processRecorderCommand(const QString& subIn,

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DebugLogCapture.h"
+#include "FileSizeLimit.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,24 @@ TEST(CSVFile, AFailedWriteIsReported) {
     cCSVFile csv;
     ASSERT_EQ(csv.AppendFile("/dev/full", "1", ","), 0);
     EXPECT_EQ(csv.WriteRecord(QStringList{"a", "b"}), cCSVFile::csvWriteFailed);
+}
+
+// A full disk cuts a record short: the write is reported failed and the file keeps only its whole
+// lines, so that a later record never runs into the piece.
+TEST(CSVFile, ARecordCutShortIsReportedAndTakenBack) {
+    const QString file = path("full.csv");
+    cCSVFile csv;
+    ASSERT_EQ(csv.CreateFile(file, true, "1", ","), 0);
+    ASSERT_EQ(csv.WriteRecord(QStringList{"first", "whole"}), 0);
+    {
+        const FileSizeLimit full(QFileInfo(file).size() + 10);
+        EXPECT_EQ(csv.WriteRecord(QStringList{"a record longer", "than the room left"}),
+                  cCSVFile::csvWriteFailed);
+    }
+    EXPECT_EQ(TestFiles::read(file), "first,whole\r\n");
+    EXPECT_EQ(csv.WriteRecord(QStringList{"next", "line"}), 0);
+    csv.CloseFile();
+    EXPECT_EQ(TestFiles::read(file), "first,whole\r\nnext,line\r\n");
 }
 
 // The file stays in its code page, which its readers use: a text it cannot hold is written with

@@ -6,7 +6,9 @@
 #include "TestFiles.h"
 #include "cCSVFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -144,6 +146,76 @@ TEST_F(PlayerMacros, TaggingWritesTheHeaderOnceAndOneRecordPerPlayingPlayer) {
     EXPECT_TRUE(fields[0].startsWith("2010-11-15T"));
     EXPECT_EQ(player(2).PlayLogEntry()->CurrentUser(), "<Unknown>");
 }
+
+// A full disk: the tagging fails and says so, and the file keeps only whole lines. A header cut
+// short is taken back, so that the next tagging writes it whole; a record cut short goes and the
+// header stays.
+TEST_F(PlayerMacros, TaggingOnAFullDiskFailsAndLeavesOnlyWholeLines) {
+    ASSERT_TRUE(player(2).Play(carts.Store().GetItem("1002"), false));
+    RunClock(600);
+    ASSERT_TRUE(PlayedUpTo(player(2), 0.5));
+    const QString failed =
+        "Failed - the play tag file " + tagFile() + ": Error writing data to the file";
+    {
+        const FileSizeLimit full(60); // the first header line and a part of the second
+        EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 2"), 0);
+    }
+    EXPECT_EQ(TestFiles::read(tagFile()), QByteArray());
+    EXPECT_TRUE(logged(failed));
+
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 4"), -1) << "player 4 plays nothing: the header only";
+    const QByteArray header = TestFiles::read(tagFile());
+    ASSERT_TRUE(header.endsWith("\r\n") && header.contains("#Fields: ")) << header.data();
+    markLog();
+    {
+        const FileSizeLimit full(header.size() + 20);
+        EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 2"), 0);
+    }
+    EXPECT_EQ(TestFiles::read(tagFile()), header);
+    EXPECT_TRUE(logged(failed));
+
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 2"), -1);
+    const QByteArray after = TestFiles::read(tagFile());
+    ASSERT_TRUE(after.startsWith(header));
+    const QList<QByteArray> records = after.mid(header.size()).split('\n');
+    ASSERT_EQ(records.size(), 2) << after.data(); // one line and what follows its end
+    EXPECT_EQ(cCSVFile::SplitRecord(QString::fromLatin1(records[0]).trimmed(), ",").size(), 10);
+}
+
+struct TaggingFailure {
+    const char* name;
+    // Readies the failure: the tag file's path given.
+    void (*prepare)(const QString& tagFile);
+    // What the debug log says, the tag file's path in place of {file}, its folder's of {folder}.
+    const char* logged;
+};
+
+class TaggingFailures : public PlayerMacros, public testing::WithParamInterface<TaggingFailure> {};
+
+// A tagging that cannot write what it should fails the line, and the debug log says why.
+TEST_P(TaggingFailures, FailTheLineAndAreLogged) {
+    ASSERT_TRUE(player(2).Play(carts.Store().GetItem("1002"), false));
+    RunClock(600);
+    ASSERT_TRUE(PlayedUpTo(player(2), 0.5));
+    GetParam().prepare(tagFile());
+    EXPECT_EQ(run("PLAYER TAGPLAYINGAUDIO 2"), 0);
+    const QString text = QString::fromLatin1(GetParam().logged)
+                             .replace("{file}", tagFile())
+                             .replace("{folder}", QFileInfo(tagFile()).path());
+    EXPECT_TRUE(logged(text)) << logLines().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tagging, TaggingFailures,
+    testing::Values(TaggingFailure{"TheFolderIsAFile",
+                                   [](const QString& file) {
+                                       TestFiles::write(QFileInfo(file).path(), "not a folder");
+                                   },
+                                   "Failed - the play tag folder cannot be made: {folder}"},
+                    TaggingFailure{"TheDaysFileIsAFolder",
+                                   [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); },
+                                   "Failed - the play tag file cannot be opened: {file}"}),
+    [](const testing::TestParamInfo<TaggingFailure>& info) { return info.param.name; });
 
 TEST_F(PlayerMacros, RecorderCommands) {
     EXPECT_EQ(run("RECORDER RECORD"), 0);
