@@ -32,6 +32,10 @@ struct PlayoutCommand;
 // holds the run, not the event loop, and its result reaches the caller when the run ends. A run
 // given an owner ends with it, and Close ends them all: nothing more of an ended run is done.
 //
+// No wait is refused, however many runs wait: the operator's own runs (hardware lines, hot keys,
+// buttons, item starts, stored commands) always have theirs. What a remote client may hold is
+// bounded by its connection: one line under way at a time.
+//
 // Lines that come from remote clients (RunRemote) run with a restricted word set: nothing that
 // starts programs, touches files, the debug level, hardware or the web view. The limit is the
 // run's own: what else runs meanwhile keeps its word set.
@@ -49,9 +53,6 @@ public:
     static constexpr std::int32_t kWaiting = 1;
     // Stored commands that run one another stop at this depth.
     static constexpr int kMaxNesting = 16;
-    // Runs that wait at one time (WAIT, EXECUTE WAIT, PLAYER PLAY with SYNC); a further wait
-    // fails.
-    static constexpr int kMaxWaitingRuns = 8;
 
     using Done = cMacroRun::Done;
 
@@ -82,9 +83,11 @@ public:
     std::int32_t ProcessMacro(const QString& commandReference, const QString& fullCommand,
                               bool silentMode, QObject* owner = nullptr, Done done = {});
     // A line of a remote client: refused unless remote macros are allowed, and then run with
-    // the restricted word set. done hears true only for kSuccess.
+    // the restricted word set. connection tells the owner's clients apart: a line that comes
+    // while another of the same connection is under way is refused before anything of it runs.
+    // done hears true only for kSuccess.
     void RunRemote(const QString& commandReference, const QString& fullCommand, QObject* owner,
-                   std::function<void(bool succeeded)> done);
+                   quint64 connection, std::function<void(bool succeeded)> done);
     QString ProcessQEVTags(const QString& fullCommand) const;
 
     // Ends every run where it stands, its waits first, and starts none after: what a run would
@@ -142,7 +145,7 @@ private:
     void afterSteps();
     // The line's result, or kWaiting with what is left of it kept for when its result comes.
     static std::int32_t then(Run& run, std::int32_t result, cMacroRun::Finisher finisher);
-    // The run waits: kWaiting, or kFail when too many runs wait already.
+    // The run waits (kWaiting), unless over() holds already: then afterwards() gives the result.
     std::int32_t waitFor(Run& run, std::function<bool()> over, qint64 boundMs,
                          std::function<std::int32_t(Run&, bool reached)> afterwards);
 
@@ -153,6 +156,8 @@ private:
     std::int32_t dispatch(Run& run, const QString& commandReference, const QString& line,
                           const QString& word1, const QString& sub, const QString& params);
     static bool refusedRemotely(const QString& word1, const QString& sub);
+    // A line of that connection is under way (at work or waiting).
+    bool remoteLineUnderWay(const QObject* owner, quint64 connection) const;
 
     // Conditions
     std::int32_t processConditionalMacroCommand(Run& run, const QString& commandReference,

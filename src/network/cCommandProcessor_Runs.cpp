@@ -76,23 +76,36 @@ std::int32_t cCommandProcessor::ProcessMacro(const QString& commandReference,
 }
 
 void cCommandProcessor::RunRemote(const QString& commandReference, const QString& fullCommand,
-                                  QObject* owner, std::function<void(bool succeeded)> done) {
+                                  QObject* owner, quint64 connection,
+                                  std::function<void(bool succeeded)> done) {
     const bool allowed =
         m_services.Splits && m_services.Splits->Settings().NetworkControl().AllowRemoteMacros();
-    if (!allowed) {
+    const auto refuse = [&](const QString& why) {
         bwGeneral::WriteDebugLog(
-            QStringLiteral("Failed - remote macros are switched off: ") + fullCommand, -1);
+            QStringLiteral("Failed - ") + why + QStringLiteral(": ") + fullCommand, -1);
         if (done)
             done(false);
-        return;
-    }
+    };
+    if (!allowed)
+        return refuse(QStringLiteral("remote macros are switched off"));
+    if (remoteLineUnderWay(owner, connection))
+        return refuse(QStringLiteral("the connection's last line is still under way"));
     auto run = std::make_unique<Run>();
     run->currentCommand = commandReference + QLatin1Char(':') + fullCommand;
     run->remote = true;
+    run->owner = owner;
+    run->connection = connection;
     if (done)
         run->done = [done = std::move(done)](std::int32_t result) { done(result == kSuccess); };
     startRun(std::move(run), owner, [&](Run& started) {
         return processMacroInternal(started, commandReference, fullCommand);
+    });
+}
+
+bool cCommandProcessor::remoteLineUnderWay(const QObject* owner, quint64 connection) const {
+    return std::any_of(m_runs.begin(), m_runs.end(), [&](const std::unique_ptr<Run>& run) {
+        return run->remote && !run->finished && run->owner == owner &&
+               run->connection == connection;
     });
 }
 
@@ -225,10 +238,6 @@ cCommandProcessor::waitFor(Run& run, std::function<bool()> over, qint64 boundMs,
                            std::function<std::int32_t(Run&, bool reached)> afterwards) {
     if (over && over())
         return afterwards(run, true);
-    if (WaitingRuns() >= kMaxWaitingRuns) {
-        bwGeneral::WriteDebugLog(QStringLiteral("Failed - too many waits at once"), -1);
-        return kFail;
-    }
     run.wait = {std::move(over), Clock::monotonicMs() + std::max<qint64>(0, boundMs),
                 std::move(afterwards)};
     run.waiting = true;

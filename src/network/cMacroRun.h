@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +49,11 @@ struct cMacroRun {
     // The line or command shown as the processor's current command while the run is at work.
     QString currentCommand;
     bool silent = true;
-    // The run's own line came from a remote client.
+    // The run's own line came from a remote client: the owner it was given (a split window's
+    // server) and which of the owner's connections sent it.
     bool remote = false;
+    const QObject* owner = nullptr;
+    quint64 connection = 0;
     Done done;
     std::vector<Frame> frames;
     std::vector<Finisher> finishers;

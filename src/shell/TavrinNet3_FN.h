@@ -67,10 +67,10 @@ void AddAuditEntry(int category, int eventNumber, const QString& title, const QS
                    bool success);
 bool IsPlayerCommandBlocked(int playerNumber, int requestedState);
 
-// A line of a split command server's remote client, run as a macro: done hears true only for
-// success, once the line's waits are over; nothing when owner has gone first.
+// A line of a split command server's remote client (connection of owner), run as a macro: done
+// hears true only for success, once the line's waits are over; nothing when owner has gone first.
 void RunRemoteMacro(const QString& commandReference, const QString& fullCommand, QObject* owner,
-                    std::function<void(bool succeeded)> done);
+                    quint64 connection, std::function<void(bool succeeded)> done);
 // What the split windows call for their remote clients' macro lines.
 IRemoteMacroRunner& RemoteMacroRunner();
 

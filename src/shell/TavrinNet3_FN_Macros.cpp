@@ -8,8 +8,8 @@ namespace {
 class RemoteMacros : public IRemoteMacroRunner {
 public:
     void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
-                        std::function<void(bool succeeded)> done) override {
-        TavrinNet3_FN::RunRemoteMacro(source, macro, owner, std::move(done));
+                        quint64 connection, std::function<void(bool succeeded)> done) override {
+        TavrinNet3_FN::RunRemoteMacro(source, macro, owner, connection, std::move(done));
     }
 };
 
@@ -18,9 +18,10 @@ public:
 namespace TavrinNet3_FN {
 
 void RunRemoteMacro(const QString& commandReference, const QString& fullCommand, QObject* owner,
-                    std::function<void(bool succeeded)> done) {
+                    quint64 connection, std::function<void(bool succeeded)> done) {
     if (gCommandProcessor)
-        gCommandProcessor->RunRemote(commandReference, fullCommand, owner, std::move(done));
+        gCommandProcessor->RunRemote(commandReference, fullCommand, owner, connection,
+                                     std::move(done));
     else if (done)
         done(false);
 }

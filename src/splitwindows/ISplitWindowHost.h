@@ -48,7 +48,8 @@ class IRemoteMacroRunner {
 public:
     virtual ~IRemoteMacroRunner() = default;
     // done hears whether the line succeeded: at once, or once its waits are over. The macro
-    // ends with its owner, and done is then not called.
+    // ends with its owner, and done is then not called. connection tells the owner's clients
+    // apart: each has one line under way at a time.
     virtual void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
-                                std::function<void(bool succeeded)> done) = 0;
+                                quint64 connection, std::function<void(bool succeeded)> done) = 0;
 };

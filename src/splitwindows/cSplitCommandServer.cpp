@@ -201,7 +201,7 @@ void cSplitCommandServer::runMacro(const QString& line, int reference) {
     const quint64 serial = m_connections[reference].Serial;
     m_connections[reference].MacroRunning = true;
     // The macro ends with this server: its answer never reaches a server that has gone.
-    m_macros->RunRemoteMacro(kRemoteSource, line, this,
+    m_macros->RunRemoteMacro(kRemoteSource, line, this, serial,
                              [this, reference, serial, line](bool succeeded) {
                                  macroEnded(reference, serial, line, succeeded);
                              });

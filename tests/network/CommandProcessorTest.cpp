@@ -301,21 +301,6 @@ TEST_F(MacroFixture, AStoredCommandGoesOnAfterItsWaitsAndFinishesThen) {
                              "Command: Remark - REM inner after", "Command: Remark - REM after"}));
 }
 
-// More runs than the bound may wait at once: the next wait fails at once, and those that wait
-// go on as before.
-TEST_F(MacroFixture, WaitsAtOnceAreBounded) {
-    std::vector<Ending> endings(cCommandProcessor::kMaxWaitingRuns);
-    for (Ending& ending : endings)
-        ASSERT_EQ(processor.ProcessMacro("[Test]", "WAIT 100", true, nullptr, ending.done()),
-                  cCommandProcessor::kWaiting);
-    EXPECT_EQ(run("WAIT 100"), 0);
-    EXPECT_TRUE(logged("Failed - too many waits at once"));
-    Clock::advance(100000);
-    for (const Ending& ending : endings)
-        EXPECT_EQ(ending.result, -1);
-    EXPECT_EQ(run("WAIT 0.001"), cCommandProcessor::kWaiting) << "room again";
-}
-
 // Closing the processor (the program closes) or the owner of a run going ends the runs where
 // they stand: the lines after their waits never run and nobody hears of them; a closed processor
 // starts nothing more.
@@ -418,7 +403,7 @@ TEST_F(RemoteMacros, AStoredCommandKeepsItsFullWordSet) {
     allow();
     playout.addMacro("LIGHTS", "WAIT 1\nHARDWARE SET 12");
     bool succeeded = false;
-    processor.RunRemote("[Remote]", "COMMAND RUN LIGHTS", nullptr,
+    processor.RunRemote("[Remote]", "COMMAND RUN LIGHTS", nullptr, 1,
                         [&](bool result) { succeeded = result; });
     Clock::advance(1000);
     EXPECT_TRUE(succeeded);
@@ -432,7 +417,8 @@ TEST_F(RemoteMacros, TheLimitsStayWithTheRemoteLineWhateverElseWaits) {
     allow();
     playout.addMacro("LOCAL", "WAIT 2\nHARDWARE SET 14");
     bool remoteWaited = false;
-    processor.RunRemote("[Remote]", "WAIT 2", nullptr, [&](bool result) { remoteWaited = result; });
+    processor.RunRemote("[Remote]", "WAIT 2", nullptr, 1,
+                        [&](bool result) { remoteWaited = result; });
     EXPECT_EQ(run("HARDWARE SET 12"), -1);
     EXPECT_EQ(processor.PerformCommand("LOCAL", "[Hardware]", true), cCommandProcessor::kWaiting);
     EXPECT_EQ(outputs.calls, QStringList{"12=1"});

@@ -164,7 +164,7 @@ protected:
     // A remote client's line: whether it succeeded, once it has ended.
     bool remote(const QString& line) {
         return endOf([&](QObject* owner, cCommandProcessor::Done done) {
-                   processor.RunRemote("[Remote]", line, owner, [done](bool succeeded) {
+                   processor.RunRemote("[Remote]", line, owner, 1, [done](bool succeeded) {
                        done(succeeded ? cCommandProcessor::kSuccess : cCommandProcessor::kFail);
                    });
                    return 0;

@@ -23,7 +23,7 @@ public:
     // The macros wait (as a WAIT does) until the test ends them.
     bool waits = false;
     QStringList ran;
-    void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner,
+    void RunRemoteMacro(const QString& source, const QString& macro, QObject* owner, quint64,
                         std::function<void(bool)> done) override {
         ran.append(source + " " + macro);
         if (waits)
