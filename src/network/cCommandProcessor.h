@@ -187,8 +187,9 @@ private:
     std::int32_t runWeb(const QString& params);
     std::int32_t runWait(Run& run, const QString& sub);
 
-    // Starts a program without a shell; with waitToEnd the run waits until the program ends or
-    // the wait bound passes. started() hears whether it was started and gives the result.
+    // Starts a program without a shell and apart from this one, so that it runs on when this
+    // program closes; with waitToEnd the run waits until the program ends or the wait bound
+    // passes. started() hears whether it was started and gives the result.
     std::int32_t runProgram(Run& run, const QString& commandLine, bool waitToEnd,
                             const std::function<std::int32_t(bool started)>& started);
 

@@ -1,5 +1,6 @@
 #include "cCommandProcessor.h"
 
+#include "DetachedProgram.h"
 #include "IAudioSettings.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 
 #include <memory>
@@ -32,48 +32,21 @@ cCommandProcessor::runProgram(Run& run, const QString& commandLine, bool waitToE
     if (words.isEmpty())
         return started(false);
     const QString program = words.takeFirst();
+    // Waited for or not, the program runs apart from this one: the end of the wait, or of this
+    // program, does not end it.
+    const std::shared_ptr<DetachedProgram> running = DetachedProgram::Start(program, words);
+    if (!running)
+        return started(false);
     if (!waitToEnd)
-        return started(QProcess::startDetached(program, words));
-
-    // The process outlives the wait when it runs longer: it goes when it ends.
-    struct Progress {
-        QPointer<QProcess> process;
-        bool started = false;
-        bool ended = false;
-    };
-    const auto progress = std::make_shared<Progress>();
-    auto* process = new QProcess(this);
-    progress->process = process;
-    connect(process, &QProcess::started, process, [progress] { progress->started = true; });
-    connect(process, &QProcess::errorOccurred, process,
-            [progress, process](QProcess::ProcessError error) {
-                if (error != QProcess::FailedToStart)
-                    return;
-                progress->ended = true;
-                process->deleteLater();
-            });
-    connect(process, &QProcess::finished, process, [progress, process] {
-        progress->ended = true;
-        process->deleteLater();
-    });
-    process->start(program, words);
-    const auto ends = [this, progress, program, started](Run& waiting, bool) {
-        if (!progress->started) {
-            if (progress->process && !progress->ended)
-                progress->process->deleteLater();
-            return started(false);
-        }
-        return waitFor(
-            waiting, [progress] { return progress->ended; }, m_maxWaitMs,
-            [program, started](Run&, bool ended) {
-                if (!ended)
-                    log(QStringLiteral("Wait for the program ended before the program: ") + program,
-                        -1);
-                return started(true);
-            });
-    };
+        return started(true);
     return waitFor(
-        run, [progress] { return progress->started || progress->ended; }, 30000, ends);
+        run, [running] { return running->Ended(); }, m_maxWaitMs,
+        [program, started](Run&, bool ended) {
+            if (!ended)
+                log(QStringLiteral("Wait for the program ended before the program: ") + program,
+                    -1);
+            return started(true);
+        });
 }
 
 std::int32_t cCommandProcessor::runExecute(Run& run, const QString& sub, const QString& params) {

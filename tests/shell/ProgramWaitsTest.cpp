@@ -3,9 +3,11 @@
 // Exit and the close box end it in order with status 0 whatever waits, and nothing of the macros
 // runs after; lowering the split count ends the waits of the split windows that go. A remote
 // line's limits stay its own: a hardware line's macro meanwhile switches its output, and a remote
-// line during a local wait is still refused.
+// line during a local wait is still refused. However many clients wait, no wait is refused, and a
+// program that a macro started runs on when the network program ends.
 #include "DataRoot.h"
 #include "HWAction.h"
+#include "HeldProgram.h"
 #include "IniFile.h"
 #include "ProcessSignal.h"
 #include "ProgramOnDisplay.h"
@@ -13,7 +15,11 @@
 #include "SimulatedDioCard.h"
 #include "cSimulatedDioFile.h"
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -246,5 +252,63 @@ TEST_F(ProgramWaits, ARemoteLinesLimitsStayItsOwnWhateverElseWaits) {
     end(Ending::Signal);
     expectAnOrderedEnd(2);
 }
+
+// Twelve remote clients on the two split servers wait while two hardware lines' stored commands
+// wait too, one on a play with SYNC, one on a WAIT: no wait is refused, every remote answer is a
+// success that came no sooner than its deadline, and every line succeeded.
+TEST_F(ProgramWaits, TwelveRemoteWaitsAndTheOperatorsWaitsAreNoneRefused) {
+    // Cart 1001 lasts 5 s, its extro at 4 s.
+    start({{"Synced", "PLAYER PLAY 3,1001,SYNC"}, {"Waited", "WAIT 2"}}, {"Synced", "Waited"});
+    constexpr int kRemotes = 12;
+    std::vector<std::unique_ptr<RemoteClient>> remotes;
+    std::vector<QElapsedTimer> sent(kRemotes);
+    for (int i = 0; i < kRemotes; ++i) {
+        remotes.push_back(std::make_unique<RemoteClient>());
+        ASSERT_TRUE(connectToSplit(*remotes.back(), 1 + i % 2));
+    }
+    for (int i = 0; i < kRemotes; ++i) {
+        remotes[i]->send("WAIT 6\r");
+        sent[i].start();
+    }
+    ASSERT_TRUE(logShows("Command: Wait - 6", kRemotes));
+    setInputs(3);
+    ASSERT_TRUE(logShows("Command: Wait - 2"));
+    ASSERT_TRUE(logShows("Command: Player - PLAY"));
+
+    for (int i = 0; i < kRemotes; ++i) {
+        EXPECT_EQ(remotes[i]->next(30000), "+Success") << "remote " << i;
+        EXPECT_GE(sent[i].elapsed(), 6000) << "remote " << i << " answered before its deadline";
+    }
+    const QString success = "Finish ProcessMacroInternal - Result:'Success'";
+    EXPECT_TRUE(logShows(success, kRemotes + 2)) << program.debugLog().right(3000).toStdString();
+    EXPECT_FALSE(program.debugLog().contains("Finish ProcessMacroInternal - Result:'Fail'"));
+
+    end(Ending::Signal);
+    expectAnOrderedEnd(0);
+}
+
+class ProgramStartedByAMacro : public ProgramWaits,
+                               public testing::WithParamInterface<const char*> {};
+
+// A program that a hardware line's EXECUTE started, waited for or not, runs on when the network
+// program ends: a copy or an upload is never cut off by the close.
+TEST_P(ProgramStartedByAMacro, RunsOnWhenTheNetworkProgramEnds) {
+    HeldProgram copy(program.root(), "copy");
+    ASSERT_TRUE(copy.Made());
+    const QString waits = GetParam();
+    start({{"Copy", "EXECUTE " + waits + " " + copy.CommandLine()}}, {"Copy"});
+    setInputs(1);
+    ASSERT_TRUE(copy.Started()) << program.debugLog().right(3000).toStdString();
+
+    end(Ending::Signal);
+    expectAnOrderedEnd(waits == "WAIT" ? 1 : 0);
+    ASSERT_TRUE(copy.Release("after the end")) << "the program went with the network program";
+    EXPECT_EQ(copy.Done(), "after the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitedOrNot, ProgramStartedByAMacro, testing::Values("WAIT", "NOWAIT"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
