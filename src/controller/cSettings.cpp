@@ -78,8 +78,9 @@ bool cSettings::WriteSettings(QString& profileName, QString* error) {
     IniFile split(m_splitIniFile);
     IniFile links(ProfileIni::SettingsFile(profileName));
     for (IniFile* file : {&links, &split}) {
-        if (!file->loadForChange(both))
-            return failed(QStringLiteral("Cannot read '%1'").arg(file->path()));
+        QString why;
+        if (!file->loadForChange(both, &why))
+            return failed(why);
     }
     split.writeString(kGeneral, kStationName, m_stationName);
     split.writeString(kQVT, kServerName, m_qvtServerName);

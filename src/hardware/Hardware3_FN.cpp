@@ -41,7 +41,10 @@ public:
     explicit RegistryDocument(bool forChange = false) : m_ini(RegistryStore::machine().document()) {
         if (forChange)
             m_lock.emplace(m_ini.path());
-        m_loaded = m_ini.load();
+        if (m_lock && !m_lock->isHeld())
+            bwGeneral::WriteDebugLog(m_lock->refusal());
+        else
+            m_loaded = m_ini.load();
     }
     bool loaded() const { return m_loaded; }
     bool refusedWrite() const { return m_ini.refusedWrite(); }

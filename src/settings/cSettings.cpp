@@ -224,9 +224,9 @@ bool cSettings::WriteSettingsInto(FileReplacement& files, QString& profileName, 
     // Read again under their locks: what the controller saves meanwhile into the same profile
     // stays in the files.
     for (IniFile* file : {&general, &cartGroups}) {
-        if (!file->loadForChange(files))
-            return writeFailed(profileName, QStringLiteral("Cannot read '%1'").arg(file->path()),
-                               error);
+        QString why;
+        if (!file->loadForChange(files, &why))
+            return writeFailed(profileName, why, error);
     }
     writeGeneralKeys(general);
     m_networkControl->SetIniFile(m_iniFileGeneral);

@@ -112,14 +112,26 @@ bool IniFile::load() {
     return false;
 }
 
-bool IniFile::loadForChange(FileReplacement& replacement) {
-    replacement.lockForChange(m_path);
-    return load();
+bool IniFile::loadForChange(FileReplacement& replacement, QString* why) {
+    if (!replacement.lockForChange(m_path)) {
+        if (why)
+            *why = replacement.errorString();
+        return false;
+    }
+    if (load())
+        return true;
+    if (why)
+        *why = QStringLiteral("Cannot read '%1'").arg(m_path);
+    return false;
 }
 
 bool IniFile::change(const QString& path, Format format,
                      const std::function<bool(IniFile& ini)>& apply) {
     const FileChangeLock lock(path);
+    if (!lock.isHeld()) {
+        LogSink::Write(lock.refusal());
+        return false;
+    }
     IniFile ini(path, format);
     if (!ini.load())
         return false;

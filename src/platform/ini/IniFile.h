@@ -34,10 +34,12 @@ public:
     bool load();
     // load() for a change that saveInto() the replacement puts in place, under the lock that
     // keeps another process from changing the file in between (FileChangeLock), which the
-    // replacement holds until it is committed.
-    bool loadForChange(FileReplacement& replacement);
+    // replacement holds until it is committed. False, with why in words, when the lock cannot be
+    // had (nothing is loaded then) or the file cannot be read.
+    bool loadForChange(FileReplacement& replacement, QString* why = nullptr);
     // Loads the file under its change lock, lets apply() change it and saves it, unless apply()
     // says that nothing changed: one value written by another process meanwhile is never lost.
+    // False, with nothing changed, when the lock cannot be had.
     static bool change(const QString& path, Format format,
                        const std::function<bool(IniFile& ini)>& apply);
     // Loads the content of the file as read elsewhere, as load() would from the file.

@@ -1,7 +1,6 @@
 #include "FileChangeLock.h"
 
 #include "FileWrite.h"
-#include "LogSink.h"
 #include "ResolvedPath.h"
 
 #include <QDir>
@@ -50,17 +49,30 @@ QHash<QString, std::weak_ptr<LockFileHold>>& heldLocks() {
     return held;
 }
 
-// Waits for another holder a little at a time: the work done under the lock is short.
-bool waitForLock(int fd) {
+// Waits for another holder a little at a time: the work done under the lock is short. Gives 0
+// once locked, EWOULDBLOCK when the wait ran out, or why the file cannot be locked.
+int waitForLock(int fd) {
     QElapsedTimer waited;
     waited.start();
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= g_longestWaitMs.load())
-            return false;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return errno;
+        if (waited.elapsed() >= g_longestWaitMs.load())
+            return EWOULDBLOCK;
         const timespec pause{0, kRetryNs};
         ::nanosleep(&pause, nullptr);
     }
-    return true;
+    return 0;
+}
+
+QString refusalOf(const QString& path, int error) {
+    if (error == EWOULDBLOCK)
+        return QStringLiteral("'%1' cannot be changed now: another program has been changing it "
+                              "for longer than %2 ms")
+            .arg(path)
+            .arg(g_longestWaitMs.load());
+    return QStringLiteral("'%1' cannot be changed: its lock cannot be taken: %2")
+        .arg(path, FileWrite::errorText(error));
 }
 
 } // namespace
@@ -75,17 +87,11 @@ FileChangeLock::FileChangeLock(const QString& path) {
     QDir().mkpath(QFileInfo(lockFile).path());
     const int fd = ::open(FileWrite::systemName(lockFile).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-        LogSink::Write(QStringLiteral("'%1' is changed without its lock, which cannot be made: %2")
-                           .arg(path, FileWrite::errorText(errno)));
-        return;
-    }
-    if (!waitForLock(fd)) {
-        ::close(fd);
-        LogSink::Write(QStringLiteral("'%1' is changed without its lock, which another program "
-                                      "has held for longer than %2 ms")
-                           .arg(path)
-                           .arg(g_longestWaitMs.load()));
+    const int error = fd < 0 ? errno : waitForLock(fd);
+    if (error != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        m_refusal = refusalOf(path, error);
         return;
     }
     m_shared->fd = fd;

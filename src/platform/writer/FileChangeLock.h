@@ -12,8 +12,9 @@ struct LockFileHold; // the lock file as this process holds it
 // It is a lock on a file of the writer's own name beside the file, which is never removed, so
 // that every process locks the same one. The system gives up the lock of a process that ends, so
 // a dead holder never blocks anybody; a holder that keeps it too long is not waited for past
-// a few seconds, and the debug log says so. Taken again by the process that holds it, it is the
-// same lock.
+// a few seconds, and the change that waited is refused and said (refusal()): made without the
+// lock, it would be lost when the holder saves the copy it loaded before. Taken again by the
+// process that holds it, it is the same lock.
 class FileChangeLock {
 public:
     explicit FileChangeLock(const QString& path);
@@ -23,8 +24,10 @@ public:
     FileChangeLock(const FileChangeLock&) = delete;
     FileChangeLock& operator=(const FileChangeLock&) = delete;
 
-    // Whether the lock was got; a change goes ahead without it all the same.
+    // Whether the lock was got; a change without it is refused.
     bool isHeld() const;
+    // Why it was not got, in words that name the file; empty while it is held.
+    const QString& refusal() const { return m_refusal; }
 
     // "<folder>/.<name>.~tavrin-lock" beside the file however the path reaches it (ResolvedPath)
     static QString lockFileName(const QString& path);
@@ -33,4 +36,5 @@ public:
 
 private:
     std::shared_ptr<LockFileHold> m_shared;
+    QString m_refusal;
 };

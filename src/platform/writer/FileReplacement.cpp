@@ -130,8 +130,12 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     return true;
 }
 
-void FileReplacement::lockForChange(const QString& path) {
-    m_locks.emplace_back(path);
+bool FileReplacement::lockForChange(const QString& path) {
+    FileChangeLock lock(path);
+    if (!lock.isHeld())
+        return fail(lock.refusal());
+    m_locks.push_back(std::move(lock));
+    return true;
 }
 
 bool FileReplacement::commit() {

@@ -38,8 +38,9 @@ public:
     int addOpen(const QString& path);
     // Takes the lock of every load-change-replace of the file (FileChangeLock), to be held
     // until the replacement is committed or dropped: called before the file is read for the
-    // change, where another process may change it too.
-    void lockForChange(const QString& path);
+    // change, where another process may change it too. False when the lock cannot be had: the
+    // replacement then replaces nothing, and errorString() says why.
+    bool lockForChange(const QString& path);
     // Where the content that commit() would put at the path can be read now: the file written
     // beside it, or the path itself when the replacement holds nothing for it.
     QString contentOf(const QString& path) const;

@@ -2,6 +2,7 @@
 #include "DataRoot.h"
 #include "IniFile.h"
 #include "PrivateProfile.h"
+#include "ProcessesAtOnce.h"
 #include "ReportedLines.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,32 +45,17 @@ TEST(RegistryStore, DeleteKeyRemovesTheKeyAndEveryKeyBelowItOnly) {
 TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
     constexpr int kValues = 150;
     const QString key = "Software\\Brackwell\\Tavrin Network v3\\Windows";
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> writers;
-    for (const char* name : {"Network", "Controller"}) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(start[1]);
-            char go = 0;
-            (void)::read(start[0], &go, 1); // both begin when the pipe closes
-            bool written = true;
-            for (int i = 0; i < kValues; ++i)
-                written =
-                    RegistryStore::user().writeInt(key, name + QString::number(i), i) && written;
-            ::_exit(written ? 0 : 1);
-        }
-        writers.push_back(pid);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const QStringList names{"Network", "Controller"};
+    const std::vector<bool> written = ProcessesAtOnce::Run(2, [&](int process) {
+        bool all = true;
+        for (int i = 0; i < kValues; ++i)
+            all =
+                RegistryStore::user().writeInt(key, names[process] + QString::number(i), i) && all;
+        return all;
+    });
+    EXPECT_EQ(written, std::vector<bool>(2, true));
     int missing = 0;
-    for (const char* name : {"Network", "Controller"}) {
+    for (const QString& name : names) {
         for (int i = 0; i < kValues; ++i)
             missing += RegistryStore::user().readInt(key, name + QString::number(i), -1) != i;
     }

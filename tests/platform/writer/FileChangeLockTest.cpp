@@ -2,8 +2,14 @@
 // that dies, and never waited for past its bound.
 #include "FileChangeLock.h"
 
+#include "FileReplacement.h"
+#include "IniFile.h"
+#include "PrivateProfile.h"
+#include "ProcessesAtOnce.h"
 #include "ReportedLines.h"
+#include "StoppedChange.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,17 +99,17 @@ TEST_F(FileChangeLockTest, AHolderThatDiedBlocksNobody) {
     EXPECT_EQ(reported.text(), "");
 }
 
-// A holder that hangs (here: stopped) is waited for as long as the bound, then the change goes on
-// without the lock, and the debug log says so.
+// A holder that hangs (here: stopped) is waited for as long as the bound, then the lock is not
+// had, and says why.
 TEST_F(FileChangeLockTest, AHolderThatHangsIsNotWaitedForPastTheBound) {
     OtherHolder hangs(path, OtherHolder::Then::Hangs);
     ASSERT_TRUE(hangs.tryLock());
     FileChangeLock::setLongestWaitMs(100);
-    const ReportedLines reported;
     const FileChangeLock lock(path);
     EXPECT_FALSE(lock.isHeld());
-    EXPECT_TRUE(reported.text().contains("another program has held for longer than 100 ms"))
-        << reported.text().toStdString();
+    EXPECT_EQ(lock.refusal(), "'" + path +
+                                  "' cannot be changed now: another program has been changing it "
+                                  "for longer than 100 ms");
 }
 
 // A change within a change of the same file, in one process, is under the same lock.
@@ -129,6 +137,114 @@ TEST_F(FileChangeLockTest, AFileReachedThroughALinkIsUnderTheSameLock) {
     const FileChangeLock mine(linked);
     EXPECT_TRUE(mine.isHeld());
     EXPECT_FALSE(other.tryLock()) << "another process waits";
+}
+
+// What a change of Settings.ini made while another program's change of it hangs would do to
+// the file, as each kind of change makes it.
+struct WaitingChange {
+    const char* name;
+    // What it says of a failure beside the debug log goes to said.
+    std::function<bool(const QString& file, QString& said)> change;
+    // What the file holds when the change was made; checked only when it says it was.
+    std::function<bool(const IniFile& file)> made;
+};
+
+class ChangeBehindAHungChange : public testing::TestWithParam<WaitingChange> {
+protected:
+    void TearDown() override { FileChangeLock::setLongestWaitMs(0); }
+    const QString file = TestEnvironment::dataRoot() + "/profile/Settings.ini";
+};
+
+// Another program stops (SIGSTOP) in the middle of its change of the file, holding the copy it
+// loaded: a change that waited past the bound for it is refused and said, and when the other
+// program goes on and saves, every change reported made is in the file beside its own.
+TEST_P(ChangeBehindAHungChange, IsRefusedAndNoChangeReportedMadeIsLost) {
+    TestFiles::write(file, "[General]\r\nOld=1\r\n");
+    StoppedChange hung([&](const std::function<void()>& stop) {
+        return IniFile::change(file, IniFile::Format::PrivateProfile, [&](IniFile& ini) {
+            ini.writeString("General", "Hung", "1");
+            stop();
+            return true;
+        });
+    });
+    ASSERT_TRUE(hung.waitUntilStopped());
+    FileChangeLock::setLongestWaitMs(200);
+    const ReportedLines reported;
+
+    QString said;
+    const bool made = GetParam().change(file, said);
+    EXPECT_FALSE(made);
+    said += reported.text();
+    EXPECT_TRUE(said.contains("'" + file +
+                              "' cannot be changed now: another program has been changing it for "
+                              "longer than 200 ms"))
+        << said.toStdString();
+
+    ASSERT_TRUE(hung.resume());
+    IniFile stored(file);
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.readString("General", "Hung"), "1");
+    if (made) {
+        EXPECT_TRUE(GetParam().made(stored)) << TestFiles::read(file).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeBehindAHungChange,
+    testing::Values(
+        WaitingChange{
+            "AValueWritten",
+            [](const QString& file, QString&) {
+                return PrivateProfile::writeString("General", "Waited", "1", file);
+            },
+            [](const IniFile& ini) { return ini.readString("General", "Waited") == "1"; }},
+        WaitingChange{"AKeyDeleted",
+                      [](const QString& file, QString&) {
+                          return PrivateProfile::deleteKey("General", "Old", file);
+                      },
+                      [](const IniFile& ini) { return !ini.hasKey("General", "Old"); }},
+        // As the settings object saves Settings.ini and CartGroups.ini, saying why it could not.
+        WaitingChange{
+            "FilesSavedTogether",
+            [](const QString& file, QString& said) {
+                FileReplacement both;
+                IniFile settings(file);
+                IniFile groups(QFileInfo(file).path() + "/CartGroups.ini");
+                for (IniFile* ini : {&groups, &settings}) {
+                    if (!ini->loadForChange(both, &said))
+                        return false;
+                    ini->writeString("General", "Waited", "1");
+                }
+                return settings.saveInto(both) && groups.saveInto(both) && both.commit();
+            },
+            [](const IniFile& ini) { return ini.readString("General", "Waited") == "1"; }}),
+    [](const testing::TestParamInfo<WaitingChange>& info) { return info.param.name; });
+
+// A file so large that its writes outlast the wait (here the bound is all but nothing): of four
+// programs that change it at once, those that cannot have the lock in time are refused, and
+// every change reported made is in the file.
+TEST(FileChangeLock, ChangesOfALargeFileAtOnceLoseNoValueReportedSaved) {
+    constexpr int kPrograms = 4;
+    constexpr int kPaddingLines = 24;
+    const QString file = TestEnvironment::dataRoot() + "/profile/Large.ini";
+    QByteArray large = "[Padding]\r\n";
+    for (int line = 0; line < kPaddingLines; ++line)
+        large += "Line" + QByteArray::number(line) + "=" + QByteArray(1 << 20, 'x') + "\r\n";
+    TestFiles::write(file, large);
+    const std::vector<bool> saved = ProcessesAtOnce::Run(kPrograms, [&](int program) {
+        FileChangeLock::setLongestWaitMs(1);
+        return PrivateProfile::writeString("Values", "P" + QString::number(program), "1", file);
+    });
+    QStringList reportedSaved;
+    for (int program = 0; program < kPrograms; ++program) {
+        if (saved[size_t(program)])
+            reportedSaved << "P" + QString::number(program);
+    }
+    EXPECT_FALSE(reportedSaved.isEmpty()) << "the first to lock is never refused";
+    IniFile stored(file);
+    ASSERT_TRUE(stored.load());
+    for (const QString& key : reportedSaved)
+        EXPECT_EQ(stored.readString("Values", key), "1") << key.toStdString();
 }
 
 } // namespace
