@@ -255,10 +255,18 @@ void cCartCatalogue::follow(const QString& section,
 }
 
 // The file is looked at once before a change, not between its steps: what a step changed is in
-// memory only until the change is saved. A file that could not be read is never written over.
+// memory only until the change is saved. A file that could not be read, or that is in a form that
+// these files never take, is never written over: the change is refused and said.
 bool cCartCatalogue::readyToChange() {
     refresh();
-    return m_readable;
+    const QString unreadable = m_readable ? IniFile::unreadableForm(m_text.Bytes())
+                                          : QStringLiteral("it could not be read");
+    if (unreadable.isEmpty())
+        return true;
+    LogSink::Write(QStringLiteral("'%1' cannot be read: %2; the change is refused, and nothing is "
+                                  "written into it")
+                       .arg(m_path, unreadable));
+    return false;
 }
 
 bool cCartCatalogue::change(const QString& section, const std::function<bool(IniText&)>& edit) {
@@ -272,18 +280,32 @@ bool cCartCatalogue::change(const QString& section, const std::function<bool(Ini
     return true;
 }
 
+// A change is made as the settings files' are: under the file's change lock, which another
+// process's change takes too, on what the file holds then, and put in place by the replacement
+// while the lock is held. A change the lock is not had for is refused: the lock's holder would
+// save over it the copy it read before.
+bool cCartCatalogue::changeInto(FileReplacement& replacement, const std::function<bool()>& edit) {
+    const qint64 startNs = FileStamp::ClockNs();
+    if (!replacement.lockForChange(Path()) || !readyToChange() || !edit())
+        return false;
+    m_file.Forget(); // the file holds the change only once the replacement has committed
+    if (!replacement.add(Path(), m_text.Bytes()))
+        return false;
+    m_uncommittedSinceNs = startNs;
+    return true;
+}
+
 // What is in memory goes to the file whole; when it cannot, the file is left as it was and is
 // read again at the next question.
-bool cCartCatalogue::save() {
-    const qint64 startNs = FileStamp::ClockNs();
-    QString error;
-    if (!FileReplacement::write(Path(), m_text.Bytes(), &error)) {
-        LogSink::Write(error + QStringLiteral("; the file is left as it was"));
-        m_file.Forget();
-        return false;
+bool cCartCatalogue::changeFile(const std::function<bool()>& edit) {
+    FileReplacement replacement;
+    if (changeInto(replacement, edit) && replacement.commit()) {
+        Committed();
+        return true;
     }
-    m_file.Wrote(startNs);
-    return true;
+    if (!replacement.errorString().isEmpty())
+        LogSink::Write(replacement.errorString() + QStringLiteral("; the file is left as it was"));
+    return false;
 }
 
 std::optional<CartRecord> cCartCatalogue::Record(const QString& reference) const {
@@ -327,25 +349,22 @@ bool cCartCatalogue::drop(const QString& reference) {
 }
 
 bool cCartCatalogue::Store(const CartRecord& record) {
-    return readyToChange() && put(record) && save();
+    return changeFile([&] { return put(record); });
 }
 
 bool cCartCatalogue::Remove(const QString& reference) {
-    return readyToChange() && drop(reference) && save();
+    return changeFile([&] { return drop(reference); });
 }
 
 bool cCartCatalogue::StoreInto(FileReplacement& replacement, const CartRecord& record,
                                const QString& removedReference) {
-    const qint64 startNs = FileStamp::ClockNs();
-    if (!readyToChange() || !put(record))
-        return false;
-    if (!removedReference.isEmpty())
-        drop(removedReference);
-    m_file.Forget(); // the file holds the change only once the replacement has committed
-    if (!replacement.add(Path(), m_text.Bytes()))
-        return false;
-    m_uncommittedSinceNs = startNs;
-    return true;
+    return changeInto(replacement, [&] {
+        if (!put(record))
+            return false;
+        if (!removedReference.isEmpty())
+            drop(removedReference);
+        return true;
+    });
 }
 
 void cCartCatalogue::Committed() {
@@ -356,14 +375,13 @@ void cCartCatalogue::Committed() {
 
 bool cCartCatalogue::WriteValue(const QString& reference, const QString& key,
                                 const QString& value) {
-    return readyToChange() &&
-           change(reference,
-                  [&](IniText& text) {
-                      return text.Has(reference) && text.Write(reference, [&](IniFile& ini) {
-                          return ini.writeString(reference, key, value);
-                      });
-                  }) &&
-           save();
+    return changeFile([&] {
+        return change(reference, [&](IniText& text) {
+            return text.Has(reference) && text.Write(reference, [&](IniFile& ini) {
+                return ini.writeString(reference, key, value);
+            });
+        });
+    });
 }
 
 QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultValue) const {
@@ -374,14 +392,13 @@ QString cCartCatalogue::StoreSetting(const QString& key, const QString& defaultV
 }
 
 bool cCartCatalogue::WriteStoreSetting(const QString& key, const QString& value) {
-    return readyToChange() &&
-           change(kStoreSection,
-                  [&](IniText& text) {
-                      return text.Write(kStoreSection, [&](IniFile& ini) {
-                          return ini.writeString(kStoreSection, key, value);
-                      });
-                  }) &&
-           save();
+    return changeFile([&] {
+        return change(kStoreSection, [&](IniText& text) {
+            return text.Write(kStoreSection, [&](IniFile& ini) {
+                return ini.writeString(kStoreSection, key, value);
+            });
+        });
+    });
 }
 
 QString cCartCatalogue::ToText(const CartRecord& record) {

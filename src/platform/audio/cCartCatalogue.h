@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,7 +22,10 @@ class cCartListingSignal;
 // [Store] section. Read once into memory as its bytes, with its carts' references and titles in
 // reference order and the store's settings, and read again only when another program changed
 // the file, at the cost of the sections that changed: every question is answered from memory, a
-// cart's record read from its section when asked for. A change is written whole, or not at all.
+// cart's record read from its section when asked for. A change is made as the settings files'
+// are (IniFile::change): under the file's change lock, on what the file holds then, written
+// whole or not at all; a file that cannot be read, or that is in a form these files never take,
+// is never written into.
 class cCartCatalogue {
 public:
     explicit cCartCatalogue(QString path);
@@ -99,7 +103,8 @@ private:
     bool change(const QString& section, const std::function<bool(IniText&)>& edit);
     bool put(const CartRecord& record);
     bool drop(const QString& reference);
-    bool save();
+    bool changeInto(FileReplacement& replacement, const std::function<bool()>& edit);
+    bool changeFile(const std::function<bool()>& edit);
 
     QString m_path;
     mutable WatchedFile m_file;

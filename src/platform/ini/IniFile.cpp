@@ -36,17 +36,6 @@ QString unquoted(const QString& value) {
     return value;
 }
 
-// A file in a form that these files never take: read as if it were one, its next save would
-// write it without its content. NUL bytes alone say nothing: a value may end in one.
-QString unreadableForm(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-        bytes.startsWith(QByteArrayLiteral("\x00\x00\xFE\xFF")))
-        return QStringLiteral("it is written in UTF-16 or UTF-32");
-    if (bytes.startsWith(kUtf8Mark + kUtf8Mark))
-        return QStringLiteral("it begins with the UTF-8 mark twice");
-    return QString();
-}
-
 // Once a run for each file: a store that cannot be read is read again at every look-up.
 void reportUnreadable(const QString& path, const QString& why) {
     static std::mutex guard;
@@ -63,6 +52,17 @@ void reportUnreadable(const QString& path, const QString& why) {
 }
 
 } // namespace
+
+// Read as if it were a file of this form, its next save would write it without its content. NUL
+// bytes alone say nothing: a value may end in one.
+QString IniFile::unreadableForm(QByteArrayView bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+        return QStringLiteral("it is written in UTF-16 or UTF-32");
+    if (bytes.startsWith(kUtf8Mark + kUtf8Mark))
+        return QStringLiteral("it begins with the UTF-8 mark twice");
+    return QString();
+}
 
 IniFile::IniFile(QString path, Format format) : m_path(std::move(path)), m_format(format) {
     clear();

@@ -82,6 +82,9 @@ public:
     void deleteSection(const QString& section);
 
     static int leadingInteger(const QString& text);
+    // Why a file of these bytes is in a form that these files never take (marked as UTF-16 or
+    // UTF-32, the UTF-8 mark twice), in words; empty when it is not.
+    static QString unreadableForm(QByteArrayView bytes);
 
     // The file's text read as this file reads it, for holders of its bytes of their own: the
     // bytes after the UTF-8 mark as text, a line's section name as the line holds it, a key

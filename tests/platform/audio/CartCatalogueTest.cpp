@@ -1,10 +1,15 @@
 #include "CatalogueReads.h"
+#include "FileChangeLock.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
 #include "HeldCatalogueListing.h"
 #include "HeldCatalogueText.h"
+#include "ProcessesAtOnce.h"
+#include "ReportedLines.h"
+#include "StoppedChange.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "UnreadableForms.h"
 #include "cCartCatalogue.h"
 #include "cCartListingSignal.h"
 
@@ -15,6 +20,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -253,6 +260,137 @@ TEST(CartCatalogue, AMoveRightAfterAnotherChangeKeepsBothOfItsSteps) {
         ASSERT_FALSE(reader.Contains(from)) << round;
     }
 }
+
+// Two programs (the network program and the audio browser of another, say) each adding 60 carts
+// to one catalogue at the same time: every cart of both is in the file afterwards.
+TEST(CartCatalogue, TwoProcessesStoringAtOnceLoseNoCart) {
+    constexpr int kCarts = 60;
+    const std::vector<int> firsts{1000, 2000};
+    TestFiles::write(cataloguePath(), kHandWritten);
+    const std::vector<bool> stored = ProcessesAtOnce::Run(2, [&](int process) {
+        // A machine under load may hold a write longer than the usual wait: the test is of carts
+        // lost, not of waits.
+        FileChangeLock::setLongestWaitMs(60000);
+        cCartCatalogue catalogue(cataloguePath());
+        bool all = true;
+        for (int number = firsts[size_t(process)]; number < firsts[size_t(process)] + kCarts;
+             ++number)
+            all = catalogue.Store(cart(QString::number(number), "Added")) && all;
+        return all;
+    });
+    EXPECT_EQ(stored, std::vector<bool>(2, true)) << "every store said so";
+    const cCartCatalogue catalogue(cataloguePath());
+    QStringList missing;
+    for (const int first : firsts) {
+        for (int number = first; number < first + kCarts; ++number) {
+            if (!catalogue.Contains(QString::number(number)))
+                missing << QString::number(number);
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(", ").toStdString();
+    EXPECT_EQ(catalogue.Record("0101")->Title, "Ident");
+}
+
+// What a change of the catalogue made while another program's change of it hangs would do to
+// the file, as each kind of change makes it.
+struct WaitingCatalogueChange {
+    const char* name;
+    // Stores cart 0200; what it says of a failure beside the debug log goes to said.
+    std::function<bool(cCartCatalogue& catalogue, QString& said)> change;
+};
+
+class CatalogueChangeBehindAHungChange : public testing::TestWithParam<WaitingCatalogueChange> {
+protected:
+    void TearDown() override {
+        FileChangeLock::setLongestWaitMs(0);
+        cCartCatalogue::SetFileReader({});
+    }
+};
+
+// Another program stops (SIGSTOP) in the middle of its store, holding the catalogue it read: a
+// change that waited past the bound for it is refused and said, and when the other program goes
+// on and saves, its cart and every cart reported stored are in the file.
+TEST_P(CatalogueChangeBehindAHungChange, IsRefusedAndNoCartReportedStoredIsLost) {
+    TestFiles::write(cataloguePath(), kHandWritten);
+    StoppedChange hung([](const std::function<void()>& stop) {
+        cCartCatalogue::SetFileReader([stop](const QString& path) -> std::optional<QByteArray> {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QByteArray bytes = file.readAll();
+            stop();
+            return bytes;
+        });
+        return cCartCatalogue(cataloguePath()).Store(cart("0300", "Hung"));
+    });
+    ASSERT_TRUE(hung.waitUntilStopped());
+    FileChangeLock::setLongestWaitMs(200);
+    const ReportedLines reported;
+
+    cCartCatalogue catalogue(cataloguePath());
+    QString said;
+    const bool stored = GetParam().change(catalogue, said);
+    EXPECT_FALSE(stored);
+    said += reported.text();
+    EXPECT_TRUE(said.contains("'" + cataloguePath() +
+                              "' cannot be changed now: another program has been changing it for "
+                              "longer than 200 ms"))
+        << said.toStdString();
+    EXPECT_FALSE(catalogue.Contains("0200")) << "the catalogue answers as the file stands";
+
+    ASSERT_TRUE(hung.resume());
+    const cCartCatalogue after(cataloguePath());
+    EXPECT_EQ(after.Record("0300")->Title, "Hung");
+    EXPECT_EQ(after.Contains("0200"), stored);
+    EXPECT_EQ(after.Record("0101")->Title, "Ident");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CatalogueChangeBehindAHungChange,
+    testing::Values(WaitingCatalogueChange{"Stored",
+                                           [](cCartCatalogue& catalogue, QString&) {
+                                               return catalogue.Store(cart("0200", "Waited"));
+                                           }},
+                    // As a cart's audio goes in with its record: the store says the
+                    // replacement's error.
+                    WaitingCatalogueChange{"StoredWithItsAudio",
+                                           [](cCartCatalogue& catalogue, QString& said) {
+                                               FileReplacement withAudio;
+                                               const bool stored =
+                                                   catalogue.StoreInto(withAudio,
+                                                                       cart("0200", "Waited")) &&
+                                                   withAudio.commit();
+                                               said = withAudio.errorString();
+                                               return stored;
+                                           }}),
+    [](const testing::TestParamInfo<WaitingCatalogueChange>& info) { return info.param.name; });
+
+class UnreadableCatalogues : public testing::TestWithParam<UnreadableForm> {};
+
+// A catalogue in a form that these files never take (an export in UTF-16, an editor's second
+// UTF-8 mark): every change is refused and said, and the file keeps every byte.
+TEST_P(UnreadableCatalogues, AreLeftByteForByteAndEveryChangeIsRefused) {
+    const QByteArray bytes = GetParam().bytes;
+    TestFiles::write(cataloguePath(), bytes);
+    cCartCatalogue catalogue(cataloguePath());
+    const ReportedLines reported;
+    EXPECT_FALSE(catalogue.Store(cart("0102", "New")));
+    EXPECT_FALSE(catalogue.Remove("0101"));
+    EXPECT_FALSE(catalogue.WriteValue("0101", "Title", "Changed"));
+    EXPECT_FALSE(catalogue.WriteStoreSetting("LowestCart", "1"));
+    FileReplacement withAudio;
+    EXPECT_FALSE(catalogue.StoreInto(withAudio, cart("0102", "New"), "0101"));
+    withAudio.commit();
+    EXPECT_EQ(TestFiles::read(cataloguePath()), bytes);
+    EXPECT_TRUE(reported.text().contains("'" + cataloguePath() +
+                                         "' cannot be read: " + GetParam().why +
+                                         "; the change is refused, and nothing is written into it"))
+        << reported.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableCatalogues,
+                         testing::ValuesIn(UnreadableForms::Of(QString::fromLatin1(kHandWritten))),
+                         UnreadableForms::NameOf);
 
 QStringList listingOf(const CartIndex& listing) {
     QStringList carts;

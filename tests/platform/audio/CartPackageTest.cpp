@@ -162,9 +162,10 @@ TEST_F(CartPackageTest, ACatalogueThatCannotBeWrittenKeepsTheCartsOldAudio) {
         EXPECT_EQ(TestFiles::read(oldAudio), original);
         EXPECT_EQ(catalogueText(), catalogue);
         EXPECT_NEAR(m_carts.Store().GetItem("0009")->AudioLength(), 0.02, 0.001);
+        // The catalogue's change lock stays beside it, as every such lock does.
         EXPECT_EQ(
             QDir(m_carts.Store().AudioFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList{QFileInfo(oldAudio).fileName(), "Carts.ini"}));
+            (QStringList{".Carts.ini.~tavrin-lock", QFileInfo(oldAudio).fileName(), "Carts.ini"}));
     }
 }
 

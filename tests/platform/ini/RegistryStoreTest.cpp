@@ -6,9 +6,9 @@
 #include "ReportedLines.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "UnreadableForms.h"
 
 #include <QFile>
-#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,7 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
 // A store (or a settings file) in a form that these files never take, as a Windows export writes
 // one in UTF-16, or as an editor leaves one with its mark twice: reads give the defaults, writes
 // fail, the file keeps every byte, and the debug log says why.
-struct UnreadableCase {
-    const char* name;
-    QByteArray bytes;
-    const char* why;
-};
-
-class UnreadableStore : public testing::TestWithParam<UnreadableCase> {};
+class UnreadableStore : public testing::TestWithParam<UnreadableForm> {};
 
 TEST_P(UnreadableStore, IsLeftByteForByteAndSaid) {
     const QByteArray bytes = GetParam().bytes;
@@ -96,24 +90,10 @@ TEST_P(UnreadableStore, IsLeftByteForByteAndSaid) {
         << reported.text().toStdString();
 }
 
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
-                           QStringEncoder::Flag::WriteBom);
-    return encoder.encode(text);
-}
-
 const QString kExported = QStringLiteral("[Software\\Brackwell]\r\nLastProfile=Main\r\n");
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnreadableStore,
-    testing::Values(
-        UnreadableCase{"Utf16LittleEndian", utf16(kExported, false), "it is written in UTF-16"},
-        UnreadableCase{"Utf16BigEndian", utf16(kExported, true), "it is written in UTF-16"},
-        UnreadableCase{"TwoMarks", "\xEF\xBB\xBF\xEF\xBB\xBF" + kExported.toUtf8(),
-                       "it begins with the UTF-8 mark twice"}),
-    [](const testing::TestParamInfo<UnreadableCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableStore, testing::ValuesIn(UnreadableForms::Of(kExported)),
+                         UnreadableForms::NameOf);
 
 TEST(RegistryStore, MissingValuesGiveTheDefault) {
     EXPECT_EQ(RegistryStore::machine().readString("SOFTWARE\\Nothing", "Value", "dflt"), "dflt");
