@@ -4,7 +4,6 @@
 #include "FileStamp.h"
 #include "bwGeneral.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,20 +33,16 @@ Trace& trace() {
     return t;
 }
 
-// Removes the file or empty folder while it is still the one the start made: the file as the
-// start left it, the folder whatever its times say of what came and went in it (rmdir refuses
-// one that still holds anything).
+// Removes the file while it is still the one the start made, as the start left it.
 QString removeIfStill(const QString& path, const FileStamp& made) {
     const std::optional<FileStamp> now = stampOf(path);
     if (!now)
         return QStringLiteral("'%1' is gone already").arg(path);
-    const bool folder = made.Type == FileStamp::Kind::Folder;
-    if (!(folder ? now->IsSameEntry(made) : now->IsUnchangedFrom(made)))
+    if (!now->IsUnchangedFrom(made))
         return QStringLiteral("Left '%1': it changed after the start made it").arg(path);
-    if (folder ? QDir().rmdir(path) : QFile::remove(path))
+    if (QFile::remove(path))
         return QStringLiteral("Removed '%1'").arg(path);
-    return QStringLiteral("Left '%1': it could not be removed%2")
-        .arg(path, folder ? QStringLiteral(", as something else stands in it") : QString());
+    return QStringLiteral("Left '%1': it could not be removed").arg(path);
 }
 
 // The writer's lock beside a file goes only while nobody else holds it: a process that locked
@@ -78,15 +73,13 @@ void Begin() {
     trace() = Trace{true, {}};
 }
 
-bool MakeFolder(const QString& path) {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo folder(path);
-    QDir().mkpath(folder.absolutePath());
-    // mkdir refuses a folder that is there already: only one this call made is noted.
-    if (QDir().mkdir(path))
-        notePath(path);
-    return QFileInfo(path).isDir();
+bool MakeFolder(const QString& path, std::optional<MadeFolder>* made) {
+    const std::optional<MadeFolder> folder = MadeFolder::Make(path);
+    if (folder)
+        NoteUndo([folder = *folder] { return folder.TakeBack(); });
+    if (made)
+        *made = folder;
+    return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
 NewFile::NewFile(QString path)

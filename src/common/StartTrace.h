@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MadeFolder.h"
+
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What a start of the program made for its profile (folders, files, registry values), so that a
 // refused start can take it back and leave nothing behind: a mistyped profile name must not
@@ -12,9 +15,10 @@
 namespace StartTrace {
 
 void Begin();
-// Makes the folder (its parents as needed); notes it when this call made it. False when the
-// folder is not there afterwards.
-bool MakeFolder(const QString& path);
+// Makes the folder (its parents as needed); notes it when this call made it, and gives it to
+// made then (nothing otherwise), also outside a start. False when the folder is not there
+// afterwards.
+bool MakeFolder(const QString& path, std::optional<MadeFolder>* made = nullptr);
 // A file the start may make, and the writer's lock file beside it, as they stood before the
 // start wrote it. NoteMade notes, as they stand now, whichever of the two the start made: call
 // it after the start's last write of the file.

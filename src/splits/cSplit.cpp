@@ -111,7 +111,8 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
         return false;
     m_splitNumber = splitNumber;
     const QString path = splitIniFile();
-    StartTrace::MakeFolder(IFileUtility::GetFolderPart(path));
+    m_madeFolders.clear();
+    makeFolder(IFileUtility::GetFolderPart(path));
     IniFile ini(path);
     ini.load(); // a missing file reads as defaults
 
@@ -123,7 +124,7 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
         ini.readString(kLogFiles, QStringLiteral("DestinationDirectory"),
                        profileFolder() + QStringLiteral("/Split %1 LogFiles").arg(n));
     if (const QString destination = LocalLogDestinationFolder(); !destination.isEmpty()) {
-        StartTrace::MakeFolder(destination);
+        makeFolder(destination);
         // Copies of a log, and edited logs, that a stop left halfway; none is being written
         // while no copy runs.
         if (!m_logCopyInProgress) {
@@ -158,6 +159,19 @@ bool cSplit::ReadSettings(const QString& profileName, std::int16_t splitNumber) 
     const bool configured = !m_logSourceDirectory.isEmpty();
     UpdateSettings(false);
     return configured;
+}
+
+void cSplit::makeFolder(const QString& path) {
+    std::optional<MadeFolder> made;
+    StartTrace::MakeFolder(path, &made);
+    if (made)
+        m_madeFolders.push_back(std::move(*made));
+}
+
+void cSplit::TakeBackMadeFolders() {
+    for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder)
+        debugLine(folder->TakeBack());
+    m_madeFolders.clear();
 }
 
 bool cSplit::WriteSettings(const QString& profileName, std::int16_t splitNumber) {

@@ -4,6 +4,7 @@
 #include "FileStamp.h"
 #include "ILogItems.h"
 #include "IPlayLogEntry.h"
+#include "MadeFolder.h"
 #include "SDDateTime.h"
 #include "StartDisplayHold.h"
 #include "cBreakList.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class FileReplacement;
 class IItemList;
@@ -116,6 +118,10 @@ public:
     // settings: opening the log again or cueing would take the break off air.
     bool KeepsPlayingBreak() const;
     bool DisplaySettings();
+    // A split whose load was refused (its settings cancelled) leaves nothing its last
+    // ReadSettings made: the folders it made, newest first, while each is still the folder made
+    // and holds nothing. The debug log says what went and what stayed.
+    void TakeBackMadeFolders();
     std::int16_t SplitNumber() const { return m_splitNumber; }
 
     // SplitCartGroups<n>.ini and the 400 cart-group states
@@ -299,6 +305,7 @@ private:
 
     QString profileFolder() const;
     QString splitIniFile() const;
+    void makeFolder(const QString& path);
     bool ReadCartGroups();
     void debugLine(const QString& text) const;
     bool cartGroupsDocument(IniFile& ini, QString* error) const;
@@ -398,6 +405,7 @@ private:
 
     QString m_profileName;
     std::int16_t m_splitNumber = 0;
+    std::vector<MadeFolder> m_madeFolders; // by the last ReadSettings
     QString m_cartGroupFile;
     std::array<std::shared_ptr<cCartGroupSplit>, kNumberCartGroups> m_cartGroups;
 

@@ -39,6 +39,7 @@ bool cSplits::LoadProfile(const QString& profileName) {
             m_loadRefusal = split.NumberedName() +
                             QStringLiteral(" has no directory to check for new log files, and "
                                            "its settings were cancelled");
+            split.TakeBackMadeFolders();
             return false;
         }
         if (!refusePlayerClashes(index))
@@ -63,6 +64,7 @@ bool cSplits::refusePlayerClashes(int index) {
         if (!split.DisplaySettings()) {
             m_loadRefusal =
                 clash + QStringLiteral(", and the settings of Split %1 were cancelled").arg(index);
+            split.TakeBackMadeFolders();
             return false;
         }
     }

@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -207,6 +208,69 @@ TEST_F(MainWindowMenus, ANewSplitWhoseSetUpIsCancelledIsNotAdded) {
     EXPECT_FALSE(none.seen);
     EXPECT_EQ(window->Splits()->NumberSplits(), 2);
 }
+
+// What stands at the new split's log folder when its set-up is cancelled.
+struct CancelledSplitFolder {
+    const char* name;
+    bool thereBefore;     // the folder was there before the split was added
+    bool filledMeanwhile; // a file was put in it while the split's dialog waited
+    bool leftAfter;
+};
+
+class MainWindowCancelledSplit : public MainWindowMenus,
+                                 public testing::WithParamInterface<CancelledSplitFolder> {};
+
+// Settings > three splits > OK, then Cancel in the new split's dialog: the split leaves nothing
+// it made, and only that: a folder that was there before, or that holds anything, stays.
+TEST_P(MainWindowCancelledSplit, LeavesNothingItMade) {
+    const QString profile = ProfileIni::ProfileFolder(DemoProfile::kProfileName);
+    const QString logFolder = profile + "/Split 3 LogFiles";
+    ASSERT_FALSE(QFileInfo::exists(logFolder));
+    if (GetParam().thereBefore) {
+        ASSERT_TRUE(QDir().mkdir(logFolder));
+    }
+    {
+        // The settings' own files as a confirmed settings dialog leaves them.
+        ModalDriver<frmSettings> unchanged(
+            [](frmSettings* dialog) { EXPECT_TRUE(dialog->ConfirmSettings()); });
+        trigger("&Tavrin (Network) Settings");
+        ASSERT_TRUE(unchanged.seen);
+    }
+    const QStringList before =
+        QDir(profile).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([](const MessageBox::Request&) { return MessageBox::Answer::Ok; });
+    ModalDriver<frmSettings> threeSplits([](frmSettings* dialog) {
+        dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(2);
+        EXPECT_TRUE(dialog->ConfirmSettings());
+    });
+    ModalDriver<frmSplitSettings> cancel([&](frmSplitSettings* dialog) {
+        EXPECT_TRUE(QFileInfo(logFolder).isDir()) << "the split made its folder";
+        if (GetParam().filledMeanwhile)
+            TestFiles::write(logFolder + "/Dropped.log", "10:00|");
+        dialog->cmdCancel_Click();
+    });
+    trigger("&Tavrin (Network) Settings");
+    MessageBox::setPresenter(previous);
+    ASSERT_TRUE(cancel.seen);
+    EXPECT_EQ(splits().NumberSplits(), 2);
+    EXPECT_EQ(QFileInfo(logFolder).isDir(), GetParam().leftAfter);
+    if (GetParam().filledMeanwhile) {
+        EXPECT_TRUE(QFileInfo::exists(logFolder + "/Dropped.log"));
+    }
+    QStringList after =
+        QDir(profile).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (GetParam().filledMeanwhile)
+        after.removeOne("Split 3 LogFiles");
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MainWindowCancelledSplit,
+    testing::Values(CancelledSplitFolder{"MadeByTheSplit", false, false, false},
+                    CancelledSplitFolder{"ThereBefore", true, false, true},
+                    CancelledSplitFolder{"FilledWhileItsDialogWaited", false, true, true}),
+    [](const testing::TestParamInfo<CancelledSplitFolder>& info) { return info.param.name; });
 
 // Settings > three splits > OK: while split 3's dialog waits the file keeps two splits; once
 // its settings are accepted the file holds three, and later saves write the count as it is.
