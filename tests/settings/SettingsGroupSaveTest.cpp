@@ -75,7 +75,7 @@ TEST(SettingsGroupSave, ARecoveryKilledOrRefusedAtAnyStepLeavesThemTogether) {
 }
 
 // The same save with the profile reached through a link to the data root and the next start by
-// its real path, and the other way round.
+// its real path, and the other way round; and with the profile away at the first start.
 TEST(SettingsGroupSave, KilledAtAnyStepThroughALinkTheyAreBothOldOrBothNewThroughTheRealPath) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[] {

@@ -107,7 +107,7 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
 
 // A hidden record dropped into the profile (with a copy beside the file it names elsewhere)
 // that says a document of the user's was new to a stopped save: the start touches neither file
-// it names, and its debug log says why.
+// it names, and its debug log says why, even when the record carries the installation's key.
 TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
     NetworkProgramUnderTest program;
     ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
@@ -124,8 +124,13 @@ TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
                                 std::nullopt});
     record.primary = WriterFiles::recordName(profile);
     record.copies = {WriterFiles::recordName(documents)};
+    // Signed as the program signs: whoever dropped it had its key.
+    const QString previous = DataRoot::root();
+    DataRoot::setRoot(program.root());
+    const QByteArray text = record.text();
+    DataRoot::setRoot(previous);
     for (const QString& path : {record.primary, record.copies.front()})
-        TestFiles::write(path, record.text());
+        TestFiles::write(path, text);
 
     program.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },

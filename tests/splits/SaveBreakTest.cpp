@@ -472,7 +472,8 @@ TEST_F(SaveBreaksIntoASharedLog, ASaveOrItsRecoveryKilledOrRefusedAtAnyStepLeave
 }
 
 // The same save with the splits' folders reached through a link to the data root and the next
-// start's by their real paths, and the other way round.
+// start's by their real paths, and the other way round; and with each folder in turn away at the
+// first start (a share not mounted yet): both logs are old or both new once it is back.
 TEST_F(SaveBreaksIntoASharedLog, KilledAtAnyStepThroughALinkBothLogsAreTogetherThroughTheRealPath) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[&] {

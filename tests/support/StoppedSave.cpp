@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,42 @@ struct Way {
 constexpr Way kWays[] = {{"saved through a link, started by the real path", true, false},
                          {"saved by the real path, started through a link", false, true}};
 
+// The files in the folders that are not the writer's, with their bytes.
+QMap<QString, QByteArray> othersIn(const QStringList& folders) {
+    QMap<QString, QByteArray> found;
+    for (const QString& folder : folders) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (!WriterFiles::kindOf(name))
+                found.insert(folder + '/' + name, TestFiles::read(folder + '/' + name));
+        }
+    }
+    return found;
+}
+
+// A start while the folder is away (renamed beside itself), then the folder back in its place.
+void startWithFolderAway(const GroupSave& group, const QString& folder) {
+    QStringList present = group.folders();
+    present.removeAll(folder);
+    const QStringList writers = leftIn(present);
+    const bool recorded = recordIn(present);
+    const QMap<QString, QByteArray> others = othersIn(present);
+    const QString away = folder + ".away";
+    ASSERT_TRUE(QDir().rename(folder, away)) << folder.toStdString();
+    const ReportedLines reported;
+    group.nextStart();
+    EXPECT_TRUE(othersIn(present) == others) << reported.text().toStdString();
+    if (recorded) {
+        EXPECT_EQ(leftIn(present).join(' ').toStdString(), writers.join(' ').toStdString())
+            << "a group's files went while one of its folders was away: "
+            << reported.text().toStdString();
+    }
+    // The start may have made the folder anew; it must have left it empty.
+    if (QFileInfo::exists(folder)) {
+        ASSERT_TRUE(QDir().rmdir(folder)) << "written into while away: " << folder.toStdString();
+    }
+    ASSERT_TRUE(QDir().rename(away, folder));
+}
+
 } // namespace
 
 int atEveryStepByEveryPath(const GroupSave& group) {
@@ -222,23 +259,31 @@ int atEveryStepByEveryPath(const GroupSave& group) {
     int fewest = kMostSteps;
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        fewest =
-            std::min(fewest, atEveryStepWithAndWithoutHardLinks(
-                                 [&] {
-                                     root.use(way.saveThroughLink);
-                                     group.prepare();
-                                 },
-                                 group.save,
-                                 [&](const Stop& stop) {
-                                     root.use(way.startThroughLink);
-                                     const ReportedLines reported;
-                                     group.nextStart();
-                                     EXPECT_TRUE(group.isOld() || group.isNew())
-                                         << reported.text().toStdString();
-                                     EXPECT_TRUE(stop.stopped || (stop.saved && group.isNew()));
-                                     EXPECT_EQ(leftIn(group.folders()).join(' ').toStdString(), "")
-                                         << reported.text().toStdString();
-                                 }));
+        root.use(way.saveThroughLink);
+        const qsizetype folders = group.folders().size();
+        for (qsizetype away = -1; away < folders; ++away) {
+            SCOPED_TRACE(away < 0
+                             ? std::string("every folder there")
+                             : "folder " + std::to_string(away + 1) + " away at the first start");
+            const int steps = atEveryStepWithAndWithoutHardLinks(
+                [&] {
+                    root.use(way.saveThroughLink);
+                    group.prepare();
+                },
+                group.save,
+                [&](const Stop& stop) {
+                    root.use(way.startThroughLink);
+                    if (away >= 0)
+                        startWithFolderAway(group, group.folders().at(away));
+                    const ReportedLines reported;
+                    group.nextStart();
+                    EXPECT_TRUE(group.isOld() || group.isNew()) << reported.text().toStdString();
+                    EXPECT_TRUE(stop.stopped || (stop.saved && group.isNew()));
+                    EXPECT_EQ(leftIn(group.folders()).join(' ').toStdString(), "")
+                        << reported.text().toStdString();
+                });
+            fewest = std::min(fewest, steps);
+        }
     }
     return fewest;
 }

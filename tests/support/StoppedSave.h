@@ -57,8 +57,11 @@ struct GroupSave {
 
 // The save stopped after each of its steps, with and without hard links, its folders reached
 // through a link to the data root (LinkedDataRoot) and the next start's by their real paths, and
-// the other way round: after the start the files are wholly old or wholly new, with nothing of
-// the writer's left in the folders. Gives the fewest number of save steps.
+// the other way round; each way once with every folder there and once with each folder in turn
+// away at the next start and back at the one after. After the starts the files are wholly old or
+// wholly new, with nothing of the writer's left in the folders. A start with a folder away
+// changes no other file in the other folders, and none of the writer's there either while a
+// record of the group is among them. Gives the fewest number of save steps.
 int atEveryStepByEveryPath(const GroupSave& group);
 
 } // namespace StoppedSave

@@ -1,6 +1,7 @@
 #include "FileGroupCommit.h"
 
 #include "FileWrite.h"
+#include "RecordKey.h"
 
 #include <QFileInfo>
 
@@ -33,9 +34,15 @@ bool present(const QString& path) {
     return ::lstat(FileWrite::systemName(path).constData(), &status) == 0;
 }
 
+// Whether the file at the path is still the one the writer left there, holding what it held.
+bool holds(const QString& path, const std::optional<Made>& made) {
+    const std::optional<Made> now = Made::at(path);
+    return made && now && now->holdsWhatItHeld(*made);
+}
+
 // Removes the file only while it is still the one the writer left there.
 void removeIfMade(const QString& path, const std::optional<Made>& made) {
-    if (made && Made::at(path) == made)
+    if (holds(path, made))
         ::unlink(FileWrite::systemName(path).constData());
 }
 
@@ -47,7 +54,9 @@ void FileGroupCommit::setStepHook(StepHook hook) {
 
 FileGroupCommit::FileGroupCommit(std::vector<File> files) {
     m_record.files = std::move(files);
-    m_record.primary = WriterFiles::recordName(QFileInfo(m_record.files.front().target).path());
+    const QString folder = QFileInfo(m_record.files.front().target).path();
+    m_record.primary = WriterFiles::recordName(folder);
+    m_record.primaryFolder = FileGroupRecord::Folder::at(folder);
     for (const QString& folder : m_record.otherFolders())
         m_record.copies.append(WriterFiles::recordName(folder));
 }
@@ -61,6 +70,9 @@ FileGroupCommit::FileGroupCommit(FileGroupRecord record, WriterFiles::Held prima
 // Where a file of the group stands, read off what stands at its names: the new content leaves
 // its own name only by taking the file's place, and the kept old content (or, for a file new to
 // the group, the file itself) only by being put back. Anything else was changed by someone else.
+// Until the file's new content takes its place nothing of the writer's touches the file or what
+// kept it, so those must be exactly as stamped: an edit in place dates the change anew even when
+// it keeps the size and sets the modification time back.
 FileGroupCommit::State FileGroupCommit::stateOf(const File& file) {
     const std::optional<Made> target = Made::at(file.target);
     if (present(file.written)) {
@@ -69,11 +81,12 @@ FileGroupCommit::State FileGroupCommit::stateOf(const File& file) {
                    ? State::Waiting
                    : State::Changed;
     }
-    if (target == file.writtenMade)
+    if (holds(file.target, file.writtenMade))
         return State::Replaced;
     if (file.kept.isEmpty())
         return present(file.target) ? State::Changed : State::PutBack;
-    return target == file.keptMade && !present(file.kept) ? State::PutBack : State::Changed;
+    return holds(file.target, file.keptMade) && !present(file.kept) ? State::PutBack
+                                                                    : State::Changed;
 }
 
 FileGroupCommit::Whole FileGroupCommit::whole() const {
@@ -90,13 +103,22 @@ FileGroupCommit::Whole FileGroupCommit::whole() const {
 
 bool FileGroupCommit::commit(QString& error) {
     reportStep(QStringLiteral("before the group"));
+    const auto dropNewContents = [this] {
+        for (const File& each : m_record.files)
+            ::unlink(FileWrite::systemName(each.written).constData());
+        return false;
+    };
+    QString unsignable;
+    if (!RecordKey::sign(QByteArray(), &unsignable)) {
+        error = QStringLiteral("Cannot sign the record of the save of '%1': %2")
+                    .arg(m_record.files.front().target, unsignable);
+        return dropNewContents();
+    }
     for (File& file : m_record.files) {
         const std::optional<Made> written = Made::at(file.written);
         if (!written) {
             error = QStringLiteral("Cannot read back the new content of '%1'").arg(file.target);
-            for (const File& each : m_record.files)
-                ::unlink(FileWrite::systemName(each.written).constData());
-            return false;
+            return dropNewContents();
         }
         file.writtenMade = *written;
     }
@@ -133,12 +155,22 @@ bool FileGroupCommit::keepOldContents(QString& error) {
                         .arg(file.target, FileWrite::errorText(number));
             return false;
         }
-        // The file was replaced while it was kept: what was kept is not what it holds.
-        if (Made::at(file.target) != file.oldMade) {
+        reportStep(QStringLiteral("kept ") + file.target);
+    }
+    // What each file is once all are kept, as the record will say: a link made to keep one
+    // dates its change anew. A file replaced while it was kept holds other than what was kept.
+    for (File& file : m_record.files) {
+        if (!file.oldMade)
+            continue;
+        const std::optional<Made> target = Made::at(file.target);
+        const std::optional<Made> kept = Made::at(file.kept);
+        if (!target || !target->holdsWhatItHeld(*file.oldMade) || !kept ||
+            !kept->holdsWhatItHeld(*file.keptMade)) {
             error = QStringLiteral("Cannot keep '%1' aside: it changed meanwhile").arg(file.target);
             return false;
         }
-        reportStep(QStringLiteral("kept ") + file.target);
+        file.oldMade = target;
+        file.keptMade = kept;
     }
     return true;
 }
@@ -253,7 +285,7 @@ bool FileGroupCommit::putBack(QString& error) {
         errno = ENOENT; // a kept file that is no longer what was kept
         const bool back = file.kept.isEmpty()
                               ? ::unlink(target.constData()) == 0
-                              : Made::at(file.kept) == file.keptMade &&
+                              : holds(file.kept, file.keptMade) &&
                                     ::rename(FileWrite::systemName(file.kept).constData(),
                                              target.constData()) == 0;
         if (!back) {

@@ -18,7 +18,9 @@
 // that a stop or a refusal during the recovery too leaves the record until the group is whole:
 // the files still waiting take their places, or, once one was put back or cannot be replaced,
 // every replaced file is put back. A file replaced or edited since the writer left it is never
-// renamed or removed: its group is left as it is, with its record.
+// renamed or removed: its group is left as it is, with its record. So is a group one of whose
+// folders is away (a share not mounted yet), until it is back; and a record that this
+// installation did not sign (RecordKey) is never acted on.
 class FileGroupCommit {
 public:
     // Told after each step that a stop could follow; tests end the process there.

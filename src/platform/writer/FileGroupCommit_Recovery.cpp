@@ -4,6 +4,8 @@
 #include "FileWrite.h"
 #include "LogSink.h"
 
+#include <QFileInfo>
+
 #include <unistd.h>
 
 namespace {
@@ -25,9 +27,20 @@ void leave(const QString& path, const QString& why) {
                        .arg(path, why));
 }
 
+QString waitsFor(const QString& folder) {
+    return QStringLiteral("it waits for the folder '%1', which is %2")
+        .arg(folder, QFileInfo(folder).isDir() ? QStringLiteral("another folder now")
+                                               : QStringLiteral("not there"));
+}
+
 // Every folder holds a copy of the record: only the writer, which writes into each of them,
-// leaves those.
+// leaves those. A folder that is not there (a share not mounted yet) may come back with its
+// copy and its files: the group waits for it whole.
 QString unbackedFolder(const FileGroupRecord& record, const FileGroupCommit::OwnedFolder& owned) {
+    for (const QString& folder : record.folders()) {
+        if (!QFileInfo(folder).isDir())
+            return waitsFor(folder);
+    }
     for (const QString& folder : record.folders()) {
         if (!owned(folder))
             return QStringLiteral("'%1' is not one of the program's folders").arg(folder);
@@ -38,6 +51,41 @@ QString unbackedFolder(const FileGroupRecord& record, const FileGroupCommit::Own
             return QStringLiteral("its copy '%1' is missing or differs").arg(copy);
     }
     return QString();
+}
+
+// For a copy of a record at path: takes the group's primary record when its writer is gone and
+// it says what the copy says. False when the group is not to be recovered from here now: its
+// writer still runs, it finished (the copy is then removed), or the copy is left for a reason
+// that the debug log gives.
+bool takePrimaryOf(const FileGroupRecord& copy, const QString& path, WriterFiles::Held& primary) {
+    switch (WriterFiles::take(copy.primary, primary)) {
+    case WriterFiles::Use::InUse:
+    case WriterFiles::Use::Unknown:
+        return false;
+    case WriterFiles::Use::Left:
+        break;
+    case WriterFiles::Use::Gone:
+        // The group finished, or never began to replace a file: this copy is all it left here;
+        // the files it kept in this folder go with the folder's other leftovers. Not so where
+        // the primary's folder is not the one the group began in: that one is away.
+        if (const QString folder = QFileInfo(copy.primary).path();
+            !copy.primaryFolder || FileGroupRecord::Folder::at(folder) != copy.primaryFolder) {
+            leave(path, waitsFor(folder));
+            return false;
+        }
+        removeRecord(path);
+        return false;
+    }
+    const FileGroupReading begun = FileGroupRecord::read(copy.primary);
+    if (!begun.record && begun.refusal.isEmpty()) {
+        removeRecord(path); // the primary was cut short: no file was touched
+        return false;
+    }
+    if (!begun.record || begun.record->text() != copy.text()) {
+        leave(path, QStringLiteral("its primary '%1' differs").arg(copy.primary));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,31 +137,10 @@ void FileGroupCommit::recover(const QString& path, const OwnedFolder& owned) {
         return;
     }
     WriterFiles::Held primary;
-    if (reading.record->primary == path) {
+    if (reading.record->primary == path)
         primary = std::move(found);
-    } else {
-        switch (WriterFiles::take(reading.record->primary, primary)) {
-        case WriterFiles::Use::InUse:
-        case WriterFiles::Use::Unknown:
-            return;
-        case WriterFiles::Use::Left:
-            break;
-        case WriterFiles::Use::Gone:
-            // The group finished, or never began to replace a file: this copy is all it left
-            // here; the files it kept in this folder go with the folder's other leftovers.
-            removeRecord(path);
-            return;
-        }
-        const FileGroupReading begun = FileGroupRecord::read(reading.record->primary);
-        if (!begun.record && begun.refusal.isEmpty()) {
-            removeRecord(path); // the primary was cut short: no file was touched
-            return;
-        }
-        if (!begun.record || begun.record->text() != reading.record->text()) {
-            leave(path, QStringLiteral("its primary '%1' differs").arg(reading.record->primary));
-            return;
-        }
-    }
+    else if (!takePrimaryOf(*reading.record, path, primary))
+        return;
     if (const QString why = unbackedFolder(*reading.record, owned); !why.isEmpty()) {
         leave(reading.record->primary, why);
         return;

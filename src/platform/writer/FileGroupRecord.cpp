@@ -1,6 +1,7 @@
 #include "FileGroupRecord.h"
 
 #include "FileStamp.h"
+#include "RecordKey.h"
 #include "ResolvedPath.h"
 #include "WriterFiles.h"
 
@@ -17,15 +18,21 @@ namespace {
 using File = FileGroupRecord::File;
 using Made = FileGroupRecord::Made;
 
-const QByteArray kHeader = QByteArrayLiteral("tavrin file group 2");
+const QByteArray kHeader = QByteArrayLiteral("tavrin file group 3");
+// The earlier writer's records, unsigned and with shorter stamps: read only for what they name.
+const QByteArray kUnsignedHeader = QByteArrayLiteral("tavrin file group 2");
+const QByteArray kSigned = QByteArrayLiteral("signed ");
 const QByteArray kEnd = QByteArrayLiteral("end\n");
 constexpr qint64 kLargestRecord = 1 << 20;
+constexpr qsizetype kStampFields = 6;
+constexpr qsizetype kUnsignedStampFields = 4;
 
 // A plain file's stamp as the record keeps it; nothing for anything else.
 std::optional<Made> madeOf(const std::optional<FileStamp>& stamp) {
     if (!stamp || stamp->Type != FileStamp::Kind::File)
         return std::nullopt;
-    return Made{stamp->Device, stamp->Inode, stamp->Size, stamp->ModifiedNs};
+    return Made{stamp->Device,     stamp->Inode,     stamp->Size,
+                stamp->ModifiedNs, stamp->ChangedNs, stamp->BornNs};
 }
 
 // A path as the system names it, in characters that never hold a blank or a line end.
@@ -72,22 +79,61 @@ bool namesAWholePath(const FileGroupRecord& record) {
 QByteArray madeText(const std::optional<Made>& made) {
     if (!made)
         return QByteArrayLiteral("-");
-    return QByteArray::number(made->device) + ':' + QByteArray::number(made->inode) + ':' +
-           QByteArray::number(made->size) + ':' + QByteArray::number(made->modifiedNs);
+    QByteArrayList numbers;
+    for (const qint64 number : {qint64(made->device), qint64(made->inode), made->size,
+                                made->modifiedNs, made->changedNs, made->bornNs})
+        numbers.append(QByteArray::number(number));
+    return numbers.join(':');
 }
 
-// False when the text is neither "-" nor a stamp.
-bool madeFrom(const QByteArray& text, std::optional<Made>& made) {
+// The numbers of a stamp, or nothing when the text holds another count of numbers.
+std::optional<QList<qint64>> numbersFrom(const QByteArray& text, qsizetype count) {
+    const QByteArrayList parts = text.split(':');
+    if (parts.size() != count)
+        return std::nullopt;
+    QList<qint64> numbers;
+    for (const QByteArray& part : parts) {
+        bool ok = false;
+        numbers.append(part.toLongLong(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+// False when the text is neither "-" nor a stamp of that many numbers.
+bool madeFrom(const QByteArray& text, qsizetype fields, std::optional<Made>& made) {
     made.reset();
     if (text == "-")
         return true;
-    const QList<QByteArray> parts = text.split(':');
-    if (parts.size() != 4)
+    const std::optional<QList<qint64>> numbers = numbersFrom(text, fields);
+    if (!numbers)
         return false;
-    bool ok[4] = {};
-    made = Made{parts[0].toULongLong(&ok[0]), parts[1].toULongLong(&ok[1]),
-                parts[2].toLongLong(&ok[2]), parts[3].toLongLong(&ok[3])};
-    return ok[0] && ok[1] && ok[2] && ok[3];
+    const QList<qint64>& n = *numbers;
+    made = Made{quint64(n[0]), quint64(n[1]), n[2], n[3]};
+    if (fields == kStampFields) {
+        made->changedNs = n[4];
+        made->bornNs = n[5];
+    }
+    return true;
+}
+
+QByteArray folderText(const std::optional<FileGroupRecord::Folder>& folder) {
+    if (!folder)
+        return QByteArrayLiteral("-");
+    return QByteArray::number(folder->device) + ':' + QByteArray::number(folder->inode) + ':' +
+           QByteArray::number(folder->bornNs);
+}
+
+bool folderFrom(const QByteArray& text, std::optional<FileGroupRecord::Folder>& folder) {
+    folder.reset();
+    if (text == "-")
+        return true;
+    const std::optional<QList<qint64>> numbers = numbersFrom(text, 3);
+    if (numbers)
+        folder =
+            FileGroupRecord::Folder{quint64((*numbers)[0]), quint64((*numbers)[1]), (*numbers)[2]};
+    return numbers.has_value();
 }
 
 // Whether the name is one the writer gives a file of the kind beside the target.
@@ -101,7 +147,7 @@ bool isRecordName(const QString& path) {
     return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
 }
 
-std::optional<File> fileFrom(const QList<QByteArray>& words) {
+std::optional<File> fileFrom(const QList<QByteArray>& words, qsizetype stampFields) {
     if (words.size() != 7)
         return std::nullopt;
     File file{pathFrom(words[1]),
@@ -111,8 +157,9 @@ std::optional<File> fileFrom(const QList<QByteArray>& words) {
               {},
               {}};
     std::optional<Made> written;
-    if (!madeFrom(words[4], written) || !written || !madeFrom(words[5], file.oldMade) ||
-        !madeFrom(words[6], file.keptMade))
+    if (!madeFrom(words[4], stampFields, written) || !written ||
+        !madeFrom(words[5], stampFields, file.oldMade) ||
+        !madeFrom(words[6], stampFields, file.keptMade))
         return std::nullopt;
     file.writtenMade = *written;
     return file;
@@ -153,34 +200,74 @@ QString refusalOf(const FileGroupRecord& record) {
     return QString();
 }
 
+// Why a record whose lines end with its signature is not to be acted on: empty when this
+// installation signed what stands above that line.
+QString unsignedWhy(const QByteArray& text, QList<QByteArray>& lines) {
+    const QByteArray signature = lines.isEmpty() ? QByteArray() : lines.takeLast();
+    const QByteArray body = text.left(text.size() - kEnd.size() - signature.size() - 1);
+    const std::optional<QByteArray> expected = RecordKey::sign(body);
+    if (!signature.startsWith(kSigned) || !expected || signature.mid(kSigned.size()) != *expected)
+        return QStringLiteral("this installation did not sign it (its key is '%1')")
+            .arg(RecordKey::keyFile());
+    return QString();
+}
+
+// The record the lines make up, or nothing when a line is none that a record holds.
+std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool current) {
+    const qsizetype stampFields = current ? kStampFields : kUnsignedStampFields;
+    FileGroupRecord record;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> words = line.split(' ');
+        std::optional<File> file;
+        if (words[0] == "primary" && record.primary.isEmpty() &&
+            words.size() == (current ? 3 : 2) &&
+            (!current || folderFrom(words[2], record.primaryFolder)))
+            record.primary = pathFrom(words[1]);
+        else if (words.size() == 2 && words[0] == "copy")
+            record.copies.append(pathFrom(words[1]));
+        else if (words[0] == "file" && (file = fileFrom(words, stampFields)))
+            record.files.push_back(std::move(*file));
+        else
+            return std::nullopt;
+    }
+    return record;
+}
+
+QStringList namedBy(const FileGroupRecord& record) {
+    QStringList named;
+    for (const File& file : record.files) {
+        named.append(file.written);
+        if (!file.kept.isEmpty())
+            named.append(file.kept);
+    }
+    return named;
+}
+
 FileGroupReading parsed(const QByteArray& text) {
     if (!text.endsWith('\n' + kEnd))
         return {}; // cut short while it was written
     QList<QByteArray> lines = text.chopped(kEnd.size()).split('\n');
     lines.removeLast(); // after the last line end
-    if (lines.isEmpty() || lines.takeFirst() != kHeader)
-        return {std::nullopt, QStringLiteral("it is no record of this version of the writer")};
-    FileGroupRecord record;
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> words = line.split(' ');
-        std::optional<File> file;
-        if (words.size() == 2 && words[0] == "primary" && record.primary.isEmpty())
-            record.primary = pathFrom(words[1]);
-        else if (words.size() == 2 && words[0] == "copy")
-            record.copies.append(pathFrom(words[1]));
-        else if (words[0] == "file" && (file = fileFrom(words)))
-            record.files.push_back(std::move(*file));
-        else
-            return {std::nullopt, QStringLiteral("it holds a line that no record holds")};
-    }
-    if (record.files.empty() || record.primary.isEmpty())
-        return {std::nullopt, QStringLiteral("it names no files")};
-    if (!namesAWholePath(record))
-        return {std::nullopt, QStringLiteral("it names a file not by its whole path")};
-    resolve(record);
-    if (QString refusal = refusalOf(record); !refusal.isEmpty())
-        return {std::nullopt, std::move(refusal)};
-    return {std::move(record), QString()};
+    const QByteArray header = lines.isEmpty() ? QByteArray() : lines.takeFirst();
+    const bool current = header == kHeader;
+    if (!current && header != kUnsignedHeader)
+        return {std::nullopt, QStringLiteral("it is no record of this version of the writer"), {}};
+    const QString unsignedBecause =
+        current ? unsignedWhy(text, lines)
+                : QStringLiteral("an earlier version of the writer wrote it, unsigned");
+    std::optional<FileGroupRecord> record = recordFrom(lines, current);
+    if (!record)
+        return {std::nullopt, QStringLiteral("it holds a line that no record holds"), {}};
+    if (record->files.empty() || record->primary.isEmpty())
+        return {std::nullopt, QStringLiteral("it names no files"), {}};
+    if (!namesAWholePath(*record))
+        return {std::nullopt, QStringLiteral("it names a file not by its whole path"), {}};
+    resolve(*record);
+    QStringList named = namedBy(*record);
+    QString refusal = unsignedBecause.isEmpty() ? refusalOf(*record) : unsignedBecause;
+    if (!refusal.isEmpty())
+        return {std::nullopt, std::move(refusal), std::move(named)};
+    return {std::move(record), QString(), std::move(named)};
 }
 
 } // namespace
@@ -191,6 +278,19 @@ std::optional<Made> Made::at(const QString& path) {
 
 std::optional<Made> Made::ofOpen(int fd) {
     return madeOf(FileStamp::OfOpen(fd));
+}
+
+bool Made::holdsWhatItHeld(const Made& stamped) const {
+    return device == stamped.device && inode == stamped.inode && bornNs == stamped.bornNs &&
+           size == stamped.size && modifiedNs == stamped.modifiedNs &&
+           changedNs >= stamped.changedNs;
+}
+
+std::optional<FileGroupRecord::Folder> FileGroupRecord::Folder::at(const QString& path) {
+    const std::optional<FileStamp> stamp = FileStamp::Of(path);
+    if (!stamp || stamp->Type != FileStamp::Kind::Folder)
+        return std::nullopt;
+    return Folder{stamp->Device, stamp->Inode, stamp->BornNs};
 }
 
 QStringList FileGroupRecord::folders() const {
@@ -209,7 +309,7 @@ QStringList FileGroupRecord::otherFolders() const {
 
 QByteArray FileGroupRecord::text() const {
     QByteArray text = kHeader + '\n';
-    text += "primary " + pathText(primary) + '\n';
+    text += "primary " + pathText(primary) + ' ' + folderText(primaryFolder) + '\n';
     for (const QString& copy : copies)
         text += "copy " + pathText(copy) + '\n';
     for (const File& file : files)
@@ -217,7 +317,7 @@ QByteArray FileGroupRecord::text() const {
                 (file.kept.isEmpty() ? QByteArray("-") : pathText(file.kept)) + ' ' +
                 madeText(file.writtenMade) + ' ' + madeText(file.oldMade) + ' ' +
                 madeText(file.keptMade) + '\n';
-    return text + kEnd;
+    return text + kSigned + RecordKey::sign(text).value_or("-") + '\n' + kEnd;
 }
 
 FileGroupReading FileGroupRecord::read(const QString& path) {
@@ -225,6 +325,6 @@ FileGroupReading FileGroupRecord::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > kLargestRecord)
-        return {std::nullopt, QStringLiteral("it is too large to be a record")};
+        return {std::nullopt, QStringLiteral("it is too large to be a record"), {}};
     return parsed(file.readAll());
 }

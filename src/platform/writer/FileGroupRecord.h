@@ -21,11 +21,30 @@ struct FileGroupRecord {
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        // Any write dates it anew, whatever the modification time is set back to afterwards
+        // (touch -r, rsync -t); so does a rename or a link of the file.
+        qint64 changedNs = 0;
+        qint64 bornNs = 0; // 0 where the file system keeps no birth time
 
         // A plain file at the path (a link is not followed), or nothing.
         static std::optional<Made> at(const QString& path);
         static std::optional<Made> ofOpen(int fd);
+        // The very file, untouched since its stamp.
         bool operator==(const Made&) const = default;
+        // The same file with what it held when stamped, where the writer's own renames or links
+        // since may have dated its change anew: they change nothing else of it.
+        bool holdsWhatItHeld(const Made& stamped) const;
+    };
+
+    // The folder the primary record was written in, as it was: another folder at its path (a
+    // share not mounted yet, a folder made anew meanwhile) is not where the group began.
+    struct Folder {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 bornNs = 0;
+
+        static std::optional<Folder> at(const QString& path);
+        bool operator==(const Folder&) const = default;
     };
 
     struct File {
@@ -38,6 +57,7 @@ struct FileGroupRecord {
     };
 
     QString primary;
+    std::optional<Folder> primaryFolder;
     QStringList copies;
     std::vector<File> files;
 
@@ -45,6 +65,8 @@ struct FileGroupRecord {
     QStringList folders() const;
     // The folders other than the primary's that hold files of the group.
     QStringList otherFolders() const;
+    // Signed with this installation's key (RecordKey); without a key it carries none, and no
+    // recovery acts on it.
     QByteArray text() const;
 
     static struct FileGroupReading read(const QString& path);
@@ -56,6 +78,10 @@ struct FileGroupReading {
     // Empty when the record was read, or when it is missing or cut short by a stop while it was
     // written (before any file of its group was touched); otherwise why a whole record is
     // refused: it names a file that is not the writer's own beside the group's files, or lies
-    // elsewhere than the files it names.
+    // elsewhere than the files it names, or this installation did not sign it (an earlier
+    // writer's record, or a forged one).
     QString refusal;
+    // The writer's files (new and kept contents) that a whole record names, refused or not: no
+    // clear-up takes them while the record stays.
+    QStringList named;
 };

@@ -49,15 +49,14 @@ QStringList filesOf(const QDir& folder, const std::initializer_list<WriterFiles:
     return found;
 }
 
-// The files that groups still under way, or not yet finishable, name.
+// The files that groups still under way, or not yet finishable, name: also those of a record
+// that no recovery acts on (an earlier writer's, one waiting for a folder), which stay with it.
 QSet<QString> neededByGroups(const QDir& folder) {
     QSet<QString> needed;
     for (const QString& path : filesOf(folder, {WriterFiles::Kind::Group})) {
         needed.insert(path);
-        if (const std::optional<FileGroupRecord> record = FileGroupRecord::read(path).record) {
-            for (const FileGroupRecord::File& file : record->files)
-                needed << file.written << file.kept;
-        }
+        for (const QString& named : FileGroupRecord::read(path).named)
+            needed.insert(named);
     }
     return needed;
 }

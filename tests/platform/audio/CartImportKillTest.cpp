@@ -34,6 +34,10 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         QProcess worker;
+        // On the test's data root, as the program that would start next: one installation.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(DataRoot::kEnvironmentVariable, DataRoot::root());
+        worker.setProcessEnvironment(environment);
         worker.start(QStringLiteral(CART_IMPORT_WORKER), {folder, wav, aiff});
         ASSERT_TRUE(worker.waitForStarted(kWaitMs));
         // At least one import whole, then a kill somewhere inside a later one.
@@ -117,7 +121,7 @@ TEST_F(CartPackageImport, ARecoveryKilledOrRefusedAtAnyStepLeavesTheOldCartOrThe
 }
 
 // The same import with the store reached through a link to the data root and the next start's
-// by its real path, and the other way round.
+// by its real path, and the other way round; and with the store away at the first start.
 TEST_F(CartPackageImport, AnImportKilledAtAnyStepThroughALinkLeavesTheOldCartOrTheNewOne) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[&] { prepare(); }, [&] { return import(); },

@@ -1,6 +1,7 @@
 // Files replaced together stay together across a kill at any step, with or without hard links,
 // and what the writer leaves behind is cleared without ever touching a file it did not make or
 // one that a writer still running needs.
+#include "DataRoot.h"
 #include "FileGroupCommit.h"
 #include "FileGroupRecord.h"
 #include "FileReplacement.h"
@@ -8,6 +9,7 @@
 #include "ForeignFiles.h"
 #include "HardLinksRefused.h"
 #include "LinkedDataRoot.h"
+#include "RecordKey.h"
 #include "RenamesRefused.h"
 #include "ReportedLines.h"
 #include "StoppedSave.h"
@@ -19,11 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace FileGroupTest {
 
@@ -230,7 +234,8 @@ TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGr
 }
 
 // The same across two folders reached through a link to the data root by the save and by their
-// real paths at the next start, and the other way round.
+// real paths at the next start, and the other way round; and with each folder in turn away at
+// the first start and back at the one after.
 TEST(FileGroupCommit, AGroupKilledAtAnyStepThroughALinkIsWholeThroughTheRealPath) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[] { groupIn("one", "two").prepare(); }, [] { return groupIn("one", "two").save(); },
@@ -316,11 +321,22 @@ public:
             record.copies.append(WriterFiles::recordName(other));
         return record;
     }
-    static QStringList put(const FileGroupRecord& record) {
+    static QStringList put(const FileGroupRecord& record, const QByteArray& text) {
         const QStringList paths = QStringList(record.primary) + record.copies;
         for (const QString& path : paths)
-            TestFiles::write(path, record.text());
+            TestFiles::write(path, text);
         return paths;
+    }
+    // Signed with this installation's key, as its writer signs them.
+    static QStringList put(const FileGroupRecord& record) { return put(record, record.text()); }
+    // The record's text as another installation, with a key of its own, signs it.
+    static QByteArray signedElsewhere(const FileGroupRecord& record) {
+        const QTemporaryDir elsewhere;
+        const QString root = DataRoot::root();
+        DataRoot::setRoot(elsewhere.path());
+        const QByteArray text = record.text();
+        DataRoot::setRoot(root);
+        return text;
     }
     void expectUntouched(const QStringList& records) const {
         EXPECT_EQ(TestFiles::read(settings), "old settings");
@@ -367,11 +383,23 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const HostileRecord& f) {
                         FileGroupRecord::File never = f.newlyMade(f.settings);
                         never.kept = WriterFiles::besideName(f.settings, WriterFiles::Kind::Old);
-                        never.oldMade = never.keptMade = FileGroupRecord::Made{1, 2, 3, 4};
-                        never.writtenMade = FileGroupRecord::Made{5, 6, 7, 8};
+                        never.oldMade = never.keptMade = FileGroupRecord::Made{1, 2, 3, 4, 5, 6};
+                        never.writtenMade = FileGroupRecord::Made{7, 8, 9, 10, 11, 12};
                         return f.put(f.recordOf({never}, {f.profile}));
                     },
                     "is not what the save left there"},
+        // A file's own identity, said to be new to a group stopped once it took its place,
+        // beside a file that the group has put back already: undoing the group would remove it.
+        HostileCase{"ARecordThisInstallationDidNotSign",
+                    [](const HostileRecord& f) {
+                        FileGroupRecord::File gone = f.newlyMade(f.settings);
+                        gone.target = f.profile + "/Gone.ini";
+                        gone.written = WriterFiles::besideName(gone.target, WriterFiles::Kind::New);
+                        const FileGroupRecord record =
+                            f.recordOf({f.newlyMade(f.settings), gone}, {f.profile});
+                        return f.put(record, f.signedElsewhere(record));
+                    },
+                    "this installation did not sign it"},
         HostileCase{"AnEarlierWritersRecord",
                     [](const HostileRecord& f) {
                         const QString record = WriterFiles::recordName(f.profile);
@@ -419,6 +447,150 @@ TEST_F(HostileRecord, AFileOfTheGroupWasReplacedAfterTheStop) {
     EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
         return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
     })) << "the record stays";
+}
+
+// A record of the writer before records were signed, left by a save stopped once the settings
+// took their place, naming the folder through a link as that writer named it: however the start
+// reaches the folder, nothing the record names is removed or put in place, and the debug log
+// says why.
+TEST_F(HostileRecord, AnEarlierWritersRecordOfAStoppedSaveIsLeftWithEverythingItNames) {
+    const LinkedDataRoot root;
+    const QString linked = root.link() + "/profile";
+    const QString cartGroups = profile + "/CartGroups.ini";
+    const auto beside = [](const QString& target, WriterFiles::Kind kind, const QByteArray& text) {
+        const QString path = WriterFiles::besideName(target, kind);
+        TestFiles::write(path, text);
+        return QFileInfo(path).fileName();
+    };
+    const QString settingsKept = beside(settings, WriterFiles::Kind::Old, "old settings");
+    TestFiles::write(settings, "new settings");
+    TestFiles::write(cartGroups, "old cart groups");
+    const QString groupsWritten = beside(cartGroups, WriterFiles::Kind::New, "new cart groups");
+    const QString groupsKept = beside(cartGroups, WriterFiles::Kind::Old, "old cart groups");
+    const auto path = [&](const QString& name) {
+        return QFile::encodeName(linked + '/' + name).toPercentEncoding();
+    };
+    const auto stamp = [&](const QString& name) {
+        const FileGroupRecord::Made made = *FileGroupRecord::Made::at(profile + '/' + name);
+        return QByteArray::number(made.device) + ':' + QByteArray::number(made.inode) + ':' +
+               QByteArray::number(made.size) + ':' + QByteArray::number(made.modifiedNs);
+    };
+    const QString record = WriterFiles::recordName(profile);
+    const QString recordName = QFileInfo(record).fileName();
+    TestFiles::write(record, "tavrin file group 2\nprimary " + path(recordName) + "\nfile " +
+                                 path("Settings.ini") + ' ' +
+                                 path("Settings.ini.~tavrin-new-000000000000000000000001") + ' ' +
+                                 path(settingsKept) + ' ' + stamp("Settings.ini") + ' ' +
+                                 stamp(settingsKept) + ' ' + stamp(settingsKept) + "\nfile " +
+                                 path("CartGroups.ini") + ' ' + path(groupsWritten) + ' ' +
+                                 path(groupsKept) + ' ' + stamp(groupsWritten) + ' ' +
+                                 stamp("CartGroups.ini") + ' ' + stamp(groupsKept) + "\nend\n");
+    const QStringList left = StoppedSave::leftIn({profile});
+    for (const bool throughLink : {false, true}) {
+        root.use(throughLink);
+        const ReportedLines reported;
+        startAgain({"profile"});
+        EXPECT_EQ(StoppedSave::leftIn({profile}), left);
+        EXPECT_EQ(TestFiles::read(settings), "new settings");
+        EXPECT_EQ(TestFiles::read(cartGroups), "old cart groups");
+        EXPECT_TRUE(reported.text().contains("an earlier version of the writer wrote it"))
+            << reported.text().toStdString();
+    }
+}
+
+// A group stopped once its first file took its place, whose second file the user then edited
+// in place, its size and modification time kept (touch -r, rsync --inplace -t): the edit stays,
+// and so does the group, with its record, for a later start.
+TEST(FileGroupCommit, AFileEditedInPlaceAfterAStopKeepsTheEdit) {
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        const std::optional<HardLinksRefused> noLinks =
+            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
+        const Group group = groupIn("one", "two");
+        stopOnceTheFirstIsReplaced(group, {"one", "two"});
+        ASSERT_EQ(TestFiles::read(group.second), "old second");
+        const qint64 modified = TestFiles::modifiedNs(group.second);
+        TestFiles::waitUntilSettled(group.second);
+        QFile second(group.second);
+        ASSERT_TRUE(second.open(QIODevice::ReadWrite));
+        ASSERT_EQ(second.write("OLD SECOND"), 10);
+        second.close();
+        TestFiles::setModifiedNs(group.second, modified);
+        const ReportedLines reported;
+        startAgain({"one", "two"});
+        EXPECT_EQ(TestFiles::read(group.second), "OLD SECOND");
+        EXPECT_EQ(TestFiles::read(group.first), "new first");
+        EXPECT_TRUE(reported.text().contains("'" + group.second + "' is not what the save left"))
+            << reported.text().toStdString();
+        const QStringList left = StoppedSave::leftIn({folder("one"), folder("two")});
+        EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
+            return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+        })) << "the record stays";
+        QDir(folder("one")).removeRecursively();
+        QDir(folder("two")).removeRecursively();
+    }
+}
+
+// A group across two folders stopped once its first file took its place, one folder away at the
+// next start (a share not mounted yet), or another, empty folder made in its place: the start
+// leaves the group's files, kept ones and records in the other folder as they are and says which
+// folder the group waits for; once the folder is back, the start after finishes the group.
+TEST(FileGroupCommit, AGroupWhoseFolderIsAwayWaitsForItWhole) {
+    struct Away {
+        const char* folder;
+        bool madeAnew;
+        const char* said;
+    };
+    for (const Away& away :
+         {Away{"one", false, "which is not there"}, Away{"two", false, "which is not there"},
+          Away{"one", true, "which is another folder now"}}) {
+        SCOPED_TRACE(std::string(away.folder) + (away.madeAnew ? " made anew" : " away"));
+        const Group group = groupIn("one", "two");
+        stopOnceTheFirstIsReplaced(group, {"one", "two"});
+        const QString other = folder(away.folder == QString("one") ? "two" : "one");
+        const QStringList left = StoppedSave::leftIn({other});
+        ASSERT_TRUE(QDir().rename(folder(away.folder), folder(away.folder) + ".away"));
+        if (away.madeAnew)
+            ASSERT_TRUE(QDir().mkdir(folder(away.folder)));
+        const ReportedLines reported;
+        startAgain({"one", "two"});
+        EXPECT_EQ(StoppedSave::leftIn({other}), left);
+        EXPECT_TRUE(reported.text().contains("it waits for the folder '" + folder(away.folder) +
+                                             "', " + away.said))
+            << reported.text().toStdString();
+        QDir().rmdir(folder(away.folder));
+        ASSERT_TRUE(QDir().rename(folder(away.folder) + ".away", folder(away.folder)));
+        startAgain({"one", "two"});
+        EXPECT_TRUE(group.isNew()) << group.state().toStdString();
+        EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
+    }
+}
+
+// The key that signs the records is made on first need, in the data root, for the user alone.
+// Where it can be neither read nor made, a group is not saved at all: every file stays as it was.
+TEST(RecordKey, IsMadeForTheUserAloneAndWithoutItNoGroupIsSaved) {
+    const Group group = groupIn("one", "two");
+    group.prepare();
+    ASSERT_TRUE(group.save());
+    const QFileInfo key(RecordKey::keyFile());
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_EQ(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+
+    const QTemporaryDir other;
+    const QString root = DataRoot::root();
+    DataRoot::setRoot(other.path());
+    ASSERT_TRUE(QDir().mkpath(RecordKey::keyFile())); // a folder where the key belongs
+    group.prepare();
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.add(group.first, "new first"));
+    ASSERT_TRUE(replacement.add(group.second, "new second"));
+    EXPECT_FALSE(replacement.commit());
+    DataRoot::setRoot(root);
+    EXPECT_TRUE(replacement.errorString().contains("Cannot sign the record"))
+        << replacement.errorString().toStdString();
+    EXPECT_TRUE(group.isOld()) << group.state().toStdString();
+    EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
 }
 
 // Without hard links the old files are kept by copies: the group goes in; a copy that the disk
