@@ -48,6 +48,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
@@ -474,6 +475,31 @@ TEST_F(MainWindowAudioMenus, TooFewPlayersForTheSplitsAreRefusedInTheDialog) {
         EXPECT_EQ(said.contains(tooFew), c.refused) << c.players << said.join('|').toStdString();
         EXPECT_EQ(gAudioSettings->NumberPlayers(), c.refused ? stored : c.players) << c.players;
     }
+}
+
+// The dialog is wide enough for its whole title beside a title bar's icon and buttons, and as tall
+// as the player rows it shows: lowering the count takes the rows away and the height with them.
+TEST_F(MainWindowAudioMenus, AudioSettingsShowTheirWholeTitleAndFitTheRowsShown) {
+    ModalDriver<cAudioSettingsDialog> look([](cAudioSettingsDialog* d) {
+        QFont bold = d->font();
+        bold.setBold(true);
+        const int titleBar = d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d);
+        EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 4 * titleBar)
+            << d->windowTitle().toStdString();
+        QSpinBox* players = d->PlayersBox();
+        const int count = players->value();
+        const int tall = d->height();
+        players->setValue(count / 2);
+        EXPECT_LT(d->height(), tall);
+        EXPECT_EQ(d->height(), d->sizeHint().height());
+        const auto* lastShown = d->findChildren<QComboBox*>().at(count / 2 - 1);
+        EXPECT_LE(lastShown->geometry().bottom(), d->height()) << "every row shown fits";
+        players->setValue(count);
+        EXPECT_EQ(d->height(), tall);
+        d->reject();
+    });
+    trigger("&Audio Settings");
+    ASSERT_TRUE(look.seen);
 }
 
 TEST_F(MainWindowAudioMenus, EnterOnTheQuestionWhilePlayingAnswersNo) {

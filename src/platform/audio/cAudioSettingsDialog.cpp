@@ -6,8 +6,10 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QSpinBox>
+#include <QStyle>
 
 cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
                                            IAudioSettings::PlayerCountCheck check, QWidget* parent)
@@ -30,16 +32,34 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
         m_devices.push_back(device);
         m_shownDevices.push_back(device->currentIndex());
     }
-    const auto showDevices = [this, layout](int count) {
-        for (int i = 0; i < int(m_devices.size()); ++i)
-            layout->setRowVisible(m_devices[size_t(i)], i < count);
-    };
-    showDevices(m_players->value());
-    connect(m_players, &QSpinBox::valueChanged, this, showDevices);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
+    setMinimumWidth(titleWidth());
+    showDevices(m_players->value());
+    connect(m_players, &QSpinBox::valueChanged, this, &cAudioSettingsDialog::showDevices);
+}
+
+// A title bar's font is the window manager's: the title in the desktop's bold font beside room
+// for a title bar's icon and three buttons is a width no title bar cuts.
+int cAudioSettingsDialog::titleWidth() const {
+    QFont bold = font();
+    bold.setBold(true);
+    const int buttons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return QFontMetrics(bold).horizontalAdvance(windowTitle()) + buttons;
+}
+
+// One row per player; the window is as tall as the rows shown, also when there are fewer.
+void cAudioSettingsDialog::showDevices(int count) {
+    auto* form = static_cast<QFormLayout*>(layout());
+    for (int i = 0; i < int(m_devices.size()); ++i)
+        form->setRowVisible(m_devices[size_t(i)], i < count);
+    // Before it is shown the window takes its size from what it holds anyway.
+    if (!isVisible())
+        return;
+    form->activate();
+    resize(width(), sizeHint().height());
 }
 
 void cAudioSettingsDialog::accept() {

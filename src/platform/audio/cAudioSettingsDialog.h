@@ -26,6 +26,9 @@ public slots:
     void accept() override;
 
 private:
+    int titleWidth() const;
+    void showDevices(int count);
+
     cAudioSettings& m_settings;
     IAudioSettings::PlayerCountCheck m_check;
     QSpinBox* m_players;
