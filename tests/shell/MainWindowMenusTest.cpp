@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -481,7 +482,7 @@ TEST_F(MainWindowAudioMenus, TooFewPlayersForTheSplitsAreRefusedInTheDialog) {
 // as the player rows it shows: lowering the count takes the rows away and the height with them.
 TEST_F(MainWindowAudioMenus, AudioSettingsShowTheirWholeTitleAndFitTheRowsShown) {
     ModalDriver<cAudioSettingsDialog> look([](cAudioSettingsDialog* d) {
-        QFont bold = d->font();
+        QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
         bold.setBold(true);
         const int titleBar = d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d);
         EXPECT_GE(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 4 * titleBar)

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QSpinBox>
@@ -41,13 +42,13 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
     connect(m_players, &QSpinBox::valueChanged, this, &cAudioSettingsDialog::showDevices);
 }
 
-// A title bar's font is the window manager's: the title in the desktop's bold font beside room
-// for a title bar's icon and three buttons is a width no title bar cuts.
+// A title bar's font is the window manager's: the title in the desktop's title font, bold, beside
+// room for a title bar's icon and three buttons is a width no title bar cuts.
 int cAudioSettingsDialog::titleWidth() const {
-    QFont bold = font();
-    bold.setBold(true);
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
     const int buttons = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    return QFontMetrics(bold).horizontalAdvance(windowTitle()) + buttons;
+    return QFontMetrics(title).horizontalAdvance(windowTitle()) + buttons;
 }
 
 // One row per player; the window is as tall as the rows shown, also when there are fewer.
