@@ -1,10 +1,12 @@
 #include "Clock.h"
 #include "ControllerFixture.h"
 #include "FakeQVTServer.h"
+#include "LinkChannel.h"
 #include "LinkReconnect.h"
 #include "cControllerQVTLink.h"
 #include "cHDItem.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -134,6 +136,29 @@ TEST_F(ControllerQVTLink, ALostLinkIsOpenedAgainAfterAGrowingWaitNeverAtOnce) {
     EXPECT_EQ(link.ReconnectDelayMs(), 0);
 }
 
+// Waits until the link has dropped the server that many times. The link works through the
+// server's requests at this machine's speed until its answers waiting for the server pass their
+// mark, and then takes no more: the test's clock stands while the link answers and moves on a
+// second at each look where it answered nothing, so that the stall time passes once the link
+// waits. However long the answering takes, the wait goes on while the link answers; it fails
+// when the link went a whole stall time answering nothing without a drop.
+bool waitForDrops(QSignalSpy& dropped, qsizetype drops, const int& answered) {
+    int seen = -1;
+    QElapsedTimer quiet;
+    while (dropped.size() < drops) {
+        if (answered != seen) {
+            seen = answered;
+            quiet.restart();
+        } else if (quiet.hasExpired(LinkChannel::kStallMs)) {
+            return false;
+        } else {
+            Clock::advance(1000);
+        }
+        dropped.wait(10);
+    }
+    return true;
+}
+
 // A server that grants control, asks again and again and reads none of the answers: it is
 // dropped after the stall time, the drop names the link and the server, and the link is opened
 // again after its first wait; a second stall soon after is opened again after the first wait
@@ -147,8 +172,11 @@ TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWaitEach
             offset = candidate;
     ASSERT_GT(offset, 0);
     cControllerQVTLink link;
-    QObject::connect(&link, &cControllerQVTLink::InformationRequested,
-                     [&] { link.SendItems(twoItemsTheSecondWithAudio()); });
+    int answered = 0;
+    QObject::connect(&link, &cControllerQVTLink::InformationRequested, [&] {
+        ++answered;
+        link.SendItems(twoItemsTheSecondWithAudio());
+    });
     QObject::connect(&link, &cControllerQVTLink::ReconnectDue,
                      [&] { link.Connect("127.0.0.1", offset); });
     QSignalSpy dropped(&link, &cControllerQVTLink::Dropped);
@@ -161,10 +189,7 @@ TEST(ControllerQVTLinkStalled, IsDroppedNamedAndOpenedAgainAfterItsFirstWaitEach
         server->setReadBufferSize(1);
         server->write("!GRANTED\r\n" + QByteArray("GET_INFORMATION\r\n").repeated(100000));
 
-        ASSERT_TRUE(FakeQVTServer::waitFor([&] {
-            Clock::advance(1000);
-            return dropped.size() == stall;
-        }));
+        ASSERT_TRUE(waitForDrops(dropped, stall, answered)) << answered << " requests answered";
         EXPECT_TRUE(dropped.last()[0].toString().startsWith(
             QStringLiteral("Dropped:[F:QVT 127.0.0.1:%1]: ").arg(far.serverPort())))
             << dropped.last()[0].toString().toStdString();
