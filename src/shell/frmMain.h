@@ -356,7 +356,6 @@ private:
     std::unique_ptr<cMainTick::SplitsTarget> m_tickTarget;
     cMainTick m_tick;
     QTimer m_tmrPeriodic;
-    cWhenCartsAnswer m_whenCartsAnswer;
     QTimer m_timerScroll;
     QString m_timerScrollTag;
     bool m_logUpDone = false;

@@ -179,7 +179,7 @@ ProgramStartup::Refusal frmMain::createSplits() {
     log(QStringLiteral("Pre-Display main window"));
     loadAudioBrowser();
     // After the break due now is cued, as the tick would otherwise cue one of its own.
-    m_whenCartsAnswer.Run(itemStore(), [this] { m_tmrPeriodic.start(); });
+    m_splits->WhenCartsAnswer([this] { m_tmrPeriodic.start(); });
     log(QStringLiteral("Main window shown"));
     return {};
 }
@@ -305,9 +305,10 @@ bool frmMain::LoadSettings() {
             split.BreakCueSD(playing, false, true, true);
     }
     // At a large catalogue the cue waits for the store's first read, and the window shows
-    // meanwhile; a break that the network or a key cued or started in between stands.
+    // meanwhile; the commands that come in between wait behind it, and a break that a split
+    // cued of its own in between stands.
     if (!running)
-        m_whenCartsAnswer.Run(itemStore(), [this, cuedBefore = m_splits->GetCurrentBreakDate()] {
+        m_splits->WhenCartsAnswer([this, cuedBefore = m_splits->GetCurrentBreakDate()] {
             if (m_splits && !m_splits->LogRunning() &&
                 m_splits->GetCurrentBreakDate() == cuedBefore)
                 cueBreakDueNow();
@@ -326,8 +327,13 @@ void frmMain::cueBreakDueNow() {
     if (m_splits->BreakCueSD(now, false, true, false, true, 0, false))
         return;
     // Today's log is read, but none of its breaks is still to come.
-    if (m_splits->GetCurrentBreakDate().Day == now.Day)
-        m_splits->BreakCueFirstOfDay(now.Day + 1, false);
+    for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
+        const cSplit& split = *m_splits->Split(i);
+        if (split.HasLogItems() && split.GetCurrentBreakDate().Day == now.Day) {
+            m_splits->BreakCueFirstOfDay(now.Day + 1, false);
+            return;
+        }
+    }
 }
 
 void frmMain::loadSplitWindows() {
@@ -481,7 +487,8 @@ void frmMain::releaseAll() {
     // the unload lets go.
     if (gCommandProcessor)
         gCommandProcessor->Close();
-    m_whenCartsAnswer.Drop();
+    if (m_splits)
+        m_splits->DropWorkWaitingForCarts();
     m_tmrPeriodic.stop();
     m_timerScroll.stop();
     unloadSplitWindows();

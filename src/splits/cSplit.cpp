@@ -202,8 +202,14 @@ bool cSplit::WriteSettings(const QString& profileName, std::int16_t splitNumber)
 }
 
 void cSplit::UpdateSettings(bool openLogFile) {
-    if (openLogFile)
+    if (openLogFile) {
         readDay(IDateTimeUtility::NowSD().Day);
+        // A log that could not be read again keeps the break it held.
+        if (m_currentBreak->Count() == 0) {
+            m_currentBreakIndex = 0;
+            m_currentBreakDate.Seconds = -1.0f;
+        }
+    }
     emit SettingsChanged();
 }
 

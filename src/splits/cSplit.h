@@ -111,8 +111,9 @@ public:
     // Split<n>.ini
     bool ReadSettings(const QString& profileName, std::int16_t splitNumber);
     bool WriteSettings(const QString& profileName, std::int16_t splitNumber);
-    // With openLogFile, today's log is read and its first break named current; the caller cues
-    // the break it wants, which loads it.
+    // With openLogFile, today's log is read and none of its breaks is current until the caller
+    // cues the one it wants, which loads it: at a large catalogue that cue waits for the item
+    // store, and a break named meanwhile would be one whose items nobody holds.
     void UpdateSettings(bool openLogFile);
     // While a break plays, a split that holds a log keeps its day and break through a change of
     // settings: opening the log again or cueing would take the break off air.

@@ -143,7 +143,8 @@ SDDateTime cSplits::GetCurrentBreakDate() const {
     for (int i = 1; i <= m_numberSplits; ++i) {
         const cSplit& split = *Split(i);
         const SDDateTime date = split.GetCurrentBreakDate();
-        if (!split.HasLogItems() || date.Day <= 0)
+        // A split with a day read and no break of it current yet has none to play.
+        if (!split.HasLogItems() || date.Day <= 0 || date.Seconds < 0.0f)
             continue;
         const bool earlier =
             date.Day < kept.Day || (date.Day == kept.Day && date.Seconds < kept.Seconds);

@@ -4,6 +4,7 @@
 #include "ILogItems.h"
 #include "LogSourceCopy.h"
 #include "SDDateTime.h"
+#include "cWhenCartsAnswer.h"
 
 #include <QHash>
 #include <QList>
@@ -73,7 +74,7 @@ public:
                                   std::optional<std::int32_t> onDay = std::nullopt) const;
     float GetLastBreakTimeByTime(float latestTime) const;
     // The network's current break: the earliest current break of the splits that hold a day's
-    // breaks; Day 0 and Seconds -1 when none has one.
+    // breaks and have one of them current; Day 0 and Seconds -1 when none has one.
     SDDateTime GetCurrentBreakDate() const;
 
     const AudioEngine& Engine() const { return m_engine; }
@@ -81,6 +82,14 @@ public:
         m_engine = engine;
         listenToPlayers();
     }
+
+    // Work that asks the item store about single carts, run once the store answers such
+    // questions at once, in turn with the commands held until then (see heldUntilCartsAnswer):
+    // at a large catalogue the store's first read goes on for a while after the start.
+    void WhenCartsAnswer(std::function<void()> work);
+    // What still waits for the store is dropped, and nothing waits from now on: the program is
+    // letting the splits go.
+    void DropWorkWaitingForCarts() { m_whenCartsAnswer.Drop(); }
 
     // Where the collection's lines and output changes go: the network master window, the
     // hardware lines and the play-out system (the communication log's folder); and the split
@@ -103,8 +112,9 @@ public:
     ISplitDisplay* SplitDisplay(int splitNumber) const;
 
     // Break transport on all splits. commReference names the connection a command came from.
+    // A command that waits for the item store (heldUntilCartsAnswer) answers true.
     bool BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference);
-    // True when loaded, whether or not a split could play.
+    // True when a split started the break.
     bool BreakPlay(bool notifyNetwork, std::int32_t commReference);
     bool BreakReCueCurrent(bool notifyNetwork, std::int32_t commReference);
     bool BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t commReference);
@@ -141,7 +151,8 @@ public:
 
     // Cart groups on all splits, always in the same slot (1 or 2) of every split. The
     // transport members return false before a profile is loaded and for a group outside 1..400.
-    // Play is true when the group started in at least one split.
+    // Play is true when the group started in at least one split. A command that waits for
+    // the item store (heldUntilCartsAnswer) answers true.
     bool CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commReference);
     bool CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t commReference);
     // The dumps always report to the master.
@@ -288,6 +299,11 @@ private:
     void mapLogPlayers();
     void CheckAllBreaksAudioCompleted();
     bool isLoaded() const;
+    // A command that comes before the item store can answer for a cart, or while commands
+    // before it wait, waits for the store too and then runs in turn, so that a break or a cart
+    // group plays, cues or dumps with its items loaded, and the main thread never waits for
+    // the store meanwhile. True when the command was held.
+    bool heldUntilCartsAnswer(const QString& command, std::function<void()> run);
     void sendToNetwork(bool notifyNetwork, const QString& line);
     bool sendToMaster(const QString& line);
     void setHardwareItem(std::int32_t state, std::int32_t actionData1);
@@ -364,6 +380,7 @@ private:
     bool m_playEndingSent = false;
     std::unique_ptr<cSettings> m_settings;
     LogItemsPtr m_currentQVTItems;
+    cWhenCartsAnswer m_whenCartsAnswer;
     std::array<std::unique_ptr<cSplit>, kMaxSplits> m_splitSlots;
 };
 

@@ -108,7 +108,10 @@ void cSplits::flashCartGroupPanel(int groupNo) {
         panels->FlashCartGroupPanel((groupNo - 1) % kPanels + 1);
 }
 
-bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t) {
+bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commReference) {
+    if (heldUntilCartsAnswer(QStringLiteral("CartGroupPlay"),
+                             [=, this] { CartGroupPlay(groupNo, notifyNetwork, commReference); }))
+        return true;
     cDebugTrace trace(QStringLiteral("CartGroupPlay"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
     const std::int16_t slot =
@@ -149,7 +152,10 @@ bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t) {
     return started;
 }
 
-bool cSplits::CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t) {
+bool cSplits::CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t commReference) {
+    if (heldUntilCartsAnswer(QStringLiteral("CartGroupCue"),
+                             [=, this] { CartGroupCue(groupNo, notifyNetwork, commReference); }))
+        return true;
     cDebugTrace trace(QStringLiteral("CartGroupCue"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
     const std::int16_t slot =
@@ -170,7 +176,10 @@ std::int16_t cSplits::slotToSend(int groupNo, bool notifyNetwork, const QString&
     return slot;
 }
 
-bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t) {
+bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t commReference) {
+    if (heldUntilCartsAnswer(QStringLiteral("CartGroupDump"),
+                             [=, this] { CartGroupDump(groupNo, bNotifyNetwork, commReference); }))
+        return true;
     cDebugTrace trace(QStringLiteral("CartGroupDump"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(bNotifyNetwork));
     if (!isLoaded() || !validGroup(groupNo))
@@ -180,14 +189,20 @@ bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t) {
                                   [groupNo](cSplit& split) { split.CartGroupDump(groupNo); });
 }
 
-bool cSplits::CartGroupDumpAll(bool notifyNetwork, std::int32_t) {
+bool cSplits::CartGroupDumpAll(bool notifyNetwork, std::int32_t commReference) {
+    if (heldUntilCartsAnswer(QStringLiteral("CartGroupDumpAll"),
+                             [=, this] { CartGroupDumpAll(notifyNetwork, commReference); }))
+        return true;
     cDebugTrace trace(QStringLiteral("CartGroupDumpAll"), notifyText(notifyNetwork));
     return dumpCartGroupsInSplits(notifyNetwork, QStringLiteral("CG DUMPALL"),
                                   QStringLiteral("CG DUMPED ALL"),
                                   [](cSplit& split) { split.CartGroupDumpAll(); });
 }
 
-bool cSplits::CartGroupDumpAllCued(bool notifyNetwork, std::int32_t) {
+bool cSplits::CartGroupDumpAllCued(bool notifyNetwork, std::int32_t commReference) {
+    if (heldUntilCartsAnswer(QStringLiteral("CartGroupDumpAllCued"),
+                             [=, this] { CartGroupDumpAllCued(notifyNetwork, commReference); }))
+        return true;
     cDebugTrace trace(QStringLiteral("CartGroupDumpAllCued"), notifyText(notifyNetwork));
     return dumpCartGroupsInSplits(notifyNetwork, QStringLiteral("CG DUMPALLCUED"),
                                   QStringLiteral("CG DUMPED ALLCUED"),

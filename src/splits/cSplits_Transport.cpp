@@ -39,6 +39,18 @@ bool cSplits::isLoaded() const {
     return m_profileLoaded;
 }
 
+void cSplits::WhenCartsAnswer(std::function<void()> work) {
+    m_whenCartsAnswer.Run(m_engine.PlayoutAudio, std::move(work));
+}
+
+bool cSplits::heldUntilCartsAnswer(const QString& command, std::function<void()> run) {
+    if (!m_profileLoaded || !m_whenCartsAnswer.Waits(m_engine.PlayoutAudio))
+        return false;
+    WriteDebugLog(command + QStringLiteral(" waits until the item store answers"));
+    m_whenCartsAnswer.Run(m_engine.PlayoutAudio, std::move(run));
+    return true;
+}
+
 void cSplits::sendToNetwork(bool notifyNetwork, const QString& line) {
     if (notifyNetwork && m_links.NetworkMaster)
         m_links.NetworkMaster->SendMessageToNetwork(line, INetworkMaster::nrAll, false);
@@ -162,9 +174,12 @@ void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
     }
 }
 
-bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t) {
+bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakCueInPlayers"),
+                             [=, this] { BreakCueInPlayers(notifyNetwork, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakCueInPlayers"), notifyText(notifyNetwork));
     if (LogStatus() == PlayerCodes::kStatusPlaying) {
         WriteDebugLog(QStringLiteral("Exit as already playing"));
@@ -180,9 +195,12 @@ bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t) {
 
 // False when no split could start the break, so that a break without carts, or one that no
 // split holds, is not reported as played. The run is still completed for the master.
-bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
+bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakPlay"),
+                             [=, this] { BreakPlay(notifyNetwork, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakPlay"), notifyText(notifyNetwork));
     if (LogStatus() == PlayerCodes::kStatusPlaying || m_logRunning) {
         WriteDebugLog(QStringLiteral("Already playing, so moving on to next break"));
@@ -238,9 +256,12 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t) {
     return anyPlaying;
 }
 
-bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
+bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakReCueCurrent"),
+                             [=, this] { BreakReCueCurrent(notifyNetwork, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakReCueCurrent"), notifyText(notifyNetwork));
     const bool wasOnAir = isOnAir();
     m_logRunning = false;
@@ -256,9 +277,12 @@ bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t) {
     return true;
 }
 
-bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
+bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakDump"),
+                             [=, this] { BreakDump(notifyNetwork, cueNextBreak, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakDump"), notifyText(notifyNetwork));
     m_logRunning = false;
     const SDDateTime dumped = GetCurrentBreakDate();
@@ -278,6 +302,9 @@ bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t) {
 bool cSplits::BreakCueNext(bool notifyNetwork) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakCueNext"),
+                             [=, this] { BreakCueNext(notifyNetwork); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakCueNext"), notifyText(notifyNetwork));
     // Only a break that was playing is reported as dumped; a cued one is ejected by the cue.
     if (isOnAir())
@@ -305,6 +332,9 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
 bool cSplits::BreakCueFirstOfDay(std::int32_t day, bool notifyNetwork) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakCueFirstOfDay"),
+                             [=, this] { BreakCueFirstOfDay(day, notifyNetwork); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakCueFirstOfDay"), notifyText(notifyNetwork));
     OpenLogFileByDate(day);
     const SDDateTime first = GetCurrentBreakDate();
@@ -321,9 +351,12 @@ bool cSplits::BreakCueFirstOfDay(std::int32_t day, bool notifyNetwork) {
     return true;
 }
 
-bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
+bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakCuePrevious"),
+                             [=, this] { BreakCuePrevious(notifyNetwork, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("BreakCuePrevious"), notifyText(notifyNetwork));
     // Only a break that was playing is reported as dumped.
     if (m_logRunning || LogStatus() == PlayerCodes::kStatusPlaying)
@@ -335,9 +368,12 @@ bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t) {
     return true;
 }
 
-bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t) {
+bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t commReference) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("KillAllOutput"),
+                             [=, this] { KillAllOutput(notifyNetwork, commReference); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("KillAllOutput"), notifyText(notifyNetwork));
     sendToNetwork(notifyNetwork, QStringLiteral("KILL"));
     if (m_logRunning)
@@ -347,10 +383,15 @@ bool cSplits::KillAllOutput(bool notifyNetwork, std::int32_t) {
 }
 
 bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSet,
-                         bool notifyNetwork, bool updateDisplay, std::int32_t,
+                         bool notifyNetwork, bool updateDisplay, std::int32_t commReference,
                          bool queueIfLogRunning) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("BreakCueSD"), [=, this] {
+            BreakCueSD(sdBreak, exactTime, forceSet, notifyNetwork, updateDisplay, commReference,
+                       queueIfLogRunning);
+        }))
+        return true;
     const auto trace =
         cDebugTrace::Lines(QStringLiteral("Start SetCurrentAdBreakTimeSD:") +
                                bwGeneral::FormatISODateTime(sdBreak) + notifyText(notifyNetwork) +
@@ -392,6 +433,9 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
 bool cSplits::OpenLogFileByDate(std::int32_t logDate) {
     if (!isLoaded())
         return false;
+    if (heldUntilCartsAnswer(QStringLiteral("OpenLogFileByDate"),
+                             [=, this] { OpenLogFileByDate(logDate); }))
+        return true;
     const cDebugTrace trace(QStringLiteral("OpenLogFileByDate"),
                             QLatin1Char(':') + QLocale().toString(SDDateTime{logDate, 0.0f}.date(),
                                                                   QLocale::ShortFormat));

@@ -1,6 +1,5 @@
 #include "ColourValue.h"
 #include "IGraphicsRenderer.h"
-#include "INetworkMaster.h"
 #include "IPlayers.h"
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
@@ -26,23 +25,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The lines the split model and the main window send down the network and up to the master.
-class RecordingNetwork : public INetworkMaster {
-public:
-    QStringList down;
-    QStringList up;
-    bool SendMessageToNetwork(const QString& line, std::int32_t destination,
-                              bool addToLog) override {
-        down.append(line + (destination == 0 && !addToLog ? "" : " <not to all, or logged>"));
-        return true;
-    }
-    bool SendMessageToMaster(const QString& line) override {
-        up.append(line);
-        return true;
-    }
-    QStringList rangeLines() const { return down.filter(QStringLiteral("DIS CG RG")); }
-};
 
 class CartGroupPanels : public MainWindowFixture {
 protected:

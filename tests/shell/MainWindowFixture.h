@@ -3,6 +3,7 @@
 #include "AudioTestFiles.h"
 #include "Clock.h"
 #include "DemoProfile.h"
+#include "INetworkMaster.h"
 #include "INetworkMasterWindow.h"
 #include "IProfileLibrary.h"
 #include "TavrinNet3_FN.h"
@@ -36,6 +37,23 @@ public:
         return index >= 1 && index <= connections.size() ? connections[index - 1]
                                                          : ConnectionInfo{};
     }
+};
+
+// The lines the split model and the main window send down the network and up to the master.
+class RecordingNetwork : public INetworkMaster {
+public:
+    QStringList down;
+    QStringList up;
+    bool SendMessageToNetwork(const QString& line, std::int32_t destination,
+                              bool addToLog) override {
+        down.append(line + (destination == 0 && !addToLog ? "" : " <not to all, or logged>"));
+        return true;
+    }
+    bool SendMessageToMaster(const QString& line) override {
+        up.append(line);
+        return true;
+    }
+    QStringList rangeLines() const { return down.filter(QStringLiteral("DIS CG RG")); }
 };
 
 // Answers the profile question with the demo profile.

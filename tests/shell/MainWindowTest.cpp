@@ -1,6 +1,7 @@
 #include "AudioTestHelpers.h"
 #include "ColourValue.h"
 #include "HeldCatalogueText.h"
+#include "INetworkMaster.h"
 #include "IPlayoutGeneral.h"
 #include "ISplitDisplay.h"
 #include "MainWindowFixture.h"
@@ -11,12 +12,15 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TextFits.h"
+#include "cCartGroupSplit.h"
 #include "cCartStore.h"
 #include "cNetworkControl.h"
+#include "cProgramRoot.h"
 #include "cQVTFileSource.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmNetworkMaster.h"
 #include "frmSplitDisplay.h"
 #include "uHoverButton.h"
 #include "uLogPicture.h"
@@ -30,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -430,31 +435,67 @@ TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
 }
 
 // The item store's first read held before it has the catalogue's text, as at a large catalogue:
-// the window loads and shows without waiting for it.
+// the window loads and shows without waiting for it. The master's lines go to a recorder.
 class MainWindowWhileTheStoreReads : public MainWindow {
 protected:
     // Held from just before the window loads, after the demo profile is made.
     void adjustServices(frmMain::Services&) override { text.emplace(); }
     bool waitsForStartWork() const override { return false; }
+    void SetUp() override {
+        MainWindow::SetUp();
+        cSplits::Links links = splits().GetLinks();
+        links.NetworkMaster = &recorder;
+        splits().SetLinks(links);
+        cNetworkControl& control = splits().Settings().NetworkControl();
+        control.SetRespondLogPlayCommands(true);
+        control.SetRespondLogOtherCommands(true);
+    }
     void TearDown() override {
         if (text)
             text->Go();
         MainWindow::TearDown();
     }
+    // A line from the network master, as it arrives on its link.
+    bool fromMaster(const QString& line) {
+        return window->Root()->NetworkMaster()->ProcessMessage("[F:Master]", line, true,
+                                                               INetworkMaster::nrMasterLink, false);
+    }
+    static QString breakText(const char* time) {
+        return QDateTime(day(), QTime::fromString(time, "HH:mm:ss"))
+            .toString("yyyy-MM-ddThh:mm:ss");
+    }
+    // No split names a break whose items it does not hold.
+    void expectNoBreakNamedUnheld() {
+        for (int i = 1; i <= splits().NumberSplits(); ++i) {
+            const cSplit& split = *splits().Split(i);
+            EXPECT_TRUE(split.GetCurrentBreakIndex() == 0 || split.CurrentBreak()->Count() > 0)
+                << "split " << i << " names break " << split.GetCurrentBreakIndex();
+        }
+    }
+    // Both splits hold the break, loaded.
+    void expectHeld(const char* time) {
+        for (int i = 1; i <= splits().NumberSplits(); ++i) {
+            EXPECT_EQ(splits().Split(i)->GetCurrentBreakDate().Seconds, seconds(time)) << i;
+            EXPECT_GT(splits().Split(i)->CurrentBreak()->Count(), 0) << i;
+        }
+    }
 
     std::optional<HeldCatalogueText> text;
+    RecordingNetwork recorder;
 };
 
 TEST_F(MainWindowWhileTheStoreReads, TheBreakDueNowIsCuedAndTheTickStartsOnceTheTextIsRead) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->TickTimer().isActive());
-    EXPECT_EQ(splits().Split(1)->CurrentBreak()->Count(), 0) << "the day's log open, no break cued";
+    // The day's log is open, and no break is current until one is loaded.
+    EXPECT_TRUE(splits().Split(1)->HasLogItems());
+    expectNoBreakNamedUnheld();
+    EXPECT_EQ(splits().GetCurrentBreakDate().Day, 0);
 
     text->Go();
     ASSERT_TRUE(StartWorkDone(*window));
     EXPECT_EQ(currentBreak(), seconds("10:00:00"));
-    for (int split = 1; split <= 2; ++split)
-        EXPECT_GT(splits().Split(split)->CurrentBreak()->Count(), 0) << split;
+    expectHeld("10:00:00");
 }
 
 // A break cued before the start's own cue came, by the network or a key, stands.
@@ -464,7 +505,134 @@ TEST_F(MainWindowWhileTheStoreReads, ABreakCuedMeanwhileStands) {
     ASSERT_TRUE(splits().BreakCueSD(later, true, true, false, true, 0, false));
     ASSERT_TRUE(StartWorkDone(*window));
     EXPECT_EQ(splits().GetCurrentBreakDate(), later);
+    expectHeld("10:06:00");
 }
+
+// A master's cue of a later break before the text is read: the start's cue of the break due,
+// then the master's.
+TEST_F(MainWindowWhileTheStoreReads, AMastersCueMeanwhileIsHeldOnceTheTextIsRead) {
+    ASSERT_TRUE(fromMaster("LOG CUE " + breakText("10:06:00") + ",1"));
+    EXPECT_EQ(splits().GetCurrentBreakDate().Day, 0) << "the cue waits, not the main thread";
+    expectNoBreakNamedUnheld();
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    expectHeld("10:06:00");
+    EXPECT_EQ(logPlayerStatus(1), PlayerCodes::kStatusCued);
+}
+
+// A cart group played before the text is read plays once it is, its carts looked up only then.
+TEST_F(MainWindowWhileTheStoreReads, ACartGroupPlayedMeanwhilePlaysOnceTheTextIsRead) {
+    for (int split = 1; split <= 2; ++split)
+        splits().Split(split)->GetCartGroupSplit(3)->SetHDReferences({"1001"});
+    EXPECT_TRUE(splits().CartGroupPlay(3, true, 0));
+    EXPECT_EQ(splits().CGActive(1), 0) << "the play waits, not the main thread";
+    EXPECT_TRUE(recorder.down.isEmpty());
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    for (int split = 1; split <= 2; ++split)
+        EXPECT_EQ(splits().Split(split)->CGActive(1), 3) << split;
+    EXPECT_EQ(splits().CGStatus(1), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(recorder.down, QStringList{"CG PLAY 3"});
+}
+
+// Commands that reach the splits before the store can answer, by the ways they come.
+class CommandsWhileTheStoreReads;
+struct Meanwhile {
+    const char* name;
+    std::function<void(CommandsWhileTheStoreReads&)> act;
+};
+
+class CommandsWhileTheStoreReads : public MainWindowWhileTheStoreReads,
+                                   public testing::WithParamInterface<Meanwhile> {
+public:
+    using MainWindowWhileTheStoreReads::breakText;
+    using MainWindowWhileTheStoreReads::click;
+    using MainWindowWhileTheStoreReads::fromMaster;
+    using MainWindowWhileTheStoreReads::splits;
+
+protected:
+    // The command, and nothing of it shows before the text is read.
+    void actMeanwhile() {
+        GetParam().act(*this);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(splits().LogRunning());
+        EXPECT_EQ(logPlayerStatus(1), PlayerCodes::kStatusEmpty);
+        EXPECT_TRUE(recorder.up.isEmpty()) << recorder.up.join('\n').toStdString();
+        expectNoBreakNamedUnheld();
+    }
+    QStringList reportedPlayed() const {
+        return recorder.up.filter(QRegularExpression("^LOG PLAYED "));
+    }
+};
+
+// A play: the break due plays whole once the text is read, and is reported played only then.
+class PlayWhileTheStoreReads : public CommandsWhileTheStoreReads {};
+
+TEST_P(PlayWhileTheStoreReads, PlaysTheBreakDueOnceTheTextIsRead) {
+    actMeanwhile();
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    EXPECT_TRUE(splits().LogRunning());
+    expectHeld("10:00:00");
+    for (int split = 1; split <= 2; ++split)
+        EXPECT_EQ(logPlayerStatus(split), PlayerCodes::kStatusPlaying) << split;
+    EXPECT_TRUE(reportedPlayed().isEmpty());
+
+    RunClock(30000, 50);
+    ASSERT_TRUE(WaitUntil([&] { return !splits().LogRunning(); }));
+    EXPECT_EQ(reportedPlayed(), QStringList{"LOG PLAYED " + breakText("10:00:00")});
+    expectHeld("10:03:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PlayWhileTheStoreReads,
+    testing::Values(
+        Meanwhile{"PlayButton",
+                  [](CommandsWhileTheStoreReads& test) { test.click("cmdPlayBreak"); }},
+        Meanwhile{"MastersGo",
+                  [](CommandsWhileTheStoreReads& test) { EXPECT_TRUE(test.fromMaster("LOG GO")); }},
+        Meanwhile{"MastersCueOfTheDueBreakThenGo",
+                  [](CommandsWhileTheStoreReads& test) {
+                      EXPECT_TRUE(test.fromMaster(
+                          "LOG CUE " + CommandsWhileTheStoreReads::breakText("10:00:00") + ",1"));
+                      EXPECT_TRUE(test.fromMaster("LOG GO"));
+                  }}),
+    [](const testing::TestParamInfo<Meanwhile>& info) { return info.param.name; });
+
+// A dump, or a play and then a kill: the break due is ended once the text is read, reported
+// dumped and never played, and the next break is held.
+class EndWhileTheStoreReads : public CommandsWhileTheStoreReads {};
+
+TEST_P(EndWhileTheStoreReads, EndsTheBreakDueOnceTheTextIsRead) {
+    actMeanwhile();
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    EXPECT_FALSE(splits().LogRunning());
+    EXPECT_NE(logPlayerStatus(1), PlayerCodes::kStatusPlaying);
+    EXPECT_TRUE(recorder.up.contains("LOG DUMPED " + breakText("10:00:00")))
+        << recorder.up.join('\n').toStdString();
+    EXPECT_TRUE(reportedPlayed().isEmpty());
+    expectHeld("10:03:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndWhileTheStoreReads,
+    testing::Values(Meanwhile{"DumpButton",
+                              [](CommandsWhileTheStoreReads& test) { test.click("cmdDumpBreak"); }},
+                    Meanwhile{"MastersDump",
+                              [](CommandsWhileTheStoreReads& test) {
+                                  EXPECT_TRUE(test.fromMaster("LOG DUMP"));
+                              }},
+                    Meanwhile{"PlayButtonThenKill",
+                              [](CommandsWhileTheStoreReads& test) {
+                                  test.click("cmdPlayBreak");
+                                  EXPECT_TRUE(test.splits().KillAllOutput(true, 0));
+                              }}),
+    [](const testing::TestParamInfo<Meanwhile>& info) { return info.param.name; });
 
 TEST_F(MainWindow, TransportButtonsDriveTheBreakOnAllSplits) {
     click("cmdPlayBreak");

@@ -9,7 +9,6 @@
 #include "TestFiles.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,23 +21,13 @@ QString ownAddress() {
     return RunLoopbackAddress(16);
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress(ownAddress()), 0);
-    return probe.serverPort();
-}
-
-QString isoText(const QDateTime& moment) {
-    return moment.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-}
-
 // The program on a short demo whose today's breaks start at firstBreak, started with the play-out
 // system in control; the next day's first break, at 06:00, holds carts 1020 (North) and 1021
-// (South), which no break of today holds. The play-out link opens once the profile is loaded and
-// its break cued, so whatever the play-out system sends comes after that.
+// (South), which no break of today holds. Whatever the play-out system sends is carried out after
+// the start's cue of the break due, even when it comes before the cue.
 bool startUnderPlayout(NetworkProgramUnderTest& program, const QDateTime& firstBreak,
                        FakePlayoutClient& playout) {
-    const quint16 playoutPort = freePort();
+    const quint16 playoutPort = FreePortOn(ownAddress());
     DemoProfile::Options options = NetworkProgramUnderTest::shortDemo("NextDay", firstBreak);
     options.BreakCount = 2;
     if (!program.makeProfile(options,
@@ -79,7 +68,7 @@ QStringList reconciled(const NetworkProgramUnderTest& program) {
 // LOG GO, then the break's report of its play and of its end, under that date.
 void expectGoPlaysTheNextDaysFirst(FakePlayoutClient& playout,
                                    const NetworkProgramUnderTest& program, const QDate& nextDay) {
-    const QString date = isoText(QDateTime(nextDay, QTime(6, 0)));
+    const QString date = ProtocolDateTime(QDateTime(nextDay, QTime(6, 0)));
     playout.send("LOG GO");
     EXPECT_TRUE(FakePlayoutClient::waitFor(
         [&] { return playout.lines().contains("LOG PLAYCOMPLETE " + date); }, kStartMs))
@@ -98,7 +87,7 @@ TEST(ProgramNextDay, AMastersCueOfTheNextDaysFirstBreakPlaysThatBreaksAdverts) {
     ASSERT_TRUE(startUnderPlayout(program, firstBreak, playout));
 
     const QDate nextDay = firstBreak.date().addDays(1);
-    playout.send("LOG CUE " + isoText(QDateTime(nextDay, QTime(6, 0))) + ",0");
+    playout.send("LOG CUE " + ProtocolDateTime(QDateTime(nextDay, QTime(6, 0))) + ",0");
     expectGoPlaysTheNextDaysFirst(playout, program, nextDay);
 }
 

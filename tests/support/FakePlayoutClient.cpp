@@ -26,6 +26,18 @@ bool FakePlayoutClient::connectTo(const QString& host, quint16 port, int timeout
     return waitFor([this] { return isConnected(); }, timeoutMs);
 }
 
+bool FakePlayoutClient::connectAsSoonAsListening(const QString& host, quint16 port, int timeoutMs) {
+    const QMetaObject::Connection again =
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this, host, port] {
+            QMetaObject::invokeMethod(
+                this, [this, host, port] { m_socket.connectToHost(host, port); },
+                Qt::QueuedConnection);
+        });
+    const bool connected = connectTo(host, port, timeoutMs);
+    disconnect(again);
+    return connected;
+}
+
 void FakePlayoutClient::hello(const QString& name, const QString& detail) {
     send(P::make(P::kHello, {name, detail}));
 }

@@ -15,6 +15,9 @@ public:
 
     // Connects and waits until the link is up.
     bool connectTo(const QString& host, quint16 port, int timeoutMs = 10000);
+    // Tries again as soon as a try is refused, until the link is up: a program still starting
+    // is reached the moment it listens.
+    bool connectAsSoonAsListening(const QString& host, quint16 port, int timeoutMs);
     void hello(const QString& name, const QString& detail);
     void requestControl();
     void releaseControl();

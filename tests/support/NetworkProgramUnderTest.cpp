@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,16 @@ QString RunLoopbackAddress(int host) {
                                 (QRandomGenerator::global()->bounded(1u, 255u) << 16) |
                                 (QRandomGenerator::global()->bounded(1u, 255u) << 8);
     return QHostAddress(base + static_cast<quint32>(host)).toString();
+}
+
+quint16 FreePortOn(const QString& address) {
+    QTcpServer probe;
+    probe.listen(QHostAddress(address), 0);
+    return probe.serverPort();
+}
+
+QString ProtocolDateTime(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
 }
 
 QDateTime FirstBreakOfThisRun() {

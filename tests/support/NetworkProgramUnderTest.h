@@ -96,6 +96,10 @@ private:
 // A loopback address 127.r.s.host, r and s drawn once per test run, so that runs in other work
 // trees on the same machine never meet.
 QString RunLoopbackAddress(int host);
+// A port free on the address now, for a program or a peer to listen on.
+quint16 FreePortOn(const QString& address);
+// A moment as protocol lines write it.
+QString ProtocolDateTime(const QDateTime& moment);
 // The whole minute at least 90 s after the first call, the same for the whole test run: the
 // first break of programs that must still be waiting for it once they have started.
 QDateTime FirstBreakOfThisRun();

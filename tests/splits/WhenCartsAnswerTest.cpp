@@ -5,12 +5,14 @@
 #include "cCartStore.h"
 #include "cWhenCartsAnswer.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,6 +60,49 @@ TEST_F(StoreBeingRead, DroppedWorkNeverRuns) {
     ASSERT_TRUE(answering.wait(5000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(done.empty());
+}
+
+// The store answers on the read's thread before its signal reaches this one: work given in
+// between still waits behind the work before it.
+TEST_F(StoreBeingRead, WorkGivenOnceTheStoreAnswersWaitsBehindWorkNotYetRun) {
+    whenCartsAnswer.Run(store.get(), adds(1));
+    text.Go();
+    const QDeadlineTimer deadline(5000);
+    while (!store->AnswersAtOnce() && !deadline.hasExpired())
+        std::this_thread::yield();
+    ASSERT_TRUE(store->AnswersAtOnce());
+    EXPECT_TRUE(whenCartsAnswer.Waits(store.get()));
+    whenCartsAnswer.Run(store.get(), adds(2));
+    EXPECT_TRUE(done.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 5000));
+    EXPECT_EQ(done, std::vector<int>({1, 2}));
+    EXPECT_FALSE(whenCartsAnswer.Waits(store.get()));
+}
+
+// Waiting work that gives work of its own (a start-up cue that plays) has it run at once, not
+// behind the work still waiting; work that drops the rest (an unload) leaves it unrun.
+TEST_F(StoreBeingRead, WorkGivenByWaitingWorkRunsAtOnceAndADropEndsTheRest) {
+    whenCartsAnswer.Run(store.get(), [this] {
+        done.push_back(1);
+        whenCartsAnswer.Run(store.get(), adds(2));
+    });
+    whenCartsAnswer.Run(store.get(), [this] {
+        done.push_back(3);
+        whenCartsAnswer.Drop();
+    });
+    whenCartsAnswer.Run(store.get(), adds(4));
+    text.Go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 3; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, std::vector<int>({1, 2, 3}));
+}
+
+// Once dropped, nothing waits any more: the program is letting the store go.
+TEST_F(StoreBeingRead, AfterADropWorkRunsAsItIsGiven) {
+    whenCartsAnswer.Drop();
+    EXPECT_FALSE(whenCartsAnswer.Waits(store.get()));
+    whenCartsAnswer.Run(store.get(), adds(1));
+    EXPECT_EQ(done, std::vector<int>({1}));
 }
 
 TEST(WhenCartsAnswer, WithoutAStoreWorkRunsAtOnce) {

@@ -1,0 +1,43 @@
+#include "cWhenCartsAnswer.h"
+
+#include "IPlayoutAudio.h"
+#include "cCartListingSignal.h"
+
+#include <QScopedValueRollback>
+
+#include <utility>
+
+// Work given while earlier work waits waits behind it, so that the order holds.
+void cWhenCartsAnswer::Run(const IPlayoutAudio* store, std::function<void()> work) {
+    if (!Waits(store)) {
+        work();
+        return;
+    }
+    m_waiting.push_back(std::move(work));
+    if (!m_answering)
+        m_answering = connect(store->ListingSignal(), &cCartListingSignal::AnswersAtOnce, this,
+                              &cWhenCartsAnswer::runWaiting);
+}
+
+bool cWhenCartsAnswer::Waits(const IPlayoutAudio* store) const {
+    return !m_running && !m_dropped && store && store->ListingSignal() &&
+           (!m_waiting.empty() || !store->AnswersAtOnce());
+}
+
+void cWhenCartsAnswer::Drop() {
+    m_dropped = true;
+    disconnect(m_answering);
+    m_waiting.clear();
+}
+
+// One at a time, so that work dropped by the work before it (an unload after a nested loop)
+// never runs. What the work gives meanwhile runs at once, as the store answers by now.
+void cWhenCartsAnswer::runWaiting() {
+    disconnect(m_answering);
+    const QScopedValueRollback running(m_running, true);
+    while (!m_waiting.empty()) {
+        const std::function<void()> work = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        work();
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <deque>
+#include <functional>
+
+class IPlayoutAudio;
+
+// Work that asks the item store about single carts (a break's load, its play, a cart group's),
+// run once the store answers such questions at once: at a large catalogue its first read runs
+// on a thread of its own for a while after the start, and the main thread shows the window and
+// serves its links meanwhile instead of waiting. The work runs in the order given, at once when
+// the store answers already and nothing given before still waits.
+class cWhenCartsAnswer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void Run(const IPlayoutAudio* store, std::function<void()> work);
+    // Whether work given now would wait.
+    bool Waits(const IPlayoutAudio* store) const;
+    // The work still waiting is dropped, and from now on work runs as it is given: the
+    // program is letting the store go, and nothing that waits would ever run.
+    void Drop();
+
+private:
+    void runWaiting();
+
+    std::deque<std::function<void()>> m_waiting;
+    bool m_running = false;
+    bool m_dropped = false;
+    QMetaObject::Connection m_answering;
+};
