@@ -7,8 +7,9 @@
 struct LockFileHold; // the lock file as this process holds it
 
 // The lock that every load-change-replace of a file that another process may write (the
-// registry stores, a profile's settings shared by both programs) holds from before the load
-// until the file is replaced: a change made by another between the two would otherwise be lost.
+// registry stores, a profile's settings shared by both programs, the cart catalogue) holds from
+// before the load until the file is replaced: a change made by another between the two would
+// otherwise be lost.
 // It is a lock on a file of the writer's own name beside the file, which is never removed, so
 // that every process locks the same one. The system gives up the lock of a process that ends, so
 // a dead holder never blocks anybody; a holder that keeps it too long is not waited for past
