@@ -72,12 +72,17 @@ FileGroupCommit::FileGroupCommit(FileGroupRecord record, WriterFiles::Held prima
 // the group, the file itself) only by being put back. Anything else was changed by someone else.
 // Until the file's new content takes its place nothing of the writer's touches the file or what
 // kept it, so those must be exactly as stamped: an edit in place dates the change anew even when
-// it keeps the size and sets the modification time back.
-FileGroupCommit::State FileGroupCommit::stateOf(const File& file) {
-    const std::optional<Made> target = Made::at(file.target);
+// it keeps the size and sets the modification time back. Only a file that is another file of the
+// group too (one file by two names) is dated anew by that other's replacement.
+FileGroupCommit::State FileGroupCommit::stateOf(const File& file) const {
     if (present(file.written)) {
-        const bool keptIntact = file.kept.isEmpty() || Made::at(file.kept) == file.keptMade;
-        return Made::at(file.written) == file.writtenMade && target == file.oldMade && keptIntact
+        const bool shared = isAnotherFilesToo(file);
+        const auto intact = [shared](const QString& path, const std::optional<Made>& made) {
+            return shared ? holds(path, made) : Made::at(path) == made;
+        };
+        const bool keptIntact = file.kept.isEmpty() || intact(file.kept, file.keptMade);
+        return Made::at(file.written) == file.writtenMade && intact(file.target, file.oldMade) &&
+                       keptIntact
                    ? State::Waiting
                    : State::Changed;
     }
@@ -89,10 +94,19 @@ FileGroupCommit::State FileGroupCommit::stateOf(const File& file) {
                                                                     : State::Changed;
 }
 
+bool FileGroupCommit::isAnotherFilesToo(const File& file) const {
+    return file.oldMade &&
+           std::any_of(m_record.files.cbegin(), m_record.files.cend(), [&file](const File& other) {
+               return &other != &file && other.oldMade &&
+                      other.oldMade->device == file.oldMade->device &&
+                      other.oldMade->inode == file.oldMade->inode;
+           });
+}
+
 FileGroupCommit::Whole FileGroupCommit::whole() const {
     const auto all = [this](auto test) {
         return std::all_of(m_record.files.cbegin(), m_record.files.cend(),
-                           [&test](const File& file) { return test(stateOf(file)); });
+                           [this, &test](const File& file) { return test(stateOf(file)); });
     };
     if (all([](State state) { return state == State::Replaced; }))
         return Whole::New;

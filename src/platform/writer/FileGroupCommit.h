@@ -51,7 +51,8 @@ private:
 
     FileGroupCommit(FileGroupRecord record, WriterFiles::Held primary);
 
-    static State stateOf(const File& file);
+    State stateOf(const File& file) const;
+    bool isAnotherFilesToo(const File& file) const;
     Whole whole() const;
     bool keepOldContents(QString& error);
     int keep(File& file);

@@ -102,7 +102,7 @@ void FileGroupCommit::finishFromRecord() {
     }
     const bool begunToPutBack =
         std::any_of(m_record.files.cbegin(), m_record.files.cend(),
-                    [](const File& file) { return stateOf(file) == State::PutBack; });
+                    [this](const File& file) { return stateOf(file) == State::PutBack; });
     QString error;
     if (begunToPutBack || !putInPlace(error))
         putBack(error);

@@ -29,6 +29,8 @@
 #include <functional>
 #include <optional>
 
+#include <unistd.h>
+
 namespace FileGroupTest {
 
 QString folder(const QString& name) {
@@ -529,6 +531,39 @@ TEST(FileGroupCommit, AFileEditedInPlaceAfterAStopKeepsTheEdit) {
         QDir(folder("one")).removeRecursively();
         QDir(folder("two")).removeRecursively();
     }
+}
+
+// Two files of a group that are one file by two names (hard links, as a user may have made them):
+// replacing the one dates the other's change anew, which is the writer's own doing. The group
+// goes in whole, and so does the next start for a save stopped between the two.
+TEST(FileGroupCommit, FilesThatAreOneFileByTwoNamesGoInTogether) {
+    const Group group = groupIn("one", "two");
+    const auto prepare = [&] {
+        group.prepare();
+        QFile::remove(group.second);
+        ASSERT_EQ(::link(QFile::encodeName(group.first).constData(),
+                         QFile::encodeName(group.second).constData()),
+                  0);
+    };
+    const auto isNew = [&] {
+        return TestFiles::read(group.first) == "new first" &&
+               TestFiles::read(group.second) == "new second";
+    };
+    prepare();
+    ASSERT_TRUE(group.save());
+    EXPECT_TRUE(isNew()) << group.state().toStdString();
+    StoppedSave::Stop stop;
+    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
+        prepare();
+        stop = StoppedSave::run(step, [&] { return group.save(); });
+        ASSERT_TRUE(stop.stopped);
+        if (!stop.step.startsWith("replaced"))
+            startAgain({"one", "two"});
+    }
+    const ReportedLines reported;
+    startAgain({"one", "two"});
+    EXPECT_TRUE(isNew()) << group.state().toStdString() << reported.text().toStdString();
+    EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
 }
 
 // A group across two folders stopped once its first file took its place, one folder away at the
