@@ -91,6 +91,13 @@ protected:
         return child<QWidget>(editor, QStringLiteral("%1(%2)").arg(name).arg(n))->isEnabled();
     }
     QStringList localLog(int n) { return readLines(split(n).GetDestLogFileName(logDay(), false)); }
+    // Four splits' logs, each the lines given for its chain.
+    static QList<QStringList> onFourChains(const std::function<QStringList(const char*)>& linesOn) {
+        QList<QStringList> logs;
+        for (const char* chain : {"A", "B", "C", "D"})
+            logs.append(linesOn(chain));
+        return logs;
+    }
 
     std::function<std::optional<QString>(QWidget*, const QString&)> browseForCart;
 };
@@ -452,12 +459,11 @@ TEST_F(BreakEditor, FewerSplitsShareTheWidthOfFourAndOneListSpreadsOverTwoColumn
 // columns has no tab.
 TEST_F(BreakEditor, LongCartNumbersReadWholeAndShortTitlesTakeOneLine) {
     store.carts.insert("200123", {"Lantern Books", 30});
-    QList<QStringList> logs;
-    for (const char* chain : {"A", "B", "C", "D"})
-        logs.append({line("10:00:00", chain, "200123", "Lantern Books", 30),
-                     line("10:00:00", chain, "1030", "Riverside Pharmacy", 30),
-                     line("10:00:00", chain, "2001", "Ad", 20)});
-    loadSplits(logs);
+    loadSplits(onFourChains([](const char* chain) {
+        return QStringList{line("10:00:00", chain, "200123", "Lantern Books", 30),
+                           line("10:00:00", chain, "1030", "Riverside Pharmacy", 30),
+                           line("10:00:00", chain, "2001", "Ad", 20)};
+    }));
     for (int count = 1; count <= 4; ++count) {
         SCOPED_TRACE(count);
         splits.Settings().SetNumberSplits(static_cast<std::int16_t>(count));
@@ -486,12 +492,11 @@ TEST_F(BreakEditor, LongCartNumbersReadWholeAndShortTitlesTakeOneLine) {
 // With four splits, every text of the editor reads whole: the split names, the break's date and
 // time, the stretch length, every cart number (an unknown 99999 too), description and length.
 TEST_F(BreakEditor, EveryTextReadsWholeWithFourSplits) {
-    QList<QStringList> logs;
-    for (const char* chain : {"A", "B", "C", "D"})
-        logs.append({line("10:00:00", chain, "1030", "Riverside Pharmacy Morning 2", 30),
-                     line("10:00:00", chain, "2001", "Copperfield Gym", 20),
-                     line("10:00:00", chain, "TSTRETCH", "", 9999)});
-    loadSplits(logs);
+    loadSplits(onFourChains([](const char* chain) {
+        return QStringList{line("10:00:00", chain, "1030", "Riverside Pharmacy Morning 2", 30),
+                           line("10:00:00", chain, "2001", "Copperfield Gym", 20),
+                           line("10:00:00", chain, "TSTRETCH", "", 9999)};
+    }));
     split(3).SetSplitName("North Coast");
     split(4).SetSplitName("South Valley");
     const auto editor = openEditor();
