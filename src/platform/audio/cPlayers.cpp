@@ -29,13 +29,15 @@ cPlayers::~cPlayers() {
 void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPlayer) {
     dropPlayers();
     m_engine = std::make_unique<cAudioEngine>(playerCount, deviceOfPlayer, m_mode);
-    connect(m_engine.get(), &cAudioEngine::StreamEventRaised, this, &cPlayers::handleStreamEvent,
-            Qt::QueuedConnection);
+    m_engineReports = std::make_unique<QObject>();
+    connect(
+        m_engine.get(), &cAudioEngine::StreamEventRaised, m_engineReports.get(),
+        [this](const StreamEvent& event) { handleStreamEvent(event); }, Qt::QueuedConnection);
     m_engine->SetTimeReportsWanted(hasEventListeners());
     // After the players heard of it: one message for the failure, however many players it hit.
     // The program hears of it first, so what it shows is true while the message waits.
     connect(
-        m_engine.get(), &cAudioEngine::OutputFailed, this,
+        m_engine.get(), &cAudioEngine::OutputFailed, m_engineReports.get(),
         [this](const QString& text) {
             emit OutputFailed(text);
             if (m_showErrors)
@@ -65,6 +67,8 @@ void cPlayers::dropPlayers() {
         player->Abandon();
     m_recorder.reset();
     m_players.clear();
+    m_heldReports.clear();
+    m_engineReports.reset();
     m_engine.reset();
 }
 

@@ -63,6 +63,10 @@ private:
 
     cAudioEngine::OutputMode m_mode = cAudioEngine::OutputMode::Automatic;
     IAudioSettings* m_audioSettings = nullptr;
+    // What an engine reports reaches the players through this, made and let go with the engine:
+    // what is still on its way when the engine goes is let go with it, so nothing an engine
+    // raised ever reaches players that came after it, or none at all.
+    std::unique_ptr<QObject> m_engineReports;
     std::unique_ptr<cAudioEngine> m_engine;
     std::vector<std::unique_ptr<cPlayer>> m_players;
     std::unique_ptr<cRecorder> m_recorder;

@@ -1,5 +1,6 @@
 #include "AudioTestFiles.h"
 #include "AudioTestHelpers.h"
+#include "FakeAudioSettings.h"
 #include "IItemList.h"
 #include "PlayerCodes.h"
 #include "cPlayer.h"
@@ -570,6 +571,100 @@ TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeard
     expectStartedAt(second, 400);
     expectStartedAt(player.LastPlayLogEntry(), 0);
     EXPECT_NEAR(second->SecondsPlayed(), 1.0f, 0.01f);
+}
+
+// Runs its act once, as soon as it can after being posted: ahead of every event of normal
+// priority posted before it.
+class PostedAhead : public QObject {
+public:
+    explicit PostedAhead(std::function<void()> act) : m_act(std::move(act)) {}
+    void Post() {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+    bool Acted() const { return m_acted; }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (!std::exchange(m_acted, true))
+            m_act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+    bool m_acted = false;
+};
+
+// A list plays past its first item's end in one step of the clock, as when the user-interface
+// thread is busy: the engine raises the first item's end, the second's start and the time
+// reports, and before the players hear of any of it the act runs.
+class ReportsOnTheirWay : public PlayerEngineTest {
+protected:
+    void SetUp() override {
+        PlayerEngineTest::SetUp();
+        ASSERT_TRUE(m_carts.AddCart("0001", 0.4));
+        ASSERT_TRUE(m_carts.AddCart("0002", 1.0));
+        listener = std::make_unique<PlayerEventLog>(Players(2));
+        IPlayer& player = *Players().Player(1);
+        ASSERT_TRUE(player.ListAddList(*List({"0001", "0002"})));
+        ASSERT_TRUE(player.ItemList()->CueItems(100));
+        ASSERT_TRUE(player.Play(nullptr, true));
+        RunClock(100);
+        // The decoder has caught up once the first item's start is heard.
+        ASSERT_TRUE(WaitUntil([&] { return listener->Count(kEventListItemStarted) == 1; }));
+    }
+
+    // On the silent output the engine raises its reports on this thread, where they are queued
+    // to the players: the act is posted ahead of them once the second item has begun.
+    void ActWhileOnTheirWay(std::function<void()> act) {
+        PostedAhead ahead(std::move(act));
+        QObject::connect(Players().Engine(), &cAudioEngine::StreamEventRaised, &ahead,
+                         [&ahead](const StreamEvent& event) {
+                             if (event.Code == kEventTimeReport && event.Position >= 0.45)
+                                 ahead.Post();
+                         });
+        Clock::advance(450);
+        ASSERT_TRUE(WaitUntil([&] { return ahead.Acted(); }));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::unique_ptr<PlayerEventLog> listener;
+};
+
+// The program's end: its listeners go, then the players close, with the reports still on their
+// way. They go with the players: nothing reaches anyone after the close, and the collection goes
+// on answering.
+TEST_F(ReportsOnTheirWay, AreLetGoWithThePlayersThatClose) {
+    ActWhileOnTheirWay([&] {
+        listener.reset();
+        Players().Close();
+    });
+    PlayerEventLog afterTheClose(Players());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(afterTheClose.Entries().isEmpty());
+    EXPECT_EQ(Players().Count(), 0);
+    EXPECT_EQ(Players().Player(1), nullptr);
+}
+
+// New audio settings make the players again: the old engine's reports reach none of the new
+// players, though the first of them is loaded as the old one was.
+TEST_F(ReportsOnTheirWay, ReachNoneOfThePlayersMadeAgain) {
+    FakeAudioSettings settings(2);
+    IPlayer* fresh = nullptr;
+    ActWhileOnTheirWay([&] {
+        Players().SetAudioSettings(&settings);
+        fresh = Players().Player(1);
+        ASSERT_TRUE(fresh->ListAddList(*List({"0001", "0002"})));
+        ASSERT_TRUE(fresh->ItemList()->CueItems(100));
+        listener->Clear();
+    });
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(listener->Codes().isEmpty()) << listener->Codes().size();
+    EXPECT_EQ(listener->Count(kEventTimeReport), 0);
+    EXPECT_EQ(fresh->ItemList()->ListIndex(), 0);
+    EXPECT_EQ(fresh->Status(), kStatusCued);
 }
 
 } // namespace
