@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "IGeneralUtility.h"
+#include "LogSink.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -89,6 +90,25 @@ Presenter& currentPresenter() {
     return presenter;
 }
 
+int& unattendedCount() {
+    static int count = 0;
+    return count;
+}
+
+// What closing the box answers.
+Answer closedAnswer(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    case Buttons::Ok:
+        break;
+    }
+    return Answer::Ok;
+}
+
 } // namespace
 
 // Right after a dialog closes, and until the window system hands the focus back, the active
@@ -112,8 +132,24 @@ Answer show(const QString& text, Buttons buttons, Icon icon, const QString& titl
     Request request{text, title, buttons, icon, defaultButton};
     if (request.title.isEmpty())
         request.title = IGeneralUtility::GetApplication().title;
+    if (IsUnattended()) {
+        LogSink::Write(QStringLiteral("Not shown, nobody is there to answer: ") + text);
+        return closedAnswer(buttons);
+    }
     const Presenter& presenter = currentPresenter();
     return presenter ? presenter(request) : showDialog(request);
+}
+
+Unattended::Unattended() {
+    ++unattendedCount();
+}
+
+Unattended::~Unattended() {
+    --unattendedCount();
+}
+
+bool IsUnattended() {
+    return unattendedCount() > 0;
 }
 
 Presenter setPresenter(Presenter presenter) {

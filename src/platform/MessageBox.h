@@ -37,4 +37,16 @@ QWidget* OwnerWindow();
 // Installs a presenter and gives back the one it replaces; an empty one restores the dialog.
 Presenter setPresenter(Presenter presenter);
 
+// While one lives nobody is there to answer (the program is ending): a box is not shown but
+// answered at once as closing it answers (Cancel, else No, else OK), and its text goes to the
+// debug log. What would refuse something until a person had read why gives way instead.
+class Unattended {
+public:
+    Unattended();
+    ~Unattended();
+    Unattended(const Unattended&) = delete;
+    Unattended& operator=(const Unattended&) = delete;
+};
+bool IsUnattended();
+
 } // namespace MessageBox

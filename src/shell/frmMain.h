@@ -4,6 +4,7 @@
 #include "IHardware3Callback.h"
 #include "INetworkMasterWindow.h"
 #include "ISplitWindowHost.h"
+#include "MessageBox.h"
 #include "ProgramStartup.h"
 #include "SDDateTime.h"
 #include "cMainTick.h"
@@ -363,6 +364,8 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_confirmedQuit = false;
+    // From the unload's request on: nobody may be there to answer.
+    std::optional<MessageBox::Unattended> m_unattended;
     int m_rangeBase = 0;
     // Non-zero while the window itself changes the selected tab: the tab click then does nothing.
     std::array<QTimer, kCartGroupPanels> m_cartGroupFlash;

@@ -470,6 +470,10 @@ void frmMain::savePlacement() const {
 void frmMain::Unload() {
     if (m_unloaded)
         return;
+    // Whoever asked (a signal, Exit, the close box), the end waits for nobody: no box waits for
+    // an answer, and a window busy with work that refuses its close stops the work instead.
+    if (!m_unattended)
+        m_unattended.emplace();
     // The code under a nested loop goes on once it ends, with what it had: the unload waits.
     if (NestedEvents::Running()) {
         NestedEvents::AfterUnwinding(this, [this] { Unload(); });

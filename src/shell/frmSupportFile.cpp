@@ -262,6 +262,12 @@ bool frmSupportFile::eventFilter(QObject* watched, QEvent* event) {
 bool frmSupportFile::refusedWhileBusy() {
     if (!m_busy)
         return false;
+    // Nobody is there to read why (the program is ending): the work stops instead, and the
+    // window closes while it winds down, keeping nothing it made.
+    if (MessageBox::IsUnattended()) {
+        cmdStop_Click();
+        return false;
+    }
     warn(QStringLiteral(
         "You cannot close this window while a support file is being generated/uploaded"));
     return true;
@@ -333,6 +339,8 @@ void frmSupportFile::cmdEditPerson_Click() {
 }
 
 bool frmSupportFile::showContactDialog() {
+    if (stopping())
+        return false;
     bool confirmed = false;
     m_generator.ContactDetails().ShowContactDialog(true, ColourValue::kButtonFace, confirmed);
     return confirmed;

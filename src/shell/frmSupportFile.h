@@ -125,6 +125,8 @@ private:
     bool showContactDialog();
     // The progress handlers: events run meanwhile, so Stop is seen; the answer is whether to stop.
     bool progressed(int percent);
+    // Stop was pressed, or the program is ending: nothing more is asked, sent or kept.
+    bool stopping() const;
 
     cSplits* m_splits = nullptr;
     IPlayoutGeneral* m_playout = nullptr;

@@ -123,7 +123,11 @@ void frmSupportFile::connectGenerator() {
 bool frmSupportFile::progressed(int percent) {
     NestedEvents::RunPendingOnce([this] { m_stopRequested = true; });
     prgProgress->setValue(percent);
-    return m_stopRequested;
+    return stopping();
+}
+
+bool frmSupportFile::stopping() const {
+    return m_stopRequested || MessageBox::IsUnattended();
 }
 
 void frmSupportFile::cmdMakeFile_Click() {
@@ -279,9 +283,13 @@ void frmSupportFile::returnToIdle() {
 }
 
 void frmSupportFile::SendOrSaveSupportFile() {
-    if (!askedYes(QStringLiteral("Do you want to automatically upload this Support File to "
-                                 "Brackwell?\n\nNote that you must be connected to the internet "
-                                 "before clicking 'Yes'"))) {
+    const bool upload = askedYes(QStringLiteral(
+        "Do you want to automatically upload this Support File to Brackwell?\n\nNote that you "
+        "must be connected to the internet before clicking 'Yes'"));
+    // Stopped while it asked: the file is neither sent nor kept.
+    if (stopping())
+        return;
+    if (!upload) {
         m_generator.SaveFile();
         return;
     }
@@ -322,6 +330,7 @@ void frmSupportFile::SendOrSaveSupportFile() {
             }
         }
     }
-    if (result != SupportFileGenerator::urSent && result != SupportFileGenerator::urCancelled)
+    if (result != SupportFileGenerator::urSent && result != SupportFileGenerator::urCancelled &&
+        !stopping())
         m_generator.SaveFile();
 }

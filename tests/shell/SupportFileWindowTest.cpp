@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -436,6 +437,47 @@ TEST_F(SupportFileWindow, ClosingIsRefusedWhileTheFileIsMade) {
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+// The program ends while the file is packed, or while the window asks whether to upload it:
+// nobody may be there to answer from then on, and every modal window is closed. The window
+// stops its work and closes without a word; nothing more is asked, sent or kept, and no part of
+// the file stays behind.
+TEST_F(SupportFileWindow, WhenTheProgramEndsTheWorkStopsAndTheWindowClosesKeepingNothing) {
+    TestFiles::write(splits.Split(1)->GetDestLogFileName(logDay(), false),
+                     QByteArray(1024 * 1024, 'x'));
+    chooseDays(logDay(), logDay());
+    const QString question = "Do you want to automatically upload this Support File";
+    for (const bool atTheQuestion : {false, true}) {
+        SCOPED_TRACE(atTheQuestion ? "at the question" : "while it packs");
+        makeWindow();
+        window->show();
+        messages.clear();
+        std::optional<MessageBox::Unattended> unattended;
+        const auto programEnds = [&] {
+            unattended.emplace();
+            window->close();
+        };
+        QObject::connect(&window->Generator(), &SupportFileGenerator::CreateProgress, window.get(),
+                         [&](int percent, bool&) {
+                             if (!atTheQuestion && percent > 0 && !unattended)
+                                 programEnds();
+                         });
+        MessageBox::setPresenter([&](const MessageBox::Request& request) {
+            messages.append(request.text);
+            if (!request.text.startsWith(question))
+                return answer(request.text);
+            programEnds();
+            return MessageBox::Answer::No; // as the closing of the box answers
+        });
+        window->cmdMakeFile_Click();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->result(), QDialog::Rejected);
+        EXPECT_EQ(messages.size(), atTheQuestion ? 1 : 0) << messages.join(" | ").toStdString();
+        EXPECT_FALSE(QFile::exists(savePath));
+        EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
+        EXPECT_FALSE(window->Busy());
+    }
 }
 
 TEST_F(SupportFileWindow, UploadOutcomesAndWhenTheFileIsSavedInstead) {

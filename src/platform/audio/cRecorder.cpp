@@ -161,7 +161,9 @@ bool cRecorder::Close(int saveMode) {
     stopInput();
     sf_close(m_output);
     m_output = nullptr;
-    if (saveMode == kSaveAsk) {
+    // With nobody there to say (the program is ending) it is neither stored nor thrown away.
+    const bool unanswered = saveMode == kSaveAsk && MessageBox::IsUnattended();
+    if (saveMode == kSaveAsk && !unanswered) {
         const QString question = QStringLiteral("Do you want to keep the recording for cart %1?")
                                      .arg(m_item->Reference());
         saveMode = MessageBox::show(question, MessageBox::Buttons::YesNo,
@@ -172,10 +174,13 @@ bool cRecorder::Close(int saveMode) {
     const bool kept = saveMode == kSaveKeep && keep();
     // A recording that was to be kept but could not be stored stays where it was recorded.
     const bool lost = saveMode == kSaveKeep && !kept;
-    if (lost)
-        LogSink::Write(QStringLiteral("The recording for cart %1 could not be stored; it is kept "
-                                      "in '%2'")
-                           .arg(m_item->Reference(), m_file));
+    if (lost || unanswered)
+        LogSink::Write(QStringLiteral("The recording for cart %1 %2; it is kept in '%3'")
+                           .arg(m_item->Reference(),
+                                lost ? QStringLiteral("could not be stored")
+                                     : QStringLiteral("was not stored, as nobody was there to "
+                                                      "say whether to keep it"),
+                                m_file));
     else if (!m_file.isEmpty())
         QFile::remove(m_file);
     m_file.clear();

@@ -42,6 +42,10 @@ protected:
         return recorder.Close(saveMode);
     }
 
+    static QStringList recordingsKept() {
+        return QDir(DataRoot::tempFolder()).entryList({"recording-0050-*.wav"}, QDir::Files);
+    }
+
     struct Event {
         int Code;
         QString Reference;
@@ -74,6 +78,17 @@ TEST_F(RecorderTest, AskedAndRefusedRecordingIsDiscarded) {
     EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
 }
 
+// The program ends while it records, and nobody is there to say whether to keep it: it is not
+// asked, the cart keeps what it had, and the recording stays where it was recorded.
+TEST_F(RecorderTest, AskedWithNobodyToAnswerTheRecordingStaysAsideAndTheCartAsItWas) {
+    const MessageBox::Unattended unattended;
+    ASSERT_TRUE(RecordFor(300, kSaveAsk));
+    EXPECT_TRUE(TestEnvironment::shownMessages().isEmpty());
+    EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
+    EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
+    EXPECT_EQ(recordingsKept().size(), 1);
+}
+
 // The store refuses the recording: it stays on disk, Close says so and the cart keeps what it had.
 TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
     IRecorder& recorder = *m_players.Recorder();
@@ -89,8 +104,7 @@ TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
     EXPECT_FALSE(recorder.Close(kSaveKeep));
     EXPECT_EQ(recorder.Status(), kRecorderIdle);
     EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
-    const QStringList kept =
-        QDir(DataRoot::tempFolder()).entryList({"recording-0050-*.wav"}, QDir::Files);
+    const QStringList kept = recordingsKept();
     ASSERT_EQ(kept.size(), 1);
     EXPECT_GT(QFileInfo(DataRoot::tempFolder() + "/" + kept[0]).size(), 44);
 }
