@@ -248,6 +248,10 @@ void cHardwareManager::closeIOCard(int card) {
 
 void cHardwareManager::CloseCards() {
     m_timer.stop();
+    // What was switched since the last poll (the program's end switches its lines off just
+    // before) reaches the cards before they close.
+    if (m_checkingEnabled)
+        pollCards(kWriteOutputs);
     for (int card = 1; card <= kNumberCards; ++card) {
         if (m_boxes[card])
             m_boxes[card]->Close();
@@ -283,6 +287,12 @@ void cHardwareManager::applyInput(int card, int line, bool level) {
 void cHardwareManager::UpdateHardware(int doHardware) {
     if (!m_checkingEnabled)
         return;
+    pollCards(doHardware);
+    emit LinesChanged();
+    emit Polled();
+}
+
+void cHardwareManager::pollCards(int doHardware) {
     m_flashOn = FlashOnAt(Clock::now().time().msecsSinceStartOfDay() / 1000.0);
     for (int card = 1; card <= kNumberCards; ++card) {
         switch (Card(card).Type) {
@@ -300,8 +310,6 @@ void cHardwareManager::UpdateHardware(int doHardware) {
             break;
         }
     }
-    emit LinesChanged();
-    emit Polled();
 }
 
 void cHardwareManager::pollSerial(int card, int doHardware) {

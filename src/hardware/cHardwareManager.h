@@ -33,6 +33,7 @@ public:
     void Reload(bool enableChecking);
     // One poll of all cards.
     void UpdateHardware(int doHardware);
+    // Writes the outputs as they stand, then closes every card.
     void CloseCards();
 
     // While false no card is read or written, no pulse ends and no serial message is taken.
@@ -68,6 +69,7 @@ private:
     void openSerial(int card);
     void openIOCard(int card);
     void closeIOCard(int card);
+    void pollCards(int doHardware);
     void pollSerial(int card, int doHardware);
     void pollIOCard(int card, int doHardware);
     void pollJoystick(int card);

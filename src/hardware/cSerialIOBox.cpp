@@ -55,8 +55,11 @@ bool cSerialIOBox::Open(int port, QString& error) {
 }
 
 void cSerialIOBox::Close() {
-    if (m_port.isOpen())
-        m_port.close();
+    if (!m_port.isOpen())
+        return;
+    // The port's close drops what it still buffers: the last outputs sent go out first.
+    m_port.flush();
+    m_port.close();
 }
 
 bool cSerialIOBox::Send(const QString& message) {

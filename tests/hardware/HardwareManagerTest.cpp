@@ -115,6 +115,21 @@ TEST_F(HardwareManagerTest, OutputPortsAreWrittenOnTheFirstPollAndThenOnlyOnChan
     EXPECT_EQ(writes().size(), 3) << "a reload writes every port again";
 }
 
+// The program's end switches its lines off and closes the cards before the next poll: the last
+// outputs are written first.
+TEST_F(HardwareManagerTest, OutputsSwitchedJustBeforeTheCardsCloseAreWrittenBeforeTheClose) {
+    ioCard();
+    manager.LoadSettings(true);
+    ASSERT_TRUE(SetHardware(12, hwOn));
+    poll();
+    ASSERT_TRUE(SetHardware(12, hwOff));
+    ASSERT_TRUE(SetHardware(10, hwOn));
+    manager.CloseCards();
+    const QStringList calls = dio->Calls;
+    EXPECT_EQ(writes(), QStringList({"Write 1 0 8", "Write 1 0 2"}));
+    EXPECT_LT(calls.lastIndexOf("Write 1 0 2"), calls.lastIndexOf("Close 1"));
+}
+
 TEST_F(HardwareManagerTest, ProgrammableBoardsWriteTheirOutputsAfterTheInputPorts) {
     addBoard(1, 39, 0, 0, {0, 1, 1});
     makeCard(1, hwCardAdvantech, 1);

@@ -65,6 +65,19 @@ TEST_F(SerialIOBoxTest, TheBoxIsConfiguredOnceWrittenOnChangeAndAskedEveryPoll) 
     EXPECT_EQ(box.messages, QStringList({"!C15", "!W80", "!R", "!R", "!R"}));
 }
 
+// The program's end switches its lines off and closes the box before the next poll: the last
+// outputs reach the box first.
+TEST_F(SerialIOBoxTest, OutputsSwitchedJustBeforeTheBoxClosesReachIt) {
+    serialCard({1, 2, 3, 4});
+    manager.LoadSettings(true);
+    ASSERT_TRUE(SetHardware(5, hwOn));
+    poll();
+    ASSERT_TRUE(box.waitFor("!W16"));
+    ASSERT_TRUE(SetHardware(5, hwOff));
+    manager.CloseCards();
+    EXPECT_TRUE(box.waitFor("!W0")) << box.messages.join('|').toStdString();
+}
+
 TEST_F(SerialIOBoxTest, ABoxWithoutInputsIsNeverAskedForThem) {
     serialCard({});
     line(1, 8).ActiveLow = true;
