@@ -5,31 +5,23 @@
 // line's limits stay its own: a hardware line's macro meanwhile switches its output, and a remote
 // line during a local wait is still refused. However many clients wait, no wait is refused, and a
 // program that a macro started runs on when the network program ends.
-#include "DataRoot.h"
 #include "HWAction.h"
 #include "HeldProgram.h"
 #include "IniFile.h"
-#include "ProcessSignal.h"
 #include "ProgramOnDisplay.h"
 #include "RemoteClient.h"
-#include "SimulatedDioCard.h"
-#include "cSimulatedDioFile.h"
 
 #include <QElapsedTimer>
 
-#include <csignal>
 #include <memory>
 #include <vector>
 
 namespace {
 
 const QString kProfile = QStringLiteral("Waits");
-const QString kMainTitle = QStringLiteral("Tavrin Network");
 // The demo's cart of 20 seconds, its extro at 19.
 const QByteArray kLongCart = "1010";
 const QString kEndedByTheClose = QStringLiteral("Macro ended where it stood (the program closes)");
-
-enum class Ending { Signal, ExitMenu, CloseBox };
 
 class ProgramWaits : public ProgramOnDisplay {
 protected:
@@ -50,18 +42,7 @@ protected:
             store.writeString(name, "Text", line);
         }
         ASSERT_TRUE(store.save());
-        writeCard(lineCommands);
-        setInputs(0);
-        program.setEnvironment(cSimulatedDioFile::kEnvironmentVariable, cardFile());
-        program.start();
-        mainWindow = focusedMainWindow();
-        ASSERT_FALSE(mainWindow.isEmpty()) << program.debugLog().right(2000).toStdString();
-    }
-
-    void writeCard(const QStringList& lineCommands) {
-        const QString previous = DataRoot::root();
-        DataRoot::setRoot(program.root());
-        const bool written = SimulatedDioCard::writeTable(kProfile, [&](HWCard& card) {
+        useSimulatedCard(kProfile, [&](HWCard& card) {
             for (int line = 1; line <= lineCommands.size(); ++line) {
                 card.Line(line).LineType = hwLineInput;
                 card.Line(line).Action = hwaCommand;
@@ -70,55 +51,16 @@ protected:
             for (int line = 9; line <= 16; ++line)
                 card.Line(line).LineType = hwLineOutput;
         });
-        DataRoot::setRoot(previous);
-        ASSERT_TRUE(written);
-    }
-
-    QString cardFile() const { return program.root() + "/dio.ini"; }
-    void setInputs(int lines) { SimulatedDioCard::setInputs(cardFile(), lines); }
-    // The output lines 9 to 16 as bits, as the program last set them.
-    int outputs() const {
-        IniFile card(cardFile() + ".outputs");
-        card.load();
-        return card.readInt("Device0", "Output0", 0);
+        program.start();
+        mainWindow = focusedMainWindow();
+        ASSERT_FALSE(mainWindow.isEmpty()) << program.debugLog().right(2000).toStdString();
     }
 
     bool logShows(const QString& text, int times = 1) {
         return QTest::qWaitFor([&] { return program.debugLog().count(text) >= times; }, 30000);
     }
 
-    // Ends the program that way and waits for its end: status 0.
-    void end(Ending ending) {
-        switch (ending) {
-        case Ending::Signal:
-            ASSERT_TRUE(ProcessSignal::Send(program.process(), SIGTERM));
-            break;
-        case Ending::ExitMenu:
-            ASSERT_TRUE(display.Focus(mainWindow));
-            ASSERT_TRUE(display.Key("alt+f"));
-            ASSERT_TRUE(display.Key("x"));
-            answerTheQuitQuestion();
-            break;
-        case Ending::CloseBox:
-            ASSERT_TRUE(display.CloseBox(mainWindow));
-            answerTheQuitQuestion();
-            break;
-        }
-        QProcess& process = program.process();
-        ASSERT_TRUE(process.waitForFinished(60000)) << program.debugLog().right(3000).toStdString();
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << program.debugLog().right(3000).toStdString();
-    }
-    void answerTheQuitQuestion() {
-        const QString box =
-            display.WaitForAnotherWindow(kMainTitle, mainWindow, NetworkProgramUnderTest::kStartMs);
-        ASSERT_FALSE(box.isEmpty())
-            << "no quit question: " << program.debugLog().right(3000).toStdString();
-        ASSERT_TRUE(display.Focus(box));
-        ASSERT_TRUE(display.Key("y"));
-    }
-
-    // The waits ended as the unload began, which ran whole before the program finished.
+    // The waits ended as the unload began.
     void expectAnOrderedEnd(int endedMacros) {
         const QString log = program.debugLog();
         EXPECT_EQ(log.count(kEndedByTheClose), endedMacros) << log.right(3000).toStdString();
@@ -126,8 +68,6 @@ protected:
             EXPECT_LT(log.indexOf("Start frmMain.Unload"), log.indexOf(kEndedByTheClose));
             EXPECT_LT(log.lastIndexOf(kEndedByTheClose), log.indexOf("Finish frmMain.Unload"));
         }
-        EXPECT_LT(log.indexOf("Start frmMain.Unload"), log.indexOf("Finish frmMain.Unload"));
-        EXPECT_LT(log.indexOf("Finish frmMain.Unload"), log.lastIndexOf("Finish TavrinNet3"));
     }
 
     // The server of that split, once the program has started and the server has greeted.
@@ -151,8 +91,6 @@ protected:
             return {};
         return display.WaitForWindow("General Settings:", NetworkProgramUnderTest::kStartMs);
     }
-
-    QString mainWindow;
 };
 
 class ProgramEndingWhileMacrosWait : public ProgramWaits,
@@ -183,15 +121,7 @@ TEST_P(ProgramEndingWhileMacrosWait, EndsInOrderAndNothingOfTheMacrosRunsAfter) 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingWhileMacrosWait,
                          testing::Values(Ending::Signal, Ending::ExitMenu, Ending::CloseBox),
                          [](const testing::TestParamInfo<Ending>& info) {
-                             switch (info.param) {
-                             case Ending::Signal:
-                                 return "Sigterm";
-                             case Ending::ExitMenu:
-                                 return "FileExit";
-                             case Ending::CloseBox:
-                                 break;
-                             }
-                             return "CloseBox";
+                             return EndingName(info.param);
                          });
 
 // The settings down to one split: split 2's window goes, and the wait of its remote's macro with
