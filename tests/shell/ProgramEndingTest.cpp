@@ -100,7 +100,9 @@ protected:
         const qsizetype recordsFrom = program.files("*.rec").size();
         program.start();
         mainWindow = focusedMainWindow();
-        ASSERT_FALSE(mainWindow.isEmpty()) << program.debugLog().right(2000).toStdString();
+        ASSERT_FALSE(mainWindow.isEmpty())
+            << (display.IsRunning() ? "" : "the X display has ended; ")
+            << program.debugLog().right(2000).toStdString();
         ASSERT_TRUE(program.debugLog().mid(logFrom).contains("players on sound devices"));
         FakePlayoutClient playout;
         ASSERT_TRUE(QTest::qWaitFor(

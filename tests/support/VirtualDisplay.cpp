@@ -23,11 +23,13 @@ void VirtualDisplay::start(const QStringList& display) {
     if (xvfb.isEmpty())
         return;
     // The server writes its display number to its output once it listens: the one it was given,
-    // or a free one it picked.
-    m_server.start(xvfb, display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x800x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // or a free one it picked. It does not reset when its last client goes, as a program started
+    // again at once would find it resetting and could not connect.
+    m_server.start(xvfb,
+                   display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                         QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_server.waitForStarted(10000))
         return;
     QByteArray number;
