@@ -133,8 +133,10 @@ QString cCartStore::fullPath(const QString& file) const {
     return m_audioFolder + QLatin1Char('/') + file;
 }
 
+// The folder is compared in its one resolved form: a file named through a link to the store's
+// folder, or the folder reached through one, is still the store's own.
 bool cCartStore::isStoreFile(const QString& path) const {
-    return QFileInfo(path).absolutePath() == m_audioFolder;
+    return ResolvedPath::of(QFileInfo(path).absolutePath()) == ResolvedPath::of(m_audioFolder);
 }
 
 HDItemPtr cCartStore::GetItem(const QString& reference, [[maybe_unused]] int mode) const {

@@ -303,3 +303,33 @@ TEST_F(PlayoutServicesTest, PackageCarriesTheCartToAnotherReference) {
 }
 
 } // namespace
+
+// A cart's audio in the store's own folder is the store's, however either is reached: deleting
+// the cart removes it through a link as it does by the real path.
+class StoreFolderThroughALink : public testing::TestWithParam<bool> {};
+
+TEST_P(StoreFolderThroughALink, ADeletedCartsOwnAudioGoesWithIt) {
+    const bool storeThroughLink = GetParam();
+    const QString real = DataRoot::root() + "/RealAudio";
+    const QString link = DataRoot::root() + "/LinkedAudio";
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString audio =
+        AudioTestFiles::WriteWav((storeThroughLink ? real : link) + "/0007.wav", 0.1);
+    ASSERT_FALSE(audio.isEmpty());
+    cCartStore store(storeThroughLink ? link : real);
+    CartRecord seven;
+    seven.Reference = "0007";
+    seven.File = audio;
+    seven.Title = "Seven";
+    ASSERT_TRUE(store.AddCart(seven));
+
+    ASSERT_TRUE(store.DeleteCart("0007"));
+    EXPECT_FALSE(QFile::exists(real + "/0007.wav")) << "the store's own audio was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, StoreFolderThroughALink, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "StoreThroughTheLink"
+                                                           : "AudioThroughTheLink");
+                         });
