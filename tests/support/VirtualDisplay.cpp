@@ -23,8 +23,9 @@ void VirtualDisplay::start(const QStringList& display) {
     if (xvfb.isEmpty())
         return;
     // The server writes its display number to its output once it listens: the one it was given,
-    // or a free one it picked. It does not reset when its last client goes, as a program started
-    // again at once would find it resetting and could not connect.
+    // or a free one it picked. It does not reset when its last client goes (a program ending, an
+    // xdotool call): a reset drops every connection not yet set up, and a program starting then
+    // could not connect.
     m_server.start(xvfb,
                    display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
                                          QStringLiteral("-screen"), QStringLiteral("0"),
