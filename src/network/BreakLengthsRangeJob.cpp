@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 BreakLengthsRangeJob::BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range,
                                            const QString& keyword, std::function<bool()> wanted,
                                            QObject* parent)
@@ -17,6 +19,15 @@ BreakLengthsRangeJob::BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> ra
 }
 
 BreakLengthsRangeJob::~BreakLengthsRangeJob() = default;
+
+BreakLengthsRangeJob::StepGate& BreakLengthsRangeJob::stepGate() {
+    static StepGate gate;
+    return gate;
+}
+
+BreakLengthsRangeJob::StepGate BreakLengthsRangeJob::SetStepGate(StepGate gate) {
+    return std::exchange(stepGate(), std::move(gate));
+}
 
 void BreakLengthsRangeJob::Start() {
     m_nextSlice.start();
@@ -37,10 +48,13 @@ void BreakLengthsRangeJob::readSlice() {
     }
     QElapsedTimer elapsed;
     elapsed.start();
+    const StepGate& gate = stepGate();
     // At least one split's day in every slice, however slow the machine.
-    do
+    do {
+        if (gate && !gate())
+            break;
         m_range->ReadNext();
-    while (!m_range->AtEnd() && elapsed.elapsed() < kSliceMs);
+    } while (!m_range->AtEnd() && elapsed.elapsed() < kSliceMs);
     writeNewBreaks();
     if (!m_range->AtEnd()) {
         m_nextSlice.start();

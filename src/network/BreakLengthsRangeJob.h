@@ -16,6 +16,11 @@ class BreakLengthsRangeJob : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kSliceMs = 5;
+    // Asked before each split's day that any job reads: while it answers false the read waits
+    // where it is, its slices still coming, so that tests can hold a read part way. An empty one
+    // lets every day through, as the program does. Gives back the one it replaces.
+    using StepGate = std::function<bool()>;
+    static StepGate SetStepGate(StepGate gate);
 
     // Before each slice, wanted tells whether anyone still waits for the answer.
     BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range, const QString& keyword,
@@ -32,6 +37,7 @@ signals:
     void Abandoned();
 
 private:
+    static StepGate& stepGate();
     void readSlice();
     // The breaks read since the last slice, onto the answer.
     void writeNewBreaks();

@@ -10,8 +10,7 @@
 namespace {
 
 const QDate kFirstDay(2010, 11, 15);
-// Two months of days: long enough to read that pings come in meanwhile, and an answer within
-// the line limit of the peers.
+// Two months of days: a read to hold part way, and an answer within the line limit of the peers.
 constexpr int kRangeDays = 60;
 constexpr int kBreaksADay = 36;
 constexpr int kLongTimeoutMs = 60000;
@@ -19,6 +18,39 @@ constexpr int kLongTimeoutMs = 60000;
 QString breakTime(int k) {
     return QTime(0, 15).addSecs(k * 40 * 60).toString(QStringLiteral("HH:mm:ss"));
 }
+
+// Lets the first split's days of the range reads through and holds every read there, its slices
+// still coming, until Go(): what a test asks meanwhile is asked while a long read is part way,
+// however fast the machine reads.
+class HeldRangeRead {
+public:
+    explicit HeldRangeRead(int daysFirst) : m_daysFirst(daysFirst) {
+        m_previous = BreakLengthsRangeJob::SetStepGate([this] {
+            if (m_gone || m_passed < m_daysFirst) {
+                ++m_passed;
+                return true;
+            }
+            m_held = true;
+            return false;
+        });
+    }
+    ~HeldRangeRead() { BreakLengthsRangeJob::SetStepGate(std::move(m_previous)); }
+    HeldRangeRead(const HeldRangeRead&) = delete;
+    HeldRangeRead& operator=(const HeldRangeRead&) = delete;
+
+    // Runs the event loop until a read has come to the hold.
+    bool WaitUntilHeld() const {
+        return RunEventLoopUntil([this] { return m_held; }, kLongTimeoutMs);
+    }
+    void Go() { m_gone = true; }
+
+private:
+    int m_daysFirst;
+    int m_passed = 0;
+    bool m_held = false;
+    bool m_gone = false;
+    BreakLengthsRangeJob::StepGate m_previous;
+};
 
 // A log on every day after the fixture's: 36 breaks, 2 s in North; South has every other
 // break, of 1 s.
@@ -62,30 +94,27 @@ protected:
         return answer;
     }
 
-    bool asked(const char* question) {
-        return RunEventLoopUntil(
-            [&] { return master->CommLogText().contains(QLatin1String(question)); },
-            kLongTimeoutMs);
-    }
     // The whole range's answer has gone to its asker.
     bool answered() const { return sent.contains(rangeAnswer(kRangeDays)); }
     bool reading() const { return !master->findChildren<BreakLengthsRangeJob*>().isEmpty(); }
-    // The ping is answered while the range is still being read.
+    // The ping is answered while the range's read is held part way, between its slices.
     bool pingAnsweredMeanwhile(RawPeer& peer) {
         peer.send("?");
         return RunEventLoopUntil([&] { return peer.lines().contains("*"); }, kLongTimeoutMs) &&
-               !answered();
+               reading() && !answered();
     }
 
     QStringList sent;
 };
 
 TEST_F(BreakLengthsRangeAnswer, AnotherSlaveIsAnsweredWhileALongRangeIsReadAndTheAnswerIsWhole) {
+    HeldRangeRead held(kRangeDays);
     a.send(rangeQuestion(kRangeDays));
-    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
+    ASSERT_TRUE(held.WaitUntilHeld());
     EXPECT_TRUE(pingAnsweredMeanwhile(b)) << "the ping waited for the whole range";
     EXPECT_TRUE(pingAnsweredMeanwhile(up)) << "the master link waited for the whole range";
 
+    held.Go();
     ASSERT_TRUE(a.waitForLine(rangeAnswer(kRangeDays), kLongTimeoutMs));
     EXPECT_EQ(a.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(kRangeDays)});
 }
@@ -101,29 +130,31 @@ TEST_F(BreakLengthsRangeAnswer, TheAskersLaterLinesAreAnsweredAfterItsRange) {
 }
 
 TEST_F(BreakLengthsRangeAnswer, TwoSlavesAskAtOnceAndEachHasItsOwnAnswer) {
+    HeldRangeRead held(kRangeDays);
     a.send(rangeQuestion(kRangeDays));
     b.send(rangeQuestion(2));
-    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
+    ASSERT_TRUE(held.WaitUntilHeld());
     EXPECT_TRUE(pingAnsweredMeanwhile(up));
 
+    held.Go();
     ASSERT_TRUE(a.waitForLine(rangeAnswer(kRangeDays), kLongTimeoutMs));
     ASSERT_TRUE(b.waitForLine(rangeAnswer(2), kLongTimeoutMs));
     EXPECT_EQ(a.linesStartingWith("SET LOG BLS").size(), 1);
     EXPECT_EQ(b.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(2)});
 }
 
-// A slave that goes while its range is read: the reading stops, nothing is answered, and the
-// next peer on the same connection number hears nothing of it. The lines it sent after the
-// question are still carried out, as those of any peer that goes.
-TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidAnswerStopsTheReading) {
+// A slave that ends its connection while its range is read part way: the read runs out, and
+// neither another peer nor the next one on the same connection number hears its answer. The lines
+// it sent after the question are still carried out, as those of any peer that goes.
+TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidReadHasItsAnswerGoToNoOtherPeer) {
+    HeldRangeRead held(kRangeDays);
     a.sendRaw((rangeQuestion(kRangeDays) + "\r\nLOG GO\r\n").toLatin1());
-    ASSERT_TRUE(asked("PrcMsg:[F:127.0.0.1]:GET LOG BLSR"));
-    ASSERT_TRUE(reading());
+    ASSERT_TRUE(held.WaitUntilHeld());
     a.close();
+    held.Go();
     ASSERT_TRUE(
         RunEventLoopUntil([&] { return master->GetNumberSlavesConnected() == 1; }, kLongTimeoutMs));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !reading(); }, kLongTimeoutMs));
-    EXPECT_FALSE(master->CommLogText().contains(QStringLiteral("]:SET LOG BLS,")));
     EXPECT_TRUE(splits.LogRunning()) << "the LOG GO after the question was lost";
 
     RawPeer again;
@@ -133,6 +164,10 @@ TEST_F(BreakLengthsRangeAnswer, ASlaveThatGoesMidAnswerStopsTheReading) {
     ASSERT_TRUE(again.waitForLine(rangeAnswer(1)));
     ASSERT_TRUE(settle(again));
     EXPECT_EQ(again.linesStartingWith("SET LOG BLS"), QStringList{rangeAnswer(1)});
+    for (RawPeer* other : {&b, &up}) {
+        ASSERT_TRUE(settle(*other));
+        EXPECT_EQ(other->linesStartingWith("SET LOG BLS"), QStringList{});
+    }
 }
 
 // The play-out system asks over its control link while a slave pings: one split, a log of 36
@@ -169,19 +204,17 @@ protected:
 };
 
 TEST_F(PlayoutRangeAnswer, ASlaveIsAnsweredMeanwhileAndThePlayoutSystemsAnswersKeepTheirOrder) {
+    HeldRangeRead held(kRangeDays / 2);
     playout.send(QStringLiteral("GET LOG BREAKLENGTHSRANGE,%1T00:00:00,%2T23:59:59")
                      .arg(kFirstDay.toString(Qt::ISODate),
                           kFirstDay.addDays(kRangeDays - 1).toString(Qt::ISODate)));
     playout.send("GET LOG BL,2010-11-15T00:15:00");
-    ASSERT_TRUE(RunEventLoopUntil(
-        [&] {
-            return master->CommLogText().contains("PrcMsg:[F:Tavrin]:GET LOG BREAKLENGTHSRANGE");
-        },
-        kLongTimeoutMs));
+    ASSERT_TRUE(held.WaitUntilHeld());
     slave.send("?");
     ASSERT_TRUE(RunEventLoopUntil([&] { return slave.lines().contains("*"); }, kLongTimeoutMs));
     EXPECT_TRUE(answers().isEmpty()) << "the ping waited for the whole range";
 
+    held.Go();
     ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return answers().size() >= 2; }, kLongTimeoutMs));
     EXPECT_EQ(answers(), (QStringList{answer(), "SET LOG BL,2010-11-15T00:15:00,2,2"}));
 }
