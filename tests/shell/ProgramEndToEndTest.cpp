@@ -159,6 +159,13 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
     remote.send("REQUEST DIS START");
     EXPECT_EQ(remote.waitForLine("SET DIS CGR,"), "SET DIS CGR,0")
         << remote.seen().join('|').toStdString();
+    // The split's port is fixed: a program elsewhere on the machine that listens on every address
+    // holds it before this one can, and would answer in its place with its own profile.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return program.debugLog().contains("ProcessRemoteMessage REQUEST DIS START"); },
+        10000))
+        << "port 6951 of " << program.address().toStdString()
+        << " was answered by another program than the one under test";
     // The main window takes the whole range; every split window pushes what it shows.
     remote.send("DIS CG RG,39");
     EXPECT_EQ(remote.waitForLine("SET DIS CGR,"), "SET DIS CGR,20");
