@@ -1,5 +1,6 @@
 #include "IdleMemory.h"
 #include "SanitizerBuild.h"
+#include "ThreadPageFaults.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QTimer>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,6 @@ Pages pagesOf(const void* address) {
     return pages;
 }
 
-long minorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
 // Runs the marking on a loop of its own: a wait that sleeps between its looks would sleep
 // between the slices. Whether it said it was done.
 bool markUnused() {
@@ -79,11 +73,11 @@ TEST(IdleMemory, MarksTouchedPagesUnusedAndKeepsThem) {
     ASSERT_TRUE(markUnused());
 
     const Pages marked = pagesOf(mapping);
-    const long faults = minorFaults();
+    const long faults = ThreadMinorFaults();
     bool intact = true;
     for (std::size_t at = 0; at < kBytes; at += kPage)
         intact = intact && bytes[at] == static_cast<unsigned char>(at / kPage);
-    const long faultsReading = minorFaults() - faults;
+    const long faultsReading = ThreadMinorFaults() - faults;
     munmap(mapping, kBytes);
     EXPECT_TRUE(intact);
 

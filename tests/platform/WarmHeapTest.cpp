@@ -1,11 +1,11 @@
 #include "WarmHeap.h"
 #include "EventLoopWait.h"
 #include "SanitizerBuild.h"
+#include "ThreadPageFaults.h"
 
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,12 +19,6 @@ namespace {
 constexpr std::size_t kReserve = 16u << 20;
 // A few pages for the test's own vectors and the allocator's bookkeeping.
 constexpr long kFewFaults = 64;
-
-long minorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
 
 struct Freer {
     void operator()(char* block) const { std::free(block); }
@@ -72,12 +66,12 @@ private:
 
 // Without the reserve each would take a fresh page every 4 KiB: a thousand or more faults.
 TEST_P(WarmHeapFill, TakesNoFreshPagesWithinTheReserveAndKeepsWhatIsFreed) {
-    long before = minorFaults();
+    long before = ThreadMinorFaults();
     fill(GetParam().blockSize, kReserve / 2);
-    EXPECT_LT(minorFaults() - before, kFewFaults) << "first fill";
-    before = minorFaults();
+    EXPECT_LT(ThreadMinorFaults() - before, kFewFaults) << "first fill";
+    before = ThreadMinorFaults();
     fill(GetParam().blockSize, kReserve / 2);
-    EXPECT_LT(minorFaults() - before, kFewFaults) << "after the first was freed";
+    EXPECT_LT(ThreadMinorFaults() - before, kFewFaults) << "after the first was freed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WarmHeapFill,
