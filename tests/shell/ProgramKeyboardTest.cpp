@@ -138,6 +138,9 @@ TEST_F(ProgramKeyboard, CtrlPauseDumpsAPlayingBreakAndEnterInTheDatePickerJumps)
     ASSERT_TRUE(display.Key("j"));
     const QString picker = display.WaitForWindow("Select Date", 20000);
     ASSERT_FALSE(picker.isEmpty());
+    // Shown is not yet focused: a key sent before the program gives the picker the focus goes
+    // to the window it blocks, and is dropped.
+    ASSERT_TRUE(display.Focus(picker));
     ASSERT_TRUE(display.Key("Return"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("LOG CUE", true) > cues; }, 20000))
         << slave.lines().join('|').toStdString();
