@@ -327,13 +327,8 @@ void frmMain::cueBreakDueNow() {
     if (m_splits->BreakCueSD(now, false, true, false, true, 0, false))
         return;
     // Today's log is read, but none of its breaks is still to come.
-    for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
-        const cSplit& split = *m_splits->Split(i);
-        if (split.HasLogItems() && split.GetCurrentBreakDate().Day == now.Day) {
-            m_splits->BreakCueFirstOfDay(now.Day + 1, false);
-            return;
-        }
-    }
+    if (m_splits->HoldsLogOfDay(now.Day))
+        m_splits->BreakCueFirstOfDay(now.Day + 1, false);
 }
 
 void frmMain::loadSplitWindows() {

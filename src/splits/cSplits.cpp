@@ -138,6 +138,15 @@ float cSplits::GetLastBreakTimeByTime(float latestTime) const {
     return times.isEmpty() ? -1.0f : *std::max_element(times.cbegin(), times.cend());
 }
 
+bool cSplits::HoldsLogOfDay(std::int32_t day) const {
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        const cSplit& split = *Split(i);
+        if (split.HasLogItems() && split.GetCurrentBreakDate().Day == day)
+            return true;
+    }
+    return false;
+}
+
 SDDateTime cSplits::GetCurrentBreakDate() const {
     SDDateTime kept{0, -1.0f};
     for (int i = 1; i <= m_numberSplits; ++i) {

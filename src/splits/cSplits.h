@@ -76,6 +76,8 @@ public:
     // The network's current break: the earliest current break of the splits that hold a day's
     // breaks and have one of them current; Day 0 and Seconds -1 when none has one.
     SDDateTime GetCurrentBreakDate() const;
+    // Whether a split holds that day's log read, whether or not one of its breaks is current.
+    bool HoldsLogOfDay(std::int32_t day) const;
 
     const AudioEngine& Engine() const { return m_engine; }
     void SetEngine(const AudioEngine& engine) {
