@@ -1,10 +1,12 @@
-// The dialogs over the cart store: moving or copying a cart, and the cart wall's global
-// settings, on the demo profile's carts.
+// The dialogs over the cart store and the players: moving or copying a cart, on the demo
+// profile's carts, the cart wall's global settings and the audio settings.
 #include "Screenshots.h"
 
 #include "DemoProfile.h"
 #include "IPlayoutGeneral.h"
 #include "cAudioFormat.h"
+#include "cAudioSettings.h"
+#include "cAudioSettingsDialog.h"
 #include "cCartStore.h"
 #include "cCartWallSettingsDialog.h"
 #include "cPlayoutGeneral.h"
@@ -46,4 +48,13 @@ TAVRIN_SCREENSHOT("solvane-global-settings") {
     cAudioFormat format(QStringLiteral("PCM 48000 16 2"));
     cCartWallSettingsDialog dialog(format, 0x8000000F);
     return Screenshots::Save(dialog, QStringLiteral("solvane-global-settings"));
+}
+
+// Six players of a profile, the rows of the others taken away with them.
+TAVRIN_SCREENSHOT("audio-settings") {
+    cAudioSettings settings(Screenshots::DataRoot() + QStringLiteral("/AudioSettings"));
+    settings.LoadProfile(QStringLiteral("Demo.Net")); // a new profile: its file is made next
+    settings.SetNumberPlayers(6);
+    cAudioSettingsDialog dialog(settings, {});
+    return Screenshots::Save(dialog, QStringLiteral("audio-settings"));
 }
