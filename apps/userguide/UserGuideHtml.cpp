@@ -1,5 +1,6 @@
 #include "UserGuideHtml.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,12 +29,24 @@ QString plainText(QString html) {
     return html.simplified();
 }
 
-QString markup(const QString& text, const QString& stripImagePrefix) {
+bool relative(const QString& target) {
+    return !target.contains(QLatin1String("://")) && !target.startsWith(QLatin1Char('#')) &&
+           !target.startsWith(QLatin1String("mailto:")) && !target.startsWith(QLatin1Char('/'));
+}
+
+// A relative path of a page taken from the repository's top.
+QString fromTop(const QString& path, const QString& pageFolder) {
+    return QDir::cleanPath(pageFolder.isEmpty() ? path : pageFolder + QLatin1Char('/') + path);
+}
+
+QString markup(const QString& text, const QString& stripImagePrefix, const QString& pageFolder) {
     QString html = text.toHtmlEscaped();
     QRegularExpressionMatch image;
     qsizetype from = 0;
     while ((image = kImage.match(html, from)).hasMatch()) {
         QString source = image.captured(2);
+        if (relative(source))
+            source = fromTop(source, pageFolder);
         if (!stripImagePrefix.isEmpty() && source.startsWith(stripImagePrefix))
             source.remove(0, stripImagePrefix.size());
         const QString tag =
@@ -41,13 +54,21 @@ QString markup(const QString& text, const QString& stripImagePrefix) {
         html.replace(image.capturedStart(), image.capturedLength(), tag);
         from = image.capturedStart() + tag.size();
     }
-    html.replace(kLink, QStringLiteral("<a href=\"\\2\">\\1</a>"));
+    QRegularExpressionMatch link;
+    from = 0;
+    while ((link = kLink.match(html, from)).hasMatch()) {
+        const QString tag = QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(GuideLink(link.captured(2), pageFolder), link.captured(1));
+        html.replace(link.capturedStart(), link.capturedLength(), tag);
+        from = link.capturedStart() + tag.size();
+    }
     html.replace(kBold, QStringLiteral("<strong>\\1</strong>"));
     return html;
 }
 
 // Code spans keep their text as it is; the markup applies between them.
-QString inlineText(const QString& text, const QString& stripImagePrefix) {
+QString inlineText(const QString& text, const QString& stripImagePrefix,
+                   const QString& pageFolder) {
     const QStringList parts = text.split(QLatin1Char('`'));
     QString html;
     for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -56,7 +77,7 @@ QString inlineText(const QString& text, const QString& stripImagePrefix) {
             html += QStringLiteral("<code>") + parts[i].toHtmlEscaped() + QStringLiteral("</code>");
         else
             html += (i % 2 == 1 ? QStringLiteral("`") : QString()) +
-                    markup(parts[i], stripImagePrefix);
+                    markup(parts[i], stripImagePrefix, pageFolder);
     }
     return html;
 }
@@ -76,8 +97,9 @@ QStringList tableCells(QString row) {
 // Reads the README block by block into sections.
 class Reader {
 public:
-    Reader(const QString& markdown, const QString& stripImagePrefix)
-        : m_lines(markdown.split(QLatin1Char('\n'))), m_prefix(stripImagePrefix) {
+    Reader(const QString& markdown, const QString& stripImagePrefix, const QString& pageFolder)
+        : m_lines(markdown.split(QLatin1Char('\n'))), m_prefix(stripImagePrefix),
+          m_folder(pageFolder) {
         for (QString& line : m_lines) {
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
@@ -155,7 +177,8 @@ private:
             const QString cell = header ? QStringLiteral("th") : QStringLiteral("td");
             QString row = QStringLiteral("<tr>");
             for (const QString& text : tableCells(m_lines[m_next]))
-                row += QStringLiteral("<%1>%2</%1>").arg(cell, inlineText(text, m_prefix));
+                row +=
+                    QStringLiteral("<%1>%2</%1>").arg(cell, inlineText(text, m_prefix, m_folder));
             rows.append(row + QStringLiteral("</tr>"));
         }
         add(QStringLiteral("<table>") + rows.join(QString()) + QStringLiteral("</table>"));
@@ -171,7 +194,7 @@ private:
             QString text = item.captured(1);
             for (++m_next; !blank(m_next) && !startsBlock(m_lines[m_next]); ++m_next)
                 text += QLatin1Char(' ') + m_lines[m_next].trimmed();
-            items.append(QStringLiteral("<li>") + inlineText(text, m_prefix) +
+            items.append(QStringLiteral("<li>") + inlineText(text, m_prefix, m_folder) +
                          QStringLiteral("</li>"));
             qsizetype after = m_next;
             while (after < m_lines.size() && blank(after))
@@ -186,12 +209,13 @@ private:
         QStringList text;
         for (; !blank(m_next) && (text.isEmpty() || !startsBlock(m_lines[m_next])); ++m_next)
             text.append(m_lines[m_next].trimmed());
-        add(QStringLiteral("<p>") + inlineText(text.join(QLatin1Char(' ')), m_prefix) +
+        add(QStringLiteral("<p>") + inlineText(text.join(QLatin1Char(' ')), m_prefix, m_folder) +
             QStringLiteral("</p>"));
     }
 
     QStringList m_lines;
     QString m_prefix;
+    QString m_folder;
     qsizetype m_next = 0;
     QList<Section> m_sections;
     QSet<QString> m_ids;
@@ -215,49 +239,96 @@ QString page(const QString& title, const QString& body, const QString& script = 
 
 } // namespace
 
-QString Inline(const QString& text, const QString& stripImagePrefix) {
-    return inlineText(text, stripImagePrefix);
+QString Inline(const QString& text, const QString& stripImagePrefix, const QString& pageFolder) {
+    return inlineText(text, stripImagePrefix, pageFolder);
 }
 
-QList<Section> Sections(const QString& markdown, const QString& stripImagePrefix) {
-    return Reader(markdown, stripImagePrefix).Read();
+QList<Section> Sections(const QString& markdown, const QString& stripImagePrefix,
+                        const QString& pageFolder) {
+    return Reader(markdown, stripImagePrefix, pageFolder).Read();
+}
+
+QString GuidePageName(const QString& repositoryPath) {
+    if (repositoryPath == QLatin1String("README.md"))
+        return kGuideFile;
+    QString name = repositoryPath;
+    if (name.startsWith(QLatin1String("docs/")))
+        name.remove(0, 5);
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.chop(3); // ".md"
+    return name + QStringLiteral(".html");
+}
+
+QString GuideLink(const QString& target, const QString& pageFolder) {
+    const qsizetype hash = target.indexOf(QLatin1Char('#'));
+    const QString path = hash < 0 ? target : target.left(hash);
+    if (!relative(target) || !path.endsWith(QLatin1String(".md"), Qt::CaseInsensitive))
+        return target;
+    return GuidePageName(fromTop(path, pageFolder)) + (hash < 0 ? QString() : target.mid(hash));
+}
+
+QStringList LinkedPages(const QString& markdown, const QString& pageFolder) {
+    QStringList pages;
+    for (const QRegularExpressionMatch& link : kLink.globalMatch(markdown)) {
+        const QString target = link.captured(2).section(QLatin1Char('#'), 0, 0);
+        if (!relative(target) || !target.endsWith(QLatin1String(".md"), Qt::CaseInsensitive))
+            continue;
+        const QString page = fromTop(target, pageFolder);
+        if (!pages.contains(page))
+            pages.append(page);
+    }
+    return pages;
+}
+
+// A section as the guide shows it: under its heading, which its anchor names.
+QString sectionHtml(const Section& section) {
+    if (section.title.isEmpty())
+        return section.html;
+    return QStringLiteral("<h%1 id=\"%2\">%3</h%1>\n")
+               .arg(section.level)
+               .arg(section.id, inlineText(section.title, QString(), QString())) +
+           section.html;
 }
 
 QString Guide(const QList<Section>& sections, const QString& title) {
     QString contents = QStringLiteral("<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n");
     QString body;
     for (const Section& section : sections) {
-        if (section.title.isEmpty()) {
-            body += section.html;
-            continue;
-        }
-        contents += QStringLiteral("<li style=\"margin-left: %1em\"><a href=\"#%2\">%3</a></li>\n")
-                        .arg(2 * (section.level - 1))
-                        .arg(section.id, section.title.toHtmlEscaped());
-        body += QStringLiteral("<h%1 id=\"%2\">%3</h%1>\n")
-                    .arg(section.level)
-                    .arg(section.id, inlineText(section.title, QString())) +
-                section.html;
+        if (!section.title.isEmpty())
+            contents +=
+                QStringLiteral("<li style=\"margin-left: %1em\"><a href=\"#%2\">%3</a></li>\n")
+                    .arg(2 * (section.level - 1))
+                    .arg(section.id, section.title.toHtmlEscaped());
+        body += sectionHtml(section);
     }
     contents += QStringLiteral("</ul>\n</nav>\n");
     return page(title, QStringLiteral("<h1>") + title.toHtmlEscaped() + QStringLiteral("</h1>\n") +
                            contents + body);
 }
 
-QString SearchPage(const QList<Section>& sections, const QString& title,
-                   const QString& guideFileName) {
+QString Document(const QList<Section>& sections, const QString& title) {
+    QString body = QStringLiteral("<p><a href=\"%1\">Back to the user guide</a></p>\n")
+                       .arg(kGuideFile.toHtmlEscaped());
+    for (const Section& section : sections)
+        body += sectionHtml(section);
+    return page(title, body);
+}
+
+QString SearchPage(const QList<Page>& pages, const QString& title) {
     QJsonArray index;
-    for (const Section& section : sections) {
-        if (!section.title.isEmpty())
-            index.append(QJsonObject{{QStringLiteral("id"), section.id},
-                                     {QStringLiteral("title"), section.title},
-                                     {QStringLiteral("text"), section.text}});
+    for (const Page& found : pages) {
+        for (const Section& section : found.sections) {
+            if (!section.title.isEmpty())
+                index.append(QJsonObject{{QStringLiteral("page"), found.file},
+                                         {QStringLiteral("id"), section.id},
+                                         {QStringLiteral("title"), section.title},
+                                         {QStringLiteral("text"), section.text}});
+        }
     }
     const QString script =
         QStringLiteral(
             "<script>\n"
-            "const guide = %1;\n"
-            "const sections = %2;\n"
+            "const sections = %1;\n"
             "function search(words) {\n"
             "  const wanted = words.toLowerCase().split(/\\s+/).filter(w => w.length > 0);\n"
             "  return sections.filter(s => {\n"
@@ -273,7 +344,7 @@ QString SearchPage(const QList<Section>& sections, const QString& title,
             "  for (const s of found) {\n"
             "    const item = document.createElement('li');\n"
             "    const link = document.createElement('a');\n"
-            "    link.href = guide + '#' + s.id;\n"
+            "    link.href = s.page + '#' + s.id;\n"
             "    link.textContent = s.title;\n"
             "    item.appendChild(link);\n"
             "    list.appendChild(item);\n"
@@ -282,11 +353,7 @@ QString SearchPage(const QList<Section>& sections, const QString& title,
             "    found.length === 0 ? 'Nothing found.' : found.length + ' sections found.';\n"
             "}\n"
             "</script>\n")
-            .arg(QString::fromUtf8(
-                     QJsonDocument(QJsonArray{guideFileName}).toJson(QJsonDocument::Compact))
-                     .mid(1)
-                     .chopped(1),
-                 QString::fromUtf8(QJsonDocument(index).toJson(QJsonDocument::Compact))
+            .arg(QString::fromUtf8(QJsonDocument(index).toJson(QJsonDocument::Compact))
                      .replace(QLatin1String("</"), QLatin1String("<\\/")));
     const QString body =
         QStringLiteral("<h1>Search: %1</h1>\n"
@@ -294,7 +361,7 @@ QString SearchPage(const QList<Section>& sections, const QString& title,
                        "oninput=\"show()\" placeholder=\"Words to look for\"> "
                        "<a href=\"%2\">Contents</a></p>\n"
                        "<p id=\"count\"></p>\n<ul id=\"results\"></ul>\n")
-            .arg(title.toHtmlEscaped(), guideFileName.toHtmlEscaped());
+            .arg(title.toHtmlEscaped(), kGuideFile.toHtmlEscaped());
     return page(QStringLiteral("Search: ") + title, body, script);
 }
 

@@ -1,5 +1,6 @@
 #include "UserGuideHtml.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -93,7 +94,12 @@ TEST(UserGuideHtml, InlineMarkupTable) {
     } cases[] = {
         {"plain", "plain"},
         {"`a <b>`", "<code>a &lt;b&gt;</code>"},
-        {"see [the docs](docs/protocols.md)", "see <a href=\"docs/protocols.md\">the docs</a>"},
+        {"see [the docs](docs/protocols.md)", "see <a href=\"protocols.html\">the docs</a>"},
+        {"[back](README.md#layout)", "<a href=\"TavrinNetwork.html#layout\">back</a>"},
+        {"[benches](bench/README.md)", "<a href=\"bench-README.html\">benches</a>"},
+        {"[site](https://example.org/a.md)", "<a href=\"https://example.org/a.md\">site</a>"},
+        {"[below](#what-it-does-not-do)", "<a href=\"#what-it-does-not-do\">below</a>"},
+        {"[a script](scripts/run.sh)", "<a href=\"scripts/run.sh\">a script</a>"},
         {"**bold** and **more**", "<strong>bold</strong> and <strong>more</strong>"},
         {"`**not bold**`", "<code>**not bold**</code>"},
         {"a \"quote\"", "a &quot;quote&quot;"},
@@ -113,11 +119,27 @@ TEST(UserGuideHtml, TheGuideListsEverySectionInItsContents) {
     }
 }
 
-TEST(UserGuideHtml, TheSearchPageCarriesTheSectionsForItsScript) {
+// A page of docs/ links to its neighbours by their own names, and they are found from the top.
+TEST(UserGuideHtml, APageLinksAndShowsRelativeToItsOwnFolder) {
+    EXPECT_EQ(UserGuideHtml::Inline("[p](protocols.md#framing)", "docs/", "docs"),
+              "<a href=\"protocols.html#framing\">p</a>");
+    EXPECT_EQ(UserGuideHtml::Inline("[home](../README.md)", "docs/", "docs"),
+              "<a href=\"TavrinNetwork.html\">home</a>");
+    EXPECT_EQ(UserGuideHtml::Inline("![x](screenshots/a.png)", "docs/", "docs"),
+              "<img src=\"screenshots/a.png\" alt=\"x\">");
+    EXPECT_EQ(UserGuideHtml::LinkedPages("[a](files.md) [b](protocols.md#x) [c](files.md) "
+                                         "![d](e.md.png) [f](http://g/h.md)",
+                                         "docs"),
+              (QStringList{"docs/files.md", "docs/protocols.md"}));
+}
+
+TEST(UserGuideHtml, TheSearchPageCarriesTheSectionsOfEveryPageForItsScript) {
     const QString page = UserGuideHtml::SearchPage(
-        UserGuideHtml::Sections("# A\n</script><b>x</b>\n"), "Guide", "Guide.html");
-    EXPECT_TRUE(page.contains("const guide = \"Guide.html\";"));
-    EXPECT_TRUE(page.contains("\"id\":\"a\""));
+        {{"Guide.html", UserGuideHtml::Sections("# A\n</script><b>x</b>\n")},
+         {"files.html", UserGuideHtml::Sections("# Files\nwritten whole\n")}},
+        "Guide");
+    EXPECT_TRUE(page.contains("{\"id\":\"a\",\"page\":\"Guide.html\""));
+    EXPECT_TRUE(page.contains("{\"id\":\"files\",\"page\":\"files.html\""));
     EXPECT_EQ(page.count("</script>"), 1) << "a section's text cannot end the script";
 }
 
