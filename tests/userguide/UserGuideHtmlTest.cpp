@@ -164,4 +164,33 @@ TEST(UserGuideBuilt, HoldsEveryHeadingOfTheReadmeAndItsPictures) {
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TAVRIN_HELP_DIR) + "/TavrinNetworkSearch.html"));
 }
 
+// Every link of the guide's pages that leads into the guide finds its page, and its anchor there.
+TEST(UserGuideBuilt, EveryLinkOfTheGuideLeadsToAPageItWrote) {
+    const QDir help(QStringLiteral(TAVRIN_HELP_DIR));
+    const QStringList pages = help.entryList({"*.html"}, QDir::Files);
+    ASSERT_TRUE(pages.contains("files.html")) << pages.join(' ').toStdString();
+    ASSERT_TRUE(pages.contains("building.html"));
+    ASSERT_TRUE(pages.contains("protocols.html"));
+    const QRegularExpression link("<a href=\"([^\"]+)\"");
+    int checked = 0;
+    for (const QString& name : pages) {
+        const QString html = read(help.filePath(name));
+        for (const auto& match : link.globalMatch(html)) {
+            const QString target = match.captured(1);
+            if (target.contains("://") || target.startsWith("mailto:"))
+                continue;
+            const QString file = target.section('#', 0, 0);
+            const QString anchor = target.section('#', 1);
+            const QString page = file.isEmpty() ? html : read(help.filePath(file));
+            EXPECT_FALSE(page.isEmpty()) << name.toStdString() << ": " << target.toStdString();
+            if (!anchor.isEmpty()) {
+                EXPECT_TRUE(page.contains(" id=\"" + anchor + "\""))
+                    << name.toStdString() << ": " << target.toStdString();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 } // namespace
