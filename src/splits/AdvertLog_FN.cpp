@@ -327,8 +327,8 @@ QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const Q
                rightAligned(lengthText(length, 3), 3) + kSeparator + schedulerRef;
     }
     QString line = leftAligned(timeText, 8) + kSeparator + leftAligned(chainCode, 4) + kSeparator +
-                   rightAligned(cart, 8) + kSeparator + leftAligned(title, 30) + kSeparator +
-                   rightAligned(lengthText(length, 4), 4) + kSeparator + schedulerRef;
+                   rightAligned(cart, kCartWidth) + kSeparator + leftAligned(title, 30) +
+                   kSeparator + rightAligned(lengthText(length, 4), 4) + kSeparator + schedulerRef;
     if (!notes.isEmpty())
         line = line.leftJustified(kPaddedBeforeNotes) + kSeparator + EncodeAdLogNotes(notes);
     return line;

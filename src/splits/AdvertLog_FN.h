@@ -14,6 +14,8 @@ namespace AdvertLog_FN {
 
 // The cart of a line that carries the break's required length (its length field), not an advert.
 inline constexpr QLatin1String kTimeStretch("TSTRETCH");
+// The characters of a cart that a line of the current layout holds.
+inline constexpr int kCartWidth = 8;
 
 QString NormaliseAdLogLine(const QString& line);
 

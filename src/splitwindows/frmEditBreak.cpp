@@ -1,6 +1,7 @@
 #include "frmEditBreak.h"
 
 #include "AdvertLog_FN.h"
+#include "CartEntry.h"
 #include "ColourValue.h"
 #include "IDateTimeUtility.h"
 #include "IFormUtility.h"
@@ -17,6 +18,7 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "cTypedLimit.h"
 #include "uHoverButton.h"
 
 #include <QCheckBox>
@@ -60,7 +62,6 @@ constexpr int kListHeight = 4155;
 constexpr int kBreaksHeight = 4815 + kNameHeight;
 constexpr int kOKWidth = 1275;
 constexpr int kOKTop = 6600 + kNameHeight;
-constexpr int kCartLength = 5;
 
 // The list's columns: key, header, least width in twips.
 enum ListColumn { colCart = 0, colDescription = 1, colDuration = 2, colLength = 3 };
@@ -107,6 +108,8 @@ uHoverButton* columnButton(QWidget* page, const char* name, int n, const QString
 
 frmEditBreak::frmEditBreak(cSplits& splits, Services services, QWidget* parent)
     : QDialog(parent), m_splits(splits), m_services(std::move(services)),
+      m_cartLength(
+          std::min(CartEntry::BoxLength(splits.Engine().PlayoutAudio), AdvertLog_FN::kCartWidth)),
       m_boxes(std::make_unique<cEditBoxBehaviour>()) {
     setObjectName(QStringLiteral("frmEditBreak"));
     setWindowTitle(QStringLiteral("Edit Log"));
@@ -173,7 +176,7 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     Column& c = column(n);
     c.CartBox = new QLineEdit(page);
     c.CartBox->setObjectName(indexed("txtAddHDRef", n));
-    c.CartBox->setMaxLength(kCartLength);
+    c.Limit = new cTypedLimit(c.CartBox, m_cartLength);
     c.Name = named(new QLabel(page), indexed("lblSplitName", n).toLatin1().constData());
     QFont bold = c.Name->font();
     bold.setBold(true);
@@ -295,7 +298,7 @@ void frmEditBreak::fitListColumns(int n) {
     const int cart =
         fit(colCart, kCartWidth,
             std::max(column(n).WidestCart,
-                     metrics.horizontalAdvance(QString(kCartLength, QLatin1Char('9')))));
+                     metrics.horizontalAdvance(QString(m_cartLength, QLatin1Char('9')))));
     const int length = fit(colLength, kLengthWidth, column(n).WidestLength);
     const int chrome = 2 * list->frameWidth() +
                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
@@ -401,8 +404,17 @@ void frmEditBreak::cmdAddHD_Click(int n) {
     const QString cart = c.CartBox->text();
     if (!(AdvertLog_FN::Value(cart) > 0.0))
         return;
-    LogItemPtr item = advertItem(m_editBreakDate, cart);
     const IPlayoutAudio* store = m_splits.Engine().PlayoutAudio;
+    // Only the cart typed or chosen goes in, never another in its place.
+    if (const QString refusal = CartEntry::Refusal(store, cart, m_cartLength); !refusal.isEmpty()) {
+        MessageBox::show(
+            QStringLiteral("Cart %1 cannot go into the break: %2.").arg(cart.trimmed(), refusal),
+            MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        c.CartBox->setFocus();
+        c.CartBox->selectAll();
+        return;
+    }
+    LogItemPtr item = advertItem(m_editBreakDate, cart);
     const HDItemPtr audio = store ? store->GetItem(cart, 3) : nullptr;
     item->SetHDItem(audio);
     if (audio) {
@@ -425,7 +437,7 @@ void frmEditBreak::cmdBrowse_Click(int n) {
     const std::optional<QString> chosen = m_services.BrowseForCart(this, c.CartBox->text());
     if (!chosen)
         return;
-    c.CartBox->setText(*chosen);
+    c.Limit->Show(*chosen);
     cmdAddHD_Click(n);
 }
 
@@ -435,7 +447,7 @@ void frmEditBreak::cmdRemoveHD_Click(int n) {
     if (row < 1)
         return;
     // The cart goes back into the box as a plain number, so Add puts it back at once.
-    c.CartBox->setText(
+    c.Limit->Show(
         QString::number(AdvertLog_FN::Value(c.Items->Item(row)->CartReference()), 'g', 15));
     c.Items->Remove(row);
     delete c.List->takeTopLevelItem(row - 1);

@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 class cEditBoxBehaviour;
 class cMinutesSecondsBox;
 class cSplits;
+class cTypedLimit;
 class uHoverButton;
 
 // The break editor: one break, the break at one time of day, in every split at once, the
@@ -76,6 +77,7 @@ private:
     struct Column {
         QLabel* Name = nullptr;
         QLineEdit* CartBox = nullptr;
+        cTypedLimit* Limit = nullptr;
         uHoverButton* Browse = nullptr;
         QTreeWidget* List = nullptr;
         uHoverButton* Add = nullptr;
@@ -119,6 +121,9 @@ private:
     cSplits& m_splits;
     Services m_services;
     SDDateTime m_editBreakDate{0, -1.0f};
+    // The characters a cart box takes: those of the store's highest cart, no more than a log
+    // line holds.
+    int m_cartLength;
     std::array<Column, kColumns> m_columns{};
     // Owned here rather than as a child: it goes, with the focus actions that reach into this
     // window, before the dialog's own end takes the focus from the boxes.

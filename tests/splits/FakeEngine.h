@@ -153,6 +153,9 @@ public:
         float length = 0.0f;
     };
     QMap<QString, Cart> carts;
+    // The range the store's carts are numbered in.
+    QString lowest = QStringLiteral("1");
+    QString highest = QStringLiteral("99999");
     mutable int lookups = 0;
 
     HDItemPtr GetItem(const QString& reference, int) const override {
@@ -168,8 +171,8 @@ public:
         const double cart = reference.toDouble();
         return cart >= start.toDouble() && cart <= end.toDouble();
     }
-    QString LowestCart() const override { return QStringLiteral("1"); }
-    QString HighestCart() const override { return QStringLiteral("99999"); }
+    QString LowestCart() const override { return lowest; }
+    QString HighestCart() const override { return highest; }
     int OptionFlags() const override { return 0; }
     QString FindFreeCart(const QString&) const override { return QString(); }
     QString NextEmptyCart(const QString&) const override { return QString(); }

@@ -1,5 +1,6 @@
 // The break editor on real widgets over the split model: a break taken from every split by its
 // exact time, edited column by column, and written back into each split's log on OK.
+#include "AdvertLog_FN.h"
 #include "ButtonKeys.h"
 #include "FileSizeLimit.h"
 #include "MissingCartMark.h"
@@ -799,6 +800,134 @@ TEST_F(BreakEditor, BrowsingAddsTheChosenCartAndCancellingChangesNothing) {
     browseForCart = nullptr;
     const auto without = openEditor();
     EXPECT_FALSE(enabled(*without, "cmdBrowse", 1));
+}
+
+// How a cart reaches a column's box: typed and added, chosen in the audio browser, or put back
+// by Remove from a row that a log held.
+enum class CartWay { Typed, Browsed, Removed };
+
+struct CartEntryCase {
+    CartWay way;
+    const char* highest; // the store's highest cart; its lowest is 1000
+    const char* cart;
+    const char* added;   // the cart the break then holds; empty: none, and a message says why
+    const char* message; // what the message says of the cart
+};
+
+std::ostream& operator<<(std::ostream& out, const CartEntryCase& c) {
+    return out << int(c.way) << " " << c.highest << " " << c.cart;
+}
+
+class BreakEditorCartEntry : public BreakEditor,
+                             public testing::WithParamInterface<CartEntryCase> {};
+
+// The break holds exactly the cart typed or chosen, or nothing and a message: a cart the box
+// cannot hold whole, or one outside the store's range, is never cut to another (the browser chose
+// 499992 where the store holds 49999).
+TEST_P(BreakEditorCartEntry, TheBreakHoldsTheCartChosenOrNothingAndAMessage) {
+    const CartEntryCase& c = GetParam();
+    store.lowest = "1000";
+    store.highest = c.highest;
+    store.carts.insert("49999", {"Wrong advert", 30});
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)},
+                {line("10:00:00", "B", c.way == CartWay::Removed ? c.cart : "1030", "", 30)}});
+    browseForCart = [&](QWidget*, const QString&) { return std::optional<QString>(c.cart); };
+    const auto editor = openEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QLineEdit* box = editor->CartBox(2);
+    EXPECT_EQ(box->maxLength(), std::min(int(qstrlen(c.highest)), 8))
+        << "as wide as the highest cart, as far as a log line holds";
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    switch (c.way) {
+    case CartWay::Typed:
+        box->setFocus();
+        QTest::keyClicks(box, c.cart);
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case CartWay::Browsed:
+        editor->cmdBrowse_Click(2);
+        break;
+    case CartWay::Removed:
+        select(*editor, 2, 1);
+        editor->cmdRemoveHD_Click(2);
+        EXPECT_EQ(box->text(), c.cart) << "put back whole";
+        editor->cmdAddHD_Click(2);
+        break;
+    }
+    const QString added = QString::fromLatin1(c.added);
+    QStringList expected = c.way == CartWay::Removed ? QStringList() : QStringList{"1030"};
+    if (!added.isEmpty())
+        expected << added;
+    EXPECT_EQ(carts(editor->EditBreakItems(2)), expected);
+    EXPECT_EQ(column(*editor, 2), expected);
+    if (added.isEmpty()) {
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+        EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+                  QStringLiteral("Cart %1 cannot go into the break: %2.")
+                      .arg(QLatin1String(c.cart), QLatin1String(c.message)));
+        EXPECT_EQ(box->text(), c.cart) << "the cart refused stays to be put right";
+    } else {
+        EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+        EXPECT_TRUE(box->text().isEmpty());
+    }
+    EXPECT_TRUE(editor->cmdOK_Click());
+    QStringList written;
+    for (const QString& line : localLog(2)) {
+        if (!line.isEmpty())
+            written << AdvertLog_FN::GetAdLogLineCart(line, 0);
+    }
+    EXPECT_EQ(written, expected);
+}
+
+const char* const kRange5 = "it is not a cart of the store's range, 1000 to 99999";
+const char* const kRange10 = "it is not a cart of the store's range, 1000 to 9999999999";
+const char* const kLogWidth = "a cart number here has at most 8 digits";
+
+INSTANTIATE_TEST_SUITE_P(
+    Carts, BreakEditorCartEntry,
+    testing::Values(CartEntryCase{CartWay::Typed, "99999", "2001", "2001", ""},
+                    CartEntryCase{CartWay::Typed, "99999", "99999", "99999", ""},
+                    CartEntryCase{CartWay::Typed, "99999", "1", "", kRange5},
+                    CartEntryCase{CartWay::Typed, "99999", "999", "", kRange5},
+                    CartEntryCase{CartWay::Typed, "99999999", "12345678", "12345678", ""},
+                    CartEntryCase{CartWay::Typed, "9999999999", "12", "", kRange10},
+                    CartEntryCase{CartWay::Browsed, "99999", "1000", "1000", ""},
+                    CartEntryCase{CartWay::Browsed, "99999", "49999", "49999", ""},
+                    CartEntryCase{CartWay::Browsed, "99999", "499992", "", kRange5},
+                    CartEntryCase{CartWay::Browsed, "99999", "200123", "", kRange5},
+                    CartEntryCase{CartWay::Browsed, "99999", "0012345", "",
+                                  "a cart number here has at most 5 digits"},
+                    CartEntryCase{CartWay::Browsed, "99999", "1234567890", "", kRange5},
+                    CartEntryCase{CartWay::Browsed, "999999", "200123", "200123", ""},
+                    CartEntryCase{CartWay::Browsed, "99999999", "12345678", "12345678", ""},
+                    CartEntryCase{CartWay::Browsed, "9999999999", "1234567890", "", kLogWidth},
+                    CartEntryCase{CartWay::Browsed, "9999999999", "123", "", kRange10},
+                    CartEntryCase{CartWay::Removed, "99999", "2001", "2001", ""},
+                    CartEntryCase{CartWay::Removed, "99999", "200123", "", kRange5},
+                    CartEntryCase{CartWay::Removed, "99999", "12345678", "", kRange5},
+                    CartEntryCase{CartWay::Removed, "99999999", "12345678", "12345678", ""}));
+
+// Typing stops at the box's length: the keys past it are not taken, and what the box shows is
+// what goes in.
+TEST_F(BreakEditor, TypingStopsAtTheLengthOfTheStoresHighestCart) {
+    loadThreeSplits();
+    const auto editor = openEditor();
+    QLineEdit* box = editor->CartBox(2);
+    QTest::keyClicks(box, "1234567890");
+    EXPECT_EQ(box->text(), "12345");
+    select(*editor, 1, 1);
+    editor->cmdRemoveHD_Click(1);
+    EXPECT_EQ(editor->CartBox(1)->text(), "1030") << "01030 back as a plain number";
+    editor->CartBox(1)->selectAll();
+    QTest::keyClicks(editor->CartBox(1), "9876543");
+    EXPECT_EQ(editor->CartBox(1)->text(), "98765");
+
+    // A store of ten-digit carts: the box takes what a log line holds.
+    store.highest = "9999999999";
+    const auto wide = openEditor();
+    QTest::keyClicks(wide->CartBox(2), "1234567890");
+    EXPECT_EQ(wide->CartBox(2)->text(), "12345678");
 }
 
 // The editor among the program's real parts: the network master window linked to a master on a
