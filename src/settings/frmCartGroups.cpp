@@ -1,5 +1,6 @@
 #include "frmCartGroups.h"
 
+#include "CartEntry.h"
 #include "CheckedNumber.h"
 #include "ColourValue.h"
 #include "ICartGroupLists.h"
@@ -11,6 +12,7 @@
 #include "MissingCartMark.h"
 #include "SettingsControls.h"
 #include "cSettings.h"
+#include "cTypedLimit.h"
 #include "uHoverButton.h"
 
 #include <QCheckBox>
@@ -151,7 +153,8 @@ void frmCartGroups::buildControls() {
         const QString n = QString::number(s);
         column.addRef = new QLineEdit(pane);
         column.addRef->setObjectName(QStringLiteral("txtAddHDRef") + n);
-        column.addRef->setMaxLength(5);
+        column.addRefLimit = new cTypedLimit(
+            column.addRef, CartEntry::BoxLength(m_settings.GetDialogServices().PlayoutAudio));
         column.addRef->installEventFilter(this);
         column.add = pictureButton(pane, QStringLiteral("cmdAddHD") + n, QStyle::SP_ArrowDown);
         column.items = new QListWidget(pane);
@@ -470,8 +473,8 @@ void frmCartGroups::addCart(int split) {
     const QString cart = column.addRef->text();
     if (!editingCarts() || ProfileIni::LeadingNumber(cart) <= 0)
         return;
-    // Typing lets only digits in; a paste may bring anything.
-    if (const QString refusal = cartRefusal(cart); !refusal.isEmpty()) {
+    // Typing lets only digits in; a paste may bring anything, and Remove any cart a list held.
+    if (const QString refusal = addRefusal(cart); !refusal.isEmpty()) {
         MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         column.addRef->setFocus();
         column.addRef->selectAll();
@@ -495,7 +498,7 @@ void frmCartGroups::removeCart(int split) {
     const QString text = column.items->item(selected)->text();
     const std::optional<qlonglong> number = CheckedNumber::Whole<qlonglong>(
         ProfileIni::LeadingNumber(text), CheckedNumber::Rounding::Truncate);
-    column.addRef->setText(number ? QString::number(*number) : text.trimmed());
+    column.addRefLimit->Show(number ? QString::number(*number) : text.trimmed());
     m_workingCarts[split - 1][m_currentGroup - 1].removeAt(selected);
     delete column.items->takeItem(selected);
     column.items->setCurrentRow(std::min(selected, column.items->count() - 1));

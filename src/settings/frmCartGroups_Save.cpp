@@ -2,12 +2,14 @@
 // lists handed over and written together, or, when the files cannot take them, nothing changed.
 #include "frmCartGroups.h"
 
+#include "CartEntry.h"
 #include "CodePage.h"
 #include "FileReplacement.h"
 #include "ICartGroupLists.h"
 #include "MessageBox.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
+#include "cTypedLimit.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +26,16 @@ struct frmCartGroups::Handover {
 QString frmCartGroups::cartRefusal(const QString& cart) {
     const QString refusal = CodePage::Refusal(cart);
     return refusal.isEmpty() ? refusal : QStringLiteral("The cart ") + refusal;
+}
+
+QString frmCartGroups::addRefusal(const QString& cart) const {
+    if (QString refusal = cartRefusal(cart); !refusal.isEmpty())
+        return refusal;
+    const QString why = CartEntry::Refusal(m_settings.GetDialogServices().PlayoutAudio, cart,
+                                           m_columns[0].addRefLimit->Length());
+    return why.isEmpty() ? why
+                         : QStringLiteral("Cart %1 cannot go into the cart group: %2.")
+                               .arg(cart.trimmed(), why);
 }
 
 // The files keep their code page: the first text they cannot hold is shown, in focus, and

@@ -1,5 +1,6 @@
 #include "frmMoveCopyCart.h"
 
+#include "CartEntry.h"
 #include "ColourValue.h"
 #include "ICartUpdateRequest.h"
 #include "IFormUtility.h"
@@ -10,6 +11,7 @@
 #include "MessageBox.h"
 #include "ProfileIni.h"
 #include "SettingsControls.h"
+#include "cTypedLimit.h"
 #include "uHDItem.h"
 
 #include <QApplication>
@@ -146,14 +148,15 @@ bool frmMoveCopyCart::numericReferences() const {
 }
 
 void frmMoveCopyCart::formLoad() {
-    if (numericReferences()) {
-        const qlonglong highest = m_host.Store->HighestCart().trimmed().toLongLong();
-        txtDestinationCartNumber->setMaxLength(int(QString::number(highest).size()));
-    }
+    // A cart the dialog proposes shows whole, even one the box could not take typed: cut, it
+    // would name another user's cart.
+    m_destinationLimit = new cTypedLimit(
+        txtDestinationCartNumber, numericReferences() ? CartEntry::BoxLength(m_host.Store)
+                                                      : txtDestinationCartNumber->maxLength());
     if (m_host.User) {
         hdSource->SetPictureDisplay(m_host.User->CartDisplayPicture);
         hdDest->SetPictureDisplay(m_host.User->CartDisplayPicture);
-        txtDestinationCartNumber->setText(m_host.User->CartPersonalRangeStart);
+        m_destinationLimit->Show(m_host.User->CartPersonalRangeStart);
         cmdNextCart_Click();
     }
 }
@@ -182,7 +185,7 @@ void frmMoveCopyCart::cmdNextCart_Click() {
         qlonglong(ProfileIni::LeadingNumber(txtDestinationCartNumber->text())) + 1;
     const QString next = m_host.Store->FindFreeCart(QString::number(from));
     if (ProfileIni::LeadingNumber(next) > 0)
-        txtDestinationCartNumber->setText(next);
+        m_destinationLimit->Show(next);
 }
 
 bool frmMoveCopyCart::eventFilter(QObject* watched, QEvent* event) {

@@ -15,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QKeyEvent;
 class QToolButton;
+class cTypedLimit;
 class uHDItem;
 
 // "Move/Copy Cart": moves or copies one cart of the item store to another number after the
@@ -95,6 +96,7 @@ private:
     uHDItem* hdSource = nullptr;
     QLabel* lblDestinationCartDesc = nullptr;
     QLineEdit* txtDestinationCartNumber = nullptr;
+    cTypedLimit* m_destinationLimit = nullptr;
     QToolButton* cmdNextCart = nullptr;
     uHDItem* hdDest = nullptr;
     QWidget* picHDItems = nullptr;

@@ -15,6 +15,7 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "cTypedLimit.h"
 #include "uHoverButton.h"
 
 #include <QCheckBox>
@@ -167,7 +168,9 @@ void frmSplitSettings::buildGeneralTab(QWidget* page) {
               "chkHDRefOffset");
     Place(m_chkHDRefOffset, 240, 300, 4000);
     connect(m_chkHDRefOffset, &QCheckBox::toggled, this, &frmSplitSettings::chkHDRefOffset_Click);
-    m_txtHDOffset = textBox(carts, "txtHDOffset", 4320, 270, 1095, kOffsetLength);
+    m_txtHDOffset = textBox(carts, "txtHDOffset", 4320, 270, 1095);
+    // An offset read back, or given its sign, shows whole: cut, OK would store another.
+    m_offsetLimit = new cTypedLimit(m_txtHDOffset, kOffsetLength);
     IFormUtility::EnableControl(m_txtHDOffset, false);
 }
 
@@ -236,7 +239,7 @@ void frmSplitSettings::LoadSplit(const cSplit& split) {
 
     if (split.AudioHDOffset() != 0) {
         m_chkHDRefOffset->setChecked(true);
-        m_txtHDOffset->setText(signedText(split.AudioHDOffset()));
+        m_offsetLimit->Show(signedText(split.AudioHDOffset()));
     }
     const auto select = [](QComboBox* list, int number) {
         if (list->count() > 0)
@@ -451,7 +454,7 @@ void frmSplitSettings::comboCartGroupPlayer_Click() {
 
 void frmSplitSettings::txtHDOffset_LostFocus() {
     const double value = ProfileIni::LeadingNumber(m_txtHDOffset->text());
-    m_txtHDOffset->setText(value != 0.0 ? signedText(value) : QString());
+    m_offsetLimit->Show(value != 0.0 ? signedText(value) : QString());
 }
 
 QString frmSplitSettings::SecondaryCartGroupPlayer() const {

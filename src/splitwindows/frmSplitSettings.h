@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class cTypedLimit;
 class cEditBoxBehaviour;
 class cSplit;
 class cSplits;
@@ -107,6 +108,7 @@ private:
     uHoverButton* m_cmdBrowseDest = nullptr;
     QCheckBox* m_chkHDRefOffset = nullptr;
     QLineEdit* m_txtHDOffset = nullptr;
+    cTypedLimit* m_offsetLimit = nullptr;
     QComboBox* m_comboLogPlayer = nullptr;
     QComboBox* m_comboCartGroupPlayer = nullptr;
     QLabel* m_lblSecCartGroupPlayer = nullptr;

@@ -183,6 +183,53 @@ TEST_F(CartGroupEditor, AddingAndRemovingACartKeepsListTreeAndButtonsInStep) {
     EXPECT_TRUE(state(2, 1)->HDReferences().isEmpty()); // nothing handed over before OK
 }
 
+// The cart box takes as many characters as the store's highest cart has. A cart put back by
+// Remove shows whole, never cut to another cart, and Add takes it again as it stands, or says
+// why it cannot: outside the store's range, or longer than the box.
+TEST_F(CartGroupEditor, ACartPutBackShowsWholeAndAddTakesItOrSaysWhy) {
+    store.highest = "999999";
+    load(1);
+    state(1, 1)->SetHDReferences({"200123", "1234567", "0000123"});
+    openEditor();
+    EXPECT_EQ(addBox(1)->maxLength(), 6);
+    QTest::keyClicks(addBox(1), "12345678");
+    EXPECT_EQ(addBox(1)->text(), "123456") << "typing stops at the box's length";
+    addBox(1)->clear();
+
+    const struct {
+        int row;
+        const char* shown;
+        const char* message; // empty: added again
+    } cases[] = {
+        {2, "123", ""},
+        {1, "1234567",
+         "Cart 1234567 cannot go into the cart group: it is not a cart of the "
+         "store's range, 1 to 999999."},
+        {0, "200123", ""},
+    };
+    QStringList kept{"200123", "1234567", "0000123"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        list(1)->setCurrentRow(c.row);
+        button("cmdRemoveHD", 1)->click();
+        kept.removeAt(c.row);
+        EXPECT_EQ(addBox(1)->text(), c.shown);
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        addBox(1)->setFocus();
+        QTest::keyClick(addBox(1), Qt::Key_Return);
+        if (*c.message) {
+            ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+            EXPECT_EQ(TestEnvironment::shownMessages().back().text, c.message);
+            EXPECT_EQ(addBox(1)->text(), c.shown) << "kept to be put right";
+            addBox(1)->clear();
+        } else {
+            EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+            kept.append(c.shown);
+        }
+        EXPECT_EQ(editor->WorkingCarts(1, 1), kept);
+    }
+}
+
 TEST_F(CartGroupEditor, MovingKeepsTheListAndTheCartsInTheSameOrder) {
     load(1);
     state(1, 3)->SetHDReferences({"1", "2", "3"});

@@ -429,6 +429,19 @@ TEST_F(MoveCopyCartTest, AUsersPreferencesChooseTheDestination) {
     EXPECT_FALSE(withoutUser.DestinationDisplay()->PictureDisplay());
 }
 
+// A personal range that starts beyond the store's carts is shown whole and refused at OK, never
+// cut to a cart of someone else's area (100000 is not cart 10000).
+TEST_F(MoveCopyCartTest, ARangeStartLongerThanTheBoxIsShownWholeAndRefused) {
+    frmMoveCopyCart::Host withUser = host();
+    withUser.User = frmMoveCopyCart::UserPreferences{true, "100000"};
+    frmMoveCopyCart form(withUser);
+    EXPECT_EQ(form.DestinationBox()->text(), "100000");
+    form.SourceBox()->setText("100");
+    form.cmdOK_Click();
+    EXPECT_EQ(texts(), QStringList{"The Destination Cart must be from 1 to 99999"});
+    EXPECT_FALSE(m_carts.Store().GetItem("10000", 3)) << "nothing copied";
+}
+
 TEST_F(MoveCopyCartTest, TheDisplaysShowTheTypedCarts) {
     auto form = dialog("100", "", false);
     ASSERT_NE(form->SourceDisplay()->Item(), nullptr);

@@ -318,6 +318,32 @@ TEST_F(SplitSettingsDialog, TheCartOffsetShowsItsSignTakesOnlyNumbersAndUnticked
     EXPECT_EQ(splits.Split(2)->AudioHDOffset(), 0);
 }
 
+// An offset longer than the box's eight characters, read back from the file or given its sign
+// on leaving the box, shows whole and is stored as it was, never cut to another offset.
+TEST_F(SplitSettingsDialog, ACartOffsetLongerThanTheBoxShowsWholeAndIsKept) {
+    splits.Split(2)->SetAudioHDOffset(-123456789);
+    const auto dialog = open(2);
+    QLineEdit* offset = box(*dialog, "txtHDOffset");
+    EXPECT_EQ(offset->text(), "-123456789");
+    EXPECT_TRUE(dialog->cmdOK_Click());
+    dialog->StoreSplit(*splits.Split(2));
+    EXPECT_EQ(splits.Split(2)->AudioHDOffset(), -123456789);
+
+    const auto typed = open(2);
+    QLineEdit* box2 = box(*typed, "txtHDOffset");
+    typed->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(typed.get()));
+    box2->setFocus();
+    box2->selectAll();
+    QTest::keyClicks(box2, "1234567890");
+    EXPECT_EQ(box2->text(), "12345678") << "typing stops at eight characters";
+    box(*typed, "txtSplitName")->setFocus();
+    EXPECT_EQ(box2->text(), "+12345678");
+    EXPECT_TRUE(typed->cmdOK_Click());
+    typed->StoreSplit(*splits.Split(2));
+    EXPECT_EQ(splits.Split(2)->AudioHDOffset(), 12345678);
+}
+
 TEST_F(SplitSettingsDialog, WithoutAServerTheQVTDetailsOfferLocalhostGreyedOut) {
     const auto dialog = open(2);
     auto* use = child<QCheckBox>(*dialog, "chkUseQVT");
