@@ -96,6 +96,20 @@ bool TwoLineItems(int scaleWidth, const QFont& font) {
            kMinimumTitleWidth;
 }
 
+namespace {
+
+// A block's height for its items: each of them a line or two, and the totals row.
+int blockHeight(int items, int linesPerItem, int rowHeight) {
+    return whole((items * linesPerItem + 1) * double(rowHeight) + 90);
+}
+
+} // namespace
+
+int OneBreakHeight(int scaleWidth, const QFont& font) {
+    const int lines = TwoLineItems(scaleWidth, font) ? 2 : 1;
+    return kFirstBlockY + blockHeight(1, lines, RowHeight(font));
+}
+
 QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture) {
     QList<Block> blocks;
     const cSettings& settings = splits.Settings();
@@ -125,7 +139,7 @@ QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const
         block.BreakIndex = index;
         block.State = stateOf(splits, split, t, mismatch);
         block.Top = whole(y);
-        block.Height = whole((n * linesPerItem + 1) * double(rowHeight) + 90);
+        block.Height = blockHeight(n, linesPerItem, rowHeight);
         block.RowCount = n;
         block.LineLeft = titleX;
         const int y0 = block.Top + 30;

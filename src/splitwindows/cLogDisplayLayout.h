@@ -69,6 +69,9 @@ int TextWidth(const QFont& font, const QString& text);
 // two lines: the cart and the length, then the title across the whole width.
 bool TwoLineItems(int scaleWidth, const QFont& font);
 
+// The height of a picture that shows a break of one item whole, from the picture's top.
+int OneBreakHeight(int scaleWidth, const QFont& font);
+
 // The blocks from the first break at or after displayBreakTime (-1: the day's first), of the
 // splits that hold the split's day.
 QList<Block> Build(cSplits& splits, cSplit& split, float displayBreakTime, const Picture& picture);

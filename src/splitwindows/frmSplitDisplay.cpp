@@ -37,8 +37,13 @@ constexpr int kStripDesignHeight = 1935;
 constexpr int kCaptionDesignHeight = 375;
 constexpr int kLogPlayerHeight = 855;
 constexpr int kStripMinimumWidth = 2000;
+// Narrow enough for four split windows side by side in the smallest main window.
 constexpr int kMinimumWidth = 2800;
 constexpr int kMiniPlayerHeight = 900;
+// From the window's top to the log picture: the caption bar with its margins.
+constexpr int kLogTop = 60 + kCaptionDesignHeight + 60;
+// Between the log picture and the players strip: the margin and the two lines.
+constexpr int kAboveStrip = 60 + 30 + 30;
 
 int px(double twips) {
     return static_cast<int>(std::nearbyint(twips / kTwips));
@@ -59,8 +64,6 @@ void setBackground(QWidget* widget, quint32 colour) {
 
 frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidget* parent)
     : QWidget(parent), m_splits(splits), m_host(host) {
-    // Narrow enough for four split windows side by side in the smallest main window.
-    setMinimumSize(px(kMinimumWidth), px(5000) / 2);
     m_pnlSplitName = new uPanel3(this);
     m_pnlSplitName->resize(px(4000), px(kCaptionDesignHeight));
     m_picLog = new uLogPicture(this);
@@ -124,6 +127,7 @@ frmSplitDisplay::frmSplitDisplay(cSplits& splits, ISplitWindowHost& host, QWidge
                                    &frmSplitDisplay::recolour);
     createLinks();
     recolour();
+    applyLeastSize();
 }
 
 frmSplitDisplay::~frmSplitDisplay() {
@@ -170,7 +174,7 @@ void frmSplitDisplay::UpdateSettings() {
     if (!m_split || m_split->SplitNumber() <= 0 || m_splits.LogRunning() ||
         m_split->LogStatus() <= PlayerCodes::kStatusPaused || m_split->LogCopyInProgress())
         return;
-    m_pnlSplitName->SetCaption(m_split->SplitName());
+    m_pnlSplitName->SetCaption(captionText());
     m_timer.start();
     m_logPlayer->SetSplit(m_split);
     IPlayers* const players = m_splits.Engine().Players;
@@ -229,6 +233,7 @@ void frmSplitDisplay::setFutureLog(const QString& text, quint32 colour) {
 // A caption that no longer fits its row, or fits again, changes the status area's rows and with
 // them the room left for the log.
 void frmSplitDisplay::statusCaptionsChanged() {
+    applyLeastSize();
     m_statusLayoutPending = isMinimized() || m_host.IsMinimised() || !isVisible();
     if (!m_statusLayoutPending)
         layoutAndRedraw();
@@ -248,6 +253,18 @@ QString frmSplitDisplay::FutureLogText() const {
 
 QString frmSplitDisplay::SplitNameCaption() const {
     return m_pnlSplitName->Caption();
+}
+
+// The split's name, and the day of the log it holds; a window shows no other day's date, also
+// while its settings are applied.
+QString frmSplitDisplay::captionText() const {
+    if (!m_split)
+        return QString();
+    const SDDateTime current = m_split->GetCurrentBreakDate();
+    if (!m_split->HasLogItems() || current.Day <= 0)
+        return m_split->SplitName();
+    return m_split->SplitName() + QStringLiteral(" : ") +
+           QLocale(QLocale::English).toString(current.date(), QStringLiteral("dd MMM yyyy"));
 }
 
 QString frmSplitDisplay::QVTStatusText() const {
@@ -362,7 +379,7 @@ int frmSplitDisplay::layoutStatus(int scaleWidth, int scaleHeight) {
     int top = scaleHeight;
     for (QLabel* caption :
          {m_remotePanel, m_pnlQVTStatus, static_cast<QLabel*>(m_pnlFutureLogStatus)}) {
-        const int height = std::max(barHeight - 30, caption->heightForWidth(width()) * kTwips);
+        const int height = wrappedCaptionHeight(caption, width());
         top -= height;
         caption->setGeometry(pixels(QRect(0, top, scaleWidth, height)));
     }
@@ -371,15 +388,36 @@ int frmSplitDisplay::layoutStatus(int scaleWidth, int scaleHeight) {
     return top;
 }
 
+// The height of a status caption that takes a row of its own across the window, in twips.
+int frmSplitDisplay::wrappedCaptionHeight(const QLabel* caption, int widthPixels) const {
+    const int barHeight = m_statusBar->sizeHint().height() * kTwips;
+    return std::max(barHeight - 30, caption->heightForWidth(widthPixels) * kTwips);
+}
+
+// At its least size the window still shows a break of one advert whole: at the least width,
+// where each status caption takes a row of its own and an advert two lines, with the log
+// player given half of the log's room for a long title.
+void frmSplitDisplay::applyLeastSize() {
+    int status = 0;
+    for (QLabel* caption :
+         {m_remotePanel, m_pnlQVTStatus, static_cast<QLabel*>(m_pnlFutureLogStatus)})
+        status += wrappedCaptionHeight(caption, px(kMinimumWidth));
+    const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
+    const int oneBreak =
+        LogDisplay::OneBreakHeight(kMinimumWidth - 30, LogDisplay::LogFont(largeFont));
+    const int leastHeight = kLogTop + 2 * oneBreak + kAboveStrip + kStripDesignHeight + status;
+    setMinimumSize(px(kMinimumWidth), static_cast<int>(std::ceil(double(leastHeight) / kTwips)));
+}
+
 void frmSplitDisplay::layoutWindow() {
     const int scaleWidth = width() * kTwips;
     const int scaleHeight = height() * kTwips;
     const int statusTop = layoutStatus(scaleWidth, scaleHeight);
-    const int logTop = 60 + kCaptionDesignHeight + 60;
+    const int logTop = kLogTop;
 
     // A log player whose titles take more lines is given them from the log picture, up to half
     // of the picture's room: the break list keeps the other half, however long a title.
-    const int designedLogHeight = statusTop - kStripDesignHeight - 30 - 30 - 60 - logTop;
+    const int designedLogHeight = statusTop - kStripDesignHeight - kAboveStrip - logTop;
     const int extra =
         std::clamp(m_logPlayer->ExtraHeight() * kTwips, 0, std::max(0, designedLogHeight / 2));
     const int stripHeight = kStripDesignHeight + extra;
@@ -423,28 +461,26 @@ void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
     const auto yellow = m_host.YellowGraphicsRenderer();
     const quint32 background = yellow ? yellow->DisplayColour() : 0xFFFFFF;
     const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
+    applyLeastSize();
     const LogDisplay::Picture picture{m_picLog->ScaleWidth(), m_picLog->ScaleHeight(),
                                       LogDisplay::LogFont(largeFont), largeFont};
     const uLogPicture::Renderers renderers{m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
                                            m_host.GreenGraphicsRenderer(), yellow};
-    if (!m_split) {
+    // A window without a log shows none: no block, menu or drop of a day it held before.
+    if (!m_split || !m_split->HasLogItems()) {
+        m_breakBlocks.clear();
+        m_breakBlocksCreated = false;
+        m_dropMarkerBlock = 0;
+        if (m_split)
+            m_pnlSplitName->SetCaption(captionText());
         m_picLog->ShowBlocks(background, {}, picture, renderers);
-        trace.Exit(QStringLiteral("Exit as no Split Object"));
+        trace.Exit(m_split ? QStringLiteral("Exit as no Log in Split")
+                           : QStringLiteral("Exit as no Split Object"));
         return;
     }
-    if (!m_split->HasLogItems()) {
-        m_picLog->ShowBlocks(background, {}, picture, renderers);
-        trace.Exit(QStringLiteral("Exit as no Log in Split"));
-        return;
-    }
-    const SDDateTime current = m_split->GetCurrentBreakDate();
     if (jumpToCurrentBreak)
-        m_displayBreakTime = current.Seconds;
-    m_pnlSplitName->SetCaption(
-        current.Day > 0
-            ? m_split->SplitName() + QStringLiteral(" : ") +
-                  QLocale(QLocale::English).toString(current.date(), QStringLiteral("dd MMM yyyy"))
-            : m_split->SplitName());
+        m_displayBreakTime = m_split->GetCurrentBreakDate().Seconds;
+    m_pnlSplitName->SetCaption(captionText());
 
     m_breakBlocks = LogDisplay::Build(m_splits, *m_split, m_displayBreakTime, picture);
     m_breakBlocksCreated = true;

@@ -109,8 +109,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the caption shows of the split as it stands.
+    QString captionText() const;
     void layoutWindow();
     int layoutStatus(int scaleWidth, int scaleHeight);
+    int wrappedCaptionHeight(const QLabel* caption, int widthPixels) const;
+    void applyLeastSize();
     void statusCaptionsChanged();
     void layoutAndRedraw();
     void layoutPlayersStrip(int logPlayerHeight);

@@ -88,6 +88,32 @@ TEST_F(LogDisplayTest, ACueOfAnotherDayShowsOnlyThatDaysBreaks) {
     EXPECT_EQ(shown, (QStringList{"06:03", "06:06"}));
 }
 
+// A jump to a day for which a split has no log leaves its window empty: no block of the day it
+// left, its caption without a date, and a right click there opens no menu.
+TEST_F(LogDisplayTest, ADayWithoutALogShowsNothingOfTheDayBeforeAndOffersNoMenu) {
+    loadSplits({{line("06:03:00", "A", "1030", "", 30), line("06:06:00", "A", "1030", "", 30)},
+                {line("06:03:00", "B", "1030", "", 30), line("06:06:00", "B", "1030", "", 30)}});
+    split(1).SetSplitName("North");
+    split(2).SetSplitName("South");
+    const std::int32_t tomorrow = logDay() + 1;
+    writeLines(split(1).GetDestLogFileName(tomorrow, false),
+               {line("06:00:00", "A", "1030", "", 30)});
+    for (int n : {1, 2})
+        window(n).UpdateLogDisplay(true);
+    ASSERT_EQ(window(2).BreakBlocks().size(), 2);
+    const double onTheFirstBlock = window(2).BreakBlocks()[0].StartY + 5.0;
+
+    ASSERT_TRUE(splits.BreakCueSD({tomorrow, 0.0f}, false, true, false, true, 0, false));
+    ASSERT_FALSE(split(2).HasLogItems());
+    EXPECT_EQ(window(1).BreakBlocks().size(), 1);
+    EXPECT_TRUE(window(1).SplitNameCaption().startsWith("North : "));
+    EXPECT_TRUE(window(2).BreakBlocks().isEmpty());
+    EXPECT_EQ(window(2).SplitNameCaption(), "South");
+    window(2).LogMouseDown(Qt::RightButton, onTheFirstBlock, {});
+    EXPECT_TRUE(host.menus.isEmpty()) << "no menu for a break the split does not hold";
+    EXPECT_FALSE(window(2).LogDragOver("!BWHardDiskItem Reference=1030", onTheFirstBlock, 2));
+}
+
 TEST_F(LogDisplayTest, BlockColoursFollowTheBreakState) {
     setThresholds();
     loadSplits({{line("10:00:00", "A", "1030", "", 30), line("10:00:00", "A", "1030", "", 30),
@@ -253,10 +279,10 @@ TEST_F(LogDisplayTest, ColumnStartsAtTheDisplayTimeAndStopsAtThePictureBottom) {
     for (qsizetype i = 1; i < blocks.size(); ++i)
         EXPECT_LE(blocks[i].Top, bottom) << "no block starts below the picture";
 
-    // A picture too short for one block still shows the first.
-    window(1).resize(400, 120);
-    window(1).UpdateLogDisplay(false);
-    EXPECT_EQ(window(1).BreakBlocks().size(), 1);
+    // A picture too short for one block still shows the first (the window's own least size
+    // leaves room for one).
+    const LogDisplay::Picture shortPicture{6000, 120, LogDisplay::LogFont(false), false};
+    EXPECT_EQ(LogDisplay::Build(splits, split(1), -1, shortPicture).size(), 1);
 }
 
 // A break far taller than the picture (a malformed export can hold thousands of items at one

@@ -278,6 +278,33 @@ TEST_F(SplitWindowTest, SettingsTimerAndClosing) {
     EXPECT_FALSE(w.TimerActive());
 }
 
+// The caption names the day of the log the split holds whenever it is set: the settings applied
+// again while a new split's dialog waits (a split added in the settings) leave the date there.
+TEST_F(SplitWindowTest, TheCaptionKeepsItsDateWhileANewSplitsDialogIsOpen) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}, {line("10:00:00", "B", "1030", "", 30)}});
+    ASSERT_TRUE(splits.BreakCueSD({logDay(), 36000}, false, true, false, true, 0, false));
+    const QString north = window(1).SplitNameCaption();
+    const QString south = window(2).SplitNameCaption();
+    ASSERT_EQ(north, "Split 1 : 15 Nov 2010");
+    ASSERT_EQ(south, "Split 2 : 15 Nov 2010");
+
+    cSplits::Links links = splits.GetLinks();
+    links.SplitSettingsDialog = &dialog;
+    splits.SetLinks(links);
+    QStringList whileOpen;
+    dialog.answer = [&](cSplit&) {
+        whileOpen << window(1).SplitNameCaption() << window(2).SplitNameCaption();
+        return false;
+    };
+    splits.Settings().SetNumberSplits(3);
+    splits.LoadProfile(kProfile);
+    ASSERT_EQ(dialog.shownFor, QList<int>{3});
+    EXPECT_EQ(whileOpen, (QStringList{north, south}));
+
+    window(1).UpdateSettings();
+    EXPECT_EQ(window(1).SplitNameCaption(), north);
+}
+
 TEST_F(SplitWindowTest, ImportProgressFollowsTheSplit) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
     frmSplitDisplay& w = window(1);
@@ -355,6 +382,52 @@ TEST_F(SplitWindowTest, ALongTitleLeavesTheBreakListHalfItsRoom) {
         EXPECT_EQ(w.LogPicture()->Image().size(), w.LogPicture()->size()) << "drawn at its size";
         ASSERT_FALSE(w.BreakBlocks().isEmpty());
         EXPECT_EQ(w.BreakBlocks().first().TimeText, "10:00");
+    }
+}
+
+// At the window's least size the break list shows a break of one advert whole: with the large
+// font, with a future-log caption that takes several lines, and with a title so long that the
+// log player takes half of the log's room.
+TEST_F(SplitWindowTest, TheLeastSizeLeavesTheBreakListRoomForOneBreak) {
+    loadSplits({{line("10:00:00", "A", "1030", "Ad", 30), line("11:00:00", "A", "2001", "Ad", 20)}},
+               QSize(400, 600));
+    ASSERT_TRUE(split(1).BreakCueSD({logDay(), 39600}, true, true, false));
+    frmSplitDisplay& w = window(1);
+    const auto showsTheBreakWhole = [&] {
+        w.resize(w.minimumSize());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == w.minimumSize(); }));
+        QCoreApplication::processEvents();
+        w.UpdateLogDisplay(true);
+        ASSERT_FALSE(w.BreakBlocks().isEmpty());
+        const LogDisplay::Block& block = w.BreakBlocks().first();
+        EXPECT_EQ(block.TimeText, "11:00");
+        EXPECT_LE(block.EndY, w.LogPicture()->ScaleHeight())
+            << "least size " << w.minimumWidth() << " x " << w.minimumHeight();
+    };
+    {
+        SCOPED_TRACE("as it starts");
+        showsTheBreakWhole();
+    }
+    {
+        SCOPED_TRACE("large font");
+        splits.Settings().SetDisplayLogUseLargeFont(true);
+        showsTheBreakWhole();
+        splits.Settings().SetDisplayLogUseLargeFont(false);
+    }
+    {
+        SCOPED_TRACE("future logs missing");
+        warnDays(7);
+        ASSERT_TRUE(w.CheckForFutureLogFilesResult());
+        ASSERT_TRUE(w.FutureLogText().startsWith("No logs for : "));
+        showsTheBreakWhole();
+    }
+    {
+        SCOPED_TRACE("a long title in the log player");
+        split(1).CurrentBreak()->Item(1)->SetTitle(
+            QStringLiteral("Northgate Garden Centre Spring Sale every weekend ").repeated(8));
+        w.LogPlayerControl()->UpdateItemList(true);
+        ASSERT_GT(w.LogPlayerControl()->ExtraHeight(), 0);
+        showsTheBreakWhole();
     }
 }
 
