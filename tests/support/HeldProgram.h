@@ -11,15 +11,18 @@
 #include <unistd.h>
 
 // A program for tests to start that holds until the test lets it go, without sleeping: it
-// writes its started file, waits for a line on its pipe and writes that line to its done file.
-// A program still held when this goes is let go, so that none stays behind.
+// opens its pipe, writes its started file, waits for a line on the pipe and writes that line to
+// its done file. Started means that it holds the pipe, so a line handed over from then on is
+// never refused for want of a reader. A program still held when this goes is let go, so that
+// none stays behind.
 class HeldProgram {
 public:
     // Its files in that folder, named after name.
     HeldProgram(const QString& folder, const QString& name)
         : m_script(folder + "/" + name + ".sh"), m_pipe(folder + "/" + name + ".pipe"),
           m_started(folder + "/" + name + ".started"), m_done(folder + "/" + name + ".done") {
-        TestFiles::write(m_script, "echo started > \"$2\"\nread line < \"$1\"\n"
+        // Opened for reading and writing, the pipe does not wait for a writer to open.
+        TestFiles::write(m_script, "exec 3<>\"$1\"\necho started > \"$2\"\nread line <&3\n"
                                    "echo \"$line\" > \"$3\"\n");
         m_made = ::mkfifo(QFile::encodeName(m_pipe).constData(), 0600) == 0;
     }
