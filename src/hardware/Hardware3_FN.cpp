@@ -1,7 +1,7 @@
 #include "Hardware3_FN.h"
 
 #include "Clock.h"
-#include "FileChangeLock.h"
+#include "FileReplacement.h"
 #include "HWAction.h"
 #include "HardwareDrivers.h"
 #include "IDateTimeUtility.h"
@@ -35,20 +35,33 @@ void log(const QString& text) {
 
 // The registry store read and written as one document, so a table of 300 lines costs one load
 // and one save rather than one per value. One to be written holds the store's change lock from
-// its load to its save, so that a value the other program writes meanwhile is not lost.
+// its load to its save, so that a value the other program writes meanwhile is not lost; what
+// stops its save is kept in words.
 class RegistryDocument {
 public:
     explicit RegistryDocument(bool forChange = false) : m_ini(RegistryStore::machine().document()) {
-        if (forChange)
-            m_lock.emplace(m_ini.path());
-        if (m_lock && !m_lock->isHeld())
-            bwGeneral::WriteDebugLog(m_lock->refusal());
-        else
+        if (!forChange) {
             m_loaded = m_ini.load();
+            return;
+        }
+        m_replacement.emplace();
+        m_loaded = m_ini.loadForChange(*m_replacement, &m_why);
+        if (!m_loaded)
+            bwGeneral::WriteDebugLog(m_why);
     }
     bool loaded() const { return m_loaded; }
-    bool refusedWrite() const { return m_ini.refusedWrite(); }
-    bool save() const { return m_ini.save(); }
+    // Writes the store whole; false, with why, when any value was refused or the file could not
+    // take its place.
+    bool save() {
+        if (!m_loaded)
+            return false;
+        if (m_ini.refusedWrite())
+            return fail(QStringLiteral("a value holds text that the registry store cannot hold"));
+        if (!m_ini.saveInto(*m_replacement) || !m_replacement->commit())
+            return fail(m_replacement->errorString());
+        return true;
+    }
+    const QString& why() const { return m_why; }
 
     int readNumber(const QString& key, const QString& name, int defaultValue) const {
         return m_ini.readInt(section(key), name, defaultValue);
@@ -75,9 +88,14 @@ public:
 
 private:
     static QString section(const QString& key) { return RegistryStore::normalisedKeyPath(key); }
-    std::optional<FileChangeLock> m_lock;
+    bool fail(const QString& why) {
+        m_why = why;
+        return false;
+    }
+    std::optional<FileReplacement> m_replacement;
     IniFile m_ini;
     bool m_loaded = false;
+    QString m_why;
 };
 
 QString cardKey(const QString& regKey, int card) {
@@ -394,7 +412,7 @@ bool ReadHardwareSettings(const QString& regKey, bool silent) {
     return true;
 }
 
-bool WriteHardwareSettings(const QString& regKey) {
+bool WriteHardwareSettings(const QString& regKey, QString* error) {
     cDebugTrace trace(QStringLiteral("WriteHardwareSettings"), QStringLiteral(": ") + regKey, 5);
     if (regKey.isEmpty()) {
         trace.Exit(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"));
@@ -423,11 +441,13 @@ bool WriteHardwareSettings(const QString& regKey) {
         }
     }
     // A text the store refuses would leave the others written without it: nothing is saved.
-    const bool saved = registry.loaded() && !registry.refusedWrite() && registry.save();
+    const bool saved = registry.save();
     QGuiApplication::restoreOverrideCursor();
     if (!saved) {
         bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"),
-                                    RegistryStore::machine().filePath(), true);
+                                    registry.why(), true);
+        if (error)
+            *error = registry.why();
         trace.Exit(QStringLiteral("Exit WriteHardwareSettings : Not saved"));
         return false;
     }

@@ -100,8 +100,9 @@ bool SplitHardwareNo(int hardwareNo, int& card, int& line);
 QString HardwareRegistryKey(const QString& profileName);
 
 bool ReadHardwareSettings(const QString& regKey, bool silent);
-// Writes nothing when a text of a line cannot be stored (see FindRefusedText).
-bool WriteHardwareSettings(const QString& regKey);
+// Writes nothing when a text of a line cannot be stored (see FindRefusedText); why nothing was
+// written goes to error when given.
+bool WriteHardwareSettings(const QString& regKey, QString* error = nullptr);
 
 // A text of a line that the registry cannot store as it stands: the line, the field (0 the
 // description, 1 to 4 the text parameters) and why.

@@ -242,7 +242,8 @@ bool frmHardwareSettings3::Apply() {
         makeLive(Hardware3_FN::Card(n), m_editCards[n]);
     }
     const QString key = Hardware3_FN::HardwareRegistryKey(m_context.ProfileName);
-    const bool saved = Hardware3_FN::WriteHardwareSettings(key);
+    QString error;
+    const bool saved = Hardware3_FN::WriteHardwareSettings(key, &error);
     // What the registry holds is what runs, also when the save failed. The write has just
     // counted the same cards and said what failed, so the read-back says it no second time.
     Hardware3_FN::ReadHardwareSettings(key, true);
@@ -251,7 +252,7 @@ bool frmHardwareSettings3::Apply() {
     // A line just given the heartbeat flashes with the others.
     Hardware3_FN::StartHeartbeat();
     if (!saved) {
-        bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"), QString(),
+        bwGeneral::ShowErrorMessage(QStringLiteral("saving the hardware card settings"), error,
                                     false);
         return false;
     }

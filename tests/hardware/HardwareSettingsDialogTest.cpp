@@ -1,6 +1,7 @@
 #include "FakeSerialBox.h"
 #include "HWAction.h"
 #include "HardwareFixture.h"
+#include "OtherLockHolder.h"
 
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
@@ -370,6 +371,31 @@ TEST_F(HardwareSettingsDialogTest, ApplyWithARefusedCardChangesNothingAndKeepsTh
     EXPECT_EQ(messageTexts().last(),
               QStringLiteral("You must specify a Serial Port to connect to"));
     EXPECT_TRUE(manager.CheckingEnabled());
+}
+
+// A save that another program's hold on the registry store keeps out says why, as the settings
+// dialogs do, and the dialog stays open with its edits.
+TEST_F(HardwareSettingsDialogTest, ASaveRefusedUnderAnotherProgramsLockSaysWhy) {
+    const QString registry = RegistryStore::machine().filePath();
+    OtherLockHolder other(registry, OtherLockHolder::Then::Hangs);
+    serialCard(1, 1);
+    open();
+    ASSERT_TRUE(other.tryLock());
+    FileChangeLock::setLongestWaitMs(100);
+    dialog->EditCard(1).Line(1).Description = QStringLiteral("New");
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    dialog->OK();
+    FileChangeLock::setLongestWaitMs(0);
+    EXPECT_EQ(dialog->ApplyTag(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->result(), 0) << "the dialog stays open";
+    // (The cards reopened meanwhile say for themselves that the test's serial port is missing.)
+    EXPECT_TRUE(messageTexts().mid(shown).contains(
+        "There was a problem saving the hardware card settings and the error's description "
+        "was reported as : \n\n\"'" +
+        registry +
+        "' cannot be changed now: another program has been changing it for longer than 100 ms\""))
+        << messageTexts().mid(shown).join('|').toStdString();
+    EXPECT_EQ(dialog->EditCard(1).Line(1).Description, QStringLiteral("New")) << "kept";
 }
 
 // A text pasted with a line break cannot be stored: Apply names its line and column, selects

@@ -4,6 +4,7 @@
 
 #include "FileReplacement.h"
 #include "IniFile.h"
+#include "OtherLockHolder.h"
 #include "PrivateProfile.h"
 #include "ProcessesAtOnce.h"
 #include "ReportedLines.h"
@@ -26,64 +27,6 @@
 
 namespace {
 
-// A child process that, once started, takes the lock, says whether it got it, and then dies or
-// stops, as asked. It is forked before the test takes any lock of its own, as another program
-// would be none of this process's.
-class OtherHolder {
-public:
-    enum class Then { Dies, Hangs };
-
-    OtherHolder(const QString& path, Then then) : m_then(then) {
-        if (::pipe(m_go) != 0 || ::pipe(m_said) != 0)
-            ADD_FAILURE() << "no pipe";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            char go = 0;
-            (void)::read(m_go[0], &go, 1);
-            const FileChangeLock lock(path);
-            const char held = lock.isHeld() ? 'y' : 'n';
-            (void)::write(m_said[1], &held, 1);
-            ::raise(then == Then::Dies ? SIGKILL : SIGSTOP);
-            ::_exit(0);
-        }
-        ::close(m_go[0]);
-        ::close(m_said[1]);
-    }
-    ~OtherHolder() {
-        ::close(m_go[1]);
-        ::close(m_said[0]);
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            end();
-        }
-    }
-    OtherHolder(const OtherHolder&) = delete;
-    OtherHolder& operator=(const OtherHolder&) = delete;
-
-    // Whether it got the lock; a holder that dies is gone when this returns.
-    bool tryLock() {
-        const char go = 'g';
-        (void)::write(m_go[1], &go, 1);
-        char held = 0;
-        const bool said = ::read(m_said[0], &held, 1) == 1;
-        if (m_then == Then::Dies)
-            end();
-        return said && held == 'y';
-    }
-
-private:
-    void end() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
-
-    Then m_then;
-    int m_go[2] = {-1, -1};
-    int m_said[2] = {-1, -1};
-    pid_t m_pid = -1;
-};
-
 class FileChangeLockTest : public testing::Test {
 protected:
     void TearDown() override { FileChangeLock::setLongestWaitMs(0); }
@@ -91,7 +34,7 @@ protected:
 };
 
 TEST_F(FileChangeLockTest, AHolderThatDiedBlocksNobody) {
-    OtherHolder died(path, OtherHolder::Then::Dies);
+    OtherLockHolder died(path, OtherLockHolder::Then::Dies);
     ASSERT_TRUE(died.tryLock());
     const ReportedLines reported;
     const FileChangeLock lock(path);
@@ -102,7 +45,7 @@ TEST_F(FileChangeLockTest, AHolderThatDiedBlocksNobody) {
 // A holder that hangs (here: stopped) is waited for as long as the bound, then the lock is not
 // had, and says why.
 TEST_F(FileChangeLockTest, AHolderThatHangsIsNotWaitedForPastTheBound) {
-    OtherHolder hangs(path, OtherHolder::Then::Hangs);
+    OtherLockHolder hangs(path, OtherLockHolder::Then::Hangs);
     ASSERT_TRUE(hangs.tryLock());
     FileChangeLock::setLongestWaitMs(100);
     const FileChangeLock lock(path);
@@ -115,7 +58,7 @@ TEST_F(FileChangeLockTest, AHolderThatHangsIsNotWaitedForPastTheBound) {
 // A change within a change of the same file, in one process, is under the same lock.
 TEST_F(FileChangeLockTest, TheHolderTakesItAgainWithoutWaiting) {
     FileChangeLock::setLongestWaitMs(100); // for the other process, forked now
-    OtherHolder other(path, OtherHolder::Then::Dies);
+    OtherLockHolder other(path, OtherLockHolder::Then::Dies);
     FileChangeLock::setLongestWaitMs(2000);
     const FileChangeLock outer(path);
     const FileChangeLock inner(path);
@@ -132,7 +75,7 @@ TEST_F(FileChangeLockTest, AFileReachedThroughALinkIsUnderTheSameLock) {
     ASSERT_TRUE(QFile::link(QFileInfo(path).path(), QFileInfo(linked).path()));
     EXPECT_EQ(FileChangeLock::lockFileName(linked), FileChangeLock::lockFileName(path));
     FileChangeLock::setLongestWaitMs(100); // for the other process, forked now
-    OtherHolder other(path, OtherHolder::Then::Dies);
+    OtherLockHolder other(path, OtherLockHolder::Then::Dies);
     FileChangeLock::setLongestWaitMs(2000);
     const FileChangeLock mine(linked);
     EXPECT_TRUE(mine.isHeld());

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FileChangeLock.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A child process that, once started, takes the lock, says whether it got it, and then dies or
+// stops, as asked. It is forked before the test takes any lock of its own, as another program
+// would be none of this process's.
+class OtherLockHolder {
+public:
+    enum class Then { Dies, Hangs };
+
+    OtherLockHolder(const QString& path, Then then) : m_then(then) {
+        if (::pipe(m_go) != 0 || ::pipe(m_said) != 0)
+            ADD_FAILURE() << "no pipe";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            char go = 0;
+            (void)::read(m_go[0], &go, 1);
+            const FileChangeLock lock(path);
+            const char held = lock.isHeld() ? 'y' : 'n';
+            (void)::write(m_said[1], &held, 1);
+            ::raise(then == Then::Dies ? SIGKILL : SIGSTOP);
+            ::_exit(0);
+        }
+        ::close(m_go[0]);
+        ::close(m_said[1]);
+    }
+    ~OtherLockHolder() {
+        ::close(m_go[1]);
+        ::close(m_said[0]);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            end();
+        }
+    }
+    OtherLockHolder(const OtherLockHolder&) = delete;
+    OtherLockHolder& operator=(const OtherLockHolder&) = delete;
+
+    // Whether it got the lock; a holder that dies is gone when this returns.
+    bool tryLock() {
+        const char go = 'g';
+        (void)::write(m_go[1], &go, 1);
+        char held = 0;
+        const bool said = ::read(m_said[0], &held, 1) == 1;
+        if (m_then == Then::Dies)
+            end();
+        return said && held == 'y';
+    }
+
+private:
+    void end() {
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+    Then m_then;
+    int m_go[2] = {-1, -1};
+    int m_said[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
