@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
@@ -497,6 +501,32 @@ TEST_F(MainWindowAudioMenus, AudioSettingsShowTheirWholeTitleAndFitTheRowsShown)
         EXPECT_LE(lastShown->geometry().bottom(), d->height()) << "every row shown fits";
         players->setValue(count);
         EXPECT_EQ(d->height(), tall);
+        d->reject();
+    });
+    trigger("&Audio Settings");
+    ASSERT_TRUE(look.seen);
+}
+
+// With as many players as the dialog takes the rows scroll: the window keeps to the screen, OK
+// and Cancel on it, and every row can be reached.
+TEST_F(MainWindowAudioMenus, AudioSettingsOfSixtyFourPlayersScrollWithinTheScreen) {
+    ModalDriver<cAudioSettingsDialog> look([](cAudioSettingsDialog* d) {
+        d->PlayersBox()->setValue(64);
+        const QRect screen = d->screen()->availableGeometry();
+        EXPECT_LT(d->frameGeometry().height(), screen.height() + 1);
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_LE(buttons->geometry().bottom(), d->height()) << "OK and Cancel are in the window";
+        auto* rows = d->findChild<QScrollArea*>(QStringLiteral("scrPlayers"));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_GT(rows->verticalScrollBar()->maximum(), 0);
+        const QList<QComboBox*> devices = rows->widget()->findChildren<QComboBox*>();
+        ASSERT_EQ(devices.size(), 64);
+        rows->ensureWidgetVisible(devices.last());
+        const QPoint lastRow = devices.last()->mapTo(rows->viewport(), QPoint(0, 0));
+        EXPECT_TRUE(rows->viewport()->rect().contains(lastRow)) << "the last row scrolls in";
+        d->PlayersBox()->setValue(6);
+        EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0) << "six rows fit without scrolling";
         d->reject();
     });
     trigger("&Audio Settings");

@@ -7,6 +7,8 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
+class QScrollArea;
 class QSpinBox;
 class cAudioSettings;
 
@@ -21,17 +23,21 @@ public:
     // Writes what the user changed into the settings; true when anything changed.
     bool Apply();
     QSpinBox* PlayersBox() const { return m_players; }
+    QSize sizeHint() const override;
 
 public slots:
     void accept() override;
 
 private:
     int titleWidth() const;
+    int frameRoom() const;
     void showDevices(int count);
 
     cAudioSettings& m_settings;
     IAudioSettings::PlayerCountCheck m_check;
     QSpinBox* m_players;
+    QScrollArea* m_scroll = nullptr;
+    QFormLayout* m_rows = nullptr;
     std::vector<QComboBox*> m_devices;
     // The device each player's list showed when the dialog opened.
     std::vector<int> m_shownDevices;
