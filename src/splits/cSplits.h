@@ -207,8 +207,8 @@ public:
     // the lengths untouched, before a profile is loaded or for a day of 0 or less.
     bool GetBreakLengths(const SDDateTime& sdBreak, float& shortestLength, float& longestLength);
     // Every break from sdStart to sdEnd (both included) in time order, to be read step by step;
-    // nothing for an invalid range, a range of more than kMostRangeDays days or before a
-    // profile is loaded.
+    // nothing for an invalid range, a range that spans more than kMostRangeDays days (its first
+    // and last day counted; the debug log says so) or before a profile is loaded.
     static constexpr std::int32_t kMostRangeDays = 366;
     std::unique_ptr<BreakLengthsRange> GetBreakLengthsRange(const SDDateTime& sdStart,
                                                             const SDDateTime& sdEnd);

@@ -65,7 +65,10 @@ std::unique_ptr<BreakLengthsRange> cSplits::GetBreakLengthsRange(const SDDateTim
     // Days not loaded are read from their files, one look per split and day: a range of
     // centuries, from any peer, would keep the program busy for the best part of a minute.
     if (sdEnd.Day - sdStart.Day >= kMostRangeDays) {
-        trace.Exit(QStringLiteral("Exit as date range longer than a year"));
+        trace.Exit(QStringLiteral("Exit as the date range spans %1 days, more than the %2 days "
+                                  "a range may span")
+                       .arg(qint64(sdEnd.Day) - sdStart.Day + 1)
+                       .arg(kMostRangeDays));
         return nullptr;
     }
     return std::make_unique<BreakLengthsRange>(*this, sdStart, sdEnd);

@@ -1,6 +1,7 @@
 #include "SplitsFixture.h"
 
 #include "BreakLengthsRange.h"
+#include "DebugCapture.h"
 
 #include <optional>
 
@@ -135,7 +136,13 @@ TEST_F(BreakLengths, InvalidRangesGiveNothing) {
     // At most a year of days.
     const std::int32_t yearOn = day + cSplits::kMostRangeDays - 1;
     EXPECT_TRUE(readRange(at(day, "00:00:00"), at(yearOn, "23:59:59")));
-    EXPECT_FALSE(readRange(at(day, "00:00:00"), at(yearOn + 1, "00:00:00")));
+    {
+        const DebugCapture debug;
+        EXPECT_FALSE(readRange(at(day, "00:00:00"), at(yearOn + 1, "00:00:00")));
+        EXPECT_TRUE(debug.text().contains("Exit as the date range spans 367 days, more than the "
+                                          "366 days a range may span"))
+            << debug.text().toStdString();
+    }
     const auto empty = readRange(at(day, "10:00:00"), at(day, "11:00:00"));
     ASSERT_TRUE(empty.has_value()) << "a valid range without breaks is an empty list";
     EXPECT_TRUE(empty->isEmpty());
