@@ -67,9 +67,7 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     // A drop names its link and the peer's address.
     connect(m_remote, &uComm3::QueueFull, this,
             [this](std::int32_t reference, const QString& peer, qint64 unsent) {
-                const QString link =
-                    reference == nrMasterLink ? QStringLiteral("Master") : QStringLiteral("Slave");
-                AddToCommLog(LinkChannel::DroppedEntry(link, peer, unsent));
+                AddToCommLog(LinkChannel::DroppedEntry(remoteLinkName(reference), peer, unsent));
             });
     const auto noteDrop = [this](const QString& link) {
         return [this, link](std::int32_t, const QString& peer, qint64 unsent) {
@@ -116,9 +114,10 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
                 AddToCommLog(LinkChannel::DroppedEntry(QStringLiteral("Tavrin"), client, unsent));
             });
     connect(m_playout, &uNetControlServer::LineDiscarded, this,
-            [this](const QString& head, qsizetype length) {
-                AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("[F:Tavrin]"),
-                                                      LineFramer::Piece{head, true, length}));
+            [this](const QString& client, const QString& head, qsizetype length) {
+                AddToCommLog(
+                    LineFramer::DiscardEntry(LinkChannel::PeerTag(QStringLiteral("Tavrin"), client),
+                                             LineFramer::Piece{head, true, length}));
             });
 
     m_tmrPeriodic.setInterval(2000);

@@ -166,6 +166,8 @@ private:
     // The flow of a source's link (a tree link or the play-out system's); nothing when none is
     // connected.
     LinkChannel* sourceChannel(std::int32_t reference) const;
+    // The link of the master (2) or of a slave (3 on), as drops and discards name it.
+    static QString remoteLinkName(std::int32_t reference);
     void SendSlaveSummaryToMaster();
     QStringList subtreeGUIDs() const;
     // While computers are connected below, the main thread runs on a short time slice: a

@@ -75,6 +75,10 @@ LinkChannel* frmNetworkMaster::sourceChannel(std::int32_t reference) const {
     return reference == nrTavrin ? m_playout->ControllingChannel() : m_remote->Channel(reference);
 }
 
+QString frmNetworkMaster::remoteLinkName(std::int32_t reference) {
+    return reference == nrMasterLink ? QStringLiteral("Master") : QStringLiteral("Slave");
+}
+
 void frmNetworkMaster::dataArrival(const QString& data, std::int32_t reference) {
     // The link hands on a slice at a time, each connection in its turn; a run of repeated log
     // entries is counted until the links have nothing left to hand on.
@@ -89,7 +93,12 @@ void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference)
     const QList<LineFramer::Piece> pieces = slot(reference).ReceiveBuffer.append(piece);
     for (const LineFramer::Piece& piece : pieces) {
         if (piece.discarded) {
-            AddToCommLog(LineFramer::DiscardEntry(tag, piece));
+            // Named as a drop of the link is: the link and the peer's address.
+            const LinkChannel* channel = sourceChannel(reference);
+            AddToCommLog(LineFramer::DiscardEntry(
+                LinkChannel::PeerTag(remoteLinkName(reference),
+                                     channel ? channel->Peer() : QString()),
+                piece));
             continue;
         }
         AddToConnectionLog(reference, piece.text + kCRLF, 0);

@@ -82,6 +82,11 @@ public:
                  .arg(appName, guid));
     }
     void close() { m_socket->disconnectFromHost(); }
+    // This end as the node sees it: "address:port".
+    QString localAddressText() const {
+        return m_socket->localAddress().toString() + QLatin1Char(':') +
+               QString::number(m_socket->localPort());
+    }
     bool isConnected() const {
         return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
     }

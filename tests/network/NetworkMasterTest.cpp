@@ -154,7 +154,9 @@ TEST_F(NetworkMaster, AnOverLongLineIsDroppedAndTheLinkGoesOn) {
     auto peer = slavePeer();
     peer->sendRaw("XYZ " + QByteArray(70000, 'x') + "\r\nAFTER\r\n");
     ASSERT_TRUE(settle(*peer));
-    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:127.0.0.1]:70004 characters"));
+    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:Slave " + peer->localAddressText() +
+                                                   "]:70004 characters"))
+        << node.master.CommLogText().toStdString();
     EXPECT_EQ(processed(), QStringList({"[F:127.0.0.1]:AFTER", "[F:127.0.0.1]:?"}));
     EXPECT_TRUE(peer->isConnected());
 }
@@ -289,6 +291,16 @@ protected:
     Node node{kOwnGUID};
     RawPeer up;
 };
+
+// A line of the master too long for the link is named as a drop of the master would be: by the
+// link and the master's address.
+TEST_F(NodeWithMaster, AnOverLongLineOfTheMasterIsNamedByTheLinkAndThePeer) {
+    up.sendRaw("XYZ " + QByteArray(70000, 'x') + "\r\nGET TIME\r\n");
+    ASSERT_TRUE(waitFor([&] { return !up.linesStartingWith("SET TIME").isEmpty(); }));
+    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:Master " + up.localAddressText() +
+                                                   "]:70004 characters: XYZ xxx"))
+        << node.master.CommLogText().toStdString();
+}
 
 TEST_F(NodeWithMaster, GreetsItsMasterAndAsksForTheCurrentItems) {
     ASSERT_TRUE(up.waitForLine("GET LOG CURRENTITEMS"));

@@ -44,6 +44,19 @@ TEST_F(PlayoutLink, AGrantMakesThePlayoutSystemTheMaster) {
     EXPECT_TRUE(node.master.CommLogText().contains("MsgOut:[T:Tavrin]:LOG PLAYED"));
 }
 
+// A line of the play-out system too long for the link is named by the link and the client, as a
+// drop of it would be.
+TEST_F(PlayoutLink, AnOverLongLineIsNamedByTheLinkAndTheClient) {
+    ASSERT_TRUE(take(playout));
+    playout.send("XYZ " + QString(70000, 'x'));
+    playout.send("DIS CG RG,40");
+    ASSERT_TRUE(waitFor(
+        [&] { return node.master.CommLogText().contains("PrcMsg:[F:Tavrin]:DIS CG RG,40"); }));
+    EXPECT_TRUE(node.master.CommLogText().contains(
+        "DISCARD:[F:Tavrin " + playout.localAddressText() + "]:70004 characters: XYZ xxx"))
+        << node.master.CommLogText().toStdString();
+}
+
 TEST_F(PlayoutLink, ASecondClientIsDeniedAndTheFirstKeepsControl) {
     ASSERT_TRUE(take(playout));
     FakePlayoutClient second;

@@ -28,6 +28,11 @@ public:
     void sendRaw(const QByteArray& bytes);
     void disconnectFromServer();
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // This end as the server sees it: "address:port".
+    QString localAddressText() const {
+        return m_socket.localAddress().toString() + QLatin1Char(':') +
+               QString::number(m_socket.localPort());
+    }
 
     bool granted() const { return m_granted; }
     int denials() const { return m_denials; }

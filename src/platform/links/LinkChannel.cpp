@@ -10,8 +10,12 @@
 
 #include <algorithm>
 
+QString LinkChannel::PeerTag(const QString& link, const QString& peer) {
+    return QStringLiteral("[F:") + link + QLatin1Char(' ') + peer + QLatin1Char(']');
+}
+
 QString LinkChannel::DroppedEntry(const QString& link, const QString& peer, qint64 unsent) {
-    return QStringLiteral("Dropped:[F:") + link + QLatin1Char(' ') + peer + QStringLiteral("]: ") +
+    return QStringLiteral("Dropped:") + PeerTag(link, peer) + QStringLiteral(": ") +
            QString::number(unsent) +
            QStringLiteral(" bytes waited unsent and it took no more: disconnected");
 }

@@ -141,7 +141,7 @@ bool uNetControlServer::isClient(const Client* client) const {
 void uNetControlServer::received(Client* client, const QString& data) {
     for (const LineFramer::Piece& piece : client->framer.append(data)) {
         if (piece.discarded) {
-            emit LineDiscarded(piece.text, piece.length);
+            emit LineDiscarded(client->info.ClientText, piece.text, piece.length);
             continue;
         }
         handleLine(client, piece.text);

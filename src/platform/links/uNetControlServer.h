@@ -62,8 +62,8 @@ signals:
     void ConnectionRefused(const QString& remoteAddress);
     // A peer was gone before its connection was taken.
     void ConnectionGone();
-    // A line too long for the link was dropped.
-    void LineDiscarded(const QString& head, qsizetype length);
+    // A line of a client ("address:port") too long for the link was dropped.
+    void LineDiscarded(const QString& client, const QString& head, qsizetype length);
     // A client ("address:port") had this much unsent and took nothing for the stall time: it
     // was closed, its queue dropped.
     void ClientDropped(const QString& client, qint64 unsent);

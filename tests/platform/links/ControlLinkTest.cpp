@@ -138,7 +138,8 @@ TEST_F(ControlServer, DropsAnOverLongLineAndKeepsTheLink) {
     ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));
     EXPECT_EQ(messages[0][0].toString(), "LOG GO");
     ASSERT_EQ(discarded.size(), 1);
-    EXPECT_EQ(discarded[0][1].value<qsizetype>(), 70000);
+    EXPECT_TRUE(discarded[0][0].toString().startsWith("127.0.0.1:")) << "the client";
+    EXPECT_EQ(discarded[0][2].value<qsizetype>(), 70000);
 }
 
 // The controlling client sends lines and asks for the status, reads none of its answers and
