@@ -41,6 +41,7 @@ const SplitDefinition kSplits[] = {{"North", "NRTH", 1},
                                    {"South", "STH", 4},
                                    {"North Coast", "NRTH", 7},
                                    {"South Valley", "STH", 10}};
+constexpr int kMaxDemoSplits = int(sizeof(kSplits) / sizeof(kSplits[0]));
 
 const char* const kAdvertisers[] = {"Harbour Bakery",  "Green Valley Dairy", "Tidewater Motors",
                                     "Lantern Books",   "Copperfield Gym",    "Northgate Garden",
@@ -389,7 +390,39 @@ QString Description() {
         "and South (STH), today's and tomorrow's advert logs in the folder DemoLogs, and\n"
         "30 carts of generated tones and noise. Today's breaks start two minutes after the\n"
         "first run and follow every three minutes; automatic play is on, so each break is\n"
-        "cued five seconds before its time and played on both splits.");
+        "cued five seconds before its time and played on every split.\n"
+        "\n"
+        "build/demo/TavrinDemoProfile makes it; ./run.sh runs it before each start:\n"
+        "  --splits=<n>  1 to 4 splits: North, South, North Coast and South Valley, the last\n"
+        "                two playing North's and South's logs again (2 when not given)\n"
+        "  --force       make the profile again, as it is made on the first run\n"
+        "  --help        this text\n"
+        "So build/demo/TavrinDemoProfile --splits=4 --force, then ./run.sh, shows four splits.");
+}
+
+ToolRequest ParseToolArguments(const QStringList& arguments) {
+    ToolRequest request;
+    const QString splits = QStringLiteral("--splits=");
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--help")) {
+            request.Help = true;
+        } else if (argument == QLatin1String("--force")) {
+            request.Force = true;
+        } else if (argument.startsWith(splits)) {
+            bool number = false;
+            const int count = argument.mid(splits.size()).toInt(&number);
+            if (!number || count < 1 || count > kMaxDemoSplits)
+                request.Error = QStringLiteral("%1: the demo makes 1 to %2 splits")
+                                    .arg(argument)
+                                    .arg(kMaxDemoSplits);
+            else
+                request.Splits = count;
+        } else {
+            request.Error =
+                QStringLiteral("%1: not an option of the demo profile's maker").arg(argument);
+        }
+    }
+    return request;
 }
 
 } // namespace DemoProfile

@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The demo profile that ./run.sh starts on: two splits ("North" and "South", each with its
-// chain code), today's and tomorrow's advert logs in the layouts the log reader knows, and a
-// few dozen carts of generated audio, all under the data root.
+// chain code; one to four when asked for), today's and tomorrow's advert logs in the layouts the
+// log reader knows, and a few dozen carts of generated audio, all under the data root.
 namespace DemoProfile {
 
 inline const QString kProfileName = QStringLiteral("Demo");
@@ -35,7 +38,19 @@ bool WriteUpdateInformation(QString* error = nullptr);
 
 // Where the demo's source logs are written.
 QString SourceFolder();
-// What the demo profile is, in a few lines (for --help).
+// What the demo profile is and how the tool is asked to make it, in a few lines (for --help).
 QString Description();
+
+// What the tool that makes the demo profile was asked for on its command line.
+struct ToolRequest {
+    bool Help = false;
+    // Makes the profile again where it exists.
+    bool Force = false;
+    // 1 to 4; nothing when not asked for (the demo's two).
+    std::optional<int> Splits;
+    // A word the tool does not know, or a number of splits it cannot make; empty when none.
+    QString Error;
+};
+ToolRequest ParseToolArguments(const QStringList& arguments);
 
 } // namespace DemoProfile

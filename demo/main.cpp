@@ -3,28 +3,42 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-// Makes the demo profile under the data root unless it exists ("--force" makes it again), and
-// the update information beside the program unless there is one.
+// Makes the demo profile under the data root unless it exists ("--force" makes it again, with
+// "--splits=<n>" splits), and the update information beside the program unless there is one.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help"))) {
+    QTextStream errors(stderr);
+    const DemoProfile::ToolRequest request =
+        DemoProfile::ParseToolArguments(QCoreApplication::arguments().mid(1));
+    if (!request.Error.isEmpty()) {
+        errors << request.Error << "\n--help says what the demo profile's maker takes.\n";
+        return 2;
+    }
+    if (request.Help) {
         out << DemoProfile::Description() << '\n';
         return 0;
     }
     QString error;
     if (!DemoProfile::WriteUpdateInformation(&error)) {
-        QTextStream(stderr) << "The demo's update information could not be written: " << error
-                            << '\n';
+        errors << "The demo's update information could not be written: " << error << '\n';
         return 1;
     }
-    if (DemoProfile::Exists() && !arguments.contains(QStringLiteral("--force")))
-        return 0;
-    if (!DemoProfile::Create({}, &error)) {
-        QTextStream(stderr) << "The demo profile could not be made: " << error << '\n';
+    if (DemoProfile::Exists() && !request.Force) {
+        if (!request.Splits)
+            return 0;
+        // Asked for a number of splits the profile may not have: said, not made over it.
+        errors << "The demo profile exists already: add --force to make it again with "
+               << *request.Splits << " split(s).\n";
         return 1;
     }
-    out << "Made the demo profile under the data root.\n";
+    DemoProfile::Options options;
+    if (request.Splits)
+        options.Splits = *request.Splits;
+    if (!DemoProfile::Create(options, &error)) {
+        errors << "The demo profile could not be made: " << error << '\n';
+        return 1;
+    }
+    out << "Made the demo profile under the data root, with " << options.Splits << " split(s).\n";
     return 0;
 }
