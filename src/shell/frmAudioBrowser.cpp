@@ -1,8 +1,11 @@
 #include "frmAudioBrowser.h"
 
+#include "cCartPad.h"
+
 #include "IPlayers.h"
 #include "IPlayoutAudio.h"
 #include "TwipsLayout.h"
+#include "cCartPad.h"
 #include "cGlobalHotKeys.h"
 #include "cHotKeyPreview.h"
 #include "uAudioBrowser.h"
@@ -73,6 +76,8 @@ void frmAudioBrowser::Load() {
     resize(TwipsLayout::Pixels(m_limits.MinWidth), height());
     m_ctlBrowser->SetPreviewEnabled(true);
     m_ctlBrowser->SetPadEnabled(true);
+    if (m_services.Pad)
+        m_ctlBrowser->SetPadRoom([this] { return m_services.Pad().Pad().Room(); });
     m_ctlBrowser->SetSizeMode(2);
     ctlBrowser_SizeModeChanged(2);
     m_ctlBrowser->SetItemStore(m_services.ItemStore);

@@ -1,6 +1,8 @@
 #include "AudioTestFiles.h"
+#include "IniFile.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
+#include "TestEnvironment.h"
 #include "TwipsLayout.h"
 #include "cCartListModel.h"
 #include "cCartPad.h"
@@ -13,10 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,53 @@ TEST_F(AudioBrowserWindowTest, CartsSentToThePadGoOnItInOrderAndTheCompletionsFo
     EXPECT_EQ(padWindow->ctlPad()->ShownCarts(), QStringList({"1001", "1010", "1002"}));
     browser->ctlBrowser_ItemsToPad(nullptr);
     EXPECT_EQ(pad.Carts().size(), 3);
+}
+
+// Ctrl+A over a station's store, then To Pad: the pad takes the first 10,000 carts in the list's
+// order, the browser says how many of the others found no room and from which cart on, and To Pad
+// is back once everything is handed on. The carts go a slice at a time, so the program is not
+// held meanwhile (the audio browser's bench measures how long it is held).
+TEST_F(AudioBrowserWindowTest, ToPadPastThePadsCapPutsOnTheFirstCartsAndSaysTheRest) {
+    {
+        IniFile catalogue(carts.Store().CataloguePath());
+        ASSERT_TRUE(catalogue.load());
+        ASSERT_TRUE(catalogue.writeString("Store", "HighestCart", "999999"));
+        ASSERT_TRUE(catalogue.save());
+    }
+    ASSERT_TRUE(carts.AddCatalogueRecords(100001, 100000));
+    showActive(*browser);
+    uAudioBrowser& control = *browser->ctlBrowser();
+    ASSERT_EQ(control.Model()->rowCount(), 100003);
+    control.List()->setFocus();
+    QTest::keyClick(control.List(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(control.ChosenReferences().size(), 100003);
+
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    auto* toPad = browser->findChild<QPushButton*>("cmdToPad");
+    toPad->click();
+    EXPECT_FALSE(toPad->isEnabled()) << "off while the carts go on";
+    toPad->click(); // no second transfer meanwhile
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toPad->isEnabled(); }, 120000));
+
+    QStringList first{"1001", "1002", "1010"};
+    for (int cart = 100001; first.size() < cCartPad::kMaxCarts; ++cart)
+        first.append(QString::number(cart));
+    EXPECT_EQ(pad.Carts(), first);
+    EXPECT_EQ(padWindow->ctlPad()->ShownCarts(), first);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "The pad is full: 90,003 of the carts selected were not put on it, from cart "
+              "109998 on.");
+
+    // A full pad takes nothing more, and a cart sent to it is said.
+    control.List()->selectionModel()->setCurrentIndex(
+        control.Model()->index(control.Model()->RowOf("1002"), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_EQ(control.ChosenReferences(), QStringList{"1002"});
+    toPad->click();
+    EXPECT_EQ(pad.Carts().size(), cCartPad::kMaxCarts);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "The pad is full: cart 1002, the last of the carts selected, was not put on it.");
 }
 
 TEST_F(AudioBrowserWindowTest, ThePadWaitsForTheBrowserWithoutHoldingTheProgram) {

@@ -37,6 +37,8 @@ public:
     int PlayerNumber() const { return m_player; }
 
     static constexpr int kMaxCarts = 10000;
+    // How many more carts the pad takes.
+    int Room() const { return kMaxCarts - int(m_carts.size()); }
 
 signals:
     // The list or the current cart changed.

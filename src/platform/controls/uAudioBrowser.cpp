@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "cCartLengths.h"
 #include "cCartListModel.h"
+#include "cCartsToPad.h"
 #include "uHDItem.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
@@ -29,6 +31,9 @@ bool isEnter(const QKeyEvent& key) {
 uAudioBrowser::uAudioBrowser(QWidget* parent) : QWidget(parent) {
     m_model = new cCartListModel(this);
     buildWidgets();
+    // Another program's changes come in by themselves while the list is on screen.
+    m_follow.setInterval(kFollowMs);
+    connect(&m_follow, &QTimer::timeout, m_model, &cCartListModel::Follow);
 }
 
 uAudioBrowser::~uAudioBrowser() = default;
@@ -162,8 +167,21 @@ void uAudioBrowser::Activate() {
 
 void uAudioBrowser::Finish() {
     Stop();
+    if (m_toPadTransfer)
+        m_toPadTransfer->Stop();
+    m_toPad->setEnabled(true);
     m_chosen.clear();
     m_model->SetStore(nullptr);
+}
+
+void uAudioBrowser::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_follow.start();
+}
+
+void uAudioBrowser::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_follow.stop();
 }
 
 bool uAudioBrowser::Busy() const {
@@ -314,20 +332,26 @@ void uAudioBrowser::PreviewSelected() {
 }
 
 void uAudioBrowser::SendSelectedToPad() {
-    if (!m_store)
+    if (!m_store || SendingToPad())
         return;
     m_model->Follow();
-    const ItemListPtr items = IItemList::Create();
-    QStringList deleted;
-    for (const QString& cart : std::as_const(m_chosen)) {
-        if (const HDItemPtr item = m_store->GetItem(cart, 3))
-            items->Add(item);
-        else
-            deleted.append(cart);
-    }
-    emit ItemsToPad(items);
+    m_toPadTransfer = std::make_unique<cCartsToPad>(*m_store, m_chosen, m_padRoom);
+    connect(m_toPadTransfer.get(), &cCartsToPad::Items, this, &uAudioBrowser::ItemsToPad);
+    connect(m_toPadTransfer.get(), &cCartsToPad::Finished, this, &uAudioBrowser::toPadFinished);
+    m_toPad->setEnabled(false);
+    m_toPadTransfer->Start();
+}
+
+bool uAudioBrowser::SendingToPad() const {
+    return m_toPadTransfer && m_toPadTransfer->Running();
+}
+
+void uAudioBrowser::toPadFinished(const QStringList& deleted, const QStringList& left) {
+    m_toPad->setEnabled(true);
     if (!deleted.isEmpty())
         sayDeleted(deleted);
+    if (!left.isEmpty())
+        sayNotTaken(left);
 }
 
 // A cart added before or after it counts from where it stood.
@@ -354,6 +378,17 @@ void uAudioBrowser::sayDeleted(const QStringList& carts) {
             : tr("Carts %1 are no longer in the store: they have been deleted since they were "
                  "selected.");
     MessageBox::show(text.arg(named), MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+}
+
+void uAudioBrowser::sayNotTaken(const QStringList& carts) {
+    const QLocale english(QLocale::English);
+    const QString text =
+        carts.size() == 1
+            ? tr("The pad is full: cart %1, the last of the carts selected, was not put on it.")
+                  .arg(carts.first())
+            : tr("The pad is full: %1 of the carts selected were not put on it, from cart %2 on.")
+                  .arg(english.toString(carts.size()), carts.first());
+    MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }
 
 bool uAudioBrowser::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,11 @@
 #include "IItemList.h"
 #include "IPlayoutAudio.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -12,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class cCartListModel;
+class cCartsToPad;
 class uHDItem;
 
 // Finds a cart of the item store by number or title: a search box over the store's listing,
@@ -22,7 +26,9 @@ class uHDItem;
 // view of the store's own listing, so that a store of any size is listed, searched and kept up
 // to date at the cost of the rows drawn and the carts that changed; the lengths of the rows
 // drawn are read from their audio files a few at a time on later turns of the event loop, and
-// the control is busy until those are read.
+// the control is busy until those are read. While it is on screen it looks at the store about
+// twice a second and takes in another program's changes by itself; a look costs the file's
+// stamp alone while nothing changed.
 //
 // Size modes: 1 and 2 show the selected cart's display, 3 (a free size) leaves it out. The
 // window that holds the control sets its own limits when the mode changes.
@@ -45,6 +51,10 @@ public:
     // 1, 2 or 3; raises SizeModeChanged when the mode changes.
     void SetSizeMode(int mode);
 
+    // How many more carts the pad takes: To Pad looks up no more than that, and says how many of
+    // the carts selected the pad had no room for. Without it the pad is taken to have room.
+    void SetPadRoom(std::function<int()> room) { m_padRoom = std::move(room); }
+
     // Options: the preview button and the pad button.
     bool PreviewEnabled() const { return m_previewEnabled; }
     void SetPreviewEnabled(bool enabled);
@@ -53,10 +63,14 @@ public:
 
     // Lists the store's carts.
     void Start();
+    // How often the browser on screen looks for another program's changes.
+    static constexpr int kFollowMs = 500;
+    // Runs while the browser is on screen.
+    const QTimer& FollowTimer() const { return m_follow; }
     // Takes in what changed in the store, keeping the selection, and puts the focus in the
     // search box.
     void Activate();
-    // Ends the reading of lengths and empties the list.
+    // Ends the reading of lengths and the carts on their way to the pad, and empties the list.
     void Finish();
     bool Busy() const;
     // Ends the reading of lengths; the carts not read yet keep no length.
@@ -78,7 +92,10 @@ public:
     // What the buttons and keys do, each after taking in the store's changes.
     void ChooseSelected();
     void PreviewSelected();
+    // Puts the carts selected on the pad, a slice at a time (see cCartsToPad): To Pad is off
+    // until they are all handed on.
     void SendSelectedToPad();
+    bool SendingToPad() const;
     // Down (1) or Up (-1) from the cart selected, or from where it stood.
     void MoveSelection(int step);
 
@@ -98,6 +115,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildWidgets();
@@ -113,6 +132,8 @@ private:
     // The current cart selected, when the store still holds it; one it no longer holds is said.
     std::optional<QString> chosenCart();
     void sayDeleted(const QStringList& carts);
+    void sayNotTaken(const QStringList& carts);
+    void toPadFinished(const QStringList& deleted, const QStringList& left);
 
     IPlayoutAudio* m_store = nullptr;
     // The current cart (see SelectedReference) and the carts selected, held by cart.
@@ -125,6 +146,9 @@ private:
     int m_sizeMode = 3;
     bool m_previewEnabled = false;
     bool m_padEnabled = false;
+    std::function<int()> m_padRoom;
+    std::unique_ptr<cCartsToPad> m_toPadTransfer;
+    QTimer m_follow;
 
     cCartListModel* m_model = nullptr;
     QLineEdit* m_search = nullptr;

@@ -1,5 +1,6 @@
 #include "uPad.h"
 
+#include "CartEntry.h"
 #include "IPlayoutAudio.h"
 #include "cCartPad.h"
 
@@ -10,6 +11,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 uPad::uPad(cCartPad& pad, QWidget* parent) : QWidget(parent), m_pad(pad) {
     buildWidgets();
@@ -112,7 +115,12 @@ bool uPad::AddCartOfBox() {
     if (cart.isEmpty())
         return false;
     if (!m_pad.AddItem(cart)) {
-        m_status->setText(tr("Cart %1 cannot go on the pad.").arg(cart));
+        QString why = m_pad.Room() <= 0 ? tr("the pad is full")
+                      : m_store         ? CartEntry::Refusal(m_store, cart, int(cart.size()))
+                                        : tr("there is no cart store");
+        if (why.isEmpty())
+            why = tr("the pad does not take it");
+        m_status->setText(tr("Cart %1 cannot go on the pad: %2.").arg(cart, why));
         return false;
     }
     m_status->clear();
@@ -126,33 +134,42 @@ void uPad::padChanged() {
         refresh();
 }
 
+// Carts added at the end add their rows alone: a pad of thousands of carts, filled from the
+// browser a slice at a time, is not drawn anew for each slice.
 void uPad::refresh() {
     const QStringList& carts = m_pad.Carts();
+    const int current = m_pad.Running() ? m_pad.CurrentIndex() : -1;
     // Titles come from the store's listing, each cart found there by itself: no audio file is
     // opened and no other cart looked at to draw the pad.
     if (m_store)
         m_store->ListingVersion(); // the listing as the catalogue stands now
-    const auto titleOf = [this](const QString& cart) {
-        const int position = m_store ? m_store->PositionOf(cart) : -1;
-        return position < 0 ? QString() : m_store->CartAt(position).Title;
-    };
-    m_list->clear();
+    const bool appended = current == m_shownCurrent && m_shown.size() <= carts.size() &&
+                          std::equal(m_shown.cbegin(), m_shown.cend(), carts.cbegin());
+    if (!appended)
+        m_list->clear();
+    const int from = appended ? int(m_shown.size()) : 0;
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(carts.size());
-    for (int i = 0; i < carts.size(); ++i) {
-        const bool current = m_pad.Running() && i == m_pad.CurrentIndex();
-        auto* row = new QTreeWidgetItem(
-            {(current ? QStringLiteral("> ") : QString()) + QString::number(i + 1), carts[i],
-             titleOf(carts[i])});
-        if (current) {
-            QFont bold = row->font(ColumnTitle);
-            bold.setBold(true);
-            for (int column = ColumnPosition; column <= ColumnTitle; ++column)
-                row->setFont(column, bold);
-        }
-        rows.append(row);
-    }
+    rows.reserve(carts.size() - from);
+    for (int i = from; i < carts.size(); ++i)
+        rows.append(row(i, i == current));
     m_list->addTopLevelItems(rows);
+    m_shown = carts;
+    m_shownCurrent = current;
+}
+
+QTreeWidgetItem* uPad::row(int index, bool current) const {
+    const QString& cart = m_pad.Carts()[index];
+    const int position = m_store ? m_store->PositionOf(cart) : -1;
+    const QString title = position < 0 ? QString() : m_store->CartAt(position).Title;
+    auto* item = new QTreeWidgetItem(
+        {(current ? QStringLiteral("> ") : QString()) + QString::number(index + 1), cart, title});
+    if (current) {
+        QFont bold = item->font(ColumnTitle);
+        bold.setBold(true);
+        for (int column = ColumnPosition; column <= ColumnTitle; ++column)
+            item->setFont(column, bold);
+    }
+    return item;
 }
 
 QStringList uPad::ShownCarts() const {

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class cCartPad;
 
 // Shows a cart pad: its carts in order, the one it plays marked, and a box to add a cart by
@@ -61,11 +62,15 @@ private:
     void buildWidgets();
     void refresh();
     void padChanged();
+    QTreeWidgetItem* row(int index, bool current) const;
 
     cCartPad& m_pad;
     IPlayoutAudio* m_store = nullptr;
     IPlayers* m_players = nullptr;
     bool m_updating = false;
+    // What the list shows: the carts, and the one marked as playing (-1: none).
+    QStringList m_shown;
+    int m_shownCurrent = -1;
 
     QTreeWidget* m_list = nullptr;
     QLineEdit* m_cartBox = nullptr;

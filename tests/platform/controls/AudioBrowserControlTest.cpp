@@ -1,8 +1,8 @@
 #include "AudioTestFiles.h"
+#include "CatalogueReads.h"
 #include "HeldCatalogueListing.h"
 #include "HoldProbe.h"
 #include "IniFile.h"
-#include "SanitizerBuild.h"
 #include "TestEnvironment.h"
 #include "WarmHeap.h"
 #include "cCartListModel.h"
@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,61 @@ TEST_F(AudioBrowserControlTest, UpAndDownInTheSearchBoxMoveThroughTheCartsFound)
     EXPECT_EQ(browser.SearchBox()->text(), "10");
     browser.SetSearchText("nothing like it");
     EXPECT_EQ(press(Qt::Key_Down), "1001") << "nothing to move to: the last reference stays";
+}
+
+// On screen the browser takes in another program's changes by itself, a cart added, one deleted
+// and one given a new title alike, within about a second; while nothing changes its looks read
+// nothing and change nothing; hidden, it does not look.
+TEST_F(AudioBrowserControlTest, OnScreenItTakesInAnotherProgramsChangesByItself) {
+    ASSERT_TRUE(browser.FollowTimer().isActive());
+    EXPECT_LE(browser.FollowTimer().interval(), 1000);
+    QSignalSpy followed(browser.Model(), &cCartListModel::Followed);
+    otherProgram([&](cCartStore& other) {
+        ASSERT_TRUE(other.DeleteCart("1002"));
+        ASSERT_TRUE(other.AddCart(record("3001", "Evening Jingle")));
+        ASSERT_TRUE(other.AddCart(record("1010", "Traffic Sting Two")));
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser.ShownReferences() ==
+                       QStringList({"0042", "1001", "1010", "2001", "3001"}) &&
+                   titles().contains("Traffic Sting Two");
+        },
+        5000))
+        << browser.ShownReferences().join(' ').toStdString();
+    ASSERT_FALSE(followed.isEmpty()) << "taken in by the browser's own look";
+
+    followed.clear();
+    const CatalogueReads reads;
+    QSignalSpy resets(browser.Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy looks(&browser.FollowTimer(), &QTimer::timeout);
+    for (int look = 0; look < 3; ++look)
+        ASSERT_TRUE(looks.wait(5000));
+    EXPECT_EQ(reads.Count(), 0);
+    EXPECT_TRUE(followed.isEmpty());
+    EXPECT_TRUE(resets.isEmpty());
+
+    browser.hide();
+    EXPECT_FALSE(browser.FollowTimer().isActive());
+    browser.show();
+    EXPECT_TRUE(browser.FollowTimer().isActive());
+}
+
+// The cart selected that another program deletes goes from the list by itself, and the next
+// Choose says so rather than choosing nothing in silence or another cart.
+TEST_F(AudioBrowserControlTest, AChoiceAnotherProgramDeletesIsSaidOnceTheListHasLetItGo) {
+    QSignalSpy chosen(&browser, &uAudioBrowser::ItemChosen);
+    browser.List()->setFocus();
+    browser.List()->setCurrentIndex(row("1002"));
+    ASSERT_EQ(browser.ChosenReferences(), QStringList{"1002"});
+    otherProgram([&](cCartStore& other) { ASSERT_TRUE(other.DeleteCart("1002")); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.Model()->RowOf("1002") < 0; }, 5000));
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    button("cmdChoose")->click();
+    EXPECT_TRUE(chosen.isEmpty());
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "Cart 1002 is no longer in the store: it has been deleted since it was selected.");
 }
 
 TEST_F(AudioBrowserControlTest, PreviewAndPadButtonsRequestForTheSelection) {
@@ -560,8 +616,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, AudioBrowserDeletedChoiceTest,
                                          OtherChangeCase{OtherChange::Delete, 65},
                                          OtherChangeCase{OtherChange::Delete, 1000}));
 
-// A station's catalogue of 100,000 carts is listed, searched and kept up to date without the
-// main thread held for 50 ms at a time.
+// A station's catalogue of 100,000 carts is listed, searched and kept up to date, each step on the
+// turns of the event loop (the audio browser's bench measures how long each holds the program).
 TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithoutHoldingTheThread) {
     WarmHeap::KeepFreedMemory(); // as the program does first thing
     TemporaryCartStore carts;
@@ -594,16 +650,11 @@ TEST(AudioBrowserLargeStore, ListsSearchesAndFollowsAHundredThousandCartsWithout
     ASSERT_TRUE(probe.Run([] {}, [&] { return browser.Model()->rowCount() == 100000; }));
     EXPECT_EQ(browser.Model()->RowOf("50000"), -1);
     EXPECT_EQ(browser.SelectedReference(), "100000");
-
-    if (SanitizerBuild::kActive)
-        GTEST_SKIP() << SanitizerBuild::kFigures;
-    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
-    EXPECT_LT(probe.LongestMs(), 50.0);
 }
 
 // Every one of 100,000 carts selected stays selected, by cart, while another program adds
-// carts among them, a few or many at a time, and the carts added are not: without the browser
-// holding the main thread for 50 ms at a time.
+// carts among them, a few or many at a time, and the carts added are not (the audio browser's
+// bench measures how long taking the changes in holds the program).
 TEST(AudioBrowserLargeStore, AHundredThousandCartsSelectedStaySoThroughAnotherProgramsChanges) {
     WarmHeap::KeepFreedMemory();
     TemporaryCartStore carts;
@@ -635,15 +686,11 @@ TEST(AudioBrowserLargeStore, AHundredThousandCartsSelectedStaySoThroughAnotherPr
         EXPECT_TRUE(browser.List()->selectionModel()->isRowSelected(browser.Model()->RowOf("1"),
                                                                     QModelIndex()));
     }
-
-    if (SanitizerBuild::kActive)
-        GTEST_SKIP() << SanitizerBuild::kFigures;
-    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
-    EXPECT_LT(probe.LongestMs(), 50.0);
 }
 
 // As the program starts: the browser opens while the first read goes on, and takes in its
-// 100,000 carts when it ends.
+// 100,000 carts when it ends (the audio browser's bench measures how long that holds the
+// program).
 TEST(AudioBrowserLargeStore, AHundredThousandCartsReadLateAreTakenInWithoutHoldingTheThread) {
     WarmHeap::KeepFreedMemory();
     TemporaryCartStore carts;
@@ -664,11 +711,6 @@ TEST(AudioBrowserLargeStore, AHundredThousandCartsReadLateAreTakenInWithoutHoldi
         },
         [&] { return browser.Model()->rowCount() == 100000; }));
     EXPECT_EQ(browser.Model()->Reference(0), "1");
-
-    if (SanitizerBuild::kActive)
-        GTEST_SKIP() << SanitizerBuild::kFigures;
-    RecordProperty("longest_hold_ms", QString::number(probe.LongestMs()).toStdString());
-    EXPECT_LT(probe.LongestMs(), 50.0);
 }
 
 } // namespace

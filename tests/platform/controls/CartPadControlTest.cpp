@@ -130,8 +130,16 @@ TEST_F(CartPadControlTest, TheCartBoxAddsByNumberAndSaysWhyItRefuses) {
     QTest::keyClicks(control->CartBox(), "jingle");
     control->findChild<QToolButton*>("cmdAdd")->click();
     EXPECT_EQ(pad.Carts(), QStringList({"1002"}));
-    EXPECT_EQ(control->StatusLabel()->text(), "Cart jingle cannot go on the pad.");
+    EXPECT_EQ(control->StatusLabel()->text(),
+              "Cart jingle cannot go on the pad: it is not a cart of the store's range, 1 to "
+              "99999.");
     EXPECT_EQ(control->CartBox()->text(), "jingle") << "kept for mending";
+
+    while (pad.Room() > 0)
+        ASSERT_TRUE(pad.AddItem("1001"));
+    control->CartBox()->setText("1002");
+    control->findChild<QToolButton*>("cmdAdd")->click();
+    EXPECT_EQ(control->StatusLabel()->text(), "Cart 1002 cannot go on the pad: the pad is full.");
 }
 
 TEST_F(CartPadControlTest, TheFindButtonAsksForACartWithTheBoxText) {
