@@ -18,8 +18,9 @@ class IPlayoutAudio;
 class cCartsToPad : public QObject {
     Q_OBJECT
 public:
-    // How long one slice looks carts up: a fifth of the 50 ms the browser may hold the program.
-    static constexpr qint64 kSliceNs = 10'000'000;
+    // How long one slice looks carts up: a tenth of the 50 ms the browser may hold the program,
+    // as the pad takes in what a slice found on the same turn.
+    static constexpr qint64 kSliceNs = 5'000'000;
     // How many more carts the pad takes.
     using Room = std::function<int()>;
 
