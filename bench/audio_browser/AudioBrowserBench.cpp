@@ -2,7 +2,9 @@
 // a process of its own that starts as the program does (its freed memory kept): the store's
 // first read; the browser opened as start-up loads it and shown; Find keystrokes, from the key
 // to the list drawn again; the browser activated after another program changed a cart, and
-// this program's own change followed, each to the list drawn again; the longest the main thread
+// this program's own change followed, each to the list drawn again; every cart selected while
+// another program adds carts among them, and then put on the pad by the program's own windows
+// (To Pad); the browser opened while the store's first read goes on; the longest the main thread
 // was held at a time meanwhile, in its own CPU time between the ticks of a 1 ms timer (which
 // the machine's load does not stretch); and the resident memory the store and the browser
 // added. Beside it, the network program itself on the demo profile, exec to its main window
@@ -21,13 +23,19 @@
 #include "BenchSupport.h"
 #include "DemoProgram.h"
 #include "HoldProbe.h"
+#include "IniFile.h"
+#include "MessageBox.h"
 #include "PrivateSoundServer.h"
 #include "ProgramStartup.h"
 #include "StationCatalogue.h"
 #include "WarmHeap.h"
 #include "cCartListModel.h"
+#include "cCartPad.h"
 #include "cCartStore.h"
+#include "frmAudioBrowser.h"
+#include "frmPad.h"
 #include "uAudioBrowser.h"
+#include "uPad.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -57,11 +65,17 @@ constexpr double kStartGoalRatio = 2.0;
 constexpr int kStartMs = 120000;
 const char* const kMeasureOnce = "--measure-once";
 const char* const kChangeCart = "--change-cart";
+const char* const kAddCarts = "--add-carts";
 // As the browser stands at start-up: its least size in size mode 2.
 const QSize kBrowserSize(374, 470);
 // What the operator types: a cart's number, then a word of a title.
 const QStringList kKeys{"4", "2", "1", "7", "\b", "\b", "\b", "\b", "m", "o", "r", "n"};
 constexpr int kChanges = 5;
+// Carts another program adds among every cart selected, a few and many at a time.
+const int kAddedAmongSelected[] = {65, 1000};
+// The kinds of hold: opening, searching, following, following with every cart selected, To Pad,
+// opening while the first read goes on.
+constexpr int kHoldKinds = 6;
 
 double msSince(qint64 startNs) {
     return double(steadyNs() - startNs) / 1e6;
@@ -85,14 +99,28 @@ int changeCart(const QString& folder, int cart, int round) {
     return store.AddCart(changedCart(cart, round)) ? 0 : 2;
 }
 
-bool otherProgramChanges(const QString& folder, int cart, int round) {
+// Another program adds carts "00001" on, beside carts 1 on, in one rewrite of the catalogue.
+int addCarts(const QString& folder, int count) {
+    IniFile catalogue(folder + QStringLiteral("/Carts.ini"));
+    if (!catalogue.load())
+        return 2;
+    for (int cart = 1; cart <= count; ++cart)
+        catalogue.writeString(QStringLiteral("%1").arg(cart, 5, 10, QLatin1Char('0')),
+                              QStringLiteral("Title"), QStringLiteral("Added"));
+    return catalogue.save() ? 0 : 2;
+}
+
+bool otherProgram(const QStringList& arguments) {
     QProcess other;
     other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    other.start(
-        QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(kChangeCart), folder, QString::number(cart), QString::number(round)});
+    other.start(QCoreApplication::applicationFilePath(), arguments);
     return other.waitForFinished(120000) && other.exitStatus() == QProcess::NormalExit &&
            other.exitCode() == 0;
+}
+
+bool otherProgramChanges(const QString& folder, int cart, int round) {
+    return otherProgram(
+        {QString::fromLatin1(kChangeCart), folder, QString::number(cart), QString::number(round)});
 }
 
 // One browser over the store of the folder, in a process started as the program starts.
@@ -102,9 +130,11 @@ struct OnceFigures {
     std::vector<double> KeyMs;
     std::vector<double> OtherChangeMs;
     std::vector<double> OwnChangeMs;
-    // The longest holds while the browser opened, searched and followed the changes.
+    // The longest holds of each kind (kHoldKinds).
     std::vector<double> HoldMs;
     double AddedMb = 0.0;
+    // Every cart selected put on the pad, to the last one handed on.
+    double ToPadMs = 0.0;
 };
 
 int measureOnce(const QString& folder, int carts) {
@@ -178,8 +208,65 @@ int measureOnce(const QString& folder, int carts) {
             return 2;
         figures.OwnChangeMs.push_back(msSince(start));
     }
-    figures.HoldMs = {opening.LongestMs(), searching.LongestMs(), following.LongestMs()};
     figures.AddedMb = residentMb() - before;
+
+    // Every cart selected while another program adds carts among them.
+    HoldProbe selected;
+    browser.SetSearchText(QString());
+    if (!selected.Run([&] { browser.List()->selectAll(); }, drawn))
+        return 2;
+    for (const int count : kAddedAmongSelected) {
+        if (!otherProgram({QString::fromLatin1(kAddCarts), folder, QString::number(count)}))
+            return 2;
+        store.ListingVersion(); // the store's own read of the change is not the browser's
+        if (!selected.Run([&] { browser.Activate(); }, drawn) ||
+            browser.ChosenReferences().size() != carts)
+            return 2;
+    }
+
+    // Every cart selected put on the pad, as the program's windows do it.
+    HoldProbe toPad;
+    {
+        // The pad's "full" is said to nobody here.
+        MessageBox::setPresenter([](const MessageBox::Request&) { return MessageBox::Answer::Ok; });
+        cCartPad pad;
+        frmPad padWindow(pad, {});
+        padWindow.Load(&store, nullptr);
+        frmAudioBrowser::Services services;
+        services.ItemStore = &store;
+        services.Pad = [&]() -> uPad& { return *padWindow.ctlPad(); };
+        frmAudioBrowser window(services);
+        window.Load();
+        window.show();
+        uAudioBrowser& control = *window.ctlBrowser();
+        control.List()->selectAll();
+        start = steadyNs();
+        if (!toPad.Run([&] { control.SendSelectedToPad(); },
+                       [&] { return !control.SendingToPad(); }, 300000) ||
+            pad.Carts().isEmpty())
+            return 2;
+        figures.ToPadMs = msSince(start);
+    }
+
+    // The browser opened as the program opens it at start-up, while the store's first read
+    // goes on.
+    HoldProbe lateOpening;
+    {
+        cCartStore late(folder);
+        late.ReadAhead();
+        uAudioBrowser lateBrowser;
+        lateBrowser.resize(kBrowserSize);
+        if (!lateOpening.Run(
+                [&] {
+                    lateBrowser.SetItemStore(&late);
+                    lateBrowser.Start();
+                    lateBrowser.show();
+                },
+                [&] { return lateBrowser.Model()->rowCount() >= carts; }))
+            return 2;
+    }
+    figures.HoldMs = {opening.LongestMs(),  searching.LongestMs(), following.LongestMs(),
+                      selected.LongestMs(), toPad.LongestMs(),     lateOpening.LongestMs()};
 
     const auto list = [](const std::vector<double>& values) {
         QStringList texts;
@@ -187,16 +274,16 @@ int measureOnce(const QString& folder, int carts) {
             texts << QString::number(value, 'f', 3);
         return texts.join(QLatin1Char(','));
     };
-    std::printf("%.3f %.3f %s %s %s %s %.3f\n", figures.FirstReadMs, figures.OpenMs,
+    std::printf("%.3f %.3f %s %s %s %s %.3f %.3f\n", figures.FirstReadMs, figures.OpenMs,
                 qPrintable(list(figures.KeyMs)), qPrintable(list(figures.OtherChangeMs)),
                 qPrintable(list(figures.OwnChangeMs)), qPrintable(list(figures.HoldMs)),
-                figures.AddedMb);
+                figures.AddedMb, figures.ToPadMs);
     return 0;
 }
 
 struct SizeFigures {
-    std::vector<double> FirstReadMs, OpenMs, KeyMs, OtherChangeMs, OwnChangeMs, AddedMb;
-    std::vector<double> HoldMs[3]; // opening, searching, following
+    std::vector<double> FirstReadMs, OpenMs, KeyMs, OtherChangeMs, OwnChangeMs, AddedMb, ToPadMs;
+    std::vector<double> HoldMs[kHoldKinds];
 };
 
 void append(std::vector<double>& into, const QByteArray& values) {
@@ -205,14 +292,15 @@ void append(std::vector<double>& into, const QByteArray& values) {
 }
 
 // The run's status: a run whose store or browser went wrong is a miss.
+// Each run starts from the station's catalogue: the runs before it added carts to it.
 int measureSize(int carts, int runs, SizeFigures& figures) {
     QTemporaryDir folder;
-    QFile catalogue(folder.path() + QStringLiteral("/Carts.ini"));
-    if (!folder.isValid() || !catalogue.open(QIODevice::WriteOnly) ||
-        catalogue.write(StationCatalogue::Text(carts)) < 0 || !catalogue.flush())
-        return BenchSupport::cannotMeasure("the catalogue could not be written");
-    catalogue.close();
     for (int run = 0; run < runs; ++run) {
+        QFile catalogue(folder.path() + QStringLiteral("/Carts.ini"));
+        if (!folder.isValid() || !catalogue.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            catalogue.write(StationCatalogue::Text(carts)) < 0 || !catalogue.flush())
+            return BenchSupport::cannotMeasure("the catalogue could not be written");
+        catalogue.close();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
@@ -223,7 +311,7 @@ int measureSize(int carts, int runs, SizeFigures& figures) {
             child.exitCode() != 0)
             return BenchSupport::failed("a run of the browser did not finish as it should");
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        if (values.size() != 7)
+        if (values.size() != 8)
             return BenchSupport::failed("a run of the browser gave no figures");
         figures.FirstReadMs.push_back(values[0].toDouble());
         figures.OpenMs.push_back(values[1].toDouble());
@@ -231,9 +319,10 @@ int measureSize(int carts, int runs, SizeFigures& figures) {
         append(figures.OtherChangeMs, values[3]);
         append(figures.OwnChangeMs, values[4]);
         const QList<QByteArray> holds = values[5].split(',');
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < kHoldKinds; ++kind)
             figures.HoldMs[kind].push_back(holds.value(kind).toDouble());
         figures.AddedMb.push_back(values[6].toDouble());
+        figures.ToPadMs.push_back(values[7].toDouble());
     }
     return 0;
 }
@@ -302,6 +391,8 @@ int main(int argc, char** argv) {
         return measureOnce(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     if (argc == 5 && QByteArray(argv[1]) == kChangeCart)
         return changeCart(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]));
+    if (argc == 4 && QByteArray(argv[1]) == kAddCarts)
+        return addCarts(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     const QStringList arguments = QCoreApplication::arguments();
     const int runs = BenchSupport::runsOption(arguments, 3);
     const BenchSupport::ProgramChoice program =
@@ -329,11 +420,17 @@ int main(int argc, char** argv) {
                                          figures.OtherChangeMs, "ms");
         const Spread own =
             printSpread("  this program's own change, drawn", figures.OwnChangeMs, "ms");
+        printSpread("  every cart selected, To Pad to the last one handed on", figures.ToPadMs,
+                    "ms");
         double longestHold = 0.0;
-        const char* const holdKinds[3] = {"  longest hold of the main thread, CPU, opening",
-                                          "  longest hold of the main thread, CPU, searching",
-                                          "  longest hold of the main thread, CPU, following"};
-        for (int kind = 0; kind < 3; ++kind)
+        const char* const holdKinds[kHoldKinds] = {
+            "  longest hold of the main thread, CPU, opening",
+            "  longest hold of the main thread, CPU, searching",
+            "  longest hold of the main thread, CPU, following",
+            "  longest hold of the main thread, CPU, following, every cart selected",
+            "  longest hold of the main thread, CPU, To Pad of every cart",
+            "  longest hold of the main thread, CPU, opening during the first read"};
+        for (int kind = 0; kind < kHoldKinds; ++kind)
             longestHold =
                 std::max(longestHold, printSpread(holdKinds[kind], figures.HoldMs[kind], "ms").Max);
         const Spread added =
