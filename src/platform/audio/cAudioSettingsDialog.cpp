@@ -51,6 +51,11 @@ cAudioSettingsDialog::cAudioSettingsDialog(cAudioSettings& settings,
     }
     m_scroll->setWidget(rows);
     layout->addWidget(m_scroll, 1);
+    // The count's box stands in line with the players' lists below it, however many are shown.
+    const int labels = m_rows->labelForField(m_devices.back())->sizeHint().width();
+    count->labelForField(m_players)->setMinimumWidth(labels);
+    for (QComboBox* device : m_devices)
+        m_rows->labelForField(device)->setMinimumWidth(labels);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
