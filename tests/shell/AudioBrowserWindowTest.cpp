@@ -236,6 +236,23 @@ TEST_F(AudioBrowserWindowTest, ToPadPastThePadsCapPutsOnTheFirstCartsAndSaysTheR
               "The pad is full: cart 1002, the last of the carts selected, was not put on it.");
 }
 
+// A cart the store lists outside its range (another program wrote it there) is not put on the
+// pad, which would refuse it, and the browser says so; the others go on.
+TEST_F(AudioBrowserWindowTest, ACartOutsideTheStoresRangeIsSaidNotPutOnThePad) {
+    ASSERT_TRUE(carts.AddCatalogueRecords(200123, 1));
+    uAudioBrowser& control = *browser->ctlBrowser();
+    control.Activate();
+    ASSERT_GE(control.Model()->RowOf("200123"), 0);
+    control.List()->selectAll();
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    browser->findChild<QPushButton*>("cmdToPad")->click();
+    EXPECT_EQ(pad.Carts(), QStringList({"1001", "1002", "1010"}));
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "Cart 200123 was not put on the pad: it is not a cart of the store's range, 1 to "
+              "99999.");
+}
+
 TEST_F(AudioBrowserWindowTest, ThePadWaitsForTheBrowserWithoutHoldingTheProgram) {
     showActive(*padWindow);
     padWindow->ctlPad()->SetCartText("1002");

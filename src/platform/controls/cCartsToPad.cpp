@@ -33,7 +33,9 @@ bool cCartsToPad::slice() {
             if (m_next >= m_carts.size() || items->Count() >= room)
                 return false;
             const QString& cart = m_carts[m_next++];
-            if (const HDItemPtr item = m_store.GetItem(cart, 3))
+            if (!m_store.IsValidCart(cart))
+                m_outside.append(cart);
+            else if (const HDItemPtr item = m_store.GetItem(cart, 3))
                 items->Add(item);
             else
                 m_deleted.append(cart);
@@ -45,6 +47,6 @@ bool cCartsToPad::slice() {
     if (m_next < m_carts.size() && !full)
         return true;
     m_running = false;
-    emit Finished(m_deleted, m_carts.mid(m_next));
+    emit Finished(m_deleted, m_outside, m_carts.mid(m_next));
     return false;
 }

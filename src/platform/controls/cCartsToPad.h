@@ -13,8 +13,9 @@ class IPlayoutAudio;
 // The carts selected in the audio browser on their way to the pad, a slice at a time: each slice
 // looks its carts up for no longer than its budget and hands them on, so that a selection of a
 // whole station's store neither holds the program nor is cut short without a word. No more carts
-// are looked up than the pad has room for; the first slice runs at once, so that a selection of
-// a few carts is on the pad when To Pad returns.
+// are looked up than the pad has room for, and none the pad would refuse (outside the store's
+// range); the first slice runs at once, so that a selection of a few carts is on the pad when To
+// Pad returns.
 class cCartsToPad : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +36,9 @@ public:
 signals:
     // The carts of one slice, for the pad.
     void Items(const ItemListPtr& items);
-    // All handed on: deleted are the carts the store no longer held, left those the pad had no
-    // room for, in the order they were selected.
-    void Finished(const QStringList& deleted, const QStringList& left);
+    // All handed on: deleted are the carts the store no longer held, outside those outside its
+    // range, left those the pad had no room for, each in the order they were selected.
+    void Finished(const QStringList& deleted, const QStringList& outside, const QStringList& left);
 
 private:
     bool slice();
@@ -47,6 +48,7 @@ private:
     Room m_room;
     qsizetype m_next = 0;
     QStringList m_deleted;
+    QStringList m_outside;
     bool m_running = false;
     QTimer m_turns;
 };

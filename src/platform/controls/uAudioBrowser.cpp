@@ -346,10 +346,13 @@ bool uAudioBrowser::SendingToPad() const {
     return m_toPadTransfer && m_toPadTransfer->Running();
 }
 
-void uAudioBrowser::toPadFinished(const QStringList& deleted, const QStringList& left) {
+void uAudioBrowser::toPadFinished(const QStringList& deleted, const QStringList& outside,
+                                  const QStringList& left) {
     m_toPad->setEnabled(true);
     if (!deleted.isEmpty())
         sayDeleted(deleted);
+    if (!outside.isEmpty())
+        sayOutsideTheRange(outside);
     if (!left.isEmpty())
         sayNotTaken(left);
 }
@@ -367,17 +370,37 @@ void uAudioBrowser::MoveSelection(int step) {
         selectRow(next);
 }
 
-void uAudioBrowser::sayDeleted(const QStringList& carts) {
+// The first carts by number, and how many others there are.
+QString uAudioBrowser::named(const QStringList& carts) {
     constexpr qsizetype kNamed = 10;
-    QString named = carts.mid(0, kNamed).join(QStringLiteral(", "));
+    QString text = carts.mid(0, kNamed).join(QStringLiteral(", "));
     if (carts.size() > kNamed)
-        named += tr(" and %n other(s)", nullptr, int(carts.size() - kNamed));
+        text += tr(" and %n other(s)", nullptr, int(carts.size() - kNamed));
+    return text;
+}
+
+void uAudioBrowser::sayDeleted(const QStringList& carts) {
     const QString text =
         carts.size() == 1
             ? tr("Cart %1 is no longer in the store: it has been deleted since it was selected.")
             : tr("Carts %1 are no longer in the store: they have been deleted since they were "
                  "selected.");
-    MessageBox::show(text.arg(named), MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    MessageBox::show(text.arg(named(carts)), MessageBox::Buttons::Ok,
+                     MessageBox::Icon::Exclamation);
+}
+
+// The pad takes only carts of the store's range, as a cart box does.
+void uAudioBrowser::sayOutsideTheRange(const QStringList& carts) {
+    const QString range =
+        m_store ? m_store->LowestCart().trimmed() + tr(" to ") + m_store->HighestCart().trimmed()
+                : QString();
+    const QString text =
+        carts.size() == 1
+            ? tr("Cart %1 was not put on the pad: it is not a cart of the store's range, %2.")
+            : tr("Carts %1 were not put on the pad: they are not carts of the store's range, "
+                 "%2.");
+    MessageBox::show(text.arg(named(carts), range), MessageBox::Buttons::Ok,
+                     MessageBox::Icon::Exclamation);
 }
 
 void uAudioBrowser::sayNotTaken(const QStringList& carts) {

@@ -131,9 +131,12 @@ private:
     QString currentChoice() const;
     // The current cart selected, when the store still holds it; one it no longer holds is said.
     std::optional<QString> chosenCart();
+    static QString named(const QStringList& carts);
     void sayDeleted(const QStringList& carts);
     void sayNotTaken(const QStringList& carts);
-    void toPadFinished(const QStringList& deleted, const QStringList& left);
+    void sayOutsideTheRange(const QStringList& carts);
+    void toPadFinished(const QStringList& deleted, const QStringList& outside,
+                       const QStringList& left);
 
     IPlayoutAudio* m_store = nullptr;
     // The current cart (see SelectedReference) and the carts selected, held by cart.
