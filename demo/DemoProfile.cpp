@@ -367,8 +367,10 @@ bool WriteUpdateInformation(QString* error) {
         return fail(error, QStringLiteral("Cannot write ") + path);
     file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\n"
                "{\\b\\fs28 Tavrin Network - the demo profile}\\par\\par\n"
-               "The demo plays the advert breaks of two splits, {\\b North} and {\\b South}, "
-               "every three minutes from two minutes after its first start.\\par\\par\n"
+               "The demo plays the advert breaks of its splits ({\\b North}, {\\b South}, "
+               "{\\b North Coast} and {\\b South Valley}, as many as it is made with; two "
+               "unless asked) every three minutes from two minutes after its first start."
+               "\\par\\par\n"
                "{\\b What the split windows show}\\par\n"
                "The current break is drawn blue-grey, and green while it plays. The day's "
                "second break is drawn red on purpose: its South break is longer than its North "
