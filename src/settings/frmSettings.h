@@ -19,6 +19,7 @@ class QTabWidget;
 class QTableWidget;
 class cNetworkControl;
 class cSettings;
+class cTypedLimit;
 class uListSettings;
 class uNetworkMasterPresets;
 
@@ -218,4 +219,7 @@ private:
     QCheckBox* m_chkRecAudioRange = nullptr;
     QLineEdit* m_txtRecAudioRangeStart = nullptr;
     QLineEdit* m_txtRecAudioRangeEnd = nullptr;
+    // The range's carts show whole, however many digits the store's carts have.
+    cTypedLimit* m_recAudioRangeStartLimit = nullptr;
+    cTypedLimit* m_recAudioRangeEndLimit = nullptr;
 };

@@ -1,12 +1,14 @@
 // The Log Files tab: checking for new logs, re-sync, the week table and reconciliation files.
 #include "frmSettings.h"
 
+#include "CartEntry.h"
 #include "IDateTimeUtility.h"
 #include "IFormUtility.h"
 #include "IGeneralUtility.h"
 #include "IPlayoutAudio.h"
 #include "SettingsControls.h"
 #include "cSettings.h"
+#include "cTypedLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,10 +138,13 @@ void frmSettings::buildLogFilesTab(QWidget* page) {
         named(new QCheckBox(QStringLiteral("Only log plays for items from Cart"), rec),
               "chkRecAudioRange");
     Place(m_chkRecAudioRange, 180, 720, 2655);
-    m_txtRecAudioRangeStart = textBox(rec, "txtRecAudioRangeStart", 2820, 720, 915, 5);
+    const int cartLength = CartEntry::BoxLength(m_settings.GetDialogServices().PlayoutAudio);
+    m_txtRecAudioRangeStart = textBox(rec, "txtRecAudioRangeStart", 2820, 720, 915);
+    m_recAudioRangeStartLimit = new cTypedLimit(m_txtRecAudioRangeStart, cartLength);
     watch(m_txtRecAudioRangeStart, KeyFilter::Number);
     label(rec, "lblRecAudioRangeToDesc", QStringLiteral("to"), 3840, 780, 135);
-    m_txtRecAudioRangeEnd = textBox(rec, "txtRecAudioRangeEnd", 4080, 720, 915, 5);
+    m_txtRecAudioRangeEnd = textBox(rec, "txtRecAudioRangeEnd", 4080, 720, 915);
+    m_recAudioRangeEndLimit = new cTypedLimit(m_txtRecAudioRangeEnd, cartLength);
     watch(m_txtRecAudioRangeEnd, KeyFilter::Number);
     IFormUtility::EnableControl(m_txtRecAudioRangeStart, false);
     IFormUtility::EnableControl(m_txtRecAudioRangeEnd, false);
@@ -235,12 +240,12 @@ void frmSettings::loadReconciliation() {
     const QString start = m_settings.LogFilesRecAudioStartRef();
     const QString end = m_settings.LogFilesRecAudioEndRef();
     if (isValidCart(start) && isValidCart(end)) {
-        m_txtRecAudioRangeStart->setText(start);
-        m_txtRecAudioRangeEnd->setText(end);
+        m_recAudioRangeStartLimit->Show(start);
+        m_recAudioRangeEndLimit->Show(end);
         m_chkRecAudioRange->setChecked(true);
     } else {
-        m_txtRecAudioRangeStart->setText(lowestCart());
-        m_txtRecAudioRangeEnd->setText(highestCart());
+        m_recAudioRangeStartLimit->Show(lowestCart());
+        m_recAudioRangeEndLimit->Show(highestCart());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ButtonKeys.h"
 #include "FakeAudioSettings.h"
+#include "FakeEngine.h"
 #include "FileSizeLimit.h"
 #include "ModalDriver.h"
 #include "PrivateProfile.h"
@@ -440,6 +441,32 @@ TEST_F(SettingsDialog, AllChecksPassingWritesBackHidesAndClearsCancelled) {
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(dialog->Cancelled());
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// A reconciliation range of a store whose carts have six digits shows whole in its boxes and is
+// kept as it was, never cut to a range of other carts; typing stops at the store's width.
+TEST_F(SettingsDialog, AReconciliationRangeOfLongerCartsShowsWholeAndIsKept) {
+    FakeEngine::ItemStore store;
+    store.highest = "999999";
+    store.carts.insert("100000", {"First", 30});
+    store.carts.insert("500000", {"Last", 30});
+    settings.SetDialogServices({{}, &store, {}, nullptr});
+    settings.SetLogFilesRecAudioStartRef("100000");
+    settings.SetLogFilesRecAudioEndRef("500000");
+    open();
+    EXPECT_TRUE(check("chkRecAudioRange")->isChecked());
+    EXPECT_EQ(box("txtRecAudioRangeStart")->text(), "100000");
+    EXPECT_EQ(box("txtRecAudioRangeEnd")->text(), "500000");
+    dialog->show();
+    EXPECT_TRUE(dialog->ConfirmSettings());
+    EXPECT_EQ(settings.LogFilesRecAudioStartRef(), "100000");
+    EXPECT_EQ(settings.LogFilesRecAudioEndRef(), "500000");
+
+    reopen();
+    QLineEdit* end = box("txtRecAudioRangeEnd");
+    end->clear();
+    QTest::keyClicks(end, "12345678");
+    EXPECT_EQ(end->text(), "123456");
 }
 
 // --- Opening through the settings object ----------------------------------------------------
