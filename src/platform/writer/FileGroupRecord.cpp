@@ -205,8 +205,11 @@ QString refusalOf(const FileGroupRecord& record) {
 QString unsignedWhy(const QByteArray& text, QList<QByteArray>& lines) {
     const QByteArray signature = lines.isEmpty() ? QByteArray() : lines.takeLast();
     const QByteArray body = text.left(text.size() - kEnd.size() - signature.size() - 1);
-    const std::optional<QByteArray> expected = RecordKey::sign(body);
-    if (!signature.startsWith(kSigned) || !expected || signature.mid(kSigned.size()) != *expected)
+    QString keyless;
+    const std::optional<QByteArray> expected = RecordKey::sign(body, &keyless);
+    if (!expected)
+        return QStringLiteral("its signature cannot be checked: ") + keyless;
+    if (!signature.startsWith(kSigned) || signature.mid(kSigned.size()) != *expected)
         return QStringLiteral("this installation did not sign it (its key is '%1')")
             .arg(RecordKey::keyFile());
     return QString();

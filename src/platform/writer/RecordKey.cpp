@@ -2,7 +2,6 @@
 
 #include "DataRoot.h"
 #include "FileWrite.h"
-#include "ResolvedPath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -73,14 +72,54 @@ std::optional<QByteArray> keyIn(int fd, int& error) {
     return key;
 }
 
-std::optional<QByteArray> readOrMake(const QString& path, QString& why) {
-    QDir().mkpath(QFileInfo(path).path());
-    const int fd = ::open(FileWrite::systemName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Opens the key only as a plain file at its own name: a link there is not followed (the file it
+// names is no key of ours and must not be written), and nothing else is opened by it (a pipe
+// would never answer). Gives the descriptor, or -1 with the reason in why.
+int openAtItsName(const QByteArray& name, int flags, QString& why) {
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        why = FileWrite::errorText(errno);
+        why = errno == ELOOP ? QStringLiteral("a link stands at its name")
+                             : FileWrite::errorText(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = QStringLiteral("something other than a plain file stands at its name");
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A whole key read without writing: a key the user may only read (0400) serves as well.
+std::optional<QByteArray> readWhole(const QByteArray& name) {
+    QString ignored;
+    const int fd = openAtItsName(name, O_RDONLY, ignored);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray key(kKeyBytes, '\0');
+    // Shared with other readers; a maker holds it alone while it writes.
+    const bool whole =
+        ::flock(fd, LOCK_SH) == 0 && ::pread(fd, key.data(), size_t(key.size()), 0) == kKeyBytes;
+    ::close(fd);
+    return whole ? std::make_optional(key) : std::nullopt;
+}
+
+std::optional<QByteArray> readOrMake(const QString& path, QString& why) {
+    const QByteArray name = FileWrite::systemName(path);
+    struct stat standing {};
+    if (::lstat(name.constData(), &standing) == 0 && !S_ISREG(standing.st_mode)) {
+        why = S_ISLNK(standing.st_mode)
+                  ? QStringLiteral("a link stands at its name")
+                  : QStringLiteral("something other than a plain file stands at its name");
         return std::nullopt;
     }
+    if (std::optional<QByteArray> key = readWhole(name))
+        return key;
+    QDir().mkpath(QFileInfo(path).path());
+    const int fd = openAtItsName(name, O_RDWR | O_CREAT, why);
+    if (fd < 0)
+        return std::nullopt;
     int error = 0;
     std::optional<QByteArray> key;
     // Two programs making it at once agree on one.
@@ -101,7 +140,8 @@ QString keyFile() {
 }
 
 std::optional<QByteArray> sign(const QByteArray& text, QString* error) {
-    const QString path = ResolvedPath::of(keyFile());
+    // The key's own name, never what a link there names.
+    const QString path = keyFile();
     QByteArray key;
     {
         const std::lock_guard guard(keysGuard());
