@@ -74,9 +74,10 @@ TEST(SettingsGroupSave, ARecoveryKilledOrRefusedAtAnyStepLeavesThemTogether) {
     EXPECT_GE(steps, 6);
 }
 
-// The same save with the profile reached through a link to the data root and the next start by
-// its real path, and the other way round; and with the profile away at the first start.
-TEST(SettingsGroupSave, KilledAtAnyStepThroughALinkTheyAreBothOldOrBothNewThroughTheRealPath) {
+// The same save with the profile reached through a link to the data root, or a bind mount of it,
+// and the next start by its real path, and the other way round, and the next start once the root
+// moved; and with the profile away at the first start.
+TEST(SettingsGroupSave, KilledAtAnyStepTheyAreBothOldOrBothNewHoweverTheProfileIsReached) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[] {
              TestFiles::write(ProfileIni::SettingsFile(kProfile), kOldSettings);

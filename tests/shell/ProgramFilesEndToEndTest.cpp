@@ -123,13 +123,13 @@ TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
                                 QString(), *FileGroupRecord::Made::at(target), std::nullopt,
                                 std::nullopt});
     record.primary = WriterFiles::recordName(profile);
-    record.copies = {WriterFiles::recordName(documents)};
+    record.copies = {{WriterFiles::recordName(documents), FileGroupRecord::Folder::at(documents)}};
     // Signed as the program signs: whoever dropped it had its key.
     const QString previous = DataRoot::root();
     DataRoot::setRoot(program.root());
     const QByteArray text = record.text();
     DataRoot::setRoot(previous);
-    for (const QString& path : {record.primary, record.copies.front()})
+    for (const QString& path : record.records())
         TestFiles::write(path, text);
 
     program.start();

@@ -472,9 +472,11 @@ TEST_F(SaveBreaksIntoASharedLog, ASaveOrItsRecoveryKilledOrRefusedAtAnyStepLeave
 }
 
 // The same save with the splits' folders reached through a link to the data root and the next
-// start's by their real paths, and the other way round; and with each folder in turn away at the
-// first start (a share not mounted yet): both logs are old or both new once it is back.
-TEST_F(SaveBreaksIntoASharedLog, KilledAtAnyStepThroughALinkBothLogsAreTogetherThroughTheRealPath) {
+// start's by their real paths, and the other way round, and the same through a bind mount of the
+// root; and with each folder in turn away at the first start (a share not mounted yet): both logs
+// are old or both new once it is back. East names its folder by a whole path into the root, so
+// the root is not moved under it.
+TEST_F(SaveBreaksIntoASharedLog, KilledAtAnyStepBothLogsAreTogetherHoweverTheirFoldersAreReached) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[&] {
              TestFiles::write(log(1), before[0]);
@@ -486,7 +488,8 @@ TEST_F(SaveBreaksIntoASharedLog, KilledAtAnyStepThroughALinkBothLogsAreTogetherT
          [&] {
              return QStringList{splits.Split(1)->LocalLogDestinationFolder(),
                                 splits.Split(2)->LocalLogDestinationFolder()};
-         }});
+         },
+         false});
     EXPECT_GE(steps, 7);
 }
 

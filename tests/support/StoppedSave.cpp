@@ -1,8 +1,10 @@
 #include "StoppedSave.h"
 
+#include "BoundDataRoot.h"
 #include "FileGroupCommit.h"
 #include "HardLinksRefused.h"
 #include "LinkedDataRoot.h"
+#include "MovedDataRoot.h"
 #include "RenamesRefused.h"
 #include "ReportedLines.h"
 #include "TestFiles.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <limits>
 #include <optional>
 
 #include <poll.h>
@@ -27,6 +31,7 @@ namespace {
 
 constexpr int kChildMs = 30000;
 constexpr int kMostSteps = 200;
+constexpr int kNeverStopped = std::numeric_limits<int>::max();
 
 [[noreturn]] void runChild(int step, const std::function<bool()>& save, int report) {
     int reached = 0;
@@ -208,13 +213,55 @@ int atEveryStepOfSaveAndRecovery(const std::function<void()>& prepare,
 
 namespace {
 
+// How a save or a start reaches the data root: by its real path, through a link to it, bound
+// at a second path (in a child process of its own mount namespace), or moved whole to another
+// place (a start only).
+enum class Reach { RealPath, Link, Bind, Moved };
+
 struct Way {
     const char* name;
-    bool saveThroughLink;
-    bool startThroughLink;
+    Reach save;
+    Reach start;
 };
-constexpr Way kWays[] = {{"saved through a link, started by the real path", true, false},
-                         {"saved by the real path, started through a link", false, true}};
+constexpr Way kWays[] = {
+    {"saved through a link, started by the real path", Reach::Link, Reach::RealPath},
+    {"saved by the real path, started through a link", Reach::RealPath, Reach::Link},
+    {"saved through a bind mount, started by the real path", Reach::Bind, Reach::RealPath},
+    {"saved by the real path, started through a bind mount", Reach::RealPath, Reach::Bind},
+    {"saved by the real path, started once the folder moved", Reach::RealPath, Reach::Moved}};
+
+// What runs while a start reaches the data root its way.
+class Reaching {
+public:
+    Reaching(Reach reach, const LinkedDataRoot& linked, const BoundDataRoot& bound)
+        : m_reach(reach), m_bound(bound) {
+        linked.use(reach == Reach::Link);
+        if (reach == Reach::Moved)
+            m_moved.emplace();
+    }
+
+    void run(const std::function<void()>& start) const {
+        if (m_reach != Reach::Bind) {
+            start();
+            return;
+        }
+        const Stop whole = StoppedSave::run(kNeverStopped, [&] {
+            QString why;
+            if (!m_bound.enter(&why)) {
+                std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+                return false;
+            }
+            start();
+            return true;
+        });
+        EXPECT_TRUE(whole.saved) << "the start through the bind mount did not run";
+    }
+
+private:
+    Reach m_reach;
+    const BoundDataRoot& m_bound;
+    std::optional<MovedDataRoot> m_moved;
+};
 
 // The files in the folders that are not the writer's, with their bytes.
 QMap<QString, QByteArray> othersIn(const QStringList& folders) {
@@ -229,7 +276,7 @@ QMap<QString, QByteArray> othersIn(const QStringList& folders) {
 }
 
 // A start while the folder is away (renamed beside itself), then the folder back in its place.
-void startWithFolderAway(const GroupSave& group, const QString& folder) {
+void startWithFolderAway(const GroupSave& group, const QString& folder, const Reaching& reaching) {
     QStringList present = group.folders();
     present.removeAll(folder);
     const QStringList writers = leftIn(present);
@@ -238,7 +285,7 @@ void startWithFolderAway(const GroupSave& group, const QString& folder) {
     const QString away = folder + ".away";
     ASSERT_TRUE(QDir().rename(folder, away)) << folder.toStdString();
     const ReportedLines reported;
-    group.nextStart();
+    reaching.run(group.nextStart);
     EXPECT_TRUE(othersIn(present) == others) << reported.text().toStdString();
     if (recorded) {
         EXPECT_EQ(leftIn(present).join(' ').toStdString(), writers.join(' ').toStdString())
@@ -255,11 +302,27 @@ void startWithFolderAway(const GroupSave& group, const QString& folder) {
 } // namespace
 
 int atEveryStepByEveryPath(const GroupSave& group) {
-    const LinkedDataRoot root;
+    const LinkedDataRoot linked;
+    const BoundDataRoot bound;
+    QString unbound;
+    const bool bindMounts = BoundDataRoot::available(unbound);
     int fewest = kMostSteps;
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        root.use(way.saveThroughLink);
+        if (!bindMounts && (way.save == Reach::Bind || way.start == Reach::Bind)) {
+            std::printf("Not run here (%s): %s\n", way.name, unbound.toLocal8Bit().constData());
+            continue;
+        }
+        if (way.start == Reach::Moved && !group.rootMayMove)
+            continue;
+        const auto save = [&] {
+            QString why;
+            if (way.save == Reach::Bind && !bound.enter(&why)) {
+                std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+                return false;
+            }
+            return group.save();
+        };
         const qsizetype folders = group.folders().size();
         for (qsizetype away = -1; away < folders; ++away) {
             SCOPED_TRACE(away < 0
@@ -267,16 +330,16 @@ int atEveryStepByEveryPath(const GroupSave& group) {
                              : "folder " + std::to_string(away + 1) + " away at the first start");
             const int steps = atEveryStepWithAndWithoutHardLinks(
                 [&] {
-                    root.use(way.saveThroughLink);
+                    linked.use(way.save == Reach::Link);
                     group.prepare();
                 },
-                group.save,
+                save,
                 [&](const Stop& stop) {
-                    root.use(way.startThroughLink);
+                    const Reaching reaching(way.start, linked, bound);
                     if (away >= 0)
-                        startWithFolderAway(group, group.folders().at(away));
+                        startWithFolderAway(group, group.folders().at(away), reaching);
                     const ReportedLines reported;
-                    group.nextStart();
+                    reaching.run(group.nextStart);
                     EXPECT_TRUE(group.isOld() || group.isNew()) << reported.text().toStdString();
                     EXPECT_TRUE(stop.stopped || (stop.saved && group.isNew()));
                     EXPECT_EQ(leftIn(group.folders()).join(' ').toStdString(), "")
@@ -285,6 +348,7 @@ int atEveryStepByEveryPath(const GroupSave& group) {
             fewest = std::min(fewest, steps);
         }
     }
+    linked.use(false);
     return fewest;
 }
 

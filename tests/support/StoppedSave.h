@@ -53,12 +53,18 @@ struct GroupSave {
     std::function<bool()> isOld;
     std::function<bool()> isNew;
     std::function<QStringList()> folders; // the group's folders, each named once
+    // False where the profile names a folder of the group by a whole path into the data root,
+    // which moving the root leaves behind.
+    bool rootMayMove = true;
 };
 
 // The save stopped after each of its steps, with and without hard links, its folders reached
 // through a link to the data root (LinkedDataRoot) and the next start's by their real paths, and
-// the other way round; each way once with every folder there and once with each folder in turn
-// away at the next start and back at the one after. After the starts the files are wholly old or
+// the other way round; the same through the root bound at a second path (BoundDataRoot), where
+// the machine lets a process have mounts of its own (the ways it cannot are said and not run);
+// and the next start once the root moved whole to another place (MovedDataRoot). Each way once
+// with every folder there and once with each folder in turn away at the next start and back at
+// the one after. After the starts the files are wholly old or
 // wholly new, with nothing of the writer's left in the folders. A start with a folder away
 // changes no other file in the other folders, and none of the writer's there either while a
 // record of the group is among them. Gives the fewest number of save steps.

@@ -58,12 +58,13 @@ FileGroupCommit::FileGroupCommit(std::vector<File> files) {
     m_record.primary = WriterFiles::recordName(folder);
     m_record.primaryFolder = FileGroupRecord::Folder::at(folder);
     for (const QString& folder : m_record.otherFolders())
-        m_record.copies.append(WriterFiles::recordName(folder));
+        m_record.copies.push_back(
+            {WriterFiles::recordName(folder), FileGroupRecord::Folder::at(folder)});
 }
 
 FileGroupCommit::FileGroupCommit(FileGroupRecord record, WriterFiles::Held primary)
     : m_record(std::move(record)) {
-    m_records = QStringList(m_record.primary) + m_record.copies;
+    m_records = m_record.records();
     m_held.push_back(std::move(primary));
 }
 
@@ -138,7 +139,8 @@ bool FileGroupCommit::commit(QString& error) {
     }
     // The copies first: once the primary is there, every folder of the group knows its files.
     bool recorded = keepOldContents(error);
-    for (const QString& record : m_record.copies + QStringList(m_record.primary))
+    const QStringList records = m_record.records();
+    for (const QString& record : records.mid(1) + records.first(1))
         recorded = recorded && writeRecord(record, error);
     if (!recorded) {
         finish();

@@ -26,8 +26,6 @@ public:
     // Told after each step that a stop could follow; tests end the process there.
     using StepHook = std::function<void(const QString& step)>;
     static void setStepHook(StepHook hook);
-    // Whether a folder is one of the program's own; records elsewhere are never acted on.
-    using OwnedFolder = std::function<bool(const QString& folder)>;
 
     // The files whose new contents are written whole beside them (target and written).
     explicit FileGroupCommit(std::vector<FileGroupRecord::File> files);
@@ -40,9 +38,10 @@ public:
     bool commit(QString& error);
 
     // The group of the record at path finished or put back whole, when no running writer holds
-    // it and every folder it names is owned; its record and what it kept are then removed. A
-    // group that cannot be made whole keeps its record, and the debug log says why.
-    static void recover(const QString& path, const OwnedFolder& owned);
+    // it and every folder it names is one of the program's own (located, whatever its path is
+    // now: records elsewhere are never acted on); its record and what it kept are then removed.
+    // A group that cannot be made whole keeps its record, and the debug log says why.
+    static void recover(const QString& path, const FileGroupRecord::FolderLocator& owned);
 
 private:
     using File = FileGroupRecord::File;

@@ -1,6 +1,7 @@
 // Finishing or undoing, at a later start, a group whose save was stopped.
 #include "FileGroupCommit.h"
 
+#include "FileStamp.h"
 #include "FileWrite.h"
 #include "LogSink.h"
 
@@ -27,38 +28,31 @@ void leave(const QString& path, const QString& why) {
                        .arg(path, why));
 }
 
-QString waitsFor(const QString& folder) {
-    return QStringLiteral("it waits for the folder '%1', which is %2")
-        .arg(folder, QFileInfo(folder).isDir() ? QStringLiteral("another folder now")
-                                               : QStringLiteral("not there"));
-}
-
 // Every folder holds a copy of the record: only the writer, which writes into each of them,
-// leaves those. A folder that is not there (a share not mounted yet) may come back with its
-// copy and its files: the group waits for it whole.
-QString unbackedFolder(const FileGroupRecord& record, const FileGroupCommit::OwnedFolder& owned) {
-    for (const QString& folder : record.folders()) {
-        if (!QFileInfo(folder).isDir())
-            return waitsFor(folder);
-    }
-    for (const QString& folder : record.folders()) {
-        if (!owned(folder))
-            return QStringLiteral("'%1' is not one of the program's folders").arg(folder);
-    }
-    for (const QString& copy : record.copies) {
-        const std::optional<FileGroupRecord> copied = FileGroupRecord::read(copy).record;
+// leaves those.
+QString unbackedCopy(const FileGroupRecord& record, const FileGroupRecord& placed) {
+    for (const FileGroupRecord::Copy& copy : placed.copies) {
+        const std::optional<FileGroupRecord> copied = FileGroupRecord::read(copy.path).record;
         if (!copied || copied->text() != record.text())
-            return QStringLiteral("its copy '%1' is missing or differs").arg(copy);
+            return QStringLiteral("its copy '%1' is missing or differs").arg(copy.path);
     }
     return QString();
 }
 
-// For a copy of a record at path: takes the group's primary record when its writer is gone and
-// it says what the copy says. False when the group is not to be recovered from here now: its
-// writer still runs, it finished (the copy is then removed), or the copy is left for a reason
-// that the debug log gives.
-bool takePrimaryOf(const FileGroupRecord& copy, const QString& path, WriterFiles::Held& primary) {
-    switch (WriterFiles::take(copy.primary, primary)) {
+// Whether the file held is the one at the path, however the path is spelt.
+bool isHeldAt(const WriterFiles::Held& held, const QString& path) {
+    const std::optional<FileStamp> open = FileStamp::OfOpen(held.fd());
+    const std::optional<FileStamp> there = FileStamp::Of(path, FileStamp::Links::NotFollowed);
+    return open && there && open->IsSameEntry(*there);
+}
+
+// For a copy of a record at path: takes the group's primary record (where its folder stands
+// now) when its writer is gone and it says what the copy says. False when the group is not to
+// be recovered from here now: its writer still runs, it finished (the copy is then removed), or
+// the copy is left for a reason that the debug log gives.
+bool takePrimaryOf(const FileGroupRecord& copy, const QString& primaryNow, const QString& path,
+                   WriterFiles::Held& primary) {
+    switch (WriterFiles::take(primaryNow, primary)) {
     case WriterFiles::Use::InUse:
     case WriterFiles::Use::Unknown:
         return false;
@@ -66,23 +60,17 @@ bool takePrimaryOf(const FileGroupRecord& copy, const QString& path, WriterFiles
         break;
     case WriterFiles::Use::Gone:
         // The group finished, or never began to replace a file: this copy is all it left here;
-        // the files it kept in this folder go with the folder's other leftovers. Not so where
-        // the primary's folder is not the one the group began in: that one is away.
-        if (const QString folder = QFileInfo(copy.primary).path();
-            !copy.primaryFolder || FileGroupRecord::Folder::at(folder) != copy.primaryFolder) {
-            leave(path, waitsFor(folder));
-            return false;
-        }
+        // the files it kept in this folder go with the folder's other leftovers.
         removeRecord(path);
         return false;
     }
-    const FileGroupReading begun = FileGroupRecord::read(copy.primary);
+    const FileGroupReading begun = FileGroupRecord::read(primaryNow);
     if (!begun.record && begun.refusal.isEmpty()) {
         removeRecord(path); // the primary was cut short: no file was touched
         return false;
     }
     if (!begun.record || begun.record->text() != copy.text()) {
-        leave(path, QStringLiteral("its primary '%1' differs").arg(copy.primary));
+        leave(path, QStringLiteral("its primary '%1' differs").arg(primaryNow));
         return false;
     }
     return true;
@@ -123,7 +111,7 @@ void FileGroupCommit::finishFromRecord() {
                            (error.isEmpty() ? QString() : QStringLiteral(": ") + error)));
 }
 
-void FileGroupCommit::recover(const QString& path, const OwnedFolder& owned) {
+void FileGroupCommit::recover(const QString& path, const FileGroupRecord::FolderLocator& owned) {
     WriterFiles::Held found;
     if (WriterFiles::take(path, found) != WriterFiles::Use::Left)
         return; // its writer still runs, or someone else finished it
@@ -136,14 +124,22 @@ void FileGroupCommit::recover(const QString& path, const OwnedFolder& owned) {
             leave(path, reading.refusal);
         return;
     }
-    WriterFiles::Held primary;
-    if (reading.record->primary == path)
-        primary = std::move(found);
-    else if (!takePrimaryOf(*reading.record, path, primary))
-        return;
-    if (const QString why = unbackedFolder(*reading.record, owned); !why.isEmpty()) {
-        leave(reading.record->primary, why);
+    // Every folder of the group where it stands now; while one is away (a share not mounted
+    // yet) it may come back with its copy and its files: the group waits for it whole.
+    QString away;
+    std::optional<FileGroupRecord> placed = reading.record->placed(owned, away);
+    if (!placed) {
+        leave(path, away);
         return;
     }
-    FileGroupCommit(std::move(*reading.record), std::move(primary)).finishFromRecord();
+    WriterFiles::Held primary;
+    if (isHeldAt(found, placed->primary))
+        primary = std::move(found);
+    else if (!takePrimaryOf(*reading.record, placed->primary, path, primary))
+        return;
+    if (const QString why = unbackedCopy(*reading.record, *placed); !why.isEmpty()) {
+        leave(placed->primary, why);
+        return;
+    }
+    FileGroupCommit(std::move(*placed), std::move(primary)).finishFromRecord();
 }

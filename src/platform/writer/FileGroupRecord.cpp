@@ -2,10 +2,8 @@
 
 #include "FileStamp.h"
 #include "RecordKey.h"
-#include "ResolvedPath.h"
 #include "WriterFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -44,30 +42,10 @@ QString pathFrom(const QByteArray& text) {
     return QFile::decodeName(QByteArray::fromPercentEncoding(text));
 }
 
-// A name the record gives, in its folder's resolved form: a record written through a link (or
-// by an earlier writer, which kept the form its caller gave) names the files that its group's
-// folders hold, however the clear-up reaches them. A link at the name itself is not followed:
-// the writer never makes one.
-QString inResolvedFolder(const QString& path) {
-    const QFileInfo named(path);
-    return QDir(ResolvedPath::of(named.path())).filePath(named.fileName());
-}
-
-void resolve(FileGroupRecord& record) {
-    record.primary = inResolvedFolder(record.primary);
-    for (QString& copy : record.copies)
-        copy = inResolvedFolder(copy);
-    for (File& file : record.files) {
-        file.target = inResolvedFolder(file.target);
-        file.written = inResolvedFolder(file.written);
-        if (!file.kept.isEmpty())
-            file.kept = inResolvedFolder(file.kept);
-    }
-}
-
 bool namesAWholePath(const FileGroupRecord& record) {
     const auto whole = [](const QString& path) { return QFileInfo(path).isAbsolute(); };
-    return std::all_of(record.copies.cbegin(), record.copies.cend(), whole) &&
+    return std::all_of(record.copies.cbegin(), record.copies.cend(),
+                       [&whole](const FileGroupRecord::Copy& copy) { return whole(copy.path); }) &&
            std::all_of(record.files.cbegin(), record.files.cend(),
                        [&whole](const File& file) {
                            return whole(file.target) && whole(file.written) &&
@@ -182,7 +160,7 @@ QString refusalOf(const FileGroupRecord& record) {
             return QStringLiteral("it does not say what '%1' was").arg(file.target);
     }
     QStringList recordFolders;
-    for (const QString& path : QStringList(record.primary) + record.copies) {
+    for (const QString& path : record.records()) {
         const QString folder = QFileInfo(path).path();
         if (!isRecordName(path) || recordFolders.contains(folder))
             return QStringLiteral("'%1' is not a record of its own folder").arg(path);
@@ -215,6 +193,15 @@ QString unsignedWhy(const QByteArray& text, QList<QByteArray>& lines) {
     return QString();
 }
 
+// A copy names the folder it went into by what the folder is; an earlier record's copy, written
+// before copies did, by its path alone.
+std::optional<FileGroupRecord::Copy> copyFrom(const QList<QByteArray>& words, bool current) {
+    FileGroupRecord::Copy copy{words.size() > 1 ? pathFrom(words[1]) : QString(), {}};
+    if (words.size() == 2 || (current && words.size() == 3 && folderFrom(words[2], copy.folder)))
+        return copy;
+    return std::nullopt;
+}
+
 // The record the lines make up, or nothing when a line is none that a record holds.
 std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool current) {
     const qsizetype stampFields = current ? kStampFields : kUnsignedStampFields;
@@ -222,12 +209,13 @@ std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool c
     for (const QByteArray& line : lines) {
         const QList<QByteArray> words = line.split(' ');
         std::optional<File> file;
+        std::optional<FileGroupRecord::Copy> copy;
         if (words[0] == "primary" && record.primary.isEmpty() &&
             words.size() == (current ? 3 : 2) &&
             (!current || folderFrom(words[2], record.primaryFolder)))
             record.primary = pathFrom(words[1]);
-        else if (words.size() == 2 && words[0] == "copy")
-            record.copies.append(pathFrom(words[1]));
+        else if (words[0] == "copy" && (copy = copyFrom(words, current)))
+            record.copies.push_back(std::move(*copy));
         else if (words[0] == "file" && (file = fileFrom(words, stampFields)))
             record.files.push_back(std::move(*file));
         else
@@ -246,6 +234,16 @@ QStringList namedBy(const FileGroupRecord& record) {
     return named;
 }
 
+std::vector<Made> madeBy(const FileGroupRecord& record) {
+    std::vector<Made> made;
+    for (const File& file : record.files) {
+        made.push_back(file.writtenMade);
+        if (file.keptMade)
+            made.push_back(*file.keptMade);
+    }
+    return made;
+}
+
 FileGroupReading parsed(const QByteArray& text) {
     if (!text.endsWith('\n' + kEnd))
         return {}; // cut short while it was written
@@ -254,23 +252,24 @@ FileGroupReading parsed(const QByteArray& text) {
     const QByteArray header = lines.isEmpty() ? QByteArray() : lines.takeFirst();
     const bool current = header == kHeader;
     if (!current && header != kUnsignedHeader)
-        return {std::nullopt, QStringLiteral("it is no record of this version of the writer"), {}};
+        return {
+            std::nullopt, QStringLiteral("it is no record of this version of the writer"), {}, {}};
     const QString unsignedBecause =
         current ? unsignedWhy(text, lines)
                 : QStringLiteral("an earlier version of the writer wrote it, unsigned");
     std::optional<FileGroupRecord> record = recordFrom(lines, current);
     if (!record)
-        return {std::nullopt, QStringLiteral("it holds a line that no record holds"), {}};
+        return {std::nullopt, QStringLiteral("it holds a line that no record holds"), {}, {}};
     if (record->files.empty() || record->primary.isEmpty())
-        return {std::nullopt, QStringLiteral("it names no files"), {}};
+        return {std::nullopt, QStringLiteral("it names no files"), {}, {}};
     if (!namesAWholePath(*record))
-        return {std::nullopt, QStringLiteral("it names a file not by its whole path"), {}};
-    resolve(*record);
+        return {std::nullopt, QStringLiteral("it names a file not by its whole path"), {}, {}};
     QStringList named = namedBy(*record);
+    std::vector<Made> made = madeBy(*record);
     QString refusal = unsignedBecause.isEmpty() ? refusalOf(*record) : unsignedBecause;
     if (!refusal.isEmpty())
-        return {std::nullopt, std::move(refusal), std::move(named)};
-    return {std::move(record), QString(), std::move(named)};
+        return {std::nullopt, std::move(refusal), std::move(named), std::move(made)};
+    return {std::move(record), QString(), std::move(named), std::move(made)};
 }
 
 } // namespace
@@ -310,11 +309,18 @@ QStringList FileGroupRecord::otherFolders() const {
     return folders().mid(1);
 }
 
+QStringList FileGroupRecord::records() const {
+    QStringList paths{primary};
+    for (const Copy& copy : copies)
+        paths.append(copy.path);
+    return paths;
+}
+
 QByteArray FileGroupRecord::text() const {
     QByteArray text = kHeader + '\n';
     text += "primary " + pathText(primary) + ' ' + folderText(primaryFolder) + '\n';
-    for (const QString& copy : copies)
-        text += "copy " + pathText(copy) + '\n';
+    for (const Copy& copy : copies)
+        text += "copy " + pathText(copy.path) + ' ' + folderText(copy.folder) + '\n';
     for (const File& file : files)
         text += "file " + pathText(file.target) + ' ' + pathText(file.written) + ' ' +
                 (file.kept.isEmpty() ? QByteArray("-") : pathText(file.kept)) + ' ' +
@@ -328,6 +334,6 @@ FileGroupReading FileGroupRecord::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > kLargestRecord)
-        return {std::nullopt, QStringLiteral("it is too large to be a record"), {}};
+        return {std::nullopt, QStringLiteral("it is too large to be a record"), {}, {}};
     return parsed(file.readAll());
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,18 +57,36 @@ struct FileGroupRecord {
         std::optional<Made> keptMade; // what its old content was kept in
     };
 
+    // A copy of the record in another folder of the group.
+    struct Copy {
+        QString path;
+        std::optional<Folder> folder; // the folder it went into; none in an earlier record
+    };
+
     QString primary;
     std::optional<Folder> primaryFolder;
-    QStringList copies;
+    std::vector<Copy> copies;
     std::vector<File> files;
 
     // Every folder of the group, the primary's first.
     QStringList folders() const;
     // The folders other than the primary's that hold files of the group.
     QStringList otherFolders() const;
+    // The primary and its copies.
+    QStringList records() const;
     // Signed with this installation's key (RecordKey); without a key it carries none, and no
     // recovery acts on it.
     QByteArray text() const;
+
+    // Where the program's own folder that is the very folder given stands now, however its path
+    // is spelt; nothing when none of the program's folders is that one.
+    using FolderLocator = std::function<std::optional<QString>(const Folder&)>;
+    // The record with every name it gives in the folder where that folder stands now, found by
+    // what the folder is (device and inode), not by how its path was spelt: a folder reached
+    // through a link or a second mount, or moved and the data root pointed at its new place,
+    // holds the same files. Nothing, with why, while a folder it names is not among the
+    // program's own (away, another folder in its place, or never the program's).
+    std::optional<FileGroupRecord> placed(const FolderLocator& locate, QString& why) const;
 
     static struct FileGroupReading read(const QString& path);
 };
@@ -84,4 +103,6 @@ struct FileGroupReading {
     // The writer's files (new and kept contents) that a whole record names, refused or not: no
     // clear-up takes them while the record stays.
     QStringList named;
+    // What those files were when the writer left them, where the record says so.
+    std::vector<FileGroupRecord::Made> namedMade;
 };

@@ -8,33 +8,65 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace WriterLeftovers {
 namespace {
+
+using Folder = FileGroupRecord::Folder;
+using Made = FileGroupRecord::Made;
+
+struct Owned {
+    Folder folder;
+    QString path; // as the program reaches it
+};
 
 std::mutex& ownedGuard() {
     static std::mutex guard;
     return guard;
 }
 
-QSet<QString>& ownedFolders() {
-    static QSet<QString> folders;
+// Known by what each folder is: the same folder reached by another path (a second mount, moved
+// with the data root) is the same folder of the program's.
+std::vector<Owned>& ownedFolders() {
+    static std::vector<Owned> folders;
     return folders;
 }
 
-void own(const QString& key) {
+void own(const QString& path) {
+    const std::optional<Folder> folder = Folder::at(path);
+    if (!folder)
+        return;
     const std::lock_guard lock(ownedGuard());
-    ownedFolders().insert(key);
+    std::vector<Owned>& owned = ownedFolders();
+    const auto known = std::find_if(owned.begin(), owned.end(), [&folder](const Owned& each) {
+        return each.folder == *folder;
+    });
+    if (known != owned.end())
+        known->path = path;
+    else
+        owned.push_back({*folder, path});
 }
 
-bool isOwned(const QString& folder) {
-    const QString key = ResolvedPath::of(folder);
-    const std::lock_guard lock(ownedGuard());
-    return ownedFolders().contains(key);
+std::optional<QString> ownedAt(const Folder& folder) {
+    QString path;
+    {
+        const std::lock_guard lock(ownedGuard());
+        const std::vector<Owned>& owned = ownedFolders();
+        const auto known = std::find_if(owned.cbegin(), owned.cend(), [&folder](const Owned& each) {
+            return each.folder == folder;
+        });
+        if (known == owned.cend())
+            return std::nullopt;
+        path = known->path;
+    }
+    // Still there: a folder moved or unmounted since is not where the program reaches it now.
+    return Folder::at(path) == folder ? std::make_optional(path) : std::nullopt;
 }
 
 // The writer's files in the folder, by kind.
@@ -51,15 +83,33 @@ QStringList filesOf(const QDir& folder, const std::initializer_list<WriterFiles:
 
 // The files that groups still under way, or not yet finishable, name: also those of a record
 // that no recovery acts on (an earlier writer's, one waiting for a folder), which stay with it.
-QSet<QString> neededByGroups(const QDir& folder) {
-    QSet<QString> needed;
-    for (const QString& path : filesOf(folder, {WriterFiles::Kind::Group})) {
-        needed.insert(path);
-        for (const QString& named : FileGroupRecord::read(path).named)
-            needed.insert(named);
+// A file is known by the name the writer gave it, which no other file has, and by what it is
+// (device and inode), never by how the record spelt its folder's path: a record written through
+// another path to the folder names the same files.
+class NeededByGroups {
+public:
+    explicit NeededByGroups(const QDir& folder) {
+        for (const QString& path : filesOf(folder, {WriterFiles::Kind::Group})) {
+            const FileGroupReading reading = FileGroupRecord::read(path);
+            for (const QString& named : reading.named)
+                m_names.insert(QFileInfo(named).fileName());
+            m_made.insert(m_made.end(), reading.namedMade.cbegin(), reading.namedMade.cend());
+        }
     }
-    return needed;
-}
+
+    bool contains(const QString& path) const {
+        if (m_names.contains(QFileInfo(path).fileName()))
+            return true;
+        const std::optional<Made> made = Made::at(path);
+        return made && std::any_of(m_made.cbegin(), m_made.cend(), [&made](const Made& named) {
+                   return named.device == made->device && named.inode == made->inode;
+               });
+    }
+
+private:
+    QSet<QString> m_names;
+    std::vector<Made> m_made;
+};
 
 } // namespace
 
@@ -70,13 +120,13 @@ void clearIn(const QString& folder) {
     own(key);
     const QDir dir(key);
     for (const QString& record : filesOf(dir, {WriterFiles::Kind::Group}))
-        FileGroupCommit::recover(record, isOwned);
+        FileGroupCommit::recover(record, ownedAt);
     using WriterFiles::Kind;
     // Listed before the records are read: a group keeps its old contents held until its record
     // is whole, so a file listed here that a running group needs is held or named by a record
     // read now.
     const QStringList candidates = filesOf(dir, {Kind::New, Kind::Old, Kind::Work});
-    const QSet<QString> needed = neededByGroups(dir);
+    const NeededByGroups needed(dir);
     for (const QString& path : candidates) {
         WriterFiles::Held held;
         if (needed.contains(path) || WriterFiles::take(path, held) != WriterFiles::Use::Left)

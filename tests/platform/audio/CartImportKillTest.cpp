@@ -120,9 +120,11 @@ TEST_F(CartPackageImport, ARecoveryKilledOrRefusedAtAnyStepLeavesTheOldCartOrThe
     EXPECT_GE(steps, 6);
 }
 
-// The same import with the store reached through a link to the data root and the next start's
-// by its real path, and the other way round; and with the store away at the first start.
-TEST_F(CartPackageImport, AnImportKilledAtAnyStepThroughALinkLeavesTheOldCartOrTheNewOne) {
+// The same import with the store reached through a link to the data root, or a bind mount of it,
+// and the next start's by its real path, and the other way round, and the next start once the
+// root moved; and with the store away at the first start.
+TEST_F(CartPackageImport,
+       AnImportKilledAtAnyStepLeavesTheOldCartOrTheNewOneHoweverTheStoreIsReached) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[&] { prepare(); }, [&] { return import(); },
          [&] { const cCartStore nextStart(folder()); }, [&] { return isOld(); },

@@ -235,10 +235,11 @@ TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGr
     }
 }
 
-// The same across two folders reached through a link to the data root by the save and by their
-// real paths at the next start, and the other way round; and with each folder in turn away at
-// the first start and back at the one after.
-TEST(FileGroupCommit, AGroupKilledAtAnyStepThroughALinkIsWholeThroughTheRealPath) {
+// The same across two folders reached through a link to the data root, or a bind mount of it, by
+// the save and by their real paths at the next start, and the other way round, and the next start
+// once the root moved; and with each folder in turn away at the first start and back at the one
+// after.
+TEST(FileGroupCommit, AGroupKilledAtAnyStepIsWholeHoweverItsFoldersAreReached) {
     const int steps = StoppedSave::atEveryStepByEveryPath(
         {[] { groupIn("one", "two").prepare(); }, [] { return groupIn("one", "two").save(); },
          [] {
@@ -320,11 +321,12 @@ public:
         record.files = std::move(files);
         record.primary = WriterFiles::recordName(folders.front());
         for (const QString& other : folders.mid(1))
-            record.copies.append(WriterFiles::recordName(other));
+            record.copies.push_back(
+                {WriterFiles::recordName(other), FileGroupRecord::Folder::at(other)});
         return record;
     }
     static QStringList put(const FileGroupRecord& record, const QByteArray& text) {
-        const QStringList paths = QStringList(record.primary) + record.copies;
+        const QStringList paths = record.records();
         for (const QString& path : paths)
             TestFiles::write(path, text);
         return paths;
