@@ -137,7 +137,19 @@ Answer show(const QString& text, Buttons buttons, Icon icon, const QString& titl
         return closedAnswer(buttons);
     }
     const Presenter& presenter = currentPresenter();
-    return presenter ? presenter(request) : showDialog(request);
+    const Answer answer = presenter ? presenter(request) : showDialog(request);
+    // The end began while it was open, and closed it: whatever that answered, nobody did.
+    if (IsUnattended()) {
+        LogSink::Write(QStringLiteral("Closed unanswered as the program ends: ") + text);
+        return closedAnswer(buttons);
+    }
+    return answer;
+}
+
+std::optional<Answer> ask(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                          std::optional<Answer> defaultButton) {
+    const Answer answer = show(text, buttons, icon, title, defaultButton);
+    return IsUnattended() ? std::nullopt : std::make_optional(answer);
 }
 
 Unattended::Unattended() {

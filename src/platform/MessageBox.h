@@ -30,6 +30,13 @@ using Presenter = std::function<Answer(const Request&)>;
 Answer show(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
             const QString& title = QString(), std::optional<Answer> defaultButton = {});
 
+// A person's answer; nothing when nobody was there to give one (the program is ending, before
+// the box or while it was open). For a question whose No or Cancel throws away what a person
+// made: the answer the end gives a box is nobody's.
+std::optional<Answer> ask(const QString& text, Buttons buttons, Icon icon = Icon::Question,
+                          const QString& title = QString(),
+                          std::optional<Answer> defaultButton = {});
+
 // The window a box or dialog that the program opens belongs to: the one in front, else the
 // program's main window, so that the box opens over the program and stays with it.
 QWidget* OwnerWindow();
@@ -39,7 +46,8 @@ Presenter setPresenter(Presenter presenter);
 
 // While one lives nobody is there to answer (the program is ending): a box is not shown but
 // answered at once as closing it answers (Cancel, else No, else OK), and its text goes to the
-// debug log. What would refuse something until a person had read why gives way instead.
+// debug log; so is a box that was open when the first one began, once the end closes it. What
+// would refuse something until a person had read why gives way instead.
 class Unattended {
 public:
     Unattended();

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 #include "ModalDriver.h"
+#include "ReportedLines.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -69,5 +72,43 @@ TEST_F(MessageBoxOwner, ABoxFromAnOpenDialogOpensOverIt) {
     dialog.exec();
     EXPECT_EQ(owner, &dialog);
 }
+
+// The program begins to end while a box is on screen, as its unload does: nobody is there to
+// answer from then on, and the box is closed (NestedEvents). It answers as a box shown after the
+// end began answers (as closing it answers), nobody's answer for whoever asked, and its text goes
+// to the debug log.
+struct OpenAtTheEnd {
+    MessageBox::Buttons buttons;
+    MessageBox::Answer closed;
+};
+
+class MessageBoxOpenAtTheEnd : public MessageBoxOwner,
+                               public testing::WithParamInterface<OpenAtTheEnd> {};
+
+TEST_P(MessageBoxOpenAtTheEnd, AnswersAsOneShownAfterTheEndBeganAndIsLogged) {
+    std::optional<MessageBox::Unattended> ending;
+    QObject unload;
+    QTimer::singleShot(0, &unload, [&] {
+        ending.emplace();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    const ReportedLines reported;
+    const QString question = QStringLiteral("Do you want to keep the recording for cart 0050?");
+    EXPECT_EQ(MessageBox::ask(question, GetParam().buttons), std::nullopt);
+    EXPECT_TRUE(reported.text().contains("Closed unanswered as the program ends: " + question))
+        << reported.text().toStdString();
+
+    // One shown after it, to compare.
+    EXPECT_EQ(MessageBox::show(question, GetParam().buttons), GetParam().closed);
+    EXPECT_TRUE(reported.text().contains("Not shown, nobody is there to answer: " + question));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MessageBoxOpenAtTheEnd,
+    testing::Values(OpenAtTheEnd{MessageBox::Buttons::YesNo, MessageBox::Answer::No},
+                    OpenAtTheEnd{MessageBox::Buttons::YesNoCancel, MessageBox::Answer::Cancel},
+                    OpenAtTheEnd{MessageBox::Buttons::OkCancel, MessageBox::Answer::Cancel},
+                    OpenAtTheEnd{MessageBox::Buttons::Ok, MessageBox::Answer::Ok}));
 
 } // namespace

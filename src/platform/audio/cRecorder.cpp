@@ -161,15 +161,16 @@ bool cRecorder::Close(int saveMode) {
     stopInput();
     sf_close(m_output);
     m_output = nullptr;
-    // With nobody there to say (the program is ending) it is neither stored nor thrown away.
-    const bool unanswered = saveMode == kSaveAsk && MessageBox::IsUnattended();
-    if (saveMode == kSaveAsk && !unanswered) {
-        const QString question = QStringLiteral("Do you want to keep the recording for cart %1?")
-                                     .arg(m_item->Reference());
-        saveMode = MessageBox::show(question, MessageBox::Buttons::YesNo,
-                                    MessageBox::Icon::Question) == MessageBox::Answer::Yes
-                       ? kSaveKeep
-                       : kSaveDiscard;
+    // With nobody there to say (the program is ending, before the question or while it was on
+    // screen) it is neither stored nor thrown away.
+    bool unanswered = false;
+    if (saveMode == kSaveAsk) {
+        const std::optional<MessageBox::Answer> answer =
+            MessageBox::ask(QStringLiteral("Do you want to keep the recording for cart %1?")
+                                .arg(m_item->Reference()),
+                            MessageBox::Buttons::YesNo);
+        unanswered = !answer;
+        saveMode = answer == MessageBox::Answer::Yes ? kSaveKeep : kSaveDiscard;
     }
     const bool kept = saveMode == kSaveKeep && keep();
     // A recording that was to be kept but could not be stored stays where it was recorded.

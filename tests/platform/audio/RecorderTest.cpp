@@ -1,17 +1,23 @@
 #include "AudioTestFiles.h"
 #include "AudioTestHelpers.h"
 #include "PlayerCodes.h"
+#include "ReportedLines.h"
 #include "TestEnvironment.h"
 #include "cPlayers.h"
 
 #include "DataRoot.h"
 #include "IniFile.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace PlayerCodes;
 
@@ -87,6 +93,35 @@ TEST_F(RecorderTest, AskedWithNobodyToAnswerTheRecordingStaysAsideAndTheCartAsIt
     EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
     EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
     EXPECT_EQ(recordingsKept().size(), 1);
+}
+
+// The program begins to end while the question is on screen: the box is closed, and that is no
+// one's No. The cart keeps what it had, the recording stays where it was recorded, and the
+// debug log says where and what the box asked.
+TEST_F(RecorderTest, AskedAsTheProgramBeginsToEndTheRecordingStaysAsideAndTheCartAsItWas) {
+    const MessageBox::Presenter test = MessageBox::setPresenter({}); // the real box
+    std::optional<MessageBox::Unattended> ending;
+    QObject unload;
+    // As the unload does: nobody to answer from now on, and the box on screen closed.
+    QTimer::singleShot(200, &unload, [&] {
+        ending.emplace();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    const ReportedLines reported;
+    const bool closed = RecordFor(300, kSaveAsk);
+    MessageBox::setPresenter(test);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(m_events.last(), (Event{kRecorderEventClosed, "0050", 0.0f}));
+    EXPECT_LT(m_carts.Store().GetItem("0050")->AudioLength(), 0.0f);
+    const QStringList kept = recordingsKept();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(reported.text().contains(
+        "Closed unanswered as the program ends: Do you want to keep the recording for cart 0050?"))
+        << reported.text().toStdString();
+    EXPECT_TRUE(
+        reported.text().contains("it is kept in '" + DataRoot::tempFolder() + "/" + kept[0] + "'"))
+        << reported.text().toStdString();
 }
 
 // The store refuses the recording: it stays on disk, Close says so and the cart keeps what it had.
