@@ -248,6 +248,7 @@ void cHardwareManager::closeIOCard(int card) {
 
 void cHardwareManager::CloseCards() {
     m_timer.stop();
+    endPulsesAndFlashes();
     // What was switched since the last poll (the program's end switches its lines off just
     // before) reaches the cards before they close.
     if (m_checkingEnabled)
@@ -256,6 +257,21 @@ void cHardwareManager::CloseCards() {
         if (m_boxes[card])
             m_boxes[card]->Close();
         closeIOCard(card);
+    }
+}
+
+// Nothing pulses or flashes once the program has gone, and no poll is left to end a pulse or
+// to turn a flash: a pulse begun (the audio run that the end's dump reports ended) would stay on
+// as a steady level until the next start, and a flashing line (the heartbeat) in whatever phase
+// the last poll gave it. Both go off, as a pulse ends, before the cards close.
+void cHardwareManager::endPulsesAndFlashes() {
+    for (int card = 1; card <= kNumberCards; ++card) {
+        for (int line = 1; line <= Card(card).NumberLines; ++line) {
+            const HWLine& record = Card(card).Line(line);
+            if (record.LineType == hwLineOutput && record.State &&
+                (record.Flash || record.PulseRunning()))
+                Hardware3_FN::SetHardware(Hardware3_FN::HardwareNo(card, line), hwOff);
+        }
     }
 }
 

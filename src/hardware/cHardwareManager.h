@@ -33,7 +33,7 @@ public:
     void Reload(bool enableChecking);
     // One poll of all cards.
     void UpdateHardware(int doHardware);
-    // Writes the outputs as they stand, then closes every card.
+    // Ends every pulse and flash, writes the outputs as they then stand, and closes every card.
     void CloseCards();
 
     // While false no card is read or written, no pulse ends and no serial message is taken.
@@ -69,6 +69,7 @@ private:
     void openSerial(int card);
     void openIOCard(int card);
     void closeIOCard(int card);
+    void endPulsesAndFlashes();
     void pollCards(int doHardware);
     void pollSerial(int card, int doHardware);
     void pollIOCard(int card, int doHardware);

@@ -130,6 +130,32 @@ TEST_F(HardwareManagerTest, OutputsSwitchedJustBeforeTheCardsCloseAreWrittenBefo
     EXPECT_LT(calls.lastIndexOf("Write 1 0 2"), calls.lastIndexOf("Close 1"));
 }
 
+// A pulse still running (the end's dump reports the audio run ended) and flashing lines (the
+// heartbeat) when the cards close: nothing is left to end the pulse or turn the flash, so both
+// go off before the close, whatever phase the flash is in; a steady line stays as it was set.
+TEST_F(HardwareManagerTest, PulsesAndFlashesEndBeforeTheCardsClose) {
+    cSimulatedDioDriver::Board& board = ioCard();
+    for (const int flashPhaseMs : {0, 130}) { // the flash on, or off, at the close
+        SCOPED_TRACE(flashPhaseMs);
+        manager.LoadSettings(true);
+        Clock::setNow(QDateTime(QDate(2024, 3, 1), QTime(9, 0)).addMSecs(flashPhaseMs));
+        ASSERT_TRUE(SetHardware(9, hwFlash));
+        ASSERT_TRUE(SetHardware(10, hwPulse));
+        ASSERT_TRUE(SetHardware(12, hwOn));
+        poll();
+        ASSERT_EQ(board.Outputs[0] & 0b1110, 0b1010);
+        ASSERT_EQ(board.Outputs[0] & 1, flashPhaseMs == 0 ? 1 : 0);
+        callback.calls.clear();
+        manager.CloseCards();
+        EXPECT_EQ(board.Outputs[0], 0b1000);
+        EXPECT_FALSE(line(1, 9).State);
+        EXPECT_FALSE(line(1, 10).State);
+        EXPECT_TRUE(callback.calls.contains("post 1-10 0")) << "ended as a pulse ends";
+        const QStringList calls = dio->Calls;
+        EXPECT_LT(calls.lastIndexOf("Write 1 0 8"), calls.lastIndexOf("Close 1"));
+    }
+}
+
 TEST_F(HardwareManagerTest, ProgrammableBoardsWriteTheirOutputsAfterTheInputPorts) {
     addBoard(1, 39, 0, 0, {0, 1, 1});
     makeCard(1, hwCardAdvantech, 1);

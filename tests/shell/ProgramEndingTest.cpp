@@ -2,8 +2,10 @@
 // Playing to a sound server of the test's own, SIGTERM, File > Exit and the close box end it
 // while a break plays on every split, and while cart groups and a preview play beside the
 // break, in rounds that end it at points spread over the break, its first item's end among
-// them: every round ends with status 0, the unload runs whole and in order, and every item the
-// program heard start has its one as-run record. SIGTERM while a support file is packed, and
+// them, and within a second of the break's end: every round ends with status 0, the unload runs
+// whole and in order, every item the program heard start has its one as-run record, and every
+// line that the end switches stands on the simulated card as it should once the program has
+// gone. SIGTERM while a support file is packed, and
 // while the support file window asks whether to upload it: the program ends by itself, and no
 // part of the file is left.
 #include "Clock.h"
@@ -31,11 +33,17 @@ const QString kEndingProfile = QStringLiteral("Ends");
 // short carts of three seconds, which outlast the break's first item.
 const QString kGroupCart = QStringLiteral("1004");
 constexpr int kPreviewPlayer = 12;
-// The outputs of the simulated card: audio running (line 9) and the source line (line 10).
+// The outputs of the simulated card, every one that the end switches: audio running (line 9),
+// the source line (line 10), the one-second pulse that says an audio run ended (line 11) and the
+// heartbeat, which flashes while the program runs (line 12).
+constexpr int kHeartbeatData = 1;
+constexpr int kAudioRunEndedData = 2;
 constexpr int kAudioRunningData = 3;
 constexpr int kSourceLine = 10;
 constexpr int kAudioRunningBit = 1;
 constexpr int kSourceLineBit = 2;
+constexpr int kAudioRunEndedBit = 4;
+constexpr int kHeartbeatBit = 8;
 
 // What plays when the program is ended: the break on every split, or with cart groups and a
 // preview beside it (on three splits, leaving a player free for the preview).
@@ -44,9 +52,19 @@ struct Play {
     bool GroupsAndPreview;
 };
 
-// Ends after the first item of the break was heard to start. The first item of the demo's first
-// break lasts about 1.06 s, stretched: the rounds gather round its end.
-const QList<int> kEndsAfterMs{0, 400, 900, 1000, 1040, 1070, 1100, 1150, 1300, 2300};
+// When a round ends the program: that long after the first item of the break was heard to
+// start, or after the break played out to its end (which pulses the audio-run-ended line).
+struct EndAt {
+    int Ms;
+    bool AfterTheBreak;
+};
+
+// The first item of the demo's first break lasts about 1.06 s, stretched: the rounds gather
+// round its end; and a few end within a second of the break's own end.
+const QList<EndAt> kEndsAt{{0, false},    {400, false},  {900, false},  {1000, false},
+                           {1040, false}, {1070, false}, {1100, false}, {1150, false},
+                           {1300, false}, {2300, false}, {0, true},     {300, true},
+                           {800, true}};
 
 class ProgramEndsDuringABreak : public ProgramOnDisplay,
                                 public testing::WithParamInterface<std::tuple<Ending, Play>> {
@@ -82,20 +100,23 @@ protected:
              {"Network/AllowRemoteMacros", "1"},
              {"General/SourceLine", QString::number(kSourceLine)}},
             files));
-        // Output 9 shows that audio runs; output 10 is the source line.
         useSimulatedCard(kEndingProfile, [](HWCard& card) {
-            for (int line = 9; line <= 10; ++line)
+            for (int line = 9; line <= 12; ++line)
                 card.Line(line).LineType = hwLineOutput;
-            card.Line(9).Action = hwaMiscOutput;
-            card.Line(9).ActionData[1] = kAudioRunningData;
+            for (const auto& [line, data] :
+                 {std::pair{9, kAudioRunningData}, std::pair{11, kAudioRunEndedData},
+                  std::pair{12, kHeartbeatData}}) {
+                card.Line(line).Action = hwaMiscOutput;
+                card.Line(line).ActionData[1] = data;
+            }
         });
     }
 
     const Play& play() const { return std::get<1>(GetParam()); }
 
     // One start of the program, its break (and what plays beside it) played from the play-out
-    // system, and its end that long after the break's first item was heard to start.
-    void round(int endAfterMs) {
+    // system, and its end when the round says.
+    void round(const EndAt& endAt) {
         const qsizetype logFrom = program.debugLog().size();
         const qsizetype recordsFrom = program.files("*.rec").size();
         program.start();
@@ -133,9 +154,12 @@ protected:
             << log().right(3000).toStdString();
         QElapsedTimer sinceTheStart;
         sinceTheStart.start();
-        // The source line is off while the break plays (the demo mutes it then).
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outputs() == kAudioRunningBit; }, 5000))
+        // The source line is off while the break plays (the demo mutes it then), the heartbeat
+        // flashes.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (outputs() & ~kHeartbeatBit) == kAudioRunningBit; }, 5000))
             << outputs();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outputs() & kHeartbeatBit; }, 5000));
         if (play().GroupsAndPreview) {
             for (int split = 1; split <= play().Splits; ++split)
                 EXPECT_TRUE(log().contains(
@@ -143,20 +167,27 @@ protected:
             EXPECT_TRUE(log().contains(
                 QStringLiteral("PlayerEvent %1,5,%2").arg(kPreviewPlayer).arg(kGroupCart)));
         }
-        (void)QTest::qWaitFor([&] { return sinceTheStart.elapsed() >= endAfterMs; }, endAfterMs);
+        if (endAt.AfterTheBreak) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return log().contains("Pulsing Hardware Line : AudioRunEnd"); }, 60000))
+                << log().right(3000).toStdString();
+            sinceTheStart.restart();
+        }
+        (void)QTest::qWaitFor([&] { return sinceTheStart.elapsed() >= endAt.Ms; }, endAt.Ms);
 
         end(std::get<0>(GetParam()), logFrom);
-        // The lines the unload switched off are off on the card. A cart group that is dumped
-        // leaves the audio-running line as it was.
-        EXPECT_EQ(outputs() & kSourceLineBit, 0);
+        // Every line stands as it should once the program has gone: those the unload switched
+        // off are off, the pulse that the end of the run began is not left on, the heartbeat
+        // does not stay in whatever phase it was in. A cart group that is dumped leaves the
+        // audio-running line as it was.
+        EXPECT_EQ(outputs() & (kSourceLineBit | kAudioRunEndedBit | kHeartbeatBit), 0) << outputs();
         if (!play().GroupsAndPreview)
             EXPECT_EQ(outputs(), 0);
         const QString unload = log().mid(log().indexOf("Start frmMain.Unload"));
         expectInOrder(unload,
                       {"Start KillAllOutput", "Start TerminateAudio", "Finish TerminateAudio",
                        "Starting TerminateTavrinNetwork", "Finish frmMain.Unload"});
-        EXPECT_EQ(recorded(program.files("*.rec").mid(recordsFrom)), heardStarts(log()))
-            << "ended " << endAfterMs << " ms after the start";
+        EXPECT_EQ(recorded(program.files("*.rec").mid(recordsFrom)), heardStarts(log()));
     }
 
     // The cart of every item that a split's break player was heard to start, sorted.
@@ -194,9 +225,11 @@ protected:
 };
 
 TEST_P(ProgramEndsDuringABreak, EndsInOrderWithEveryItemHeardRecorded) {
-    for (const int endAfterMs : kEndsAfterMs) {
-        SCOPED_TRACE(testing::Message() << "ended " << endAfterMs << " ms after the start");
-        round(endAfterMs);
+    for (const EndAt& endAt : kEndsAt) {
+        SCOPED_TRACE(testing::Message()
+                     << "ended " << endAt.Ms << " ms after "
+                     << (endAt.AfterTheBreak ? "the break's end" : "the break's start"));
+        round(endAt);
         if (HasFatalFailure())
             return;
     }
