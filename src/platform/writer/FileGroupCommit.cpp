@@ -1,5 +1,6 @@
 #include "FileGroupCommit.h"
 
+#include "ContentHash.h"
 #include "FileWrite.h"
 #include "RecordKey.h"
 
@@ -38,6 +39,17 @@ bool present(const QString& path) {
 bool holds(const QString& path, const std::optional<Made>& made) {
     const std::optional<Made> now = Made::at(path);
     return made && now && now->holdsWhatItHeld(*made);
+}
+
+// Whether the target holds what the save put in its place. The save's own rename of the new
+// content dates its change anew, and so does an edit in place that sets the size and the
+// modification time back: only the content tells them apart.
+bool holdsWritten(const FileGroupRecord::File& file) {
+    const std::optional<Made> now = Made::at(file.target);
+    if (!now || !now->holdsWhatItHeld(file.writtenMade))
+        return false;
+    return *now == file.writtenMade || file.writtenHash.isEmpty() ||
+           ContentHash::of(file.target) == file.writtenHash;
 }
 
 // Removes the file only while it is still the one the writer left there.
@@ -87,7 +99,7 @@ FileGroupCommit::State FileGroupCommit::stateOf(const File& file) const {
                    ? State::Waiting
                    : State::Changed;
     }
-    if (holds(file.target, file.writtenMade))
+    if (holdsWritten(file))
         return State::Replaced;
     if (file.kept.isEmpty())
         return present(file.target) ? State::Changed : State::PutBack;
@@ -131,11 +143,13 @@ bool FileGroupCommit::commit(QString& error) {
     }
     for (File& file : m_record.files) {
         const std::optional<Made> written = Made::at(file.written);
-        if (!written) {
+        const std::optional<QByteArray> hash = ContentHash::of(file.written);
+        if (!written || !hash) {
             error = QStringLiteral("Cannot read back the new content of '%1'").arg(file.target);
             return dropNewContents();
         }
         file.writtenMade = *written;
+        file.writtenHash = *hash;
     }
     // The copies first: once the primary is there, every folder of the group knows its files.
     bool recorded = keepOldContents(error);

@@ -125,8 +125,16 @@ bool isRecordName(const QString& path) {
     return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
 }
 
+bool isHash(const QByteArray& text) {
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
 std::optional<File> fileFrom(const QList<QByteArray>& words, qsizetype stampFields) {
-    if (words.size() != 7)
+    // The hash of the new content follows in a record that keeps one.
+    const bool hashed = stampFields == kStampFields && words.size() == 8 && isHash(words[7]);
+    if (words.size() != 7 && !hashed)
         return std::nullopt;
     File file{pathFrom(words[1]),
               pathFrom(words[2]),
@@ -140,6 +148,8 @@ std::optional<File> fileFrom(const QList<QByteArray>& words, qsizetype stampFiel
         !madeFrom(words[6], stampFields, file.keptMade))
         return std::nullopt;
     file.writtenMade = *written;
+    if (hashed)
+        file.writtenHash = words[7];
     return file;
 }
 
@@ -325,7 +335,8 @@ QByteArray FileGroupRecord::text() const {
         text += "file " + pathText(file.target) + ' ' + pathText(file.written) + ' ' +
                 (file.kept.isEmpty() ? QByteArray("-") : pathText(file.kept)) + ' ' +
                 madeText(file.writtenMade) + ' ' + madeText(file.oldMade) + ' ' +
-                madeText(file.keptMade) + '\n';
+                madeText(file.keptMade) +
+                (file.writtenHash.isEmpty() ? QByteArray() : ' ' + file.writtenHash) + '\n';
     return text + kSigned + RecordKey::sign(text).value_or("-") + '\n' + kEnd;
 }
 

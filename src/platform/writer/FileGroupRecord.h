@@ -55,6 +55,9 @@ struct FileGroupRecord {
         Made writtenMade;
         std::optional<Made> oldMade;  // the target before the group; none when new to it
         std::optional<Made> keptMade; // what its old content was kept in
+        // What the new content holds (ContentHash): once it took the target's place, its stamp
+        // alone cannot tell it from an edit in place. Empty in an earlier record.
+        QByteArray writtenHash;
     };
 
     // A copy of the record in another folder of the group.

@@ -535,6 +535,42 @@ TEST(FileGroupCommit, AFileEditedInPlaceAfterAStopKeepsTheEdit) {
     }
 }
 
+// A group stopped once its first file took its place, whose first file the user then edited in
+// place, its size and modification time kept; the start that puts the group back (the second
+// file cannot take its place) leaves the edit as it is, and the group with its record.
+TEST(FileGroupCommit, AFileEditedInPlaceAfterItTookItsPlaceIsNeverPutBack) {
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
+        const std::optional<HardLinksRefused> noLinks =
+            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
+        const Group group = groupIn("one", "two");
+        stopOnceTheFirstIsReplaced(group, {"one", "two"});
+        ASSERT_EQ(TestFiles::read(group.first), "new first");
+        const qint64 modified = TestFiles::modifiedNs(group.first);
+        TestFiles::waitUntilSettled(group.first);
+        QFile first(group.first);
+        ASSERT_TRUE(first.open(QIODevice::ReadWrite));
+        ASSERT_EQ(first.write("NEW FIRST"), 9);
+        first.close();
+        TestFiles::setModifiedNs(group.first, modified);
+        const ReportedLines reported;
+        {
+            const RenamesRefused refusing(1);
+            startAgain({"one", "two"});
+        }
+        EXPECT_EQ(TestFiles::read(group.first), "NEW FIRST");
+        EXPECT_EQ(TestFiles::read(group.second), "old second");
+        EXPECT_TRUE(reported.text().contains("'" + group.first + "' is not what the save left"))
+            << reported.text().toStdString();
+        const QStringList left = StoppedSave::leftIn({folder("one"), folder("two")});
+        EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
+            return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+        })) << "the record stays";
+        QDir(folder("one")).removeRecursively();
+        QDir(folder("two")).removeRecursively();
+    }
+}
+
 // Two files of a group that are one file by two names (hard links, as a user may have made them):
 // replacing the one dates the other's change anew, which is the writer's own doing. The group
 // goes in whole, and so does the next start for a save stopped between the two.
