@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +19,19 @@
 class OtherLockHolder {
 public:
     enum class Then { Dies, Hangs };
+    // Whether the holder may open what its user's permissions forbid: an administrator's
+    // process may, anybody else's (and one of another account) may not.
+    enum class Access { AsItIs, ByPermissionsAlone };
 
-    OtherLockHolder(const QString& path, Then then) : m_then(then) {
+    OtherLockHolder(const QString& path, Then then, Access access = Access::AsItIs) : m_then(then) {
         if (::pipe(m_go) != 0 || ::pipe(m_said) != 0)
             ADD_FAILURE() << "no pipe";
         m_pid = ::fork();
         if (m_pid == 0) {
             char go = 0;
             (void)::read(m_go[0], &go, 1);
+            if (access == Access::ByPermissionsAlone)
+                dropAccessOverride();
             const FileChangeLock lock(path);
             const char held = lock.isHeld() ? 'y' : 'n';
             (void)::write(m_said[1], &held, 1);
@@ -57,6 +64,17 @@ public:
     }
 
 private:
+    // Without the capabilities that let an administrator open any file.
+    static void dropAccessOverride() {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return;
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        (void)::syscall(SYS_capset, &header, data);
+    }
+
     void end() {
         int status = 0;
         ::waitpid(m_pid, &status, 0);

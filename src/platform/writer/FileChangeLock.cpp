@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kDefaultLongestWaitMs = 3000;
 constexpr long kRetryNs = 2'000'000;
+constexpr mode_t kNewLockMode = 0666; // as a new file of the user's: the umask narrows it
 
 std::atomic<int> g_longestWaitMs{kDefaultLongestWaitMs};
 
@@ -65,6 +67,28 @@ int waitForLock(int fd) {
     return 0;
 }
 
+// The lock file, made with the access of the file it guards: whoever may change that file may
+// take its lock, whichever account made it first. Opened for writing where its holder may, and
+// for reading where it may not: the lock needs no more. Gives the descriptor, or -1 with errno.
+int openLockFile(const QString& guarded, const QString& lockFile) {
+    const QByteArray name = FileWrite::systemName(lockFile);
+    struct stat file {};
+    const bool exists = ::stat(FileWrite::systemName(guarded).constData(), &file) == 0;
+    const int made =
+        ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewLockMode);
+    if (made >= 0) {
+        if (exists)
+            ::fchmod(made, file.st_mode & kNewLockMode);
+        return made;
+    }
+    if (errno != EEXIST)
+        return -1;
+    const int opened = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (opened >= 0 || errno != EACCES)
+        return opened;
+    return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
 QString refusalOf(const QString& path, int error) {
     if (error == EWOULDBLOCK)
         return QStringLiteral("'%1' cannot be changed now: another program has been changing it "
@@ -85,8 +109,7 @@ FileChangeLock::FileChangeLock(const QString& path) {
     m_shared = std::make_shared<LockFileHold>();
     m_shared->lockFile = lockFile;
     QDir().mkpath(QFileInfo(lockFile).path());
-    const int fd = ::open(FileWrite::systemName(lockFile).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = openLockFile(ResolvedPath::of(path), lockFile);
     const int error = fd < 0 ? errno : waitForLock(fd);
     if (error != 0) {
         if (fd >= 0)

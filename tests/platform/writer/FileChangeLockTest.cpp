@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,37 @@ TEST_F(FileChangeLockTest, AFileReachedThroughALinkIsUnderTheSameLock) {
     const FileChangeLock mine(linked);
     EXPECT_TRUE(mine.isHeld());
     EXPECT_FALSE(other.tryLock()) << "another process waits";
+}
+
+// A lock file takes the access of the file it guards, whatever the umask: whoever may change
+// the file (an account of the group that shares it) may take its lock.
+TEST_F(FileChangeLockTest, ALockFileTakesTheAccessOfTheFileItGuards) {
+    for (const mode_t mode : {0600, 0640, 0660, 0664, 0666}) {
+        SCOPED_TRACE(mode);
+        const QString guarded = path + QString::number(mode, 8);
+        TestFiles::write(guarded, "[General]\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(guarded).constData(), mode), 0);
+        EXPECT_TRUE(FileChangeLock(guarded).isHeld());
+        struct stat lockFile {};
+        ASSERT_EQ(
+            ::stat(QFile::encodeName(FileChangeLock::lockFileName(guarded)).constData(), &lockFile),
+            0);
+        EXPECT_EQ(lockFile.st_mode & 07777, mode);
+    }
+}
+
+// A lock file that another account made, which this one may read and not write (as the writer
+// made them before, 0644): its lock is taken all the same, and holds other programs off.
+TEST_F(FileChangeLockTest, ALockFileItsHolderMayOnlyReadStillLocks) {
+    TestFiles::write(path, "[General]\r\n");
+    const QString lockFile = FileChangeLock::lockFileName(path);
+    TestFiles::write(lockFile, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+    FileChangeLock::setLongestWaitMs(100); // for this process, once the reader holds it
+    OtherLockHolder reader(path, OtherLockHolder::Then::Hangs,
+                           OtherLockHolder::Access::ByPermissionsAlone);
+    ASSERT_TRUE(reader.tryLock()) << "refused the lock it may only read";
+    EXPECT_FALSE(FileChangeLock(path).isHeld());
 }
 
 // What a change of Settings.ini made while another program's change of it hangs would do to
