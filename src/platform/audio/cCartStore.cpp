@@ -303,16 +303,18 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
             return failedCopy(source.Reference, destination, replacement.errorString());
         record.File = name;
     }
+    // What the catalogue stops naming goes with it: the moved cart's audio, and the
+    // destination's audio of another format.
+    const QString newFile = fullPath(record.File);
+    if (move && isStoreFile(sourceFile) && !sharesSourceFile)
+        replacement.dropOnCommit(sourceFile);
+    if (isStoreFile(oldDestinationFile) && oldDestinationFile != newFile &&
+        oldDestinationFile != sourceFile)
+        replacement.dropOnCommit(oldDestinationFile);
     if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
         !replacement.commit())
         return failedCopy(source.Reference, destination, replacement.errorString());
     m_catalogue->Committed();
-    const QString newFile = fullPath(record.File);
-    if (move && isStoreFile(sourceFile) && !sharesSourceFile)
-        QFile::remove(sourceFile);
-    if (isStoreFile(oldDestinationFile) && oldDestinationFile != newFile &&
-        oldDestinationFile != sourceFile)
-        QFile::remove(oldDestinationFile);
     return true;
 }
 
@@ -348,6 +350,9 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     record.File = name;
     const bool importsItself = ResolvedPath::of(file) == ResolvedPath::of(newFile);
     FileReplacement replacement;
+    // Audio of another format goes with the catalogue that stops naming it.
+    if (isStoreFile(oldFile) && oldFile != newFile)
+        replacement.dropOnCommit(oldFile);
     if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
         !m_catalogue->StoreInto(replacement, record) || !replacement.commit()) {
         LogSink::Write(QStringLiteral("ImportFile: '%1' did not go to cart %2, which keeps its "
@@ -356,8 +361,6 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
         return false;
     }
     m_catalogue->Committed();
-    if (isStoreFile(oldFile) && oldFile != newFile)
-        QFile::remove(oldFile);
     return true;
 }
 

@@ -64,8 +64,12 @@ void FileGroupCommit::setStepHook(StepHook hook) {
     stepHook() = std::move(hook);
 }
 
-FileGroupCommit::FileGroupCommit(std::vector<File> files) {
+FileGroupCommit::FileGroupCommit(std::vector<File> files, const QStringList& dropped) {
     m_record.files = std::move(files);
+    for (const QString& path : dropped) {
+        if (const std::optional<Made> made = Made::at(path))
+            m_record.dropped.push_back({path, *made});
+    }
     const QString folder = QFileInfo(m_record.files.front().target).path();
     m_record.primary = WriterFiles::recordName(folder);
     m_record.primaryFolder = FileGroupRecord::Folder::at(folder);
@@ -161,6 +165,7 @@ bool FileGroupCommit::commit(QString& error) {
         return false;
     }
     if (putInPlace(error)) {
+        removeDropped();
         finish();
         return true;
     }
@@ -327,6 +332,15 @@ bool FileGroupCommit::putBack(QString& error) {
         reportStep(QStringLiteral("put back ") + file.target);
     }
     return whole;
+}
+
+// Once every file is in; a file that changed since the save began is not the one to drop.
+void FileGroupCommit::removeDropped() {
+    for (const FileGroupRecord::Dropped& drop : m_record.dropped) {
+        if (Made::at(drop.path) == drop.made &&
+            ::unlink(FileWrite::systemName(drop.path).constData()) == 0)
+            reportStep(QStringLiteral("dropped ") + drop.path);
+    }
 }
 
 // The primary record goes first: without it, what the group left beside its files is nobody's.

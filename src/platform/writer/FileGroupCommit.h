@@ -13,7 +13,8 @@
 // a power cut) leaves, after the next start, every file of the group old or every file new.
 // Each old file is first kept under a second name (a hard link, or a flushed copy where the file
 // system has none); then the group's record goes beside its files; then the new contents take
-// their places one by one. A file that cannot take its place puts back those already replaced.
+// their places one by one, and the files the group drops go (only once all are in). A file that
+// cannot take its place puts back those already replaced.
 // Whoever finds a record whose writer is gone finishes its group the same way, step by step, so
 // that a stop or a refusal during the recovery too leaves the record until the group is whole:
 // the files still waiting take their places, or, once one was put back or cannot be replaced,
@@ -27,8 +28,10 @@ public:
     using StepHook = std::function<void(const QString& step)>;
     static void setStepHook(StepHook hook);
 
-    // The files whose new contents are written whole beside them (target and written).
-    explicit FileGroupCommit(std::vector<FileGroupRecord::File> files);
+    // The files whose new contents are written whole beside them (target and written), and
+    // the files of their folders that go once they are in.
+    explicit FileGroupCommit(std::vector<FileGroupRecord::File> files,
+                             const QStringList& dropped = {});
     FileGroupCommit(const FileGroupCommit&) = delete;
     FileGroupCommit& operator=(const FileGroupCommit&) = delete;
 
@@ -60,6 +63,7 @@ private:
     bool writeRecord(const QString& path, QString& error);
     bool putInPlace(QString& error);
     bool putBack(QString& error);
+    void removeDropped();
     void finishFromRecord();
     void finish();
 

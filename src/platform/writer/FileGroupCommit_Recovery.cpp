@@ -101,6 +101,8 @@ void FileGroupCommit::finishFromRecord() {
                            .arg(targetsOf(m_record), error));
         return;
     }
+    if (now == Whole::New)
+        removeDropped();
     finish();
     LogSink::Write(
         QStringLiteral("A save of %1 that was stopped was %2")

@@ -44,7 +44,10 @@ QString pathFrom(const QByteArray& text) {
 
 bool namesAWholePath(const FileGroupRecord& record) {
     const auto whole = [](const QString& path) { return QFileInfo(path).isAbsolute(); };
-    return std::all_of(record.copies.cbegin(), record.copies.cend(),
+    return std::all_of(
+               record.dropped.cbegin(), record.dropped.cend(),
+               [&whole](const FileGroupRecord::Dropped& drop) { return whole(drop.path); }) &&
+           std::all_of(record.copies.cbegin(), record.copies.cend(),
                        [&whole](const FileGroupRecord::Copy& copy) { return whole(copy.path); }) &&
            std::all_of(record.files.cbegin(), record.files.cend(),
                        [&whole](const File& file) {
@@ -181,6 +184,12 @@ QString refusalOf(const FileGroupRecord& record) {
         if (const QString folder = QFileInfo(file.target).path(); !fileFolders.contains(folder))
             fileFolders.append(folder);
     }
+    for (const FileGroupRecord::Dropped& drop : record.dropped) {
+        if (!fileFolders.contains(QFileInfo(drop.path).path()) || targets.contains(drop.path) ||
+            WriterFiles::kindOf(QFileInfo(drop.path).fileName()))
+            return QStringLiteral("it drops '%1', which is no file of its own beside its files")
+                .arg(drop.path);
+    }
     recordFolders.sort();
     fileFolders.sort();
     if (recordFolders != fileFolders)
@@ -220,6 +229,7 @@ std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool c
         const QList<QByteArray> words = line.split(' ');
         std::optional<File> file;
         std::optional<FileGroupRecord::Copy> copy;
+        std::optional<Made> made;
         if (words[0] == "primary" && record.primary.isEmpty() &&
             words.size() == (current ? 3 : 2) &&
             (!current || folderFrom(words[2], record.primaryFolder)))
@@ -228,6 +238,9 @@ std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool c
             record.copies.push_back(std::move(*copy));
         else if (words[0] == "file" && (file = fileFrom(words, stampFields)))
             record.files.push_back(std::move(*file));
+        else if (current && words[0] == "drop" && words.size() == 3 &&
+                 madeFrom(words[2], stampFields, made) && made)
+            record.dropped.push_back({pathFrom(words[1]), *made});
         else
             return std::nullopt;
     }
@@ -337,6 +350,8 @@ QByteArray FileGroupRecord::text() const {
                 madeText(file.writtenMade) + ' ' + madeText(file.oldMade) + ' ' +
                 madeText(file.keptMade) +
                 (file.writtenHash.isEmpty() ? QByteArray() : ' ' + file.writtenHash) + '\n';
+    for (const Dropped& drop : dropped)
+        text += "drop " + pathText(drop.path) + ' ' + madeText(drop.made) + '\n';
     return text + kSigned + RecordKey::sign(text).value_or("-") + '\n' + kEnd;
 }
 

@@ -66,10 +66,19 @@ struct FileGroupRecord {
         std::optional<Folder> folder; // the folder it went into; none in an earlier record
     };
 
+    // A file of the group's folders that goes once every file of the group is in (a cart's
+    // audio of the format it had), named by what it was when the save began: only that very
+    // file goes, by the save or by the recovery that finishes it.
+    struct Dropped {
+        QString path;
+        Made made;
+    };
+
     QString primary;
     std::optional<Folder> primaryFolder;
     std::vector<Copy> copies;
     std::vector<File> files;
+    std::vector<Dropped> dropped;
 
     // Every folder of the group, the primary's first.
     QStringList folders() const;

@@ -55,5 +55,7 @@ std::optional<FileGroupRecord> FileGroupRecord::placed(const FolderLocator& loca
         moved(file.written);
         moved(file.kept);
     }
+    for (Dropped& drop : placed.dropped)
+        moved(drop.path);
     return placed;
 }

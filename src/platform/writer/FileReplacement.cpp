@@ -130,6 +130,10 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     return true;
 }
 
+void FileReplacement::dropOnCommit(const QString& path) {
+    m_dropped.append(ResolvedPath::of(path));
+}
+
 bool FileReplacement::lockForChange(const QString& path) {
     FileChangeLock lock(path);
     if (!lock.isHeld())
@@ -151,7 +155,7 @@ bool FileReplacement::putInPlace() {
         if (!pending.written.isEmpty())
             waiting.push_back(&pending);
     }
-    if (waiting.size() == 1) {
+    if (waiting.size() == 1 && m_dropped.isEmpty()) {
         Pending& only = *waiting.front();
         if (::rename(FileWrite::systemName(only.written).constData(),
                      FileWrite::systemName(only.target).constData()) != 0)
@@ -169,7 +173,7 @@ bool FileReplacement::putInPlace() {
         pending->written.clear();
     }
     QString error;
-    return FileGroupCommit(std::move(files)).commit(error) || fail(error);
+    return FileGroupCommit(std::move(files), m_dropped).commit(error) || fail(error);
 }
 
 // Also gives up the files' locks: a file put in place is no longer the writer's to hold.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     // change, where another process may change it too. False when the lock cannot be had: the
     // replacement then replaces nothing, and errorString() says why.
     bool lockForChange(const QString& path);
+    // Removes the file, as it stands now, once the new contents are in, together with them
+    // (FileGroupCommit): a stop between the two never leaves it beside what replaced it (a
+    // cart's audio of the format it had). It must lie in a folder of a file replaced.
+    void dropOnCommit(const QString& path);
     // Where the content that commit() would put at the path can be read now: the file written
     // beside it, or the path itself when the replacement holds nothing for it.
     QString contentOf(const QString& path) const;
@@ -64,6 +69,7 @@ private:
     void removeLeftovers();
 
     std::vector<Pending> m_pending;
+    QStringList m_dropped;
     std::vector<FileChangeLock> m_locks;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 // A process that imports into a cart is killed (SIGKILL) at random moments of its imports, and
 // after each step of an import: the catalogue must always name audio that exists, the cart's
-// audio and record go in together, and the next start must leave no copy behind.
+// audio and record go in together, and the next start must leave no copy behind, nor the cart's
+// audio of the format it had before.
 #include "AudioTestFiles.h"
 #include "DataRoot.h"
 #include "ForeignFiles.h"
@@ -26,6 +27,11 @@ namespace {
 constexpr int kRounds = 25;
 constexpr int kWaitMs = 20000;
 
+// The audio files of cart 0001 in the store's folder.
+QStringList cartAudioIn(const QString& folder) {
+    return QDir(folder).entryList({"0001.*"}, QDir::Files, QDir::Name);
+}
+
 TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
     const QString folder = DataRoot::root() + "/Store";
     const QString wav = AudioTestFiles::WriteWav(DataRoot::root() + "/in/take.wav", 0.5);
@@ -50,9 +56,39 @@ TEST(CartImportKill, AKilledImportLeavesTheCartWithAudioAndNoCopies) {
         cCartStore store(folder); // the next start
         const QString audio = store.CartFileName("0001");
         EXPECT_TRUE(QFileInfo::exists(audio)) << audio.toStdString();
+        EXPECT_EQ(cartAudioIn(folder), QStringList{QFileInfo(audio).fileName()});
         EXPECT_TRUE(store.GetItem("0001")) << "the catalogue names the cart";
         EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
     }
+}
+
+// A cart whose audio changes format (WAV to AIFF): a kill after any step of the import, with or
+// without hard links, leaves after the next start the old audio and record or the new ones, and
+// never the audio of the other format beside them.
+TEST(CartImportKill, AFormatChangeKilledAtAnyStepLeavesTheAudioTheCatalogueNamesAlone) {
+    const QString folder = DataRoot::root() + "/Store";
+    const QString wav = AudioTestFiles::WriteWav(DataRoot::root() + "/in/take.wav", 0.5);
+    const QString aiff = AudioTestFiles::WriteWav(DataRoot::root() + "/in/take.aiff", 0.7);
+    bool sawOld = false;
+    bool sawNew = false;
+    const int steps = StoppedSave::atEveryStepWithAndWithoutHardLinks(
+        [&] {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            ASSERT_TRUE(cCartStore(folder).ImportFile("0001", wav));
+        },
+        [&] { return cCartStore(folder).ImportFile("0001", aiff); },
+        [&](const StoppedSave::Stop& stop) {
+            const cCartStore nextStart(folder);
+            const QString named = QFileInfo(nextStart.CartFileName("0001")).fileName();
+            EXPECT_TRUE(named == "0001.wav" || named == "0001.aiff") << named.toStdString();
+            EXPECT_EQ(cartAudioIn(folder), QStringList{named});
+            EXPECT_TRUE(stop.stopped || (stop.saved && named == "0001.aiff"));
+            EXPECT_EQ(StoppedSave::leftIn({folder}), QStringList());
+            sawOld = sawOld || named == "0001.wav";
+            sawNew = sawNew || named == "0001.aiff";
+        });
+    EXPECT_GE(steps, 6);
+    EXPECT_TRUE(sawOld && sawNew) << "the steps cover both sides of the import";
 }
 
 // A cart 0001 with old audio and title, and a package that brings new ones.
