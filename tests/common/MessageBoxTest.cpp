@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "BoxOpenAsTheEndBegins.h"
 #include "ModalDriver.h"
 #include "ReportedLines.h"
 
@@ -86,13 +87,7 @@ class MessageBoxOpenAtTheEnd : public MessageBoxOwner,
                                public testing::WithParamInterface<OpenAtTheEnd> {};
 
 TEST_P(MessageBoxOpenAtTheEnd, AnswersAsOneShownAfterTheEndBeganAndIsLogged) {
-    std::optional<MessageBox::Unattended> ending;
-    QObject unload;
-    QTimer::singleShot(0, &unload, [&] {
-        ending.emplace();
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
+    const BoxOpenAsTheEndBegins ending;
     const ReportedLines reported;
     const QString question = QStringLiteral("Do you want to keep the recording for cart 0050?");
     EXPECT_EQ(MessageBox::ask(question, GetParam().buttons), std::nullopt);
@@ -100,6 +95,7 @@ TEST_P(MessageBoxOpenAtTheEnd, AnswersAsOneShownAfterTheEndBeganAndIsLogged) {
         << reported.text().toStdString();
 
     // One shown after it, to compare.
+    ASSERT_TRUE(ending.began());
     EXPECT_EQ(MessageBox::show(question, GetParam().buttons), GetParam().closed);
     EXPECT_TRUE(reported.text().contains("Not shown, nobody is there to answer: " + question));
 }

@@ -1,5 +1,6 @@
 #include "AudioTestFiles.h"
 #include "AudioTestHelpers.h"
+#include "BoxOpenAsTheEndBegins.h"
 #include "PlayerCodes.h"
 #include "ReportedLines.h"
 #include "TestEnvironment.h"
@@ -8,16 +9,11 @@
 #include "DataRoot.h"
 #include "IniFile.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace PlayerCodes;
 
@@ -100,14 +96,7 @@ TEST_F(RecorderTest, AskedWithNobodyToAnswerTheRecordingStaysAsideAndTheCartAsIt
 // debug log says where and what the box asked.
 TEST_F(RecorderTest, AskedAsTheProgramBeginsToEndTheRecordingStaysAsideAndTheCartAsItWas) {
     const MessageBox::Presenter test = MessageBox::setPresenter({}); // the real box
-    std::optional<MessageBox::Unattended> ending;
-    QObject unload;
-    // As the unload does: nobody to answer from now on, and the box on screen closed.
-    QTimer::singleShot(200, &unload, [&] {
-        ending.emplace();
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
-    });
+    const BoxOpenAsTheEndBegins ending(200); // once the recording ran a while
     const ReportedLines reported;
     const bool closed = RecordFor(300, kSaveAsk);
     MessageBox::setPresenter(test);

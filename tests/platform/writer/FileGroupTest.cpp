@@ -502,72 +502,55 @@ TEST_F(HostileRecord, AnEarlierWritersRecordOfAStoppedSaveIsLeftWithEverythingIt
     }
 }
 
-// A group stopped once its first file took its place, whose second file the user then edited
-// in place, its size and modification time kept (touch -r, rsync --inplace -t): the edit stays,
-// and so does the group, with its record, for a later start.
+// A group stopped once its first file took its place, one of whose files the user then edited
+// in place, its size and modification time kept (touch -r, rsync --inplace -t): the second,
+// still waiting to take its place, or the first, which took it already, at a start that puts
+// the group back (the second file cannot take its place). The edit stays, and so does the
+// group, with its record, for a later start.
 TEST(FileGroupCommit, AFileEditedInPlaceAfterAStopKeepsTheEdit) {
-    for (const bool hardLinks : {true, false}) {
-        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
-        const std::optional<HardLinksRefused> noLinks =
-            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
-        const Group group = groupIn("one", "two");
-        stopOnceTheFirstIsReplaced(group, {"one", "two"});
-        ASSERT_EQ(TestFiles::read(group.second), "old second");
-        const qint64 modified = TestFiles::modifiedNs(group.second);
-        TestFiles::waitUntilSettled(group.second);
-        QFile second(group.second);
-        ASSERT_TRUE(second.open(QIODevice::ReadWrite));
-        ASSERT_EQ(second.write("OLD SECOND"), 10);
-        second.close();
-        TestFiles::setModifiedNs(group.second, modified);
-        const ReportedLines reported;
-        startAgain({"one", "two"});
-        EXPECT_EQ(TestFiles::read(group.second), "OLD SECOND");
-        EXPECT_EQ(TestFiles::read(group.first), "new first");
-        EXPECT_TRUE(reported.text().contains("'" + group.second + "' is not what the save left"))
-            << reported.text().toStdString();
-        const QStringList left = StoppedSave::leftIn({folder("one"), folder("two")});
-        EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
-            return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
-        })) << "the record stays";
-        QDir(folder("one")).removeRecursively();
-        QDir(folder("two")).removeRecursively();
-    }
-}
-
-// A group stopped once its first file took its place, whose first file the user then edited in
-// place, its size and modification time kept; the start that puts the group back (the second
-// file cannot take its place) leaves the edit as it is, and the group with its record.
-TEST(FileGroupCommit, AFileEditedInPlaceAfterItTookItsPlaceIsNeverPutBack) {
-    for (const bool hardLinks : {true, false}) {
-        SCOPED_TRACE(hardLinks ? "with hard links" : "without hard links");
-        const std::optional<HardLinksRefused> noLinks =
-            hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
-        const Group group = groupIn("one", "two");
-        stopOnceTheFirstIsReplaced(group, {"one", "two"});
-        ASSERT_EQ(TestFiles::read(group.first), "new first");
-        const qint64 modified = TestFiles::modifiedNs(group.first);
-        TestFiles::waitUntilSettled(group.first);
-        QFile first(group.first);
-        ASSERT_TRUE(first.open(QIODevice::ReadWrite));
-        ASSERT_EQ(first.write("NEW FIRST"), 9);
-        first.close();
-        TestFiles::setModifiedNs(group.first, modified);
-        const ReportedLines reported;
-        {
-            const RenamesRefused refusing(1);
-            startAgain({"one", "two"});
+    struct Edit {
+        bool first;      // the file that took its place already
+        const char* was; // what it held at the stop
+        const char* is;  // the edit, of the same size
+        bool putBack;    // the start puts the group back
+    };
+    for (const Edit& edit : {Edit{false, "old second", "OLD SECOND", false},
+                             Edit{true, "new first", "NEW FIRST", true}}) {
+        for (const bool hardLinks : {true, false}) {
+            SCOPED_TRACE(std::string(edit.is) + (hardLinks ? ", with" : ", without") +
+                         " hard links");
+            const std::optional<HardLinksRefused> noLinks =
+                hardLinks ? std::nullopt : std::make_optional<HardLinksRefused>();
+            const Group group = groupIn("one", "two");
+            stopOnceTheFirstIsReplaced(group, {"one", "two"});
+            const QString edited = edit.first ? group.first : group.second;
+            const QString other = edit.first ? group.second : group.first;
+            ASSERT_EQ(TestFiles::read(edited), edit.was);
+            const QByteArray otherHeld = TestFiles::read(other);
+            const qint64 modified = TestFiles::modifiedNs(edited);
+            TestFiles::waitUntilSettled(edited);
+            QFile file(edited);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(edit.is), qint64(qstrlen(edit.is)));
+            file.close();
+            TestFiles::setModifiedNs(edited, modified);
+            const ReportedLines reported;
+            {
+                const std::optional<RenamesRefused> refusing =
+                    edit.putBack ? std::make_optional<RenamesRefused>(1) : std::nullopt;
+                startAgain({"one", "two"});
+            }
+            EXPECT_EQ(TestFiles::read(edited), edit.is);
+            EXPECT_EQ(TestFiles::read(other), otherHeld);
+            EXPECT_TRUE(reported.text().contains("'" + edited + "' is not what the save left"))
+                << reported.text().toStdString();
+            const QStringList left = StoppedSave::leftIn({folder("one"), folder("two")});
+            EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
+                return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+            })) << "the record stays";
+            QDir(folder("one")).removeRecursively();
+            QDir(folder("two")).removeRecursively();
         }
-        EXPECT_EQ(TestFiles::read(group.first), "NEW FIRST");
-        EXPECT_EQ(TestFiles::read(group.second), "old second");
-        EXPECT_TRUE(reported.text().contains("'" + group.first + "' is not what the save left"))
-            << reported.text().toStdString();
-        const QStringList left = StoppedSave::leftIn({folder("one"), folder("two")});
-        EXPECT_TRUE(std::any_of(left.cbegin(), left.cend(), [](const QString& path) {
-            return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
-        })) << "the record stays";
-        QDir(folder("one")).removeRecursively();
-        QDir(folder("two")).removeRecursively();
     }
 }
 
