@@ -3,23 +3,27 @@
 #include "MessageBox.h"
 
 #include <QApplication>
-#include <QObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
-// The program begins to end while a box is on screen, as its unload does: a moment after this is
-// made (once the box shown next is open), nobody is there to answer any more, and the box then
-// on screen is closed. It lasts as long as this does.
+// The program begins to end while a box is on screen, as its unload does: as soon as the next
+// box is open, nobody is there to answer any more, and that box is closed. The end lasts as long
+// as this does.
 class BoxOpenAsTheEndBegins {
 public:
-    explicit BoxOpenAsTheEndBegins(int afterMs = 0) {
-        QTimer::singleShot(afterMs, &m_context, [this] {
+    BoxOpenAsTheEndBegins() {
+        m_watch.setInterval(kLookEveryMs);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            m_watch.stop();
             m_ending.emplace();
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->close();
+            box->close();
         });
+        m_watch.start();
     }
     BoxOpenAsTheEndBegins(const BoxOpenAsTheEndBegins&) = delete;
     BoxOpenAsTheEndBegins& operator=(const BoxOpenAsTheEndBegins&) = delete;
@@ -27,6 +31,7 @@ public:
     bool began() const { return m_ending.has_value(); }
 
 private:
-    QObject m_context;
+    static constexpr int kLookEveryMs = 10;
+    QTimer m_watch;
     std::optional<MessageBox::Unattended> m_ending;
 };

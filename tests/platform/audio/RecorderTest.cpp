@@ -96,7 +96,7 @@ TEST_F(RecorderTest, AskedWithNobodyToAnswerTheRecordingStaysAsideAndTheCartAsIt
 // debug log says where and what the box asked.
 TEST_F(RecorderTest, AskedAsTheProgramBeginsToEndTheRecordingStaysAsideAndTheCartAsItWas) {
     const MessageBox::Presenter test = MessageBox::setPresenter({}); // the real box
-    const BoxOpenAsTheEndBegins ending(200); // once the recording ran a while
+    const BoxOpenAsTheEndBegins ending;
     const ReportedLines reported;
     const bool closed = RecordFor(300, kSaveAsk);
     MessageBox::setPresenter(test);
