@@ -76,10 +76,8 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
     m_thread->setObjectName(QStringLiteral("AudioEngine"));
     m_pump = new cStreamPump(kSampleRate);
     for (int player = 1; player <= playerCount; ++player) {
-        auto stream =
-            std::make_shared<cPlayerStream>(player, kSampleRate, [this](const StreamEvent& event) {
-                emit StreamEventRaised(event);
-            });
+        auto stream = std::make_shared<cPlayerStream>(
+            player, kSampleRate, [this](const StreamEvent& event) { report(event); });
         m_streams[player] = stream;
         m_pump->AddStream(stream);
         // All players share one silent output; with sound devices each device has its own.
@@ -211,7 +209,13 @@ void cAudioEngine::raiseOutputFailed(const cPlayerStream& stream, const QString&
     event.Code = PlayerCodes::kEventError;
     event.Value = PlayerCodes::kErrorOutputFailed;
     event.Text = text;
-    emit StreamEventRaised(event);
+    report(event);
+}
+
+// Whichever thread raised it, a report reaches the main thread in the order it was raised, by the
+// hand-off the thread checker follows; one still on its way when the engine goes goes with it.
+void cAudioEngine::report(const StreamEvent& event) {
+    ThreadHandOff::Post(this, [this, event] { emit StreamEventRaised(event); });
 }
 
 void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>& plan,

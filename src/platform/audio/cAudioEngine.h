@@ -22,8 +22,7 @@ class cStreamPump;
 // The audio machinery behind the players: one stream per player, the producers on the
 // engine thread, and one output per output device (a stream of the sound server, fed on the
 // sound server client's thread, or the silent clock-driven output). Steered from the main
-// thread; what the streams report comes back to the main thread through the queued signal
-// StreamEventRaised.
+// thread; what the streams report is raised again there, as StreamEventRaised.
 class cAudioEngine : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +65,7 @@ public:
     void Shutdown();
 
 signals:
+    // On the main thread, in the order the streams raised them, whichever thread that was.
     void StreamEventRaised(const StreamEvent& event);
     // Once for each sound device that fails, whichever players it serves.
     void OutputFailed(const QString& text);
@@ -78,6 +78,7 @@ private:
     void wakeSink(const Output& output);
     void remix(int player);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
+    void report(const StreamEvent& event);
     void openSinks();
     void streamsReady();
     void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);

@@ -30,9 +30,8 @@ void cPlayers::build(int playerCount, const std::function<int(int)>& deviceOfPla
     dropPlayers();
     m_engine = std::make_unique<cAudioEngine>(playerCount, deviceOfPlayer, m_mode);
     m_engineReports = std::make_unique<QObject>();
-    connect(
-        m_engine.get(), &cAudioEngine::StreamEventRaised, m_engineReports.get(),
-        [this](const StreamEvent& event) { handleStreamEvent(event); }, Qt::QueuedConnection);
+    connect(m_engine.get(), &cAudioEngine::StreamEventRaised, m_engineReports.get(),
+            [this](const StreamEvent& event) { handleStreamEvent(event); });
     m_engine->SetTimeReportsWanted(hasEventListeners());
     // After the players heard of it: one message for the failure, however many players it hit.
     // The program hears of it first, so what it shows is true while the message waits.

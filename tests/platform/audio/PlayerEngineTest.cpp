@@ -573,33 +573,10 @@ TEST_F(PlayerEngineTest, AsRunRecordsTakeTheTimeEachItemStartedNotWhenItWasHeard
     EXPECT_NEAR(second->SecondsPlayed(), 1.0f, 0.01f);
 }
 
-// Runs its act once, as soon as it can after being posted: ahead of every event of normal
-// priority posted before it.
-class PostedAhead : public QObject {
-public:
-    explicit PostedAhead(std::function<void()> act) : m_act(std::move(act)) {}
-    void Post() {
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
-    }
-    bool Acted() const { return m_acted; }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::User)
-            return QObject::event(event);
-        if (!std::exchange(m_acted, true))
-            m_act();
-        return true;
-    }
-
-private:
-    std::function<void()> m_act;
-    bool m_acted = false;
-};
-
 // A list plays past its first item's end in one step of the clock, as when the user-interface
 // thread is busy: the engine raises the first item's end, the second's start and the time
-// reports, and before the players hear of any of it the act runs.
+// reports, and the act runs as the first of them reaches the main thread, the rest still on
+// their way.
 class ReportsOnTheirWay : public PlayerEngineTest {
 protected:
     void SetUp() override {
@@ -614,19 +591,21 @@ protected:
         RunClock(100);
         // The decoder has caught up once the first item's start is heard.
         ASSERT_TRUE(WaitUntil([&] { return listener->Count(kEventListItemStarted) == 1; }));
+        QCoreApplication::sendPostedEvents();
     }
 
-    // On the silent output the engine raises its reports on this thread, where they are queued
-    // to the players: the act is posted ahead of them once the second item has begun.
+    // The reports of the step are all raised in one tick of the silent output, before any of
+    // them is handed over; the act may close the engine that hands them over.
     void ActWhileOnTheirWay(std::function<void()> act) {
-        PostedAhead ahead(std::move(act));
-        QObject::connect(Players().Engine(), &cAudioEngine::StreamEventRaised, &ahead,
-                         [&ahead](const StreamEvent& event) {
-                             if (event.Code == kEventTimeReport && event.Position >= 0.45)
-                                 ahead.Post();
+        bool acted = false;
+        QObject reached;
+        QObject::connect(Players().Engine(), &cAudioEngine::StreamEventRaised, &reached,
+                         [&](const StreamEvent& event) {
+                             if (event.Position > 0.15 && !std::exchange(acted, true))
+                                 act();
                          });
         Clock::advance(450);
-        ASSERT_TRUE(WaitUntil([&] { return ahead.Acted(); }));
+        ASSERT_TRUE(WaitUntil([&] { return acted; }));
         QCoreApplication::sendPostedEvents();
     }
 
