@@ -117,6 +117,10 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
     const BenchSupport::Spread spread =
         BenchSupport::printSpread("  LOG GO to the onset heard", heard.Ms(), "ms");
     heard.Print("  ");
+    if (heard.NotHeldToRecord() > 0) {
+        std::fprintf(stderr, "%s\n", HeardStarts::kNotHeldToRecord);
+        return std::nullopt;
+    }
     return BenchSupport::goal(heard.NotWhole() == 0 && spread.Median <= kMedianGoalMs &&
                                   spread.Max <= kMaxGoalMs,
                               "every first break heard whole, median <= 10 ms, max <= 30 ms");

@@ -232,6 +232,8 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
                 "max %.2f ms\n",
                 engineSays.size(), engine.Min, engine.Median, engine.Max);
     bareFigures.Print("bare slaves");
+    if (programFigures.Starts.NotHeldToRecord() > 0 || bareFigures.Starts.NotHeldToRecord() > 0)
+        return HeardStarts::kNotHeldToRecord;
     const Spread ratio = BenchSupport::printSpread(
         "  ratio of a round's medians (program / bare), rounds the bare slaves were heard in",
         ratios, "");

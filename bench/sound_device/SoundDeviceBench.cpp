@@ -94,9 +94,9 @@ bool heardGoal(const char* what, const std::vector<double>& values) {
     return !values.empty() && spread.Median <= kHeardMedianGoalMs && spread.Max <= kHeardMaxGoalMs;
 }
 
-// The starts of one case; false when it could not measure. Every start counts at its onset heard
-// (see HeardStarts); notWhole counts those not heard, or not heard whole.
-bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole) {
+// The starts of one case; why it could not measure, or nothing. Every start counts at its onset
+// heard (see HeardStarts); notWhole counts those not heard, or not heard whole.
+const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole) {
     std::vector<double> engine;
     HeardStarts heard;
     for (int round = 0; round <= kStartsPerCase; ++round) {
@@ -104,7 +104,7 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole
         const auto start = plays.PlayOnce(c.Before, c.GapMs, why);
         if (!start) {
             std::fprintf(stderr, "%s: %s\n", c.Name, qPrintable(why));
-            return false;
+            return "a start could not be played";
         }
         if (round == 0)
             continue; // it brings the device to where each later round finds it
@@ -118,7 +118,7 @@ bool measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole
     met = heardGoal("  onset at the monitor", heard.Ms()) && met;
     heard.Print("  ");
     notWhole += heard.NotWhole();
-    return true;
+    return heard.NotHeldToRecord() > 0 ? HeardStarts::kNotHeldToRecord : nullptr;
 }
 
 using BenchSupport::ThreadCost;
@@ -322,8 +322,8 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
         HeardPlays plays(players, carts, recorder);
         if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
             return "the other player does not play";
-        if (!measureCase(plays, c, heardMet, notWhole))
-            return "a start could not be played";
+        if (const char* why = measureCase(plays, c, heardMet, notWhole))
+            return why;
         players.Player(2)->CloseItem(0.0f);
     }
     std::printf("starts not heard, or not heard their whole length: %d of %d\n", notWhole,

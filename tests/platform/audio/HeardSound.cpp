@@ -31,14 +31,17 @@ HeardSound HeardSound::Find(const MonitorRecorder& recorder, qint64 fromNs, qint
                           recorder.SilencesBetween(fromNs - lengthNs, toNs), fromNs, lengthNs);
     heard.LengthNs = lengthNs;
     const PipeSinkRecorder* sink = recorder.SinkOutput();
+    if (!sink)
+        return heard;
     // The monitor has heard the sink up to toNs; its pipe is read a little later.
-    if (sink && sink->ReadUntil(toNs, 1000)) {
-        std::vector<Span> rendered;
-        for (const PipeSinkRecorder::Span& span :
-             sink->SoundsBetween(fromNs - kRenderedEarlyNs, toNs))
-            rendered.push_back({span.StartNs, span.EndNs});
-        heard.HoldToRendered(rendered, fromNs, lengthNs);
+    if (!sink->ReadUntil(toNs, kRecordWaitMs)) {
+        heard.SinkRendered = Rendered::NotRead;
+        return heard;
     }
+    std::vector<Span> rendered;
+    for (const PipeSinkRecorder::Span& span : sink->SoundsBetween(fromNs - kRenderedEarlyNs, toNs))
+        rendered.push_back({span.StartNs, span.EndNs});
+    heard.HoldToRendered(rendered, fromNs, lengthNs);
     return heard;
 }
 
@@ -47,30 +50,48 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
         return sound.StartNs >= fromNs - kRenderedEarlyNs;
     });
     RenderedSpans.assign(first, rendered.end());
-    if (first == rendered.end())
+    const bool heardWhole = Whole;
+    // What the monitor heard of it: its first loud frame, however it dated it.
+    MonitorOnsetNs = DatedBy == Dated::FromEnd ? OnsetNs + UnheardNs : OnsetNs;
+    MonitorEndNs = EndNs;
+    if (first == rendered.end()) {
         SinkRendered = Rendered::Nothing;
-    else
-        measureRendered(lengthNs);
-    if (SinkRendered == Rendered::Short || SinkRendered == Rendered::Nothing) {
-        notRenderedWhole();
+        DatedBy = Dated::BySink;
+        OnsetNs = EndNs = 0;
+        Whole = false;
         return;
     }
-    if (Whole)
-        return;
-    // The monitor alone lost it. Its end heard is dated to the millisecond; the sink's own
-    // onset only to a rendering, and is taken at its latest.
-    MonitorOnsetNs = OnsetNs;
-    MonitorEndNs = EndNs;
-    OnsetNs = std::max(OnsetNs != 0 ? EndNs - lengthNs : RenderedOnsetNs + kRenderingNs, fromNs);
-    EndNs = OnsetNs + lengthNs;
-    Whole = true;
+    measureRendered(lengthNs);
+    // The record dates a frame when the sink wrote it, up to a rendering before it played; the
+    // monitor dates it when it played, to the millisecond. Where the monitor heard the sound the
+    // sink rendered, its date stands: from its first frame heard, or where it lost the beginning
+    // and heard the end, from the end less what the sink rendered. Where it heard none of it, the
+    // sound began where the sink rendered it, taken at the latest. Nothing of it can have played
+    // before the command.
+    const qint64 renderedEndNs = RenderedOnsetNs + RenderedNs + RenderedGapsNs;
+    const auto heardAsRendered = [](qint64 heardNs, qint64 renderedNs) {
+        return heardNs >= renderedNs - kRenderingNs && heardNs <= renderedNs + kRenderedEarlyNs;
+    };
+    qint64 onsetNs = RenderedOnsetNs + kRenderingNs;
     DatedBy = Dated::BySink;
+    if (MonitorOnsetNs != 0 && heardAsRendered(MonitorOnsetNs, RenderedOnsetNs)) {
+        const bool beginningLost =
+            !heardWhole && heardAsRendered(MonitorEndNs, renderedEndNs) &&
+            MonitorOnsetNs - RenderedOnsetNs > MonitorEndNs - renderedEndNs + kRenderingNs;
+        onsetNs = beginningLost ? MonitorEndNs - (renderedEndNs - RenderedOnsetNs) : MonitorOnsetNs;
+        DatedBy = beginningLost ? Dated::FromEnd : Dated::ByOnset;
+    }
+    OnsetNs = std::max(onsetNs, fromNs);
+    EndNs = OnsetNs + RenderedNs + RenderedGapsNs;
+    UnheardNs = DatedBy == Dated::FromEnd ? MonitorOnsetNs - OnsetNs : 0;
+    Whole = SinkRendered == Rendered::Whole || SinkRendered == Rendered::WithinARendering;
+    LostByTheMonitor = Whole && (!heardWhole || DatedBy == Dated::BySink);
 }
 
 void HeardSound::measureRendered(qint64 lengthNs) {
     // A hole within it splits it: its pieces are taken until they make its length, less what
-    // it may be short by.
-    const qint64 allowedShortNs = kRenderedToleranceNs + kRenderingNs;
+    // it may be short by. Only a start into a running stream may lose a rendering.
+    const qint64 allowedShortNs = kRenderedToleranceNs + (SinkAwake ? kRenderingNs : 0);
     RenderedOnsetNs = RenderedSpans.front().StartNs;
     RenderedNs = 0;
     RenderedGapsNs = 0;
@@ -85,29 +106,20 @@ void HeardSound::measureRendered(qint64 lengthNs) {
     RenderedShortNs = std::max<qint64>(0, lengthNs - RenderedNs);
     if (RenderedShortNs <= kRenderedToleranceNs && RenderedGapsNs == 0)
         SinkRendered = Rendered::Whole;
-    else if (RenderedShortNs <= allowedShortNs && RenderedGapsNs <= kRenderingNs)
+    else if (SinkAwake && RenderedShortNs <= allowedShortNs && RenderedGapsNs <= kRenderingNs)
         SinkRendered = Rendered::WithinARendering;
     else
         SinkRendered = Rendered::Short;
 }
 
-void HeardSound::notRenderedWhole() {
-    // Dated from its end only as a sound that played whole: it began where it was first heard.
-    if (DatedBy == Dated::FromEnd) {
-        OnsetNs += UnheardNs;
-        UnheardNs = 0;
-        DatedBy = Dated::ByOnset;
-    }
-    Whole = false;
-}
-
 HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,
                           qint64 fromNs, qint64 lengthNs) {
+    HeardSound heard;
+    heard.SinkAwake = heardAt(silences, fromNs) || heardAt(sounds, fromNs);
     const auto first = std::find_if(sounds.begin(), sounds.end(),
                                     [&](const Span& sound) { return sound.StartNs >= fromNs; });
     if (first == sounds.end())
-        return {};
-    HeardSound heard;
+        return heard;
     heard.OnsetNs = first->StartNs;
     heard.EndNs = first->EndNs;
     // Pieces apart by what was not heard (a rewind in the middle) are one sound.
@@ -123,8 +135,7 @@ HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Spa
     // it can have played before the command.
     const qint64 beganNs = std::max(heard.EndNs - lengthNs, fromNs);
     heard.SilenceNs = silenceHeard(silences, beganNs, heard.OnsetNs);
-    const bool sinkAwake = heardAt(silences, fromNs) || heardAt(sounds, fromNs);
-    if (!sinkAwake && heard.EndNs - lengthNs >= fromNs - kToleranceNs &&
+    if (!heard.SinkAwake && heard.EndNs - lengthNs >= fromNs - kToleranceNs &&
         heard.SilenceNs <= kToleranceNs) {
         heard.UnheardNs = heard.OnsetNs - (heard.EndNs - lengthNs);
         heard.OnsetNs = heard.EndNs - lengthNs;

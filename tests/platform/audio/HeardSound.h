@@ -18,10 +18,13 @@
 // whole when none of that length was heard as silence; how much of it went unheard is kept.
 //
 // Where the sink's own output is recorded too (a pipe sink, PipeSinkRecorder), that record decides,
-// for it cannot be deaf where the monitor is: a sound rendered whole counts as whole, however the
-// monitor heard it (short or not at all: the monitor alone lost it); a sound rendered short, or
-// broken by silence within it, by more than the one rendering a sink that cannot rewind may lose,
-// or not rendered at all, was not heard whole, however whole the monitor heard it.
+// for it cannot be deaf where the monitor is: the sound began where the sink rendered its first
+// frame (dated by the monitor where it heard the sound, which dates to the millisecond, and
+// otherwise by the record, which dates only to a rendering), and it played whole where the sink
+// rendered it whole, however the monitor heard it (short or not at all: the monitor alone lost
+// it). A sound rendered short, or broken by silence within it, or not rendered at all, was not
+// heard whole, however whole the monitor heard it; only a start mixed into a running stream may
+// lose the one rendering a sink that cannot rewind had made of it already.
 struct HeardSound {
     using Span = MonitorRecorder::Sound;
 
@@ -33,17 +36,20 @@ struct HeardSound {
     static constexpr qint64 kToleranceNs = MonitorRecorder::kBlockNs + 1'000'000;
 
     enum class Dated {
-        ByOnset, // its first loud frame
-        FromEnd, // its end less its length: its beginning played where the monitor was deaf
-        BySink,  // heard short or not at all, rendered whole: its end heard less its length, or
-                 // where nothing was heard, the sink's own onset
+        ByOnset, // its first loud frame heard
+        FromEnd, // its end heard less its length (less what the sink rendered, where its record
+                 // exists): its beginning played where the monitor was deaf
+        BySink,  // the first frame the sink rendered, a rendering late: the monitor heard none of
+                 // it
     };
 
     enum class Rendered {
-        NotRecorded,
+        NotRecorded, // the sink is no pipe sink: the monitor decides
+        NotRead,     // the sink's record was not read up to the sound in time: nothing decides
         Whole,
-        // Short, or broken within, by no more than a rendering: what a sink that cannot rewind
-        // had rendered already of a start mixed into a running stream. Counts as whole.
+        // Short, or broken within, by no more than a rendering, where the sink was awake at the
+        // command: what a sink that cannot rewind had rendered already of a start mixed into a
+        // running stream. Counts as whole.
         WithinARendering,
         Short, // short, or broken within, by more: not whole
         Nothing,
@@ -51,6 +57,8 @@ struct HeardSound {
 
     // The sink's own record dates a sound early by up to a rendering, or late by a late server.
     static constexpr qint64 kRenderedEarlyNs = 10'000'000;
+    // How long the sink's record may lag behind the monitor before a sound is left unjudged.
+    static constexpr int kRecordWaitMs = 1000;
     // One rendering of the sink (the monitor's recorder asks for no more): the sink writes a
     // frame at most this long before it plays it, and of a start mixed into a running stream a
     // sink that cannot rewind loses at most what it had rendered already, this long.
@@ -62,11 +70,15 @@ struct HeardSound {
     qint64 EndNs = 0;
     bool Whole = false;
     Dated DatedBy = Dated::ByOnset;
+    // The monitor heard the sink, sound or silence, at the command: it was awake, not resuming.
+    bool SinkAwake = false;
+    // Heard short or not at all at the monitor, though the sink rendered it whole.
+    bool LostByTheMonitor = false;
     // Heard short: the silence heard where its beginning should have played.
     qint64 SilenceNs = 0;
     // Dated from its end: how much of its beginning the monitor did not hear.
     qint64 UnheardNs = 0;
-    // As the monitor heard it where the sink's record counts it instead.
+    // As the monitor heard it, where the sink's record dates it instead.
     qint64 MonitorOnsetNs = 0;
     qint64 MonitorEndNs = 0;
     // What the sink's own record holds of the sound from its first frame rendered after the
@@ -88,10 +100,14 @@ struct HeardSound {
     // silences reach back a length before fromNs.
     static HeardSound Of(const std::vector<Span>& sounds, const std::vector<Span>& silences,
                          qint64 fromNs, qint64 lengthNs);
-    // Holds it to the sounds the sink rendered, in order, from a little before fromNs on.
+    // Holds it to the sounds the sink rendered, in order, from a little before fromNs on: they
+    // date it and decide whether it is whole.
     void HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs, qint64 lengthNs);
+    // Whether the sink's own record judged it.
+    bool HeldToRecord() const {
+        return SinkRendered != Rendered::NotRecorded && SinkRendered != Rendered::NotRead;
+    }
 
 private:
     void measureRendered(qint64 lengthNs);
-    void notRenderedWhole();
 };

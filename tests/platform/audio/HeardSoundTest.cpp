@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeardCase>& info) { return std::string(info.param.Name); });
 
 // The same sound held to what the sink rendered, where a pipe sink's own record holds that: the
-// record decides, and every bench counts what it decides (HeardStarts).
+// record decides, dates it where the monitor did not hear it, and every bench counts what it
+// decides (HeardStarts).
 struct RenderedCase {
     const char* Name;
     Spans Sounds;
@@ -96,7 +97,8 @@ struct RenderedCase {
     HeardSound::Rendered SinkRendered;
     bool Whole;
     HeardSound::Dated DatedBy;
-    qint64 OnsetMs; // 0: none
+    qint64 OnsetMs;                // 0: none
+    bool LostByTheMonitor = false; // heard short or not at all, rendered whole
 };
 
 void PrintTo(const RenderedCase& c, std::ostream* out) {
@@ -105,7 +107,7 @@ void PrintTo(const RenderedCase& c, std::ostream* out) {
 
 class HeardSoundHeldToRendered : public testing::TestWithParam<RenderedCase> {};
 
-TEST_P(HeardSoundHeldToRendered, CountsWhatTheMonitorAloneLostAndMissesWhatTheSinkLost) {
+TEST_P(HeardSoundHeldToRendered, DatesItWhereTheSinkRenderedItAndMissesWhatTheSinkLost) {
     const RenderedCase& c = GetParam();
     HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
     heard.LengthNs = kLengthNs;
@@ -115,10 +117,12 @@ TEST_P(HeardSoundHeldToRendered, CountsWhatTheMonitorAloneLostAndMissesWhatTheSi
     EXPECT_EQ(heard.Whole, c.Whole);
     EXPECT_EQ(heard.DatedBy, c.DatedBy);
     EXPECT_EQ(heard.OnsetNs, c.OnsetMs * kMs);
+    EXPECT_EQ(heard.LostByTheMonitor, c.LostByTheMonitor);
 
     HeardStarts starts;
     starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
     EXPECT_EQ(starts.NotWhole(), c.Whole ? 0 : 1);
+    EXPECT_EQ(starts.NotHeldToRecord(), c.Rendered ? 0 : 1);
     if (!c.Whole && starts.NotWhole() == 1) {
         EXPECT_TRUE(starts.NotWholeSaid().front().startsWith(QString::fromLatin1(c.Name)));
     }
@@ -138,20 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
         RenderedCase{"HeardWholeRenderedWhole", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
                      ms({{1002, 1152}}), Rendered::Whole, true, kOnset, 1002},
         // Heard 6 ms short with nothing silent where it began (the monitor was deaf there); the
-        // sink rendered it whole: counted from its end heard less its length.
+        // sink rendered it whole: its end heard less what the sink rendered.
         RenderedCase{"HeardShortRenderedWhole", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
-                     ms({{1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
+                     ms({{1001, 1151}}), Rendered::Whole, true, kFromEnd, 1002, true},
+        // The monitor lost its end, not its beginning: it began where it was first heard, not at
+        // its end heard less its length (which falls before the command).
+        RenderedCase{"EndLostByTheMonitor", ms({{1150, 1200}}), ms({{900, 1150}}),
+                     ms({{1150, 1300}}), Rendered::Whole, true, kOnset, 1150, true},
+        RenderedCase{"BegunLateByTheSinkEndLostByTheMonitor", ms({{1078, 1100}}), ms({{900, 1078}}),
+                     ms({{1078, 1228}}), Rendered::Whole, true, kOnset, 1078, true},
         // Mixed into a running stream: the sink, which cannot rewind, had rendered its first
         // 2 ms already.
         RenderedCase{"HeardShortRenderedShortByARendering", ms({{1010, 1152}}),
                      ms({{900, 1001}, {1152, 1250}}), ms({{1003, 1151}}),
-                     Rendered::WithinARendering, true, kBySink, 1002},
+                     Rendered::WithinARendering, true, kFromEnd, 1004, true},
         RenderedCase{"HeardWholeRenderedShortByARendering", ms({{1002, 1152}}),
                      ms({{900, 1002}, {1152, 1250}}), ms({{1004, 1152}}),
                      Rendered::WithinARendering, true, kOnset, 1002},
         RenderedCase{"AGapWithinOneRendering", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}),
                      ms({{1002, 1080}, {1082, 1152}}), Rendered::WithinARendering, true, kOnset,
                      1002},
+        // From a suspended sink no rendering was made before the start reached it: one that
+        // lost a rendering lost it in the program or the server.
+        RenderedCase{"SuspendedShortByARendering", ms({{1006, 1155}}), kSuspended,
+                     ms({{1004, 1152}}), Rendered::Short, false, kOnset, 1006},
+        RenderedCase{"SuspendedAGapWithinOneRendering", ms({{1004, 1155}}), kSuspended,
+                     ms({{1004, 1080}, {1082, 1156}}), Rendered::Short, false, kOnset, 1004},
         RenderedCase{"AGapOfMoreThanARendering", ms({{1002, 1152}}),
                      ms({{900, 1002}, {1152, 1250}}), ms({{1002, 1080}, {1083, 1152}}),
                      Rendered::Short, false, kOnset, 1002},
@@ -169,30 +185,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Silence heard where it began, and the sink rendered that silence too.
         RenderedCase{"HeardShortRenderedShort", ms({{1008, 1152}}), ms({{900, 1008}, {1152, 1250}}),
                      ms({{1007, 1151}}), Rendered::Short, false, kOnset, 1008},
-        // Dated at the latest the sink's own record allows: a rendering after it was written.
+        // Heard nowhere but in the sink's record: dated a rendering after it was written.
         RenderedCase{"NothingHeardRenderedWhole", Spans{}, ms({{900, 1250}}), ms({{1003, 1153}}),
-                     Rendered::Whole, true, kBySink, 1005},
+                     Rendered::Whole, true, kBySink, 1005, true},
+        RenderedCase{"NothingHeardFromASuspendedSinkRenderedWhole", Spans{}, kSuspended,
+                     ms({{1003, 1153}}), Rendered::Whole, true, kBySink, 1005, true},
+        // The record dates a frame up to a rendering early: nothing began before the command.
+        RenderedCase{"NothingHeardRenderedJustBeforeTheCommand", Spans{}, ms({{900, 1250}}),
+                     ms({{997, 1147}}), Rendered::Whole, true, kBySink, 1000, true},
         RenderedCase{"NothingHeardRenderedShort", Spans{}, ms({{900, 1250}}), ms({{1003, 1100}}),
-                     Rendered::Short, false, kOnset, 0},
+                     Rendered::Short, false, kBySink, 1005},
+        // What the monitor heard is not the sound the sink rendered at the command.
+        RenderedCase{"HeardOnlyALaterSound", ms({{1100, 1250}}), ms({{900, 1100}}),
+                     ms({{1003, 1153}}), Rendered::Whole, true, kBySink, 1005, true},
         RenderedCase{"NothingHeardNothingRendered", Spans{}, ms({{900, 1250}}), Spans{},
-                     Rendered::Nothing, false, kOnset, 0},
-        // Whatever the monitor heard, a sink that rendered none of it decides.
+                     Rendered::Nothing, false, kBySink, 0},
+        // Whatever the monitor heard, a sink that rendered none of it decides: it was not heard.
         RenderedCase{"HeardWholeNothingRendered", ms({{1002, 1152}}),
-                     ms({{900, 1002}, {1152, 1250}}), Spans{}, Rendered::Nothing, false, kOnset,
-                     1002},
+                     ms({{900, 1002}, {1152, 1250}}), Spans{}, Rendered::Nothing, false, kBySink,
+                     0},
         // An earlier sound that ended before the command is not this one.
         RenderedCase{"AnEarlierSoundIsNotIt", ms({{1008, 1152}}), ms({{900, 1001}, {1152, 1250}}),
-                     ms({{700, 850}, {1001, 1151}}), Rendered::Whole, true, kBySink, 1002},
+                     ms({{700, 850}, {1001, 1151}}), Rendered::Whole, true, kFromEnd, 1002, true},
         // A later sound is no part of a start rendered whole.
         RenderedCase{"ALaterSoundIsNotPartOfIt", ms({{1002, 1152}, {1400, 1550}}),
                      ms({{900, 1002}, {1152, 1400}}), ms({{1003, 1151}, {1400, 1550}}),
                      Rendered::WithinARendering, true, kOnset, 1002},
-        // No record of the sink's: the monitor decides as it always has.
+        // No record of the sink's: the monitor dates it as it always has, and no bench that
+        // plays to a pipe sink can judge it.
         RenderedCase{"NoSinkRecordAHoleJoinedOver", kJoined, kJoinedSilences, std::nullopt,
                      Rendered::NotRecorded, true, kOnset, 1005},
         RenderedCase{"NoSinkRecordFromASuspendedSink", ms({{1027, 1155}}), kSuspended, std::nullopt,
                      Rendered::NotRecorded, true, kFromEnd, 1005}),
     [](const testing::TestParamInfo<RenderedCase>& info) { return std::string(info.param.Name); });
+
+// A start the sink's record was not read up to in time is judged by nothing: it is counted
+// apart, beside one of a sink with no record, and neither counts as held to the record.
+TEST(HeardStarts, CountsTheStartsNoRecordOfTheSinksHeld) {
+    HeardSound held = HeardSound::Of(ms({{1002, 1152}}), ms({{900, 1002}}), kPlayNs, kLengthNs);
+    held.HoldToRendered(ms({{1002, 1152}}), kPlayNs, kLengthNs);
+    HeardSound unread = HeardSound::Of(ms({{1002, 1152}}), ms({{900, 1002}}), kPlayNs, kLengthNs);
+    unread.SinkRendered = HeardSound::Rendered::NotRead;
+    HeardStarts starts;
+    starts.Add(held, kPlayNs, QStringLiteral("held"));
+    starts.Add(unread, kPlayNs, QStringLiteral("unread"));
+    starts.Add(HeardSound::Of(ms({{1002, 1152}}), ms({{900, 1002}}), kPlayNs, kLengthNs), kPlayNs,
+               QStringLiteral("unrecorded"));
+    EXPECT_TRUE(held.HeldToRecord());
+    EXPECT_FALSE(unread.HeldToRecord());
+    EXPECT_EQ(starts.NotHeldToRecord(), 2);
+    EXPECT_EQ(starts.NotWhole(), 0);
+}
 
 // Where a start rendered with a hole lost its sound shows in what is kept and said of the sink's
 // record: every sound from its onset on, an earlier one left out, and the silence within it.

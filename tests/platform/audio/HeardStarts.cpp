@@ -24,6 +24,7 @@ QString heardAtTheMonitor(const HeardSound& heard, qint64 onsetNs, qint64 endNs,
 QString rendered(const HeardSound& heard, qint64 commandNs) {
     switch (heard.SinkRendered) {
     case HeardSound::Rendered::NotRecorded:
+    case HeardSound::Rendered::NotRead:
         return {};
     case HeardSound::Rendered::Nothing:
         return QStringLiteral("the sink rendered none of it");
@@ -77,8 +78,10 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
     const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
     m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
                           : std::numeric_limits<double>::infinity());
-    if (heard.SinkRendered != HeardSound::Rendered::NotRecorded)
+    if (heard.HeldToRecord())
         ++m_rendered;
+    if (heard.SinkRendered == HeardSound::Rendered::NotRead)
+        ++m_recordLate;
     const QString sink = rendered(heard, commandNs);
     const QString evidence = record(heard, commandNs, engineNs);
     const QString lost = (sink.isEmpty() ? QString()
@@ -86,6 +89,13 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
                                                QStringLiteral(": the program or the server lost "
                                                               "it")) +
                          (evidence.isEmpty() ? QString() : QStringLiteral(" (") + evidence + ')');
+    // What the monitor heard of it, where the sink's record dates it instead.
+    const bool held = heard.HeldToRecord();
+    const QString monitor =
+        !held || heard.MonitorOnsetNs != 0
+            ? heardAtTheMonitor(heard, held ? heard.MonitorOnsetNs : heard.OnsetNs,
+                                held ? heard.MonitorEndNs : heard.EndNs, commandNs)
+            : QStringLiteral("nothing heard at the monitor");
     if (!inTime) {
         m_notWhole << label +
                           QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
@@ -93,17 +103,14 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
         return;
     }
     ++m_heard;
+    if (heard.DatedBy == HeardSound::Dated::BySink)
+        ++m_datedBySink;
     if (heard.DatedBy == HeardSound::Dated::FromEnd) {
         ++m_datedFromEnd;
         m_mostUnheardNs = std::max(m_mostUnheardNs, heard.UnheardNs);
     }
-    if (heard.DatedBy == HeardSound::Dated::BySink)
-        m_lostByTheMonitor << label + QStringLiteral(": ") +
-                                  (heard.MonitorOnsetNs == 0
-                                       ? QStringLiteral("nothing heard")
-                                       : heardAtTheMonitor(heard, heard.MonitorOnsetNs,
-                                                           heard.MonitorEndNs, commandNs)) +
-                                  QStringLiteral("; ") + sink +
+    if (heard.LostByTheMonitor)
+        m_lostByTheMonitor << label + QStringLiteral(": ") + monitor + QStringLiteral("; ") + sink +
                                   QStringLiteral(": counted from %1 ms after its command")
                                       .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
     if (heard.SinkRendered == HeardSound::Rendered::WithinARendering) {
@@ -112,21 +119,25 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
         m_mostRenderedGapsNs = std::max(m_mostRenderedGapsNs, heard.RenderedGapsNs);
     }
     if (!heard.Whole)
-        m_notWhole << label + QStringLiteral(": ") +
-                          heardAtTheMonitor(heard, heard.OnsetNs, heard.EndNs, commandNs) + lost;
+        m_notWhole << label + QStringLiteral(": ") + monitor + lost;
 }
 
 void HeardStarts::Print(const char* indent) const {
     std::printf("%sheard within %.0f ms: %d of %d, whole %d; dated by their first frame heard %d, "
                 "from their end less their length %d (the sink resumed for them, its first "
-                "rendering unheard: at most %.1f ms of a start)\n",
+                "rendering unheard: at most %.1f ms of a start), where the sink rendered them, a "
+                "rendering late, the monitor having heard none of them %d\n",
                 indent, ms(kHeardWithinNs), m_heard, Count(), Count() - NotWhole(),
-                m_heard - m_datedFromEnd - int(m_lostByTheMonitor.size()), m_datedFromEnd,
-                ms(m_mostUnheardNs));
+                m_heard - m_datedFromEnd - m_datedBySink, m_datedFromEnd, ms(m_mostUnheardNs),
+                m_datedBySink);
     if (m_rendered > 0)
         std::printf("%sheld to the sink's own record of what it rendered: %d; heard short or not "
                     "at all at the monitor alone, rendered whole and counted so: %d\n",
                     indent, m_rendered, int(m_lostByTheMonitor.size()));
+    if (NotHeldToRecord() > 0)
+        std::printf("%snot held to the sink's own record: %d, of them %d because it was not read "
+                    "up to them in time\n",
+                    indent, NotHeldToRecord(), m_recordLate);
     for (const QString& said : m_lostByTheMonitor)
         std::printf("%slost by the monitor alone: %s\n", indent, qPrintable(said));
     if (m_withinARendering > 0)
