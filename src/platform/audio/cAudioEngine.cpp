@@ -80,6 +80,8 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
             player, kSampleRate, [this](const StreamEvent& event) { report(event); });
         m_streams[player] = stream;
         m_pump->AddStream(stream);
+        if (!m_silent)
+            stream->SetStartFrames(qint64(cSinkOutput::kStartAheadUs) * kSampleRate / 1'000'000);
         // All players share one silent output; with sound devices each device has its own.
         const int device = m_silent ? 0 : deviceOfPlayer(player);
         m_deviceOfPlayer[player] = device;

@@ -20,7 +20,8 @@ constexpr double kTimeReportSeconds = 0.1;
 
 cPlayerStream::cPlayerStream(int player, int sampleRate, StreamEventSink sink)
     : m_player(player), m_sampleRate(sampleRate), m_sink(std::move(sink)),
-      m_ringFrames(qint64(kRingSeconds * sampleRate)) {
+      m_ringFrames(qint64(kRingSeconds * sampleRate)),
+      m_startFrames(qint64(kReadySeconds * sampleRate)) {
     m_ring = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(m_ringFrames * kChannels));
 }
 
@@ -73,6 +74,11 @@ void cPlayerStream::Pause() {
 void cPlayerStream::RequestStart() {
     QMutexLocker lock(&m_mutex);
     m_startRequested = true;
+}
+
+void cPlayerStream::SetStartFrames(qint64 frames) {
+    QMutexLocker lock(&m_mutex);
+    m_startFrames = std::min(frames, m_ringFrames);
 }
 
 void cPlayerStream::SetGain(float gain) {
@@ -167,7 +173,7 @@ bool cPlayerStream::IsWaitingToStart() const {
 bool cPlayerStream::IsReady() const {
     QMutexLocker lock(&m_mutex);
     const qint64 buffered = m_writtenFrames - m_readFrame;
-    return m_producerDone || buffered >= qint64(kReadySeconds * m_sampleRate);
+    return m_producerDone || buffered >= m_startFrames;
 }
 
 bool cPlayerStream::NeedsFill() const {

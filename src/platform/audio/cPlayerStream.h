@@ -96,12 +96,15 @@ public:
     // Output side.
     bool IsPlaying() const;
     bool IsWaitingToStart() const;
-    bool IsReady() const; // enough audio to start, or all of it
+    bool IsReady() const; // enough audio to start (see SetStartFrames), or all of it
     // Little audio left ahead and more to come: time the producer filled it again.
     bool NeedsFill() const;
     // Frames it can give now; -1 when it can give any number (it ends within them).
     qint64 Deliverable() const;
     void RequestStart(); // the start (or resume) waits for the output's next batch
+    // What it holds before it is ready to start (IsReady), unless it holds all it will have: an
+    // output that takes more than that at once would play silence where the rest was to come.
+    void SetStartFrames(qint64 frames);
     // True when it now plays, from outputFrame on.
     bool Start(qint64 outputFrame);
     // How Consume puts its frames into the mix: added to what is there, or written over it.
@@ -158,6 +161,7 @@ private:
     qint64 m_writtenFrames = 0;
     bool m_producerDone = false;
     bool m_startRequested = false;
+    qint64 m_startFrames;
     std::multimap<qint64, StreamEvent> m_events; // by frame, in the order they were added
     qint64 m_nextReport = 0;
     qint64 m_reportPhase = 0; // frames past whole report steps of the play's length

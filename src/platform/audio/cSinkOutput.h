@@ -32,6 +32,10 @@ public:
     // busy machine, leaves it reading slower than real time.
     static constexpr int kTargetLatencyUs = 150000;
     static constexpr int kRequestUs = 50000;
+    // What a player's stream holds before it starts here: the queue the device is given at once
+    // and the request after it. With less, the start's first write is whole only where the
+    // producer, on a thread a busy machine may hold back, keeps up with the writes.
+    static constexpr int kStartAheadUs = kTargetLatencyUs + kRequestUs;
 
     // deviceName: the server's name of the sink, empty for its default. failed runs on the
     // client thread, once: the device could not start (atStart) or stopped later.

@@ -98,6 +98,31 @@ TEST_F(StreamRemixTest, AStartWaitsForItsAudio) {
     EXPECT_EQ(mix(mixer, 3, true), std::vector<int>(3, 8));
 }
 
+// An output that takes 150 frames at once starts a stream only once it holds them and a request
+// more (200): started with 120, its first write would play 30 frames of silence where the rest
+// of the start was still to be produced. A stream that holds all it will have starts at once.
+TEST_F(StreamRemixTest, AStartWaitsUntilItHoldsWhatItsOutputTakesAtOnce) {
+    auto fresh = std::make_shared<cPlayerStream>(8, kRate, [](const StreamEvent&) {});
+    fresh->SetStartFrames(200);
+    fresh->Reset(kSession);
+    const std::vector<float> audio(2 * 300, 8.0f);
+    fresh->Write(kSession, audio.data(), 120);
+    start(mixer, {fresh});
+    EXPECT_EQ(mix(mixer, 150, true), std::vector<int>(150, 0));
+    EXPECT_FALSE(fresh->IsPlaying());
+    fresh->Write(kSession, audio.data(), 80);
+    EXPECT_TRUE(mixer.NeedsRemix());
+    EXPECT_EQ(mix(mixer, 150, true), std::vector<int>(150, 8));
+
+    cStreamMixer other{[] {}};
+    auto whole = streamOf(4, 60);
+    whole->SetStartFrames(200);
+    start(other, {whole});
+    std::vector<int> heard(60, 4);
+    heard.resize(150, 0);
+    EXPECT_EQ(mix(other, 150, true), heard);
+}
+
 // The mix is written whole over what the output's buffer held: where no stream plays, or a
 // stream has ended, it is silent, whichever stream ends first.
 TEST_F(StreamRemixTest, TheMixLeavesNothingOfWhatTheBufferHeld) {
