@@ -22,6 +22,9 @@ using BenchSupport::waitFor;
 namespace {
 
 constexpr quint16 kControlPort = 16979;
+// How long the server leaves a sink idle before it suspends it: a desktop's default is a few
+// seconds; a second is enough for a fresh program's first break to find it awake.
+constexpr int kSuspendAfterSeconds = 1;
 constexpr int kStartMs = NetworkProgramUnderTest::kStartMs;
 using ColdBreakPlay::kMaxGoalMs;
 using ColdBreakPlay::kMedianGoalMs;
@@ -39,6 +42,7 @@ QDateTime firstBreak() {
 struct Run {
     HeardSound Heard;
     qint64 GoNs = 0;
+    bool SinkSuspendedAtGo = false;
     QString Why;
 };
 
@@ -51,8 +55,10 @@ Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
         {"General/GUID", "{BENCH-COLD}"},
         {"Network/MasterMode", "1"},
         {"Network/MasterTavrinControlPort", QString::number(kControlPort)}};
-    if (!program.makeProfile(NetworkProgramUnderTest::shortDemo("Bench", firstBreak()), keys) ||
-        !BenchTone::WriteOverCarts(program.root())) {
+    DemoProfile::Options demo;
+    demo.ProfileName = QStringLiteral("Bench");
+    demo.FirstBreak = firstBreak();
+    if (!program.makeProfile(demo, keys) || !BenchTone::WriteOverCarts(program.root())) {
         run.Why = QStringLiteral("the profile could not be made");
         return run;
     }
@@ -75,6 +81,7 @@ Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
                   QString::fromLocal8Bit(program.process().readAllStandardError());
         return run;
     }
+    run.SinkSuspendedAtGo = SinkControl::State() == QLatin1String("SUSPENDED");
     run.GoNs = steadyNs();
     playout.send(QStringLiteral("LOG GO"));
     const qint64 heardByNs = run.GoNs + kHeardAfterNs;
@@ -99,6 +106,7 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
     }
     const bool keptAwake = sink == MonitorRecorder::Sink::KeptAwake;
     HeardStarts heard;
+    int suspendedAtGo = 0;
     for (int n = 0; n < runs; ++n) {
         if (!keptAwake && !PrivateSoundServer::WaitUntilSuspended()) {
             std::fprintf(stderr, "the sink did not suspend\n");
@@ -110,10 +118,15 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
             return std::nullopt;
         }
         heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
+        suspendedAtGo += run.SinkSuspendedAtGo ? 1 : 0;
     }
     std::printf("A fresh program's first LOG GO, sent as soon as its main window shows, to its "
-                "onset heard at the sink's monitor, %s, %d runs:\n",
-                keptAwake ? "the sink kept awake" : "the sink suspended", runs);
+                "onset heard at the sink's monitor, %s, %d runs (the sink suspended at %d of "
+                "the LOG GOs, awake at the others):\n",
+                keptAwake
+                    ? "the sink kept awake"
+                    : "the sink suspended when the program started, suspending after 1 s idle",
+                runs, suspendedAtGo);
     const BenchSupport::Spread spread =
         BenchSupport::printSpread("  LOG GO to the onset heard", heard.Ms(), "ms");
     heard.Print("  ");
@@ -131,7 +144,8 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
 namespace ColdBreakPlay {
 
 std::optional<bool> Measure(int runs) {
-    const PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe);
+    const PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe, {},
+                                    PrivateSoundServer::Use::ThisProcess, kSuspendAfterSeconds);
     if (!server.IsRunning() || SinkControl::State().isEmpty()) {
         std::fprintf(stderr, "no private PulseAudio server runs here\n");
         return std::nullopt;

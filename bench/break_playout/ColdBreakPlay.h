@@ -4,9 +4,12 @@
 
 // A fresh network program's first break, played as soon as its main window shows: the play-out
 // system's "LOG GO" on the program's control port to the first sample heard at the monitor of
-// the sink it plays to, on a private sound server. Each run starts the program anew, with its
-// sink suspended as a station's idle device is, or kept awake so that the onset is heard from its
-// first frame.
+// the sink it plays to, on a private sound server. Each run starts the program anew on the demo
+// profile (its carts' audio made the bench's tone), with its sink suspended as a station's idle
+// device is when the program restarts, on a server that suspends a sink only once it has been
+// idle a while, as a desktop's does (the program's device opening wakes it, and it is awake,
+// idle, when the first break comes); or with the sink kept awake, so that the onset is heard from
+// its first frame.
 namespace ColdBreakPlay {
 
 // Every break play of the bench, warm or cold, from the command to its first sample.

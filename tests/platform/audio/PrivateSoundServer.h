@@ -13,8 +13,10 @@
 // A sound server of the test's own: PulseAudio with a null sink in a private runtime folder,
 // where PulseAudio is installed. Without it the test uses whatever server the system has.
 // The sink suspends as soon as no stream plays, as a station's device does after a short
-// silence, so that every start after a pause starts it from suspended. A bench whose programs
-// each play to a device of their own names a sink for each (the first is the default); a
+// silence, so that every start after a pause starts it from suspended; or, as a desktop's
+// sound server does, once it has been idle for a given time, which a stream that opens (even
+// corked) begins anew, so that a program's first play after its start finds it awake. A bench whose
+// programs each play to a device of their own names a sink for each (the first is the default); a
 // program picks its sink by PULSE_SINK in its environment. A bench that watches the server at
 // work gives it what to add to its environment. The server becomes this process's own (and its
 // children's) unless asked to stand apart, as a server of another machine of a bench does:
@@ -31,7 +33,8 @@ public:
     enum class Use { ThisProcess, Apart };
 
     explicit PrivateSoundServer(const QStringList& sinkNames = {}, Sinks sinks = Sinks::Null,
-                                const QProcessEnvironment& added = {}, Use use = Use::ThisProcess) {
+                                const QProcessEnvironment& added = {}, Use use = Use::ThisProcess,
+                                int suspendAfterSeconds = 0) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !m_folder.isValid())
             return;
@@ -57,7 +60,8 @@ public:
                                              name.isEmpty() ? QStringLiteral("sink") : name) +
                                     named);
         }
-        arguments << QStringLiteral("-L") << QStringLiteral("module-suspend-on-idle timeout=0")
+        arguments << QStringLiteral("-L")
+                  << QStringLiteral("module-suspend-on-idle timeout=%1").arg(suspendAfterSeconds)
                   << QStringLiteral("-L")
                   << QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
                          socket;
