@@ -19,7 +19,7 @@ bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
         return false;
     if (!split.CanSaveBreak(breakTime, items))
         return fail(&split, Stage::Refused, QString());
-    m_entries.push_back({&split, split.GetCurrentBreakDate()});
+    m_entries.push_back({&split, split.ResumeFrom()});
     split.SetLogCopyInProgress(true);
     // Splits whose local copies are one file edit it in turn, each on what the one before made.
     const QString log = split.CurrentLogFileName();
@@ -44,7 +44,7 @@ bool cBreakSave::Commit() {
     m_entries.clear();
     for (const Entry& entry : saved) {
         entry.Split->SetLogCopyInProgress(false);
-        entry.Split->ReloadEditedLog(entry.Remembered);
+        entry.Split->ReloadEditedLog(entry.ResumeFrom);
     }
     return true;
 }

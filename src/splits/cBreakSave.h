@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class cSplit;
@@ -46,7 +47,8 @@ public:
 private:
     struct Entry {
         cSplit* Split = nullptr;
-        SDDateTime Remembered;
+        // The network's break before the save, where the split takes up again.
+        std::optional<SDDateTime> ResumeFrom;
     };
     bool fail(const cSplit* split, Stage at, const QString& description);
     const cSplit* splitNamedIn(const QString& description) const;

@@ -218,14 +218,7 @@ bool cSplit::KeepsPlayingBreak() const {
 }
 
 bool cSplit::DisplaySettings() {
-    // A split that has loaded no day yet has no date to return to either.
-    const auto unset = [](const SDDateTime& date) { return date.Seconds < 0.0f || date.Day <= 0; };
-    SDDateTime cueAt = GetCurrentBreakDate();
-    if (unset(cueAt))
-        cueAt = m_owner.GetCurrentBreakDate();
-    if (unset(cueAt))
-        cueAt = IDateTimeUtility::NowSD();
-
+    const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
     ISplitSettingsDialog* dialog = m_owner.GetLinks().SplitSettingsDialog;
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
@@ -233,7 +226,7 @@ bool cSplit::DisplaySettings() {
     const bool keep = KeepsPlayingBreak();
     UpdateSettings(!keep);
     if (!keep)
-        BreakCueSD(cueAt, false, true, true);
+        resumeAfterChange(resumeFrom, true);
     emit UpdateDisplay(true);
     return written;
 }

@@ -212,8 +212,13 @@ public:
     bool DisplayHeldForStart() const { return m_startDisplayHold.Held(); }
     void BreakReCueCurrent(bool updateDisplay);
     void BreakDump(bool updateDisplay);
-    // The last break before the current one becomes current.
-    void BreakCuePrevious(bool updateDisplay);
+    // The split's first break at or after the network's break becomes current (the break itself
+    // when the split holds it); without one no break is, so that the split never keeps one that
+    // the network has left behind. True when a break is current.
+    bool FollowNetworkBreak(const SDDateTime& networkBreak, bool forceSet, bool updateDisplay);
+    // No break is current: the player is emptied, and the split takes part in no break of the
+    // network until one is cued.
+    void HoldNoBreak(bool updateDisplay);
     // The log player or a cart-group player of this split really plays.
     bool IsAudioRunning() const;
     // As IsAudioRunning, counting only audio that mutes the source line.
@@ -239,9 +244,12 @@ public:
     // items; nothing, with the reason in error, when it cannot be read.
     std::optional<QByteArray> LogWithBreak(const QString& log, float breakTime,
                                            const LogItemsPtr& breakItems, QString& error) const;
-    // Once an edited log has taken its place: the day read again and the break that was current
-    // before (or the next one after its time) cued again.
-    void ReloadEditedLog(const SDDateTime& remembered);
+    // The network's break as it stands, where the split takes up again once its breaks change
+    // (cSplits::ResumeFrom).
+    std::optional<SDDateTime> ResumeFrom() const;
+    // Once an edited log has taken its place: the day read again and the split's first break at
+    // or after the network's break as it stood before the save cued again.
+    void ReloadEditedLog(const std::optional<SDDateTime>& resumeFrom);
     // The log player plays (or pauses) or a log copy runs: the log cannot be rewritten now.
     bool IsLogBusy() const;
 
@@ -315,7 +323,10 @@ private:
     void writeWaitingErrorLogLines();
 
     bool CopyNewLogFile(const QString& sourceFileName, const QString& destFileName);
-    void cueAfterReRead(const SDDateTime& kept, bool updateDisplay);
+    // Once the split's breaks changed (a re-read, a save, new settings) it takes up the network
+    // again from its break as it stood before the change (the clock, when it had none): its
+    // items are loaded when the item store answers, and no break is named meanwhile.
+    void resumeAfterChange(const std::optional<SDDateTime>& from, bool updateDisplay);
     // The breaks are read from the lines as they are converted, when a reader is given.
     bool copySource(QFile& source, QFile& destination, const FileStamp& sourceFile,
                     LogSourceCopy& made, LogBreakReader* reader);

@@ -301,11 +301,33 @@ void cSplit::BreakDump(bool updateDisplay) {
         BreakClear(true, updateDisplay);
 }
 
-void cSplit::BreakCuePrevious(bool updateDisplay) {
-    debugLine(QStringLiteral("BreakCuePrevious"));
-    BreakClear(true, false);
-    float before = m_currentBreakDate.Seconds - 0.01f;
-    BreakCueIndex(GetLastBreakIndexByTime(before), false, updateDisplay);
+bool cSplit::FollowNetworkBreak(const SDDateTime& networkBreak, bool forceSet, bool updateDisplay) {
+    if (BreakCueSD(networkBreak, false, forceSet, updateDisplay))
+        return true;
+    HoldNoBreak(updateDisplay);
+    return false;
+}
+
+void cSplit::HoldNoBreak(bool updateDisplay) {
+    if (m_currentBreakIndex == 0 && m_currentBreakDate.Seconds < 0.0f &&
+        m_currentBreak->Count() == 0)
+        return;
+    debugLine(QStringLiteral("HoldNoBreak"));
+    m_currentBreakIndex = 0;
+    m_currentBreakDate.Seconds = -1.0f;
+    BreakClear(true, updateDisplay);
+}
+
+void cSplit::resumeAfterChange(const std::optional<SDDateTime>& from, bool updateDisplay) {
+    const bool waits = m_owner.CartsWait();
+    if (waits)
+        HoldNoBreak(updateDisplay);
+    const std::int32_t day = m_currentBreakDate.Day;
+    m_owner.WhenCartsAnswer([this, from, waits, day, updateDisplay] {
+        // While the work waited the start's cue may have given the network its break.
+        const std::optional<SDDateTime> at = from || !waits ? from : m_owner.ResumeFrom();
+        FollowNetworkBreak(at.value_or(cSplits::ClockBreak(day)), true, updateDisplay);
+    });
 }
 
 bool cSplit::isCartGroupSlotPlaying(int slot, bool mutingOnly) const {

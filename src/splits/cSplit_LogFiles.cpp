@@ -166,6 +166,7 @@ bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
         m_currentLogFileName.isEmpty())
         return false;
     const SDDateTime kept = m_currentBreakDate;
+    const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
 
     struct Pass {
         QString source;
@@ -200,35 +201,11 @@ bool cSplit::CheckForUpdatedLogFile(bool importAndRead, bool updateDisplay) {
             continue;
         result = true;
         if (importAndRead && LoadLogFile()) {
-            cueAfterReRead(kept, updateDisplay);
+            resumeAfterChange(resumeFrom, updateDisplay);
             m_owner.NotifyMasterBreaksChanged(m_splitNumber);
         }
     }
     return result;
-}
-
-// The kept break again when the new log still holds it; otherwise what was cued is cleared and
-// ejected, and the first break at or after the kept time is cued. With no break kept, a later
-// day starts at its first break and today at the clock.
-void cSplit::cueAfterReRead(const SDDateTime& kept, bool updateDisplay) {
-    SDDateTime cueAt = kept;
-    if (cueAt.Seconds < 0.0f) {
-        const SDDateTime now = IDateTimeUtility::NowSD();
-        float from = kept.Day > now.Day ? 0.0f : now.Seconds;
-        cueAt.Seconds = GetBreakTime(GetFirstBreakIndexByTime(from));
-    }
-    m_currentBreakIndex = 0;
-    if (cueAt.Seconds >= 0.0f && BreakCueSD(cueAt, true, true, updateDisplay))
-        return;
-    BreakClear(true, false);
-    if (kept.Seconds < 0.0f)
-        return;
-    if (BreakCueSD(kept, false, true, updateDisplay))
-        return;
-    // Nothing left at or after it: no break is cued, and the day stays at the kept time.
-    m_currentBreakDate.Seconds = kept.Seconds;
-    if (updateDisplay)
-        emit UpdateDisplay(false);
 }
 
 bool cSplit::CopyNewLogFile(const QString& sourceFileName, const QString& destFileName) {

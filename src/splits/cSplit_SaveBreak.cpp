@@ -7,6 +7,7 @@
 #include "PlayerCodes.h"
 #include "bwGeneral.h"
 #include "cBreakSave.h"
+#include "cSplits.h"
 
 #include <QFile>
 
@@ -98,12 +99,13 @@ std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float bre
     return edited;
 }
 
-void cSplit::ReloadEditedLog(const SDDateTime& remembered) {
+std::optional<SDDateTime> cSplit::ResumeFrom() const {
+    return m_owner.ResumeFrom();
+}
+
+void cSplit::ReloadEditedLog(const std::optional<SDDateTime>& resumeFrom) {
     LoadLogFile();
-    float time = remembered.Seconds;
-    const std::int16_t index = GetFirstBreakIndexByTime(time);
-    if (index > 0)
-        BreakCueIndex(index, true, true);
+    resumeAfterChange(resumeFrom, true);
 }
 
 bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {

@@ -1,5 +1,6 @@
 #include "cSplits.h"
 
+#include "IDateTimeUtility.h"
 #include "ISplitDisplay.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
@@ -132,9 +133,8 @@ float cSplits::GetFirstBreakTimeByTime(float earliestTime,
     return times.isEmpty() ? -1.0f : *std::min_element(times.cbegin(), times.cend());
 }
 
-float cSplits::GetLastBreakTimeByTime(float latestTime) const {
-    const QList<float> times =
-        breakTimesFound(latestTime, &cSplit::GetLastBreakIndexByTime, std::nullopt);
+float cSplits::GetLastBreakTimeByTime(float latestTime, std::optional<std::int32_t> onDay) const {
+    const QList<float> times = breakTimesFound(latestTime, &cSplit::GetLastBreakIndexByTime, onDay);
     return times.isEmpty() ? -1.0f : *std::max_element(times.cbegin(), times.cend());
 }
 
@@ -161,6 +161,20 @@ SDDateTime cSplits::GetCurrentBreakDate() const {
             kept = date;
     }
     return kept;
+}
+
+std::optional<SDDateTime> cSplits::heldNetworkBreak() const {
+    const SDDateTime network = GetCurrentBreakDate();
+    return network.Day > 0 ? std::optional<SDDateTime>(network) : std::nullopt;
+}
+
+std::optional<SDDateTime> cSplits::ResumeFrom() const {
+    return m_logChecks > 0 ? m_breakBeforeCheck : heldNetworkBreak();
+}
+
+SDDateTime cSplits::ClockBreak(std::int32_t day) {
+    const SDDateTime now = IDateTimeUtility::NowSD();
+    return {day, day > now.Day ? 0.0f : now.Seconds};
 }
 
 // A split's entry of a per-split array; a change is told to the logging panel.

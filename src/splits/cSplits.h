@@ -72,12 +72,19 @@ public:
     // day is onDay (the mirror: the latest at or before it); -1 when none.
     float GetFirstBreakTimeByTime(float earliestTime,
                                   std::optional<std::int32_t> onDay = std::nullopt) const;
-    float GetLastBreakTimeByTime(float latestTime) const;
+    float GetLastBreakTimeByTime(float latestTime,
+                                 std::optional<std::int32_t> onDay = std::nullopt) const;
     // The network's current break: the earliest current break of the splits that hold a day's
     // breaks and have one of them current; Day 0 and Seconds -1 when none has one.
     SDDateTime GetCurrentBreakDate() const;
     // Whether a split holds that day's log read, whether or not one of its breaks is current.
     bool HoldsLogOfDay(std::int32_t day) const;
+    // Where a split whose breaks changed (a re-read, a save, new settings) takes up the network
+    // again: the network's current break, as it stood when the check of the logs that runs
+    // began; nothing when the network has none.
+    std::optional<SDDateTime> ResumeFrom() const;
+    // Without a break of the network, the clock's place in that day: the start of a later day.
+    static SDDateTime ClockBreak(std::int32_t day);
 
     const AudioEngine& Engine() const { return m_engine; }
     void SetEngine(const AudioEngine& engine) {
@@ -89,6 +96,8 @@ public:
     // questions at once, in turn with the commands held until then (see heldUntilCartsAnswer):
     // at a large catalogue the store's first read goes on for a while after the start.
     void WhenCartsAnswer(std::function<void()> work);
+    // Whether work given now would wait for the store.
+    bool CartsWait() const;
     // What still waits for the store is dropped, and nothing waits from now on: the program is
     // letting the splits go.
     void DropWorkWaitingForCarts() { m_whenCartsAnswer.Drop(); }
@@ -282,6 +291,8 @@ private:
         cSplits& m_owner;
     };
     int m_logChecks = 0;
+    // The network's break when the outermost check began.
+    std::optional<SDDateTime> m_breakBeforeCheck;
     template <typename T>
     void setSplitLoggingState(std::array<T, kMaxSplits>& states, std::int16_t splitNumber,
                               const T& state);
@@ -321,6 +332,13 @@ private:
     void switchLinesBack(const AudioRunning& running);
     bool isOnAir() const;
     bool cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool forceSet) const;
+    // Every split cues the break (with exactTime false, its first at or after it); once one has,
+    // the others take their first break after it, or none: no split keeps a break that the
+    // network left behind. A cue that no split could make changes nothing. True when a split
+    // cued it.
+    bool cueNetworkBreak(const SDDateTime& target, bool exactTime, bool forceSet);
+    // The network's current break; nothing when no split has one.
+    std::optional<SDDateTime> heldNetworkBreak() const;
     void markSplitsHoldingBreak(const SDDateTime& breakDate);
     void updateDisplays(bool jumpToCurrentBreak);
     // A split's window shows the break that started in it (cSplit::StartShown).

@@ -43,8 +43,12 @@ void cSplits::WhenCartsAnswer(std::function<void()> work) {
     m_whenCartsAnswer.Run(m_engine.PlayoutAudio, std::move(work));
 }
 
+bool cSplits::CartsWait() const {
+    return m_whenCartsAnswer.Waits(m_engine.PlayoutAudio);
+}
+
 bool cSplits::heldUntilCartsAnswer(const QString& command, std::function<void()> run) {
-    if (!m_profileLoaded || !m_whenCartsAnswer.Waits(m_engine.PlayoutAudio))
+    if (!m_profileLoaded || !CartsWait())
         return false;
     WriteDebugLog(command + QStringLiteral(" waits until the item store answers"));
     m_whenCartsAnswer.Run(m_engine.PlayoutAudio, std::move(run));
@@ -148,6 +152,22 @@ void cSplits::markSplitsHoldingBreak(const SDDateTime& breakDate) {
         if (split.LogStatus() == PlayerCodes::kStatusEmpty)
             split.BreakCueCurrentIntoPlayer();
     }
+}
+
+bool cSplits::cueNetworkBreak(const SDDateTime& target, bool exactTime, bool forceSet) {
+    std::array<bool, kMaxSplits> cued{};
+    bool anyCued = false;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        cued[size_t(i - 1)] = Split(i)->BreakCueSD(target, exactTime, forceSet, false);
+        anyCued = anyCued || cued[size_t(i - 1)];
+    }
+    for (int i = 1; i <= m_numberSplits && anyCued; ++i) {
+        if (!cued[size_t(i - 1)]) {
+            WriteDebugLog(QStringLiteral("Split %1 does not hold the break").arg(i));
+            Split(i)->FollowNetworkBreak(target, forceSet, false);
+        }
+    }
+    return anyCued;
 }
 
 // Windows that do not exist are passed over.
@@ -315,7 +335,7 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
         WriteDebugLog(QStringLiteral("Exit : No current break"));
         return true;
     }
-    const float later = GetFirstBreakTimeByTime(next.Seconds + kJustAfter);
+    const float later = GetFirstBreakTimeByTime(next.Seconds + kJustAfter, next.Day);
     if (later < 0.0f) {
         BreakCueFirstOfDay(next.Day + 1, notifyNetwork);
         return true;
@@ -323,8 +343,7 @@ bool cSplits::BreakCueNext(bool notifyNetwork) {
     next.Seconds = later;
     sendToNetwork(notifyNetwork, QStringLiteral("LOG CUE ") + bwGeneral::FormatISODateTime(next) +
                                      QStringLiteral(",0"));
-    for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->BreakCueSD(next, true, false, false);
+    cueNetworkBreak(next, true, false);
     updateDisplays(true);
     return true;
 }
@@ -362,8 +381,16 @@ bool cSplits::BreakCuePrevious(bool notifyNetwork, std::int32_t commReference) {
     if (m_logRunning || LogStatus() == PlayerCodes::kStatusPlaying)
         BreakDump(false, false, 0);
     sendToNetwork(notifyNetwork, QStringLiteral("LOG PREVIOUS"));
-    for (int i = 1; i <= m_numberSplits; ++i)
-        Split(i)->BreakCuePrevious(false);
+    // The network steps back to its last break before the current one, whichever split holds
+    // it; at the day's first break it stays there, loaded afresh, so that the break still plays.
+    const std::optional<SDDateTime> current = heldNetworkBreak();
+    if (current) {
+        SDDateTime previous = *current;
+        const float earlier = GetLastBreakTimeByTime(current->Seconds - kJustAfter, current->Day);
+        if (earlier >= 0.0f)
+            previous.Seconds = earlier;
+        cueNetworkBreak(previous, true, true);
+    }
     updateDisplays(true);
     return true;
 }
@@ -417,11 +444,10 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
                 m_queuedBreak = kNoBreak; // this cue replaces it
                 BreakDump(false, false, 0);
             }
-            const SDDateTime breakDate = sdBreak;
             // The windows are drawn once every split holds the cue: a window drawn while a
             // split after its own still held the day before would line up with that day's breaks.
-            for (int i = 1; i <= m_numberSplits; ++i)
-                result = Split(i)->BreakCueSD(breakDate, exactTime, forceSet, false) || result;
+            const SDDateTime breakDate = sdBreak;
+            result = cueNetworkBreak(breakDate, exactTime, forceSet);
             m_queuedBreak = kNoBreak;
             if (updateDisplay)
                 updateDisplays(true);
@@ -461,6 +487,8 @@ bool cSplits::CheckForUpdatedLogFile(bool importAndRead) {
 }
 
 cSplits::LogCheck::LogCheck(cSplits& owner) : m_owner(owner) {
+    if (m_owner.m_logChecks == 0)
+        m_owner.m_breakBeforeCheck = m_owner.heldNetworkBreak();
     ++m_owner.m_logChecks;
 }
 

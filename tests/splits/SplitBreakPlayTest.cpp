@@ -50,16 +50,26 @@ TEST_F(SplitBreakPlay, CueByDateAndTime) {
     EXPECT_EQ(split().GetCurrentBreakDate().Day, logDay() + 1);
 }
 
-TEST_F(SplitBreakPlay, PreviousOnTheFirstBreakLeavesItCleared) {
-    EXPECT_TRUE(split().BreakCueSD(at(10, 0), true, false, false));
-    split().BreakCuePrevious(false);
-    EXPECT_EQ(split().GetCurrentBreakDate(), at(9, 30));
-    EXPECT_EQ(split().CurrentBreak()->Count(), 1);
-
-    split().BreakCuePrevious(false);
-    EXPECT_EQ(split().CurrentBreak()->Count(), 0);
-    EXPECT_EQ(split().GetCurrentBreakIndex(), 1);
-    EXPECT_EQ(split().GetCurrentBreakDate(), at(9, 30));
+// A split follows the network's break: the break itself, else its own next one, else none, so
+// that it never keeps a break the network has left behind.
+TEST_F(SplitBreakPlay, FollowingTheNetworksBreakTakesTheSameOrTheNextOrNone) {
+    const struct {
+        const char* name;
+        SDDateTime network;
+        float current; // -1: none
+    } cases[] = {
+        {"the split holds it", at(10, 0), float(10 * 3600)},
+        {"a break of another split between the split's own", at(9, 45), float(10 * 3600)},
+        {"a break after the split's last", at(11, 0), -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(split().BreakCueSD(at(9, 30), true, true, false));
+        EXPECT_EQ(split().FollowNetworkBreak(c.network, false, false), c.current >= 0.0f);
+        EXPECT_EQ(split().GetCurrentBreakDate(), (SDDateTime{logDay(), c.current}));
+        EXPECT_EQ(split().GetCurrentBreakIndex(), c.current >= 0.0f ? 2 : 0);
+        EXPECT_EQ(split().CurrentBreak()->Count(), c.current >= 0.0f ? 1 : 0);
+    }
 }
 
 TEST_F(SplitBreakPlay, DumpEmptiesOnlyABreakThatIsInThePlayer) {
