@@ -29,6 +29,8 @@ public:
     // Until a read has begun and is held.
     void WaitUntilHeld() const { m_step.WaitUntilHeld(); }
     void Go() const { m_step.Go(); }
+    // A read is held now: whatever was asked meanwhile came back without waiting for it.
+    bool Holding() const { return m_step.Holding(); }
 
 private:
     HeldStep m_step;

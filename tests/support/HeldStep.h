@@ -17,10 +17,14 @@ public:
 
     // On the held thread: says the step has begun and waits.
     void Pass() const {
+        ++m_state->Waiting;
         if (!m_state->Begun.exchange(true))
             m_state->BegunPromise.set_value();
         m_state->GoFuture.wait_for(m_state->Longest);
+        --m_state->Waiting;
     }
+    // Whether a thread waits in the step now: nobody who waited for it came back meanwhile.
+    bool Holding() const { return m_state->Waiting > 0; }
     // Until the step has begun and is held.
     void WaitUntilHeld() const { m_state->BegunFuture.wait(); }
     void Go() const {
@@ -31,6 +35,7 @@ public:
 private:
     struct State {
         std::chrono::milliseconds Longest{0};
+        std::atomic<int> Waiting = 0;
         std::atomic<bool> Begun = false;
         std::promise<void> BegunPromise;
         std::shared_future<void> BegunFuture = BegunPromise.get_future().share();

@@ -8,8 +8,7 @@
 #include <QString>
 
 #include <functional>
-#include <future>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +37,8 @@ public:
     using ListCarts = std::function<std::vector<CartListing>(const IniText&)>;
 
     CatalogueReadAhead(WatchedFile file, ReadText readText, ListCarts listCarts);
-    // Waits for the read's thread.
+    // Waits for nothing: a read still going ends on its own thread, lists no carts once its
+    // text is read, and tells nobody; a program that ends meanwhile does not wait for it.
     ~CatalogueReadAhead();
     CatalogueReadAhead(const CatalogueReadAhead&) = delete;
     CatalogueReadAhead& operator=(const CatalogueReadAhead&) = delete;
@@ -60,20 +60,14 @@ public:
     void WhenTextRead(std::function<void()> read);
 
 private:
-    void run(WatchedFile file, const ReadText& readText, const ListCarts& listCarts);
-    void readTextStep(WatchedFile file, const ReadText& readText);
+    // What the read's thread shares with the asking one; it lives as long as either needs it.
+    struct State;
+    static void run(const std::shared_ptr<State>& state, WatchedFile file, const ReadText& readText,
+                    const ListCarts& listCarts);
     // Sets the step's flag and calls what waits for it.
-    void stepDone(bool& done, std::function<void()>& whenDone);
-    void whenDone(const bool& done, std::function<void()>& whenDone, std::function<void()> call);
+    static void stepDone(State& state, bool State::*done, std::function<void()> State::*whenDone);
+    void whenDone(bool State::*done, std::function<void()> State::*whenDone,
+                  std::function<void()> call);
 
-    std::optional<CatalogueText> m_text; // set before m_textRead is
-    std::vector<CartListing> m_carts;    // set before m_done is
-    std::promise<void> m_textReadPromise;
-    std::shared_future<void> m_textRead = m_textReadPromise.get_future().share();
-    mutable std::mutex m_stepsGuard;
-    bool m_textDone = false;
-    std::function<void()> m_whenTextRead;
-    bool m_listed = false;
-    std::function<void()> m_whenListed;
-    std::future<void> m_done; // last: begun once everything it uses is made
+    std::shared_ptr<State> m_state;
 };

@@ -77,7 +77,8 @@ cCartCatalogue::cCartCatalogue(QString path)
     adopt(takeEarlyRead(m_path));
 }
 
-// A read ahead still going is waited for.
+// A read ahead still going is let go, not waited for: a program that ends during the first read
+// of a large catalogue ends at once.
 cCartCatalogue::~cCartCatalogue() = default;
 
 void cCartCatalogue::ReadAhead() {
@@ -114,7 +115,7 @@ void cCartCatalogue::adopt(std::unique_ptr<CatalogueReadAhead> read) {
     });
 }
 
-// One never taken is waited for at exit.
+// One never taken is let go at exit, as a catalogue lets its own go.
 std::map<QString, std::unique_ptr<CatalogueReadAhead>>& cCartCatalogue::earlyReads() {
     static std::map<QString, std::unique_ptr<CatalogueReadAhead>> reads;
     return reads;

@@ -115,6 +115,6 @@ private:
     mutable bool m_readable = false;
     // A replacement holds a change not yet in place; when it began.
     mutable std::optional<qint64> m_uncommittedSinceNs;
-    // Last: its thread may post to the listing signal until it ends.
+    // Last: its thread may post to the listing signal until it is let go, first.
     mutable std::unique_ptr<CatalogueReadAhead> m_readAhead;
 };

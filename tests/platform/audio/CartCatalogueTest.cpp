@@ -633,6 +633,26 @@ TEST(CartCatalogue, SaysWhenOneCartIsAnsweredAtOnce) {
     listing.Go();
 }
 
+// A program that ends while the first read is still reading ends at once: the catalogue lets the
+// read go, and nobody is told of it once the catalogue is gone.
+TEST(CartCatalogue, GoesWithoutWaitingForItsFirstRead) {
+    TestFiles::write(cataloguePath(), kThreeCarts);
+    TestFiles::waitUntilSettled(cataloguePath());
+    HeldCatalogueText text;
+    HeldCatalogueListing listing;
+    {
+        cCartCatalogue catalogue(cataloguePath());
+        catalogue.ReadAhead();
+        text.WaitUntilHeld();
+    }
+    EXPECT_TRUE(text.Holding()) << "the catalogue waited for its read";
+    text.Go();
+    // The read ends on its own thread with the catalogue gone: it lists nothing and posts to
+    // nothing.
+    QCoreApplication::processEvents();
+    listing.Go();
+}
+
 struct TitledCatalogue {
     const char* what;
     QByteArray file;
