@@ -11,7 +11,8 @@
 BreakLengthsRangeJob::BreakLengthsRangeJob(std::unique_ptr<BreakLengthsRange> range,
                                            const QString& keyword, std::function<bool()> wanted,
                                            QObject* parent)
-    : QObject(parent), m_range(std::move(range)), m_answer(keyword), m_wanted(std::move(wanted)) {
+    : HeldAnswer(parent), m_range(std::move(range)), m_answer(keyword),
+      m_wanted(std::move(wanted)) {
     // A timer rather than a posted call: the event loop looks at the sockets before it fires.
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "HeldAnswer.h"
+
 #include <QString>
 #include <QTimer>
 
@@ -12,7 +13,7 @@ class BreakLengthsRange;
 // Makes the answer to a range of break lengths, "<keyword>,<dt>|<shortest>|<longest>,...": reads
 // the range and writes the answer in slices of at most kSliceMs, the event loop running between
 // them, so that a year of log files does not keep the other peers waiting for their answers.
-class BreakLengthsRangeJob : public QObject {
+class BreakLengthsRangeJob : public HeldAnswer {
     Q_OBJECT
 public:
     static constexpr qint64 kSliceMs = 5;
@@ -29,7 +30,7 @@ public:
 
     void Start();
     // No slice is read from now on, and neither signal comes.
-    void Cancel();
+    void Cancel() override;
 
 signals:
     void Answered(const QString& answer);

@@ -1,6 +1,6 @@
 #include "HeldSources.h"
 
-#include "BreakLengthsRangeJob.h"
+#include "HeldAnswer.h"
 #include "LinkChannel.h"
 
 HeldSources::HeldSources(LineHandler handler) : m_handler(std::move(handler)) {}
@@ -14,7 +14,7 @@ bool HeldSources::IsHeld(std::int32_t source) const {
     return m_held.count(source) > 0;
 }
 
-void HeldSources::Hold(std::int32_t source, LinkChannel* channel, BreakLengthsRangeJob* job) {
+void HeldSources::Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* job) {
     Held& held = m_held[source];
     endJob(held);
     held.channel = channel;

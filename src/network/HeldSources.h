@@ -8,13 +8,13 @@
 #include <functional>
 #include <map>
 
-class BreakLengthsRangeJob;
+class HeldAnswer;
 class LinkChannel;
 
-// Sources whose answer takes many turns of the event loop (a long range of break lengths). While
-// it is made, the source's link reads no further and the lines that source had already sent wait
-// here, so that its answers keep the order of its questions; other sources are answered
-// meanwhile.
+// Sources whose answer takes many turns of the event loop (a long range of break lengths, an
+// answer that waits for the item store). While it is made, the source's link reads no further
+// and the lines that source had already sent wait here, so that its answers keep the order of
+// its questions; other sources are answered meanwhile.
 class HeldSources {
 public:
     using LineHandler = std::function<void(std::int32_t source, const QString& line)>;
@@ -26,7 +26,7 @@ public:
 
     bool IsHeld(std::int32_t source) const;
     // The source's link reads nothing more until Release or Drop, which also end the job.
-    void Hold(std::int32_t source, LinkChannel* channel, BreakLengthsRangeJob* job);
+    void Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* job);
     // A line of a held source, handled once the source is released.
     void Keep(std::int32_t source, const QString& line);
     // The answer went, or nobody waits for it (the source has gone): the job ends, the kept
@@ -37,7 +37,7 @@ public:
 private:
     struct Held {
         QPointer<LinkChannel> channel;
-        QPointer<BreakLengthsRangeJob> job;
+        QPointer<HeldAnswer> job;
         QStringList lines;
     };
     static void endJob(const Held& held);

@@ -4,6 +4,9 @@
 
 #include "Clock.h"
 #include "bwGeneral.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "cSplits.h"
 
 #include <algorithm>
 #include <climits>

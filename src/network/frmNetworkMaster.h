@@ -190,9 +190,13 @@ private:
     bool processLogQuery(const NetworkLine& line, std::int32_t sourceReference);
     bool processCartGroupQuery(const NetworkLine& line, std::int32_t sourceReference);
     // Reads the range between turns of the event loop and then answers; the source's later lines
-    // wait for the answer.
+    // wait for the answer, and the reading for the item store's answers.
     void answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange> range, const QString& keyword,
                                  std::int32_t sourceReference);
+    // A question whose answer asks the item store about single carts, asked before the store can
+    // answer: the source waits, held, and answer() is made in its turn once the store answers,
+    // so that the main thread never waits for the store's first read. True when it waits.
+    bool answerWhenCartsAnswer(std::int32_t sourceReference, std::function<void()> answer);
     bool processLogCommand(const NetworkLine& line, std::int32_t sourceReference);
     bool processCartGroupCommand(const NetworkLine& line, std::int32_t sourceReference);
     // The older underscore command set; known tells whether the first word is one of it.

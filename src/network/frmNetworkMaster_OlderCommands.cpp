@@ -111,10 +111,19 @@ bool frmNetworkMaster::processOlderCommand(const NetworkLine& line, std::int32_t
         return SendMessageToNetwork(QStringLiteral("SERVICE_NAME ") + first->SplitName(),
                                     sourceReference, false);
     }
+    // A length asked before the item store answers is answered once it does.
+    const auto answeredLater = [&] {
+        return answerWhenCartsAnswer(sourceReference, [=, this] {
+            bool older = false;
+            processOlderCommand(line, sourceReference, older);
+        });
+    };
     if (line.FirstIs("GET_BREAK_LENGTH")) {
         const std::optional<std::int32_t> day = ProtocolText::Int32Of(line.SecondWord);
         if (!day)
             return false;
+        if (answeredLater())
+            return true;
         // Without a day the current break's day is meant; the seconds stay those asked for.
         SDDateTime moment{*day, static_cast<float>(NetworkLine::NumberOf(line.ParameterText))};
         if (*day < 1)
@@ -133,6 +142,8 @@ bool frmNetworkMaster::processOlderCommand(const NetworkLine& line, std::int32_t
         const std::optional<std::int16_t> group = ProtocolText::Int16Of(line.SecondWord);
         if (!group)
             return false;
+        if (answeredLater())
+            return true;
         float shortest = 0.0f;
         float longest = 0.0f;
         CG::Length(*m_splits, *group, shortest, longest, false);
@@ -148,6 +159,8 @@ bool frmNetworkMaster::processOlderCommand(const NetworkLine& line, std::int32_t
                                          true, QStringLiteral(" ")));
         if (!group || *group < 1 || *group > cSettings::kNumberCartGroups)
             return false;
+        if (answeredLater())
+            return true;
         const auto number = static_cast<std::int16_t>(*group);
         float shortest = 0.0f;
         float longest = 0.0f;

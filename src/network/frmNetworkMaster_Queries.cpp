@@ -2,6 +2,7 @@
 
 #include "BreakLengthsRange.h"
 #include "BreakLengthsRangeJob.h"
+#include "CartsAnswerWait.h"
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
 #include "LinkChannel.h"
@@ -98,6 +99,9 @@ bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sou
         SDDateTime moment;
         if (!ProtocolText::ReadDateTime(line.Parameters[1], moment))
             return false;
+        if (answerWhenCartsAnswer(sourceReference,
+                                  [=, this] { processLogQuery(line, sourceReference); }))
+            return true;
         float shortestLength = 0.0f;
         float longestLength = 0.0f;
         m_splits->GetBreakLengths(moment, shortestLength, longestLength);
@@ -112,6 +116,9 @@ bool frmNetworkMaster::processLogQuery(const NetworkLine& line, std::int32_t sou
     const QString listKeyword = isShortForm(keyword) ? QStringLiteral("SET LOG BLS")
                                                      : QStringLiteral("SET LOG BREAKLENGTHS");
     if (NetworkLine::KeywordIsOneOf(keyword, {"BLS", "BREAKLENGTHS"})) {
+        if (answerWhenCartsAnswer(sourceReference,
+                                  [=, this] { processLogQuery(line, sourceReference); }))
+            return true;
         QString answer = listKeyword;
         for (qsizetype i = 1; i < line.Parameters.size(); ++i) {
             SDDateTime moment;
@@ -161,7 +168,35 @@ void frmNetworkMaster::answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange
     connect(job, &BreakLengthsRangeJob::Abandoned, this,
             [this, sourceReference] { m_heldSources.Release(sourceReference); });
     m_heldSources.Hold(sourceReference, channel, job);
-    job->Start();
+    if (m_splits)
+        m_splits->WhenCartsAnswer([job = QPointer<BreakLengthsRangeJob>(job)] {
+            if (job)
+                job->Start();
+        });
+    else
+        job->Start();
+}
+
+bool frmNetworkMaster::answerWhenCartsAnswer(std::int32_t sourceReference,
+                                             std::function<void()> answer) {
+    if (!m_splits || !m_splits->CartsWait())
+        return false;
+    bwGeneral::WriteDebugLog(QStringLiteral("The answer waits until the item store answers"));
+    auto* wait = new CartsAnswerWait(this);
+    LinkChannel* channel = sourceChannel(sourceReference);
+    if (channel)
+        m_heldSources.Hold(sourceReference, channel, wait);
+    const bool held = channel != nullptr;
+    wait->Start(*m_splits, [this, sourceReference, held, asker = QPointer<LinkChannel>(channel),
+                            answer = std::move(answer)] {
+        // A source with a link is answered only while the link that asked is still its own.
+        if (held && (!asker || sourceChannel(sourceReference) != asker))
+            return;
+        answer();
+        if (held)
+            m_heldSources.Release(sourceReference);
+    });
+    return true;
 }
 
 bool frmNetworkMaster::processCartGroupQuery(const NetworkLine& line,
@@ -191,6 +226,12 @@ bool frmNetworkMaster::processCartGroupQuery(const NetworkLine& line,
         }
     }
 
+    // A single form that names no group sends nothing, before the store answers as after.
+    if (!list && groups.isEmpty())
+        return false;
+    if (answerWhenCartsAnswer(sourceReference,
+                              [=, this] { processCartGroupQuery(line, sourceReference); }))
+        return true;
     const auto fields = [&](std::int16_t group, const QString& separator) {
         float shortestLength = 0.0f;
         float longestLength = 0.0f;

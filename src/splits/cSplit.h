@@ -201,6 +201,9 @@ public:
     // after it), opening its day first when needed.
     bool BreakCueSD(const SDDateTime& sdBreakDate, bool exactTime, bool forceSet,
                     bool updateDisplay);
+    // Whether BreakCueSD would find the break: in the day's breaks when that day is read, else
+    // in the day's log file. Nothing is read into the split, and no audio item is looked up.
+    bool WouldFindBreak(const SDDateTime& sdBreakDate, bool exactTime) const;
     // Loads the current break afresh: its audio items looked up again, the play-out flags clear.
     void BreakLoadCurrent(bool updateDisplay);
     // Puts the current break's audio into the log player, time-stretched when asked, and cues it.

@@ -356,6 +356,19 @@ qint64 cSplit::GetFirstBreakFromFileNo(QIODevice& logFile, float& adBreakTime) c
     }
 }
 
+bool cSplit::WouldFindBreak(const SDDateTime& sdBreakDate, bool exactTime) const {
+    if (sdBreakDate.Day < 0)
+        return false;
+    float time = sdBreakDate.Seconds;
+    if (sdBreakDate.Day == m_currentBreakDate.Day)
+        return exactTime ? GetBreakIndexByTime(time) > 0 : GetFirstBreakIndexByTime(time) > 0;
+    const QString fileName = existingLogOfDay(sdBreakDate.Day);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return GetFirstBreakFromFileNo(file, time) > 0 && (!exactTime || time == sdBreakDate.Seconds);
+}
+
 LogItemsPtr cSplit::GetFirstBreakFromFile(std::int32_t breakDate, float& breakTime) {
     if (breakDate <= 0)
         return nullptr;

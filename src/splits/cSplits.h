@@ -123,7 +123,8 @@ public:
     ISplitDisplay* SplitDisplay(int splitNumber) const;
 
     // Break transport on all splits. commReference names the connection a command came from.
-    // A command that waits for the item store (heldUntilCartsAnswer) answers true.
+    // A command that waits for the item store (heldUntilCartsAnswer) answers true; a cue by
+    // date answers whether it will find the break.
     bool BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference);
     // True when a split started the break.
     bool BreakPlay(bool notifyNetwork, std::int32_t commReference);
@@ -163,7 +164,8 @@ public:
     // Cart groups on all splits, always in the same slot (1 or 2) of every split. The
     // transport members return false before a profile is loaded and for a group outside 1..400.
     // Play is true when the group started in at least one split. A command that waits for
-    // the item store (heldUntilCartsAnswer) answers true.
+    // the item store (heldUntilCartsAnswer) answers what it can tell already: a play whether a
+    // split holds carts for the group, a cue or dump whether the group exists.
     bool CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commReference);
     bool CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t commReference);
     // The dumps always report to the master.
@@ -337,6 +339,8 @@ private:
     // network left behind. A cue that no split could make changes nothing. True when a split
     // cued it.
     bool cueNetworkBreak(const SDDateTime& target, bool exactTime, bool forceSet);
+    // Whether a cue of the break would find it in a split, its day read or not.
+    bool anySplitWouldFind(const SDDateTime& sdBreak, bool exactTime) const;
     // The network's current break; nothing when no split has one.
     std::optional<SDDateTime> heldNetworkBreak() const;
     void markSplitsHoldingBreak(const SDDateTime& breakDate);

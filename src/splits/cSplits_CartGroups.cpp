@@ -109,9 +109,10 @@ void cSplits::flashCartGroupPanel(int groupNo) {
 }
 
 bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commReference) {
+    // A play that waits answers whether a split holds carts for the group to play.
     if (heldUntilCartsAnswer(QStringLiteral("CartGroupPlay"),
                              [=, this] { CartGroupPlay(groupNo, notifyNetwork, commReference); }))
-        return true;
+        return IsCartGroupInUse(groupNo, true);
     cDebugTrace trace(QStringLiteral("CartGroupPlay"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
     const std::int16_t slot =
@@ -155,7 +156,7 @@ bool cSplits::CartGroupPlay(int groupNo, bool notifyNetwork, std::int32_t commRe
 bool cSplits::CartGroupCue(int groupNo, bool notifyNetwork, std::int32_t commReference) {
     if (heldUntilCartsAnswer(QStringLiteral("CartGroupCue"),
                              [=, this] { CartGroupCue(groupNo, notifyNetwork, commReference); }))
-        return true;
+        return validGroup(groupNo);
     cDebugTrace trace(QStringLiteral("CartGroupCue"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(notifyNetwork));
     const std::int16_t slot =
@@ -179,7 +180,7 @@ std::int16_t cSplits::slotToSend(int groupNo, bool notifyNetwork, const QString&
 bool cSplits::CartGroupDump(int groupNo, bool bNotifyNetwork, std::int32_t commReference) {
     if (heldUntilCartsAnswer(QStringLiteral("CartGroupDump"),
                              [=, this] { CartGroupDump(groupNo, bNotifyNetwork, commReference); }))
-        return true;
+        return validGroup(groupNo);
     cDebugTrace trace(QStringLiteral("CartGroupDump"),
                       QStringLiteral(":Group:%1").arg(groupNo) + notifyText(bNotifyNetwork));
     if (!isLoaded() || !validGroup(groupNo))

@@ -154,6 +154,16 @@ void cSplits::markSplitsHoldingBreak(const SDDateTime& breakDate) {
     }
 }
 
+bool cSplits::anySplitWouldFind(const SDDateTime& sdBreak, bool exactTime) const {
+    if (sdBreak.Day <= 0 || sdBreak.Seconds < 0.0f)
+        return false;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (Split(i)->WouldFindBreak(sdBreak, exactTime))
+            return true;
+    }
+    return false;
+}
+
 bool cSplits::cueNetworkBreak(const SDDateTime& target, bool exactTime, bool forceSet) {
     std::array<bool, kMaxSplits> cued{};
     bool anyCued = false;
@@ -414,11 +424,13 @@ bool cSplits::BreakCueSD(const SDDateTime& sdBreak, bool exactTime, bool forceSe
                          bool queueIfLogRunning) {
     if (!isLoaded())
         return false;
+    // A cue that waits answers now what it will find, so that it is answered the same before
+    // the store answers as after.
     if (heldUntilCartsAnswer(QStringLiteral("BreakCueSD"), [=, this] {
             BreakCueSD(sdBreak, exactTime, forceSet, notifyNetwork, updateDisplay, commReference,
                        queueIfLogRunning);
         }))
-        return true;
+        return anySplitWouldFind(sdBreak, exactTime);
     const auto trace =
         cDebugTrace::Lines(QStringLiteral("Start SetCurrentAdBreakTimeSD:") +
                                bwGeneral::FormatISODateTime(sdBreak) + notifyText(notifyNetwork) +

@@ -88,6 +88,10 @@ protected:
         for (RawPeer* p : {&up, &a, &b})
             p->lines().clear();
         peer(source).send(line);
+        return outcomeOf(line, source);
+    }
+    // What the line sent did, once its source has been answered.
+    Outcome outcomeOf(const QString& line, char source) {
         EXPECT_TRUE(settle(peer(source)));
         peer(source).send("ZZMARK"); // always passed on, after the line
         Outcome outcome;

@@ -1,6 +1,10 @@
 #include "CommandFixture.h"
 
 #include "DebugLogCapture.h"
+#include "HeldCatalogueText.h"
+#include "cCartStore.h"
+
+#include <optional>
 
 namespace {
 
@@ -29,6 +33,10 @@ struct CommandCase {
 
 void PrintTo(const CommandCase& c, std::ostream* out) {
     *out << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<CommandCase>& info) {
+    return info.param.name;
 }
 
 class CommandTable : public CommandFixture, public testing::WithParamInterface<CommandCase> {
@@ -82,224 +90,259 @@ QString allRanges(const QString& keyword) {
 
 const QString kDay = QString::number(SplitsFixture::logDay());
 
-INSTANTIATE_TEST_SUITE_P(
-    Queries, CommandTable,
-    testing::Values(
-        CommandCase{"Time", "GET TIME", 'A', {"SET TIME 2010-11-15T09:00:00"}, ""},
-        CommandCase{
-            "TimeAnyCaseMoreWords", "get time of day", 'M', {"SET TIME 2010-11-15T09:00:00"}, ""},
-        CommandCase{"RequestTime", "REQUEST TIME", 'A', {"SET TIME 2010-11-15T09:00:00"}, ""},
-        CommandCase{"LogAlone", "GET LOG", 'A', {fail("GET LOG")}, ""},
-        CommandCase{"UnknownFamily", "GET WEATHER NOW", 'A', {fail("GET WEATHER NOW")}, ""},
-        CommandCase{"SplitCount", "GET SPLITS COUNT", 'A', {"SET SPLITS COUNT,2"}, ""},
-        CommandCase{
-            "CountAllLongForm", "GET SERVICES COUNTALL", 'A', {"SET SPLITS COUNTALL,2,2"}, ""},
-        CommandCase{"SplitNames", "GET SPLITS NAMES", 'B', {"SET SPLITS NAMES,North,South"}, ""},
-        CommandCase{"LogTime", "GET LOG TIME", 'A', {"SET LOG TIME " + k0930}, ""},
-        CommandCase{
-            "LogStatus", "GET LOG STATUS", 'A', {"SET LOG STATUS,18," + k0930 + ",0,0,0"}, ""},
-        CommandCase{
-            "BreakLength", "GET LOG BL," + k0930, 'A', {"SET LOG BL," + k0930 + ",1,2"}, ""},
-        CommandCase{"BreakLengthWrittenAnew",
-                    "GET LOG BREAKLENGTH,2010-11-15T9:30:0",
-                    'A',
-                    {"SET LOG BREAKLENGTH," + k0930 + ",1,2"},
-                    ""},
-        CommandCase{"BreakLengthUnreadable", "GET LOG BL,soon", 'A', {fail("GET LOG BL,soon")}, ""},
-        CommandCase{"BreakLengthsEchoed",
-                    "GET LOG BLS,2010-11-15T9:30:0," + k1000 + ",soon",
-                    'A',
-                    {"SET LOG BLS,2010-11-15T9:30:0|1|2," + k1000 + "|1|1,soon|0|0"},
-                    ""},
-        CommandCase{"BreakLengthsRange",
-                    "GET LOG BLSR,2010-11-15T09:00:00,2010-11-15T10:15:00",
-                    'A',
-                    {"SET LOG BLS," + k0930 + "|1|2," + k1000 + "|1|1"},
-                    ""},
-        CommandCase{"BreakLengthsRangeLongForm",
-                    "GET LOG BREAKLENGTHSRANGE,2010-11-15T10:15:00,2010-11-15T11:00:00",
-                    'A',
-                    {"SET LOG BREAKLENGTHS,2010-11-15T10:30:00|1|1"},
-                    ""},
-        CommandCase{"BreakLengthsRangeEmpty",
-                    "GET LOG BLSR,2010-11-15T11:00:00,2010-11-15T12:00:00",
-                    'A',
-                    {"SET LOG BLS"},
-                    ""},
-        CommandCase{"BreakLengthsRangeBackwards",
-                    "GET LOG BLSR," + k1000 + ",2010-11-14T10:00:00",
-                    'A',
-                    {fail("GET LOG BLSR," + k1000 + ",2010-11-14T10:00:00")},
-                    ""},
-        // At most a year of days: no peer holds the program for long.
-        CommandCase{"BreakLengthsRangeOfAYear",
-                    "GET LOG BLSR,2010-11-15T09:00:00,2011-11-15T23:59:59",
-                    'A',
-                    {"SET LOG BLS," + k0930 + "|1|2," + k1000 + "|1|1,2010-11-15T10:30:00|1|1"},
-                    ""},
-        CommandCase{"BreakLengthsRangeOfCenturies",
-                    "GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59",
-                    'A',
-                    {fail("GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59")},
-                    ""},
-        CommandCase{"BreakLengthsRangeOfAYearAndADay",
-                    "GET LOG BLSR,2010-11-15T09:00:00,2011-11-16T00:00:00",
-                    'A',
-                    {fail("GET LOG BLSR,2010-11-15T09:00:00,2011-11-16T00:00:00")},
-                    ""},
-        CommandCase{"BreakLengthsRangeUnreadable",
-                    "GET LOG BLSR,soon,later",
-                    'A',
-                    {fail("GET LOG BLSR,soon,later")},
-                    ""},
-        CommandCase{"CurrentItems", "GET LOG CURRENTITEMS", 'A', {"SET LOG CURRENTITEMS,"}, ""},
-        CommandCase{"LogModeNotAnswered", "GET LOG MODE,1", 'A', {fail("GET LOG MODE,1")}, ""},
-        CommandCase{"Ranges", "GET CGR INS", 'A', {allRanges("CGR INS")}, ""},
-        CommandCase{"RangesInUse",
-                    "GET CGR INS,INUSE",
-                    'A',
-                    {"SET CGR INS,1|Breakfast,3|Drive%2C time"},
-                    ""},
-        CommandCase{"RangesLongForm",
-                    "GET CARTGROUPRANGE INFOS",
-                    'A',
-                    {allRanges("CARTGROUPRANGE INFOS")},
-                    ""},
-        CommandCase{"CartGroupStatus",
-                    "GET CG STATUS",
-                    'A',
-                    {"SET CG STATUS,1,18,0,0,0,0", "SET CG STATUS,2,18,0,0,0,0"},
-                    ""},
-        CommandCase{
-            "GroupLengthsSkipOutside", "GET CG GLS,5,0,401,7", 'A', {"SET CG GLS,5|0|0,7|1|2"}, ""},
-        CommandCase{"GroupInfosInUse",
-                    "GET CG INS,INUSE",
-                    'A',
-                    {"SET CG INS,7|1|2|,12|30|30|Morning%2C ads%7C1"},
-                    ""},
-        CommandCase{"GroupInfosLongForm",
-                    "GET CARTGROUP INFOS,12",
-                    'A',
-                    {"SET CARTGROUP INFOS,12|30|30|Morning%2C ads%7C1"},
-                    ""},
-        CommandCase{"GroupLengthsLongForm",
-                    "GET CARTGROUP LENGTHS,INUSE",
-                    'A',
-                    {"SET CARTGROUP LENGTHS,7|1|2,12|30|30"},
-                    ""},
-        CommandCase{"GroupLengthStretched", "GET CG GL,12", 'A', {"SET CG GL,12,30,30"}, ""},
-        CommandCase{"GroupLengthLongForm",
-                    "GET CARTGROUP LENGTH,12",
-                    'A',
-                    {"SET CARTGROUP LENGTH,12,30,30"},
-                    ""},
-        CommandCase{"GroupInfoEachInUse",
-                    "GET CG IN,INUSE",
-                    'A',
-                    {"SET CG IN,7,1,2,", "SET CG IN,12,30,30,Morning%2C ads%7C1"},
-                    ""},
-        CommandCase{"GroupInfoLongForm",
-                    "GET CARTGROUP INFO,12",
-                    'A',
-                    {"SET CARTGROUP INFO,12,30,30,Morning%2C ads%7C1"},
-                    ""},
-        CommandCase{"GroupInfoOutside", "GET CG IN,401", 'A', {fail("GET CG IN,401")}, ""},
-        CommandCase{"GroupWithoutNumber", "GET CG GL", 'A', {fail("GET CG GL")}, ""}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+const CommandCase kQueryCases[] = {
+    CommandCase{"Time", "GET TIME", 'A', {"SET TIME 2010-11-15T09:00:00"}, ""},
+    CommandCase{
+        "TimeAnyCaseMoreWords", "get time of day", 'M', {"SET TIME 2010-11-15T09:00:00"}, ""},
+    CommandCase{"RequestTime", "REQUEST TIME", 'A', {"SET TIME 2010-11-15T09:00:00"}, ""},
+    CommandCase{"LogAlone", "GET LOG", 'A', {fail("GET LOG")}, ""},
+    CommandCase{"UnknownFamily", "GET WEATHER NOW", 'A', {fail("GET WEATHER NOW")}, ""},
+    CommandCase{"SplitCount", "GET SPLITS COUNT", 'A', {"SET SPLITS COUNT,2"}, ""},
+    CommandCase{"CountAllLongForm", "GET SERVICES COUNTALL", 'A', {"SET SPLITS COUNTALL,2,2"}, ""},
+    CommandCase{"SplitNames", "GET SPLITS NAMES", 'B', {"SET SPLITS NAMES,North,South"}, ""},
+    CommandCase{"LogTime", "GET LOG TIME", 'A', {"SET LOG TIME " + k0930}, ""},
+    CommandCase{"LogStatus", "GET LOG STATUS", 'A', {"SET LOG STATUS,18," + k0930 + ",0,0,0"}, ""},
+    CommandCase{"BreakLength", "GET LOG BL," + k0930, 'A', {"SET LOG BL," + k0930 + ",1,2"}, ""},
+    CommandCase{"BreakLengthWrittenAnew",
+                "GET LOG BREAKLENGTH,2010-11-15T9:30:0",
+                'A',
+                {"SET LOG BREAKLENGTH," + k0930 + ",1,2"},
+                ""},
+    CommandCase{"BreakLengthUnreadable", "GET LOG BL,soon", 'A', {fail("GET LOG BL,soon")}, ""},
+    CommandCase{"BreakLengthsEchoed",
+                "GET LOG BLS,2010-11-15T9:30:0," + k1000 + ",soon",
+                'A',
+                {"SET LOG BLS,2010-11-15T9:30:0|1|2," + k1000 + "|1|1,soon|0|0"},
+                ""},
+    CommandCase{"BreakLengthsRange",
+                "GET LOG BLSR,2010-11-15T09:00:00,2010-11-15T10:15:00",
+                'A',
+                {"SET LOG BLS," + k0930 + "|1|2," + k1000 + "|1|1"},
+                ""},
+    CommandCase{"BreakLengthsRangeLongForm",
+                "GET LOG BREAKLENGTHSRANGE,2010-11-15T10:15:00,2010-11-15T11:00:00",
+                'A',
+                {"SET LOG BREAKLENGTHS,2010-11-15T10:30:00|1|1"},
+                ""},
+    CommandCase{"BreakLengthsRangeEmpty",
+                "GET LOG BLSR,2010-11-15T11:00:00,2010-11-15T12:00:00",
+                'A',
+                {"SET LOG BLS"},
+                ""},
+    CommandCase{"BreakLengthsRangeBackwards",
+                "GET LOG BLSR," + k1000 + ",2010-11-14T10:00:00",
+                'A',
+                {fail("GET LOG BLSR," + k1000 + ",2010-11-14T10:00:00")},
+                ""},
+    // At most a year of days: no peer holds the program for long.
+    CommandCase{"BreakLengthsRangeOfAYear",
+                "GET LOG BLSR,2010-11-15T09:00:00,2011-11-15T23:59:59",
+                'A',
+                {"SET LOG BLS," + k0930 + "|1|2," + k1000 + "|1|1,2010-11-15T10:30:00|1|1"},
+                ""},
+    CommandCase{"BreakLengthsRangeOfCenturies",
+                "GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59",
+                'A',
+                {fail("GET LOG BLSR,1899-12-31T00:00:00,9999-12-31T23:59:59")},
+                ""},
+    CommandCase{"BreakLengthsRangeOfAYearAndADay",
+                "GET LOG BLSR,2010-11-15T09:00:00,2011-11-16T00:00:00",
+                'A',
+                {fail("GET LOG BLSR,2010-11-15T09:00:00,2011-11-16T00:00:00")},
+                ""},
+    CommandCase{"BreakLengthsRangeUnreadable",
+                "GET LOG BLSR,soon,later",
+                'A',
+                {fail("GET LOG BLSR,soon,later")},
+                ""},
+    CommandCase{"CurrentItems", "GET LOG CURRENTITEMS", 'A', {"SET LOG CURRENTITEMS,"}, ""},
+    CommandCase{"LogModeNotAnswered", "GET LOG MODE,1", 'A', {fail("GET LOG MODE,1")}, ""},
+    CommandCase{"Ranges", "GET CGR INS", 'A', {allRanges("CGR INS")}, ""},
+    CommandCase{
+        "RangesInUse", "GET CGR INS,INUSE", 'A', {"SET CGR INS,1|Breakfast,3|Drive%2C time"}, ""},
+    CommandCase{
+        "RangesLongForm", "GET CARTGROUPRANGE INFOS", 'A', {allRanges("CARTGROUPRANGE INFOS")}, ""},
+    CommandCase{"CartGroupStatus",
+                "GET CG STATUS",
+                'A',
+                {"SET CG STATUS,1,18,0,0,0,0", "SET CG STATUS,2,18,0,0,0,0"},
+                ""},
+    CommandCase{
+        "GroupLengthsSkipOutside", "GET CG GLS,5,0,401,7", 'A', {"SET CG GLS,5|0|0,7|1|2"}, ""},
+    CommandCase{"GroupInfosInUse",
+                "GET CG INS,INUSE",
+                'A',
+                {"SET CG INS,7|1|2|,12|30|30|Morning%2C ads%7C1"},
+                ""},
+    CommandCase{"GroupInfosLongForm",
+                "GET CARTGROUP INFOS,12",
+                'A',
+                {"SET CARTGROUP INFOS,12|30|30|Morning%2C ads%7C1"},
+                ""},
+    CommandCase{"GroupLengthsLongForm",
+                "GET CARTGROUP LENGTHS,INUSE",
+                'A',
+                {"SET CARTGROUP LENGTHS,7|1|2,12|30|30"},
+                ""},
+    CommandCase{"GroupLengthStretched", "GET CG GL,12", 'A', {"SET CG GL,12,30,30"}, ""},
+    CommandCase{"GroupLengthLongForm",
+                "GET CARTGROUP LENGTH,12",
+                'A',
+                {"SET CARTGROUP LENGTH,12,30,30"},
+                ""},
+    CommandCase{"GroupInfoEachInUse",
+                "GET CG IN,INUSE",
+                'A',
+                {"SET CG IN,7,1,2,", "SET CG IN,12,30,30,Morning%2C ads%7C1"},
+                ""},
+    CommandCase{"GroupInfoLongForm",
+                "GET CARTGROUP INFO,12",
+                'A',
+                {"SET CARTGROUP INFO,12,30,30,Morning%2C ads%7C1"},
+                ""},
+    CommandCase{"GroupInfoOutside", "GET CG IN,401", 'A', {fail("GET CG IN,401")}, ""},
+    CommandCase{"GroupWithoutNumber", "GET CG GL", 'A', {fail("GET CG GL")}, ""}};
 
-INSTANTIATE_TEST_SUITE_P(
-    LogAndCartGroups, CommandTable,
-    testing::Values(
-        CommandCase{"Go", "LOG GO", 'M', {}, "AB", Effect::Plays0930},
-        CommandCase{"PlayAnyCase", "log play", 'A', {}, "MB", Effect::Plays0930},
-        CommandCase{"GoCurrentBreak", "LOG GO " + k0930, 'M', {}, "AB", Effect::Plays0930},
-        CommandCase{"GoOtherBreak", "LOG GO " + k1000, 'M', {}, "AB", Effect::Plays1000},
-        CommandCase{"GoBreakThatIsNot",
-                    "LOG GO 2010-11-15T11:11:11",
-                    'M',
-                    {fail("LOG GO 2010-11-15T11:11:11")},
-                    "AB"},
-        CommandCase{"GoUnreadable", "LOG GO soon", 'M', {fail("LOG GO soon")}, "AB"},
-        CommandCase{"CueLoadsPlayers", "LOG CUE " + k1000, 'M', {}, "AB", Effect::Cued1000Loaded},
-        CommandCase{
-            "CueWithPlayers", "LOG CUE " + k1000 + ",1", 'M', {}, "AB", Effect::Cued1000Loaded},
-        CommandCase{"CueWithoutPlayers",
-                    "LOG CUE " + k1000 + ",0",
-                    'M',
-                    {},
-                    "AB",
-                    Effect::Cued1000NotLoaded},
-        CommandCase{"CueBreakThatIsNot",
-                    "LOG CUE 2010-11-15T11:11:11",
-                    'M',
-                    {fail("LOG CUE 2010-11-15T11:11:11")},
-                    "AB"},
-        CommandCase{"CueWithoutTime", "LOG CUE", 'M', {fail("LOG CUE")}, "AB"},
-        CommandCase{"DumpOtherBreak", "LOG DUMP " + k1000, 'M', {fail("LOG DUMP " + k1000)}, "AB"},
-        CommandCase{"Recue", "LOG RECUE", 'M', {}, "AB"},
-        CommandCase{"UnknownLogWord", "LOG SPIN", 'M', {fail("LOG SPIN")}, "AB"},
-        CommandCase{"PlayedFromSlave", "LOG PLAYED " + k0930, 'A', {}, ""},
-        CommandCase{"PlayEnding", "LOG PLAYENDING " + k0930, 'A', {}, ""},
-        CommandCase{"EditedFromMaster", "LOG EDITED", 'M', {}, ""},
-        CommandCase{"EditedFromSlaveGoesUp", "LOG EDITED", 'B', {}, "M"},
-        CommandCase{"GroupDumpedAll", "CG DUMPED ALL", 'A', {}, ""},
-        CommandCase{"GroupEdited", "CARTGROUP EDITED", 'A', {}, ""},
-        CommandCase{"GroupWithoutCartsNotPlayed", "CG PLAY 12", 'A', {fail("CG PLAY 12")}, "MB"},
-        CommandCase{"GroupNumberTooLarge", "CG PLAY 99999", 'M', {fail("CG PLAY 99999")}, "AB"},
-        CommandCase{"GroupUnknownWord", "CG SPIN 3", 'M', {fail("CG SPIN 3")}, "AB"},
-        CommandCase{"RangeEdited", "CGR EDITED", 'A', {}, "MB"},
-        CommandCase{"RangeOther", "CARTGROUPRANGE X", 'A', {fail("CARTGROUPRANGE X")}, "MB"},
-        CommandCase{"CartNotPlayed", "CART PLAY 5", 'M', {fail("CART PLAY 5")}, "AB"}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Queries, CommandTable, testing::ValuesIn(kQueryCases), caseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    OlderSet, CommandTable,
-    testing::Values(
-        CommandCase{"AdPlay", "AD_PLAY", 'M', {}, "AB", Effect::Plays0930},
-        CommandCase{"AdPlaySecondsOfCurrentDay", "AD_PLAY 36000", 'M', {}, "AB", Effect::Plays1000},
-        CommandCase{
-            "AdPlayDayAndSeconds", "AD_PLAY " + kDay + " 36000", 'M', {}, "AB", Effect::Plays1000},
-        CommandCase{"AdPlayBreakThatIsNot", "AD_PLAY 40000", 'M', {fail("AD_PLAY 40000")}, "AB"},
-        CommandCase{"AdPlayNotANumber", "AD_PLAY soon", 'M', {fail("AD_PLAY soon")}, "AB"},
-        CommandCase{"AdCue", "AD_CUE 36000", 'M', {}, "AB", Effect::Cued1000NotLoaded},
-        CommandCase{"AdCueWithoutTime", "AD_CUE", 'M', {fail("AD_CUE")}, "AB"},
-        CommandCase{"AdRecue", "AD_RECUE", 'M', {}, "AB"},
-        // A kill also stops every cart group, which the master hears of.
-        CommandCase{"Kill", "KILL", 'M', {"CG DUMPED ALL"}, "AB"},
-        CommandCase{"ServiceName", "SERVICE_NAME?", 'A', {"SERVICE_NAME North"}, "MB"},
-        CommandCase{"BreakLengthLongestFirst",
-                    "GET_BREAK_LENGTH " + kDay + " 34200",
-                    'A',
-                    {"BREAK_LENGTH " + kDay + " 34200 2 1"},
-                    "MB"},
-        CommandCase{"BreakLengthOfCurrentDay",
-                    "GET_BREAK_LENGTH 0 36000",
-                    'A',
-                    {"BREAK_LENGTH " + kDay + " 36000 1 1"},
-                    "MB"},
-        CommandCase{
-            "GroupLength", "GET_CARTGROUP_LENGTH 12", 'A', {"CARTGROUP_LENGTH 12 30 30"}, "MB"},
-        CommandCase{"GroupLengthOutside",
-                    "GET_CARTGROUP_LENGTH 500",
-                    'A',
-                    {"CARTGROUP_LENGTH 500 0 0"},
-                    "MB"},
-        CommandCase{"GroupInfo",
-                    "GET_CARTGROUP_INFO Group=12",
-                    'A',
-                    {"CARTGROUP_INFO Group=12 Length=30 Description=\"Morning, ads|1\" "
-                     "ShortestLength=30 LongestLength=30"},
-                    "MB"},
-        CommandCase{"GroupInfoOutside",
-                    "GET_CARTGROUP_INFO Group=500",
-                    'A',
-                    {fail("GET_CARTGROUP_INFO Group=500")},
-                    "MB"},
-        CommandCase{
-            "GroupInfoWithoutGroup", "GET_CARTGROUP_INFO", 'A', {fail("GET_CARTGROUP_INFO")}, "MB"},
-        CommandCase{
-            "CartLength", "GET_CART_LENGTH 1001", 'A', {fail("GET_CART_LENGTH 1001")}, "MB"}),
-    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+const CommandCase kLogAndCartGroupCases[] = {
+    CommandCase{"Go", "LOG GO", 'M', {}, "AB", Effect::Plays0930},
+    CommandCase{"PlayAnyCase", "log play", 'A', {}, "MB", Effect::Plays0930},
+    CommandCase{"GoCurrentBreak", "LOG GO " + k0930, 'M', {}, "AB", Effect::Plays0930},
+    CommandCase{"GoOtherBreak", "LOG GO " + k1000, 'M', {}, "AB", Effect::Plays1000},
+    CommandCase{"GoBreakThatIsNot",
+                "LOG GO 2010-11-15T11:11:11",
+                'M',
+                {fail("LOG GO 2010-11-15T11:11:11")},
+                "AB"},
+    CommandCase{"GoUnreadable", "LOG GO soon", 'M', {fail("LOG GO soon")}, "AB"},
+    CommandCase{"CueLoadsPlayers", "LOG CUE " + k1000, 'M', {}, "AB", Effect::Cued1000Loaded},
+    CommandCase{"CueWithPlayers", "LOG CUE " + k1000 + ",1", 'M', {}, "AB", Effect::Cued1000Loaded},
+    CommandCase{
+        "CueWithoutPlayers", "LOG CUE " + k1000 + ",0", 'M', {}, "AB", Effect::Cued1000NotLoaded},
+    CommandCase{"CueBreakThatIsNot",
+                "LOG CUE 2010-11-15T11:11:11",
+                'M',
+                {fail("LOG CUE 2010-11-15T11:11:11")},
+                "AB"},
+    CommandCase{"CueWithoutTime", "LOG CUE", 'M', {fail("LOG CUE")}, "AB"},
+    CommandCase{"DumpOtherBreak", "LOG DUMP " + k1000, 'M', {fail("LOG DUMP " + k1000)}, "AB"},
+    CommandCase{"Recue", "LOG RECUE", 'M', {}, "AB"},
+    CommandCase{"UnknownLogWord", "LOG SPIN", 'M', {fail("LOG SPIN")}, "AB"},
+    CommandCase{"PlayedFromSlave", "LOG PLAYED " + k0930, 'A', {}, ""},
+    CommandCase{"PlayEnding", "LOG PLAYENDING " + k0930, 'A', {}, ""},
+    CommandCase{"EditedFromMaster", "LOG EDITED", 'M', {}, ""},
+    CommandCase{"EditedFromSlaveGoesUp", "LOG EDITED", 'B', {}, "M"},
+    CommandCase{"GroupDumpedAll", "CG DUMPED ALL", 'A', {}, ""},
+    CommandCase{"GroupEdited", "CARTGROUP EDITED", 'A', {}, ""},
+    CommandCase{"GroupWithoutCartsNotPlayed", "CG PLAY 12", 'A', {fail("CG PLAY 12")}, "MB"},
+    CommandCase{"GroupNumberTooLarge", "CG PLAY 99999", 'M', {fail("CG PLAY 99999")}, "AB"},
+    CommandCase{"GroupUnknownWord", "CG SPIN 3", 'M', {fail("CG SPIN 3")}, "AB"},
+    CommandCase{"RangeEdited", "CGR EDITED", 'A', {}, "MB"},
+    CommandCase{"RangeOther", "CARTGROUPRANGE X", 'A', {fail("CARTGROUPRANGE X")}, "MB"},
+    CommandCase{"CartNotPlayed", "CART PLAY 5", 'M', {fail("CART PLAY 5")}, "AB"}};
+
+INSTANTIATE_TEST_SUITE_P(LogAndCartGroups, CommandTable, testing::ValuesIn(kLogAndCartGroupCases),
+                         caseName);
+
+const CommandCase kOlderCases[] = {
+    CommandCase{"AdPlay", "AD_PLAY", 'M', {}, "AB", Effect::Plays0930},
+    CommandCase{"AdPlaySecondsOfCurrentDay", "AD_PLAY 36000", 'M', {}, "AB", Effect::Plays1000},
+    CommandCase{
+        "AdPlayDayAndSeconds", "AD_PLAY " + kDay + " 36000", 'M', {}, "AB", Effect::Plays1000},
+    CommandCase{"AdPlayBreakThatIsNot", "AD_PLAY 40000", 'M', {fail("AD_PLAY 40000")}, "AB"},
+    CommandCase{"AdPlayNotANumber", "AD_PLAY soon", 'M', {fail("AD_PLAY soon")}, "AB"},
+    CommandCase{"AdCue", "AD_CUE 36000", 'M', {}, "AB", Effect::Cued1000NotLoaded},
+    CommandCase{"AdCueWithoutTime", "AD_CUE", 'M', {fail("AD_CUE")}, "AB"},
+    CommandCase{"AdRecue", "AD_RECUE", 'M', {}, "AB"},
+    // A kill also stops every cart group, which the master hears of.
+    CommandCase{"Kill", "KILL", 'M', {"CG DUMPED ALL"}, "AB"},
+    CommandCase{"ServiceName", "SERVICE_NAME?", 'A', {"SERVICE_NAME North"}, "MB"},
+    CommandCase{"BreakLengthLongestFirst",
+                "GET_BREAK_LENGTH " + kDay + " 34200",
+                'A',
+                {"BREAK_LENGTH " + kDay + " 34200 2 1"},
+                "MB"},
+    CommandCase{"BreakLengthOfCurrentDay",
+                "GET_BREAK_LENGTH 0 36000",
+                'A',
+                {"BREAK_LENGTH " + kDay + " 36000 1 1"},
+                "MB"},
+    CommandCase{"GroupLength", "GET_CARTGROUP_LENGTH 12", 'A', {"CARTGROUP_LENGTH 12 30 30"}, "MB"},
+    CommandCase{
+        "GroupLengthOutside", "GET_CARTGROUP_LENGTH 500", 'A', {"CARTGROUP_LENGTH 500 0 0"}, "MB"},
+    CommandCase{"GroupInfo",
+                "GET_CARTGROUP_INFO Group=12",
+                'A',
+                {"CARTGROUP_INFO Group=12 Length=30 Description=\"Morning, ads|1\" "
+                 "ShortestLength=30 LongestLength=30"},
+                "MB"},
+    CommandCase{"GroupInfoOutside",
+                "GET_CARTGROUP_INFO Group=500",
+                'A',
+                {fail("GET_CARTGROUP_INFO Group=500")},
+                "MB"},
+    CommandCase{
+        "GroupInfoWithoutGroup", "GET_CARTGROUP_INFO", 'A', {fail("GET_CARTGROUP_INFO")}, "MB"},
+    CommandCase{"CartLength", "GET_CART_LENGTH 1001", 'A', {fail("GET_CART_LENGTH 1001")}, "MB"}};
+
+INSTANTIATE_TEST_SUITE_P(OlderSet, CommandTable, testing::ValuesIn(kOlderCases), caseName);
+
+// The same lines while the item store's first read is held before it has the catalogue's text,
+// as at a large catalogue: the other peers are answered meanwhile, the main thread never waits
+// for the read, and each line is answered, passed on and carried out as it is once the store
+// answers.
+class CommandTableWhileTheStoreReads : public CommandTable {
+protected:
+    void SetUp() override {
+        CommandTable::SetUp();
+        if (HasFatalFailure())
+            return;
+        text.emplace();
+        cCartStore::ReadAheadIn(carts.Store().AudioFolder());
+        text->WaitUntilHeld();
+        heldStore = std::make_unique<cCartStore>(carts.Store().AudioFolder());
+        splits.SetEngine({engine.get(), &audioSettings, heldStore.get()});
+    }
+    void TearDown() override {
+        if (text)
+            text->Go();
+        splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
+        CommandTable::TearDown();
+    }
+    Outcome sendWhileTheStoreReads(const QString& line, char source) {
+        for (RawPeer* p : {&up, &a, &b})
+            p->lines().clear();
+        const qsizetype handled = master->CommLogText().count(QStringLiteral("PrcMsg:"));
+        peer(source).send(line);
+        EXPECT_TRUE(waitFor(
+            [&] { return master->CommLogText().count(QStringLiteral("PrcMsg:")) > handled; }));
+        RawPeer& other = source == 'A' ? b : a;
+        other.send(QStringLiteral("GET TIME"));
+        EXPECT_TRUE(other.waitForLine(QStringLiteral("SET TIME 2010-11-15T09:00:00")));
+        EXPECT_TRUE(text->Holding()) << "the main thread waited for the store's first read";
+        text->Go();
+        return outcomeOf(line, source);
+    }
+
+    std::optional<HeldCatalogueText> text;
+    std::unique_ptr<cCartStore> heldStore;
+};
+
+TEST_P(CommandTableWhileTheStoreReads, AnswersPassesOnAndActsAsOnceTheStoreAnswers) {
+    const CommandCase& c = GetParam();
+    const Outcome outcome = sendWhileTheStoreReads(c.line, c.source);
+    EXPECT_EQ(outcome.answers, c.answers);
+    EXPECT_EQ(outcome.receivers, c.receivers);
+    checkEffect(c.effect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, CommandTableWhileTheStoreReads, testing::ValuesIn(kQueryCases),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(LogAndCartGroups, CommandTableWhileTheStoreReads,
+                         testing::ValuesIn(kLogAndCartGroupCases), caseName);
+INSTANTIATE_TEST_SUITE_P(OlderSet, CommandTableWhileTheStoreReads, testing::ValuesIn(kOlderCases),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Interpreter, CommandTable,
