@@ -176,11 +176,12 @@ public:
     // Shows range index (1 to 20), tells the network and closes the chooser.
     void pnlCartGroupRange_Click(int index);
     void FlashCartGroupPanel(int panel) override;
-    // What a group's panel shows: its name, else the first cart's title (or "Group <g>") when
-    // it holds carts, else nothing.
+    // What a group's panel shows: its name, else the first cart's title (or "Group <g>", also
+    // while the item store cannot answer yet) when it holds carts, else nothing.
     QString CartGroupDisplayName(int group) const;
     // What a group's length label shows: the length of what it plays next (its required length
-    // when cart groups are stretched), the longest over the splits; nothing without carts.
+    // when cart groups are stretched), the longest over the splits; nothing without carts or
+    // while the item store cannot answer yet.
     QString CartGroupLengthText(int group) const;
     QString CartGroupLengthCaption(int panel) const;
     uPanel3* CartGroupPanel(int index) const;
@@ -367,6 +368,8 @@ private:
     // From the unload's request on: nobody may be there to answer.
     std::optional<MessageBox::Unattended> m_unattended;
     int m_rangeBase = 0;
+    // The cart-group panels are drawn again once the item store can answer for their carts.
+    bool m_cartGroupDisplayWaits = false;
     // Non-zero while the window itself changes the selected tab: the tab click then does nothing.
     std::array<QTimer, kCartGroupPanels> m_cartGroupFlash;
     int m_captionWrites = 0;

@@ -10,6 +10,8 @@
 #include "frmEditBreak.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 ItemListPtr frmMain::GetDroppedAudioItems(const HDItemPtr& item) const {
     return AudioManipulation_FN::GetDroppedAudioItems(item);
@@ -51,6 +53,16 @@ void frmMain::SetBreakToPlayNext(float breakTime) {
 void frmMain::EditBreak(float breakTime) {
     if (!m_splits)
         return;
+    // The editor shows the carts as the item store knows them: it opens once the store answers,
+    // in a turn of its own, so that the commands waiting with it are not held by the dialog.
+    if (m_splits->CartsWait()) {
+        m_splits->WhenCartsAnswer([window = QPointer<frmMain>(this), breakTime] {
+            if (window)
+                QTimer::singleShot(0, window,
+                                   [window, breakTime] { window->EditBreak(breakTime); });
+        });
+        return;
+    }
     if (m_splits->LogRunning()) {
         MessageBox::show(QStringLiteral("You cannot edit a break while the Log is playing"),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Information);

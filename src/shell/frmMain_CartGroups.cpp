@@ -177,7 +177,7 @@ QString frmMain::CartGroupDisplayName(int group) const {
         return definition->GroupName();
     if (!m_splits->IsCartGroupInUse(group, true))
         return QString();
-    const HDItemPtr first = m_splits->GetCartGroupFirstHD(group);
+    const HDItemPtr first = m_splits->CartsWait() ? nullptr : m_splits->GetCartGroupFirstHD(group);
     const QString title = first ? first->Title() : QString();
     return title.isEmpty() ? QStringLiteral("Group %1").arg(group) : title;
 }
@@ -185,8 +185,8 @@ QString frmMain::CartGroupDisplayName(int group) const {
 QString frmMain::CartGroupLengthText(int group) const {
     float shortest = 0.0f;
     float longest = 0.0f;
-    if (!m_splits || !m_splits->GetCartGroupLength(group, shortest, longest, false) ||
-        longest <= 0.0f)
+    if (!m_splits || m_splits->CartsWait() ||
+        !m_splits->GetCartGroupLength(group, shortest, longest, false) || longest <= 0.0f)
         return QString();
     return IDateTimeUtility::SecondsToText(longest, IDateTimeUtility::fmtDuration);
 }
@@ -199,6 +199,17 @@ QString frmMain::CartGroupLengthCaption(int panel) const {
 void frmMain::UpdateCartGroupDisplay() {
     if (!m_splits)
         return;
+    // Until the item store can answer for carts the panels show what the settings say; the
+    // carts' titles and lengths follow once it can.
+    if (m_splits->CartsWait() && !m_cartGroupDisplayWaits) {
+        m_cartGroupDisplayWaits = true;
+        m_splits->WhenCartsAnswer([window = QPointer<frmMain>(this)] {
+            if (!window)
+                return;
+            window->m_cartGroupDisplayWaits = false;
+            window->UpdateCartGroupDisplay();
+        });
+    }
     for (int l = 1; l <= kCartGroupPanels; ++l) {
         uPanel3* panel = CartGroupPanel(l);
         if (!panel)

@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 
@@ -466,16 +467,32 @@ void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
                                       LogDisplay::LogFont(largeFont), largeFont};
     const uLogPicture::Renderers renderers{m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
                                            m_host.GreenGraphicsRenderer(), yellow};
-    // A window without a log shows none: no block, menu or drop of a day it held before.
-    if (!m_split || !m_split->HasLogItems()) {
+    // Blocks of a day no longer shown go with it, so that no menu or drop acts on them.
+    const auto showNoBlocks = [&] {
         m_breakBlocks.clear();
         m_breakBlocksCreated = false;
         m_dropMarkerBlock = 0;
+        m_picLog->ShowBlocks(background, {}, picture, renderers);
+    };
+    // A window without a log shows none: no block, menu or drop of a day it held before.
+    if (!m_split || !m_split->HasLogItems()) {
         if (m_split)
             m_pnlSplitName->SetCaption(captionText());
-        m_picLog->ShowBlocks(background, {}, picture, renderers);
+        showNoBlocks();
         trace.Exit(m_split ? QStringLiteral("Exit as no Log in Split")
                            : QStringLiteral("Exit as no Split Object"));
+        return;
+    }
+    // The breaks' lengths come from the item store: until it answers for carts the log is drawn
+    // empty, and in full once it does.
+    if (m_splits.CartsWait()) {
+        showNoBlocks();
+        if (!std::exchange(m_drawWaitsForCarts, true))
+            m_splits.WhenCartsAnswer([window = QPointer<frmSplitDisplay>(this)] {
+                if (window && std::exchange(window->m_drawWaitsForCarts, false))
+                    window->UpdateLogDisplay(false);
+            });
+        trace.Exit(QStringLiteral("Exit as the item store does not answer yet"));
         return;
     }
     if (jumpToCurrentBreak)

@@ -138,6 +138,8 @@ private:
     float m_displayBreakTime = -1.0f;
     QList<LogDisplay::Block> m_breakBlocks;
     bool m_breakBlocksCreated = false;
+    // The log is drawn again once the item store answers for carts.
+    bool m_drawWaitsForCarts = false;
     int m_dropMarkerBlock = 0;
     bool m_unloading = false;
     QTimer m_timer;

@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
+#include "ProfileIni.h"
 #include "QtPrinters.h"
 #include "ShellGlobals.h"
 #include "TestEnvironment.h"
@@ -20,8 +21,10 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
+#include "frmEditBreak.h"
 #include "frmNetworkMaster.h"
 #include "frmSplitDisplay.h"
+#include "frmSplitSettings.h"
 #include "uHoverButton.h"
 #include "uLogPicture.h"
 #include "uLogPlayer.h"
@@ -438,8 +441,15 @@ TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
 // the window loads and shows without waiting for it. The master's lines go to a recorder.
 class MainWindowWhileTheStoreReads : public MainWindow {
 protected:
-    // Held from just before the window loads, after the demo profile is made.
-    void adjustServices(frmMain::Services&) override { text.emplace(); }
+    // Held from just before the window loads, after the demo profile is made; group 3 holds
+    // carts in both splits and has no name, so its panel shows its first cart's title.
+    void adjustServices(frmMain::Services&) override {
+        const QString profile = ProfileIni::ProfileFolder(DemoProfile::kProfileName);
+        for (int split = 1; split <= 2; ++split)
+            TestFiles::write(profile + QStringLiteral("/SplitCartGroups%1.ini").arg(split),
+                             "[CartGroup3]\r\nHDReference1=1004\r\nHDReference2=1005\r\n");
+        text.emplace();
+    }
     bool waitsForStartWork() const override { return false; }
     void SetUp() override {
         MainWindow::SetUp();
@@ -485,6 +495,7 @@ protected:
 };
 
 TEST_F(MainWindowWhileTheStoreReads, TheBreakDueNowIsCuedAndTheTickStartsOnceTheTextIsRead) {
+    EXPECT_TRUE(text->Holding()) << "the window waited for the store's first read";
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->TickTimer().isActive());
     // The day's log is open, and no break is current until one is loaded.
@@ -535,6 +546,74 @@ TEST_F(MainWindowWhileTheStoreReads, ACartGroupPlayedMeanwhilePlaysOnceTheTextIs
         EXPECT_EQ(splits().Split(split)->CGActive(1), 3) << split;
     EXPECT_EQ(splits().CGStatus(1), PlayerCodes::kStatusPlaying);
     EXPECT_EQ(recorder.down, QStringList{"CG PLAY 3"});
+}
+
+// The cart-group panels show what the settings say while the store reads, and the carts' title
+// and length once it answers.
+TEST_F(MainWindowWhileTheStoreReads, CartGroupPanelsShowTheirCartsOnceTheStoreAnswers) {
+    ASSERT_TRUE(text->Holding());
+    uPanel3* panel = window->CartGroupPanel(3);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Caption(), "Group 3");
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_EQ(window->CartGroupLengthCaption(3), "");
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    const HDItemPtr first = splits().GetCartGroupFirstHD(3);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(panel->Caption(), first->Title());
+    EXPECT_EQ(window->CartGroupLengthCaption(3), window->CartGroupLengthText(3));
+    EXPECT_NE(window->CartGroupLengthCaption(3), "");
+}
+
+// A split's settings confirmed while the store reads: nothing waits for the read, and the split
+// takes up the network at the break due once it answers, with the other split.
+TEST_F(MainWindowWhileTheStoreReads, ASplitsSettingsConfirmedMeanwhileTakeItUpAtTheBreakDue) {
+    ModalDriver<frmSplitSettings> confirm(
+        [](frmSplitSettings* dialog) { EXPECT_TRUE(dialog->cmdOK_Click()); });
+    window->SplitMenuEntries(true).value(0)->trigger();
+    ASSERT_TRUE(confirm.seen);
+    EXPECT_TRUE(text->Holding()) << "the settings waited for the store's first read";
+    expectNoBreakNamedUnheld();
+    EXPECT_EQ(splits().GetCurrentBreakDate().Day, 0);
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    expectHeld("10:00:00");
+}
+
+// A break edited while the store reads: the editor opens once it answers, and its save takes
+// the split up at the network's break, not at the day's first.
+TEST_F(MainWindowWhileTheStoreReads, TheBreakEditorOpensOnceTheStoreAnswers) {
+    bool opened = false;
+    ModalDriver<frmEditBreak> save([&](frmEditBreak* editor) {
+        opened = true;
+        EXPECT_TRUE(editor->cmdOK_Click());
+    });
+    window->EditBreak(seconds("10:03:00"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(text->Holding()) << "the editor waited for the store's first read";
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    expectHeld("10:00:00");
+}
+
+// Questions whose answers need the carts, and an end, while the store reads: none waits for it.
+TEST_F(MainWindowWhileTheStoreReads, QuestionsAndTheEndMeanwhileDoNotWaitForTheRead) {
+    EXPECT_TRUE(fromMaster("GET LOG BL," + breakText("10:00:00")));
+    EXPECT_TRUE(fromMaster("GET CG GL,3"));
+    EXPECT_TRUE(fromMaster("GET CG INS,INUSE"));
+    EXPECT_FALSE(fromMaster("LOG GO " + breakText("10:01:00"))) << "no break at 10:01";
+    EXPECT_TRUE(text->Holding()) << "a question waited for the store's first read";
+
+    window->Unload();
+    EXPECT_TRUE(window->IsUnloaded());
+    EXPECT_TRUE(text->Holding()) << "the end waited for the store's first read";
+    window.reset();
+    EXPECT_TRUE(text->Holding()) << "the window's end waited for the store's first read";
 }
 
 // Commands that reach the splits before the store can answer, by the ways they come.
