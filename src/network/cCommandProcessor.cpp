@@ -175,8 +175,26 @@ std::int32_t cCommandProcessor::startStoredCommand(Run& run, const QString& comm
     return then(run, result, finished);
 }
 
+bool cCommandProcessor::waitsForCarts(const QString& line) const {
+    if (!m_services.Splits || !m_services.Splits->CartsWait())
+        return false;
+    int pos = 0;
+    const QString word1 = NextWord(line, 1, QLatin1Char(' '), pos).toUpper();
+    return isOneOf(word1, {"PLAYER", "RECORDER", "PAD", "SOLVANE", "CART", "CARTS", "AUDIO"});
+}
+
 std::int32_t cCommandProcessor::processMacroInternal(Run& run, const QString& commandReference,
                                                      const QString& lineIn) {
+    // The main thread never waits for the store's first read: the line waits in its run.
+    if (waitsForCarts(lineIn)) {
+        log(QStringLiteral("Waits until the item store answers: ") + lineIn, -1);
+        return waitFor(
+            run, [this] { return !m_services.Splits || !m_services.Splits->CartsWait(); },
+            m_maxWaitMs,
+            [this, commandReference, lineIn](Run& waited, bool) {
+                return processMacroInternal(waited, commandReference, lineIn);
+            });
+    }
     log(QStringLiteral("Start ProcessMacroInternal ") + lineIn, 5, bwGeneral::bwIndent);
     QString line = lineIn;
     if (line.contains(QStringLiteral("<QEV_"), Qt::CaseInsensitive))

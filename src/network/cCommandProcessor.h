@@ -151,6 +151,10 @@ private:
 
     std::int32_t startStoredCommand(Run& run, const QString& commandReference,
                                     const QString& callingReference);
+    // A line whose family asks the item store about single carts (players, the recorder, the
+    // pad, the carts) waits, as a WAIT does, while the store cannot answer yet; false when it
+    // need not.
+    bool waitsForCarts(const QString& line) const;
     std::int32_t processMacroInternal(Run& run, const QString& commandReference,
                                       const QString& line);
     std::int32_t dispatch(Run& run, const QString& commandReference, const QString& line,

@@ -2,9 +2,13 @@
 
 #include "CatalogueReads.h"
 #include "FileSizeLimit.h"
+#include "HeldCatalogueText.h"
 #include "PlayerCodes.h"
 #include "TestFiles.h"
 #include "cCSVFile.h"
+#include "cCartStore.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +123,39 @@ TEST_F(PlayerMacros, PlayWithSyncGivesUpAtTheWaitBound) {
     EXPECT_TRUE(logged("Failed - player 1 did not reach its extro within the wait"));
     // Without the flag the line returns at once.
     EXPECT_EQ(run("PLAYER PLAY 2,1001,0"), -1);
+}
+
+// Lines of a hardware line's macro and of a remote client while the item store's first read is
+// held before it has its text: those that need a cart wait in their runs, not on the main thread,
+// and are carried out once the store answers; the others are carried out at once.
+TEST_F(PlayerMacros, CartLinesWaitInTheirRunsWhileTheStoreReads) {
+    HeldCatalogueText text;
+    cCartStore::ReadAheadIn(carts.Store().AudioFolder());
+    text.WaitUntilHeld();
+    cCartStore held(carts.Store().AudioFolder());
+    splits.SetEngine({engine.get(), &audioSettings, &held});
+    splits.Settings().NetworkControl().SetAllowRemoteMacros(true);
+    QObject owner;
+    Ending local;
+    Ending remote;
+    EXPECT_EQ(processor.ProcessMacro("[Test]", "PLAYER PLAY 1,1002", true, &owner, local.done()),
+              cCommandProcessor::kWaiting);
+    processor.RunRemote("[Remote]", "PLAYER CUE 2,1001", &owner, 1, [&remote](bool succeeded) {
+        remote.done()(succeeded ? cCommandProcessor::kSuccess : cCommandProcessor::kFail);
+    });
+    EXPECT_EQ(run("REM not a cart"), cCommandProcessor::kSuccess);
+    EXPECT_TRUE(text.Holding()) << "a line waited for the store's first read";
+    EXPECT_EQ(local.calls + remote.calls, 0);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusEmpty);
+
+    text.Go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return local.calls > 0 && remote.calls > 0; }, 10000));
+    EXPECT_EQ(local.result, cCommandProcessor::kSuccess);
+    EXPECT_EQ(remote.result, cCommandProcessor::kSuccess);
+    EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(player(1).CurrentItemReference(), "1002");
+    EXPECT_EQ(player(2).Status(), PlayerCodes::kStatusCued);
+    splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
 }
 
 TEST_F(PlayerMacros, TaggingWritesTheHeaderOnceAndOneRecordPerPlayingPlayer) {
