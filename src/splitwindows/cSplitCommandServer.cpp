@@ -145,7 +145,7 @@ void cSplitCommandServer::closed(std::int16_t n) {
     RemoteConnection& record = m_connections[reference];
     record.RemoteName.clear();
     record.Serial = 0;
-    record.MacroRunning = false;
+    record.LineUnderWay = false;
     record.InputHeld = false;
     record.HeldLines.clear();
     record.Framer.clear();
@@ -168,7 +168,7 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
     for (const LineFramer::Piece& line : lines) {
         if (line.discarded)
             m_splits.WriteToLogFile(LineFramer::DiscardEntry(link, line));
-        else if (m_connections[reference].MacroRunning)
+        else if (m_connections[reference].LineUnderWay)
             m_connections[reference].HeldLines.append(line.text);
         else
             route(line.text, reference);
@@ -199,13 +199,13 @@ void cSplitCommandServer::route(const QString& line, int reference) {
 
 void cSplitCommandServer::runMacro(const QString& line, int reference) {
     const quint64 serial = m_connections[reference].Serial;
-    m_connections[reference].MacroRunning = true;
+    m_connections[reference].LineUnderWay = true;
     // The macro ends with this server: its answer never reaches a server that has gone.
     m_macros->RunRemoteMacro(kRemoteSource, line, this, serial,
                              [this, reference, serial, line](bool succeeded) {
                                  macroEnded(reference, serial, line, succeeded);
                              });
-    if (stillHeldBy(reference, serial) && m_connections[reference].MacroRunning)
+    if (stillHeldBy(reference, serial) && m_connections[reference].LineUnderWay)
         holdInput(reference, true);
 }
 
@@ -218,13 +218,33 @@ void cSplitCommandServer::macroEnded(int reference, quint64 serial, const QStrin
     SendMessageToRemote(succeeded ? QStringLiteral("+Success")
                                   : QStringLiteral("+Failed ") + LineFramer::Shown(line),
                         reference);
-    m_connections[reference].MacroRunning = false;
+    lineAnswered(reference, serial);
+}
+
+void cSplitCommandServer::lineAnswered(int reference, quint64 serial) {
+    m_connections[reference].LineUnderWay = false;
     // What came meanwhile, in order, until a line waits in its turn.
-    while (stillHeldBy(reference, serial) && !m_connections[reference].MacroRunning &&
+    while (stillHeldBy(reference, serial) && !m_connections[reference].LineUnderWay &&
            !m_connections[reference].HeldLines.isEmpty())
         route(m_connections[reference].HeldLines.takeFirst(), reference);
-    if (stillHeldBy(reference, serial) && !m_connections[reference].MacroRunning)
+    if (stillHeldBy(reference, serial) && !m_connections[reference].LineUnderWay)
         holdInput(reference, false);
+}
+
+bool cSplitCommandServer::answerWhenCartsAnswer(int reference, std::function<void()> answer) {
+    if (!m_splits.CartsWait() || reference >= m_connections.size())
+        return false;
+    const quint64 serial = m_connections[reference].Serial;
+    m_connections[reference].LineUnderWay = true;
+    holdInput(reference, true);
+    m_splits.WhenCartsAnswer([server = QPointer<cSplitCommandServer>(this), reference, serial,
+                              answer = std::move(answer)] {
+        if (!server || !server->stillHeldBy(reference, serial))
+            return;
+        answer();
+        server->lineAnswered(reference, serial);
+    });
+    return true;
 }
 
 bool cSplitCommandServer::stillHeldBy(int reference, quint64 serial) const {

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <cstdint>
 #include <memory>
@@ -41,9 +43,10 @@ public:
         // Which connection holds the reference: each one taken is counted anew; 0 once it
         // has closed.
         quint64 Serial = 0;
-        // A macro line of the connection waits: its later lines wait here for its answer, in
-        // order, and its link reads no further until they are answered.
-        bool MacroRunning = false;
+        // A line of the connection waits (a macro, or an answer that needs the item store):
+        // its later lines wait here for its answer, in order, and its link reads no further
+        // until they are answered.
+        bool LineUnderWay = false;
         bool InputHeld = false;
         QStringList HeldLines;
     };
@@ -91,6 +94,13 @@ private:
     void route(const QString& line, int reference);
     void runMacro(const QString& line, int reference);
     void macroEnded(int reference, quint64 serial, const QString& line, bool succeeded);
+    // The connection's line is answered: what came meanwhile is handled in order, until a line
+    // waits in its turn, and then its link reads on.
+    void lineAnswered(int reference, quint64 serial);
+    // An answer that asks the item store about single carts, asked before the store can answer:
+    // the connection waits, held, and answer() is made in its turn once the store answers. True
+    // when it waits.
+    bool answerWhenCartsAnswer(int reference, std::function<void()> answer);
     // The reference is still held by the connection with that serial.
     bool stillHeldBy(int reference, quint64 serial) const;
     void holdInput(int reference, bool hold);

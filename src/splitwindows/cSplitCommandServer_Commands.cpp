@@ -141,7 +141,12 @@ bool cSplitCommandServer::processGet(const QString& w2, const QStringList& param
     if (is(w2, {"CARTGROUP", "CG"})) {
         if (!is(p0, {"INFOS", "INS"}) || params.size() < 2)
             return false;
-        SendMessageToRemote(cartGroupInfoLine(params), source);
+        // The groups' lengths come from the item store.
+        const auto answer = [this, params, source] {
+            SendMessageToRemote(cartGroupInfoLine(params), source);
+        };
+        if (!answerWhenCartsAnswer(source, answer))
+            answer();
         return true;
     }
     if (is(w2, {"CARTGROUPRANGE", "CGR"})) {

@@ -1,8 +1,10 @@
 #include "AudioTestFiles.h"
 #include "Clock.h"
+#include "HeldCatalogueText.h"
 #include "PlayerCodes.h"
 #include "RemoteClient.h"
 #include "SplitWindowFixture.h"
+#include "cCartStore.h"
 #include "cNetworkControl.h"
 #include "cPlayers.h"
 #include "cSplitCommandServer.h"
@@ -493,6 +495,40 @@ TEST_F(SplitServerCartGroups, GroupCommandsActOnEverySplitAndGoNoFurther) {
     EXPECT_TRUE(master.down.filter("CG ").isEmpty()) << master.down.join('|').toStdString();
     EXPECT_EQ(master.up.filter("CG DUMPED"),
               QStringList({"CG DUMPED ALLCUED", "CG DUMPED 7", "CG DUMPED ALL"}));
+}
+
+// Asked while the item store's first read is held before it has its text: the lengths come once
+// the store answers, with the connection's later lines behind them in order, and a play that
+// cannot happen is refused at once as it is after the read; another connection is answered
+// meanwhile, and the main thread never waits for the read.
+TEST_F(SplitServerCartGroups, QuestionsWhileTheStoreReadsAreAnsweredAsAfter) {
+    loadSplits({{line("10:00:00", "A", "2001", "", 2)}, {line("10:00:00", "B", "2001", "", 2)}});
+    ASSERT_TRUE(splits.Settings().ReadSettings(kProfile));
+    for (int n = 1; n <= 2; ++n)
+        split(n).GetCartGroupSplit(7)->SetHDReferences({"2001"});
+    splits.Settings().NetworkControl().SetRespondLogPlayCommands(true);
+    startServer();
+    auto asker = connectClient();
+    auto other = connectClient();
+    auto player = connectClient();
+    HeldCatalogueText text;
+    cCartStore::ReadAheadIn(carts.Store().AudioFolder());
+    text.WaitUntilHeld();
+    cCartStore held(carts.Store().AudioFolder());
+    splits.SetEngine({engine.get(), &audioSettings, &held});
+
+    player->send("CG PLAY 9\rLOG GO 2010-11-15T10:30:00\r");
+    EXPECT_EQ(player->until(),
+              QStringList({"+FAIL CG PLAY 9", "+FAIL LOG GO 2010-11-15T10:30:00"}));
+    asker->send("GET CG INS,7,9\r");
+    EXPECT_EQ(other->until(), QStringList());
+    EXPECT_TRUE(text.Holding()) << "a question waited for the store's first read";
+    asker->send("GET TIME\r");
+
+    text.Go();
+    EXPECT_EQ(asker->next(), "SET CG INS,7|1.5|1.5|,9|0|0|");
+    EXPECT_TRUE(asker->next().startsWith("SET TIME "));
+    splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
 }
 
 TEST_F(SplitServerCartGroups, LogGoWithATimePlaysThatBreakOrNothing) {
