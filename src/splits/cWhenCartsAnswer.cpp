@@ -1,6 +1,7 @@
 #include "cWhenCartsAnswer.h"
 
 #include "IPlayoutAudio.h"
+#include "bwGeneral.h"
 #include "cCartListingSignal.h"
 
 #include <QScopedValueRollback>
@@ -14,9 +15,11 @@ void cWhenCartsAnswer::Run(const IPlayoutAudio* store, std::function<void()> wor
         return;
     }
     m_waiting.push_back(std::move(work));
-    if (!m_answering)
+    if (!m_answering) {
+        bwGeneral::WriteDebugLog(QStringLiteral("Work waits until the item store answers"));
         m_answering = connect(store->ListingSignal(), &cCartListingSignal::AnswersAtOnce, this,
                               &cWhenCartsAnswer::runWaiting);
+    }
 }
 
 bool cWhenCartsAnswer::Waits(const IPlayoutAudio* store) const {
@@ -34,6 +37,8 @@ void cWhenCartsAnswer::Drop() {
 // never runs. What the work gives meanwhile runs at once, as the store answers by now.
 void cWhenCartsAnswer::runWaiting() {
     disconnect(m_answering);
+    bwGeneral::WriteDebugLog(
+        QStringLiteral("The item store answers: %1 waiting work to run").arg(m_waiting.size()));
     const QScopedValueRollback running(m_running, true);
     while (!m_waiting.empty()) {
         const std::function<void()> work = std::move(m_waiting.front());

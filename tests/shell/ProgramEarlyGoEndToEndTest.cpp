@@ -2,15 +2,18 @@
 // control as soon as the program listens and sending LOG GO at once: the store may still be
 // reading its catalogue, and the play must still be the break due then, heard whole, and only
 // a break that sounded is reported played.
+#include "ControlLinkStart.h"
 #include "FakePlayoutClient.h"
 #include "NetworkProgramUnderTest.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 // Named: its helpers stand beside other end-to-end tests' of the same names in one build unit.
 namespace early_go {
@@ -21,25 +24,6 @@ constexpr int kStationCarts = 300000;
 
 QString ownAddress() {
     return RunLoopbackAddress(17);
-}
-
-// The station's carts after the demo's, as the store keeps them.
-bool addStationCarts(const NetworkProgramUnderTest& program) {
-    QDirIterator found(program.root(), {QStringLiteral("Carts.ini")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    if (!found.hasNext())
-        return false;
-    QByteArray records;
-    records.reserve(qsizetype(kStationCarts) * 110);
-    for (int cart = 1000000; cart < 1000000 + kStationCarts; ++cart) {
-        const QByteArray reference = QByteArray::number(cart);
-        records += "[" + reference + "]\r\nFile=" + reference + ".wav\r\nTitle=Cart " + reference +
-                   " of the morning show\r\nExtra1=Riverside Pharmacy\r\n"
-                   "Extro=27.5\r\nEndType=1\r\n";
-    }
-    QFile catalogue(found.next());
-    return catalogue.open(QIODevice::Append) && catalogue.write(records) == records.size() &&
-           catalogue.flush();
 }
 
 // The chains of every as-run record.
@@ -61,7 +45,7 @@ TEST(ProgramEarlyGo, ALogGoAsSoonAsControlIsGrantedPlaysTheBreakDueThen) {
         program.makeProfile(NetworkProgramUnderTest::shortDemo("EarlyGo", firstBreak),
                             {{"Network/MasterMode", "1"},
                              {"Network/MasterTavrinControlPort", QString::number(playoutPort)}}));
-    ASSERT_TRUE(addStationCarts(program));
+    ASSERT_TRUE(program.addStationCarts(kStationCarts));
 
     FakePlayoutClient playout;
     program.start();
@@ -86,6 +70,40 @@ TEST(ProgramEarlyGo, ALogGoAsSoonAsControlIsGrantedPlaysTheBreakDueThen) {
         kStartMs))
         << reconciledChains(program).join(',').toStdString();
     EXPECT_GT(playout.statusAnswers(), 0);
+}
+
+// A status answer later than this was held by something: the main thread waited for the read.
+// How soon answers come is the start-up bench's (bench/startup), not this test's.
+constexpr double kHeldMs = 1000.0;
+
+// Cart groups that hold carts, as stations have them, on a station's large catalogue: the
+// window shows before the catalogue's first read is in, and the play-out system's status
+// questions on the control link are answered all along, from the moment the program listens
+// until a while after the read. What was seen goes to the test's output.
+TEST(ProgramEarlyGo, TheWindowShowsBeforeTheReadIsInAndStatusIsAnsweredThroughout) {
+    NetworkProgramUnderTest program(ownAddress());
+    const quint16 playoutPort = FreePortOn(ownAddress());
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("CartGroupsAtStart", FirstBreakOfThisRun()),
+        {{"Network/MasterMode", "1"},
+         {"Network/MasterTavrinControlPort", QString::number(playoutPort)}},
+        NetworkProgramUnderTest::CartGroupsOfTheDemo()));
+    ASSERT_TRUE(program.addStationCarts(kStationCarts));
+
+    program.start();
+    ControlLinkStart::Watched watched = ControlLinkStart::Watch(program, ownAddress(), playoutPort);
+    ASSERT_TRUE(watched.Failure.isEmpty()) << watched.Failure.toStdString();
+    std::printf("  window shown %lld ms, read in %lld ms after the link was up\n",
+                (long long)watched.ShownMs, (long long)watched.ReadInMs);
+    if (watched.WaitedForTheStore)
+        EXPECT_TRUE(watched.WindowBeforeRead) << "the window showed only once the read was in";
+    else
+        std::printf("  the read was in before the window showed: nothing waited for it\n");
+    std::vector<double>& answers = watched.AnswerMs;
+    std::sort(answers.begin(), answers.end());
+    std::printf("  %zu status answers: median %.1f ms, slowest %.1f ms\n", answers.size(),
+                answers[answers.size() / 2], answers.back());
+    EXPECT_LE(answers.back(), kHeldMs) << "a status answer was held";
 }
 
 } // namespace early_go

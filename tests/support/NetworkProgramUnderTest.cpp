@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
+#include "StationCatalogue.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -121,6 +122,29 @@ QString NetworkProgramUnderTest::files(const QString& pattern) const {
             text += QString::fromLatin1(file.readAll());
     }
     return text;
+}
+
+NetworkProgramUnderTest::Files NetworkProgramUnderTest::CartGroupsOfTheDemo() {
+    QByteArray groups;
+    for (int group = 1; group <= 20; ++group)
+        groups += QStringLiteral("[CartGroup%1]\r\nHDReference1=%2\r\nHDReference2=%3\r\n")
+                      .arg(group)
+                      .arg(1000 + group)
+                      .arg(1010 + group)
+                      .toLatin1();
+    return {{QStringLiteral("SplitCartGroups1.ini"), groups},
+            {QStringLiteral("SplitCartGroups2.ini"), groups}};
+}
+
+bool NetworkProgramUnderTest::addStationCarts(int count) {
+    QDirIterator found(root(), {QStringLiteral("Carts.ini")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    if (!found.hasNext())
+        return false;
+    const QByteArray records = StationCatalogue::Records(1000000, count);
+    QFile catalogue(found.next());
+    return catalogue.open(QIODevice::Append) && catalogue.write(records) == records.size() &&
+           catalogue.flush();
 }
 
 QString NetworkProgramUnderTest::debugLog() const {

@@ -31,6 +31,9 @@ public:
     // A demo profile for tests: short carts, no auto-play, three breaks from firstBreak.
     static DemoProfile::Options shortDemo(const QString& profileName,
                                           const QDateTime& firstBreak = QDateTime());
+    // Both splits' cart groups 1 to 20 holding two of the demo's carts each, as a station's do:
+    // the files for makeProfile.
+    static Files CartGroupsOfTheDemo();
 
     // Writes the demo profile, then the keys into its settings file and the files into its
     // folder. Peers on 127.0.0.0/8 are allowed.
@@ -41,6 +44,9 @@ public:
     bool writeKeys(const QString& iniName, const Keys& keys);
     // A key of the profile's settings file as it stands now.
     QString storedKey(const QString& section, const QString& key) const;
+    // Adds a station's carts (StationCatalogue) after the demo's to the store's catalogue, as
+    // another program writes them: its first read then takes a while after the start.
+    bool addStationCarts(int count);
 
     // Another build of the program to start (a bench's), whose standard output is kept for
     // reading rather than dropped.
