@@ -1,8 +1,7 @@
 #include "CommandFixture.h"
 
 #include "DebugLogCapture.h"
-#include "HeldCatalogueText.h"
-#include "cCartStore.h"
+#include "HeldCartStore.h"
 
 #include <optional>
 
@@ -298,15 +297,12 @@ protected:
         CommandTable::SetUp();
         if (HasFatalFailure())
             return;
-        text.emplace();
-        cCartStore::ReadAheadIn(carts.Store().AudioFolder());
-        text->WaitUntilHeld();
-        heldStore = std::make_unique<cCartStore>(carts.Store().AudioFolder());
-        splits.SetEngine({engine.get(), &audioSettings, heldStore.get()});
+        held.emplace(carts.Store().AudioFolder());
+        splits.SetEngine({engine.get(), &audioSettings, &held->Store()});
     }
     void TearDown() override {
-        if (text)
-            text->Go();
+        if (held)
+            held->Go();
         splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
         CommandTable::TearDown();
     }
@@ -320,13 +316,12 @@ protected:
         RawPeer& other = source == 'A' ? b : a;
         other.send(QStringLiteral("GET TIME"));
         EXPECT_TRUE(other.waitForLine(QStringLiteral("SET TIME 2010-11-15T09:00:00")));
-        EXPECT_TRUE(text->Holding()) << "the main thread waited for the store's first read";
-        text->Go();
+        EXPECT_TRUE(held->Holding()) << "the main thread waited for the store's first read";
+        held->Go();
         return outcomeOf(line, source);
     }
 
-    std::optional<HeldCatalogueText> text;
-    std::unique_ptr<cCartStore> heldStore;
+    std::optional<HeldCartStore> held;
 };
 
 TEST_P(CommandTableWhileTheStoreReads, AnswersPassesOnAndActsAsOnceTheStoreAnswers) {

@@ -2,11 +2,10 @@
 
 #include "CatalogueReads.h"
 #include "FileSizeLimit.h"
-#include "HeldCatalogueText.h"
+#include "HeldCartStore.h"
 #include "PlayerCodes.h"
 #include "TestFiles.h"
 #include "cCSVFile.h"
-#include "cCartStore.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 
@@ -129,11 +128,8 @@ TEST_F(PlayerMacros, PlayWithSyncGivesUpAtTheWaitBound) {
 // held before it has its text: those that need a cart wait in their runs, not on the main thread,
 // and are carried out once the store answers; the others are carried out at once.
 TEST_F(PlayerMacros, CartLinesWaitInTheirRunsWhileTheStoreReads) {
-    HeldCatalogueText text;
-    cCartStore::ReadAheadIn(carts.Store().AudioFolder());
-    text.WaitUntilHeld();
-    cCartStore held(carts.Store().AudioFolder());
-    splits.SetEngine({engine.get(), &audioSettings, &held});
+    HeldCartStore held(carts.Store().AudioFolder());
+    splits.SetEngine({engine.get(), &audioSettings, &held.Store()});
     splits.Settings().NetworkControl().SetAllowRemoteMacros(true);
     QObject owner;
     Ending local;
@@ -144,11 +140,11 @@ TEST_F(PlayerMacros, CartLinesWaitInTheirRunsWhileTheStoreReads) {
         remote.done()(succeeded ? cCommandProcessor::kSuccess : cCommandProcessor::kFail);
     });
     EXPECT_EQ(run("REM not a cart"), cCommandProcessor::kSuccess);
-    EXPECT_TRUE(text.Holding()) << "a line waited for the store's first read";
+    EXPECT_TRUE(held.Holding()) << "a line waited for the store's first read";
     EXPECT_EQ(local.calls + remote.calls, 0);
     EXPECT_EQ(player(1).Status(), PlayerCodes::kStatusEmpty);
 
-    text.Go();
+    held.Go();
     ASSERT_TRUE(QTest::qWaitFor([&] { return local.calls > 0 && remote.calls > 0; }, 10000));
     EXPECT_EQ(local.result, cCommandProcessor::kSuccess);
     EXPECT_EQ(remote.result, cCommandProcessor::kSuccess);

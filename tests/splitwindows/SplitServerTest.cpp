@@ -1,10 +1,9 @@
 #include "AudioTestFiles.h"
 #include "Clock.h"
-#include "HeldCatalogueText.h"
+#include "HeldCartStore.h"
 #include "PlayerCodes.h"
 #include "RemoteClient.h"
 #include "SplitWindowFixture.h"
-#include "cCartStore.h"
 #include "cNetworkControl.h"
 #include "cPlayers.h"
 #include "cSplitCommandServer.h"
@@ -511,21 +510,18 @@ TEST_F(SplitServerCartGroups, QuestionsWhileTheStoreReadsAreAnsweredAsAfter) {
     auto asker = connectClient();
     auto other = connectClient();
     auto player = connectClient();
-    HeldCatalogueText text;
-    cCartStore::ReadAheadIn(carts.Store().AudioFolder());
-    text.WaitUntilHeld();
-    cCartStore held(carts.Store().AudioFolder());
-    splits.SetEngine({engine.get(), &audioSettings, &held});
+    HeldCartStore held(carts.Store().AudioFolder());
+    splits.SetEngine({engine.get(), &audioSettings, &held.Store()});
 
     player->send("CG PLAY 9\rLOG GO 2010-11-15T10:30:00\r");
     EXPECT_EQ(player->until(),
               QStringList({"+FAIL CG PLAY 9", "+FAIL LOG GO 2010-11-15T10:30:00"}));
     asker->send("GET CG INS,7,9\r");
     EXPECT_EQ(other->until(), QStringList());
-    EXPECT_TRUE(text.Holding()) << "a question waited for the store's first read";
+    EXPECT_TRUE(held.Holding()) << "a question waited for the store's first read";
     asker->send("GET TIME\r");
 
-    text.Go();
+    held.Go();
     EXPECT_EQ(asker->next(), "SET CG INS,7|1.5|1.5|,9|0|0|");
     EXPECT_TRUE(asker->next().startsWith("SET TIME "));
     splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});

@@ -1,10 +1,9 @@
 #include "ControlLinkStart.h"
 
+#include "EventLoopWait.h"
 #include "FakePlayoutClient.h"
 #include "NetworkProgramUnderTest.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 namespace ControlLinkStart {
@@ -15,17 +14,6 @@ namespace {
 const QString kWindowShown = QStringLiteral("Main window shown");
 const QString kWorkWaits = QStringLiteral("Work waits until the item store answers");
 const QString kStoreAnswers = QStringLiteral("The item store answers");
-
-// Woken by the answer itself, not by a poll: the time taken is the answer's.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -43,8 +31,8 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
         answered.start();
         const int before = asker.statusAnswers();
         asker.askStatus();
-        const bool came = waitUntil([&] { return asker.statusAnswers() > before; },
-                                    NetworkProgramUnderTest::kStartMs);
+        const bool came = RunEventLoopUntil([&] { return asker.statusAnswers() > before; },
+                                            NetworkProgramUnderTest::kStartMs);
         watched.AnswerMs.push_back(double(answered.nsecsElapsed()) / 1e6);
         if (!came)
             watched.Failure = QStringLiteral("a status question was never answered");
