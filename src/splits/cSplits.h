@@ -336,8 +336,7 @@ private:
     bool cueTakesRunOffAir(const SDDateTime& sdBreak, bool exactTime, bool forceSet) const;
     // Every split cues the break (with exactTime false, its first at or after it); once one has,
     // the others take their first break after it, or none: no split keeps a break that the
-    // network left behind. A cue that no split could make changes nothing. True when a split
-    // cued it.
+    // network left behind. When none could, nothing more is done. True when a split cued it.
     bool cueNetworkBreak(const SDDateTime& target, bool exactTime, bool forceSet);
     // Whether a cue of the break would find it in a split, its day read or not.
     bool anySplitWouldFind(const SDDateTime& sdBreak, bool exactTime) const;
