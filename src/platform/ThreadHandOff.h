@@ -13,8 +13,10 @@
 // Queues work to run on the thread of target. Qt orders such a hand-off with futexes that
 // ThreadSanitizer cannot see, so it would report everything the work carries as a race. In a
 // build checked by it, the receipt waits on a lock that the post holds until it is queued, and
-// the two tell the checker of the order themselves: in a process that has loaded the sound
-// server's client library it no longer sees plain mutexes order anything.
+// the two tell the checker of the order themselves: it no longer sees plain mutexes order
+// anything on a thread that has started a program. Qt starts one as a vfork (a clone sharing this
+// process's memory), and the checker's clone hook undoes its fork bookkeeping in the child as well
+// as in the parent, on the parent thread's own state: that thread's later locks are passed over.
 namespace ThreadHandOff {
 
 #if defined(__SANITIZE_THREAD__)

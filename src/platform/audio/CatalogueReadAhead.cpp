@@ -1,5 +1,7 @@
 #include "CatalogueReadAhead.h"
 
+#include "ThreadHandOff.h"
+
 #include <future>
 #include <mutex>
 #include <thread>
@@ -11,6 +13,8 @@ struct CatalogueReadAhead::State {
     std::shared_future<void> TextReadFuture = TextReadPromise.get_future().share();
     std::promise<void> DonePromise;
     std::shared_future<void> DoneFuture = DonePromise.get_future().share();
+    // Taken as a ThreadHandOff::OrderedLock: the asking thread may have started a program, after
+    // which the thread checker no longer sees its plain locks.
     mutable std::mutex StepsGuard;
     bool TextDone = false;
     std::function<void()> WhenTextRead;
@@ -29,7 +33,7 @@ CatalogueReadAhead::CatalogueReadAhead(WatchedFile file, ReadText readText, List
 }
 
 CatalogueReadAhead::~CatalogueReadAhead() {
-    const std::lock_guard lock(m_state->StepsGuard);
+    const ThreadHandOff::OrderedLock lock(m_state->StepsGuard);
     m_state->Abandoned = true;
     m_state->WhenTextRead = nullptr;
     m_state->WhenListed = nullptr;
@@ -49,7 +53,7 @@ void CatalogueReadAhead::run(const std::shared_ptr<State>& state, WatchedFile fi
     state->TextReadPromise.set_value();
     stepDone(*state, &State::TextDone, &State::WhenTextRead);
     {
-        const std::lock_guard lock(state->StepsGuard);
+        const ThreadHandOff::OrderedLock lock(state->StepsGuard);
         if (state->Abandoned) {
             state->DonePromise.set_value();
             return;
@@ -67,7 +71,7 @@ void CatalogueReadAhead::run(const std::shared_ptr<State>& state, WatchedFile fi
 
 void CatalogueReadAhead::stepDone(State& state, bool State::*done,
                                   std::function<void()> State::*whenDone) {
-    const std::lock_guard lock(state.StepsGuard);
+    const ThreadHandOff::OrderedLock lock(state.StepsGuard);
     state.*done = true;
     if (state.*whenDone)
         (state.*whenDone)();
@@ -75,7 +79,7 @@ void CatalogueReadAhead::stepDone(State& state, bool State::*done,
 
 void CatalogueReadAhead::whenDone(bool State::*done, std::function<void()> State::*whenDone,
                                   std::function<void()> call) {
-    const std::lock_guard lock(m_state->StepsGuard);
+    const ThreadHandOff::OrderedLock lock(m_state->StepsGuard);
     if ((*m_state).*done)
         call();
     else
@@ -88,12 +92,12 @@ const CatalogueText* CatalogueReadAhead::TextHeld() {
 }
 
 bool CatalogueReadAhead::TextRead() const {
-    const std::lock_guard lock(m_state->StepsGuard);
+    const ThreadHandOff::OrderedLock lock(m_state->StepsGuard);
     return m_state->TextDone;
 }
 
 bool CatalogueReadAhead::Listed() const {
-    const std::lock_guard lock(m_state->StepsGuard);
+    const ThreadHandOff::OrderedLock lock(m_state->StepsGuard);
     return m_state->Listed;
 }
 
