@@ -1,22 +1,17 @@
 #pragma once
 
-#include "cCartCatalogue.h"
+#include "CatalogueReadHook.h"
 
-// Counts the reads of every cart catalogue's file while it lives.
+#include <atomic>
+#include <memory>
+
+// Counts the reads of every cart catalogue's file begun while it lives, on whichever thread reads:
+// a first read on its own thread and a question's on the test's may read at once.
 class CatalogueReads {
 public:
-    CatalogueReads()
-        : m_previous(cCartCatalogue::SetFileReader([this](const QString& path) {
-              ++m_count;
-              return m_previous(path);
-          })) {}
-    ~CatalogueReads() { cCartCatalogue::SetFileReader(m_previous); }
-    CatalogueReads(const CatalogueReads&) = delete;
-    CatalogueReads& operator=(const CatalogueReads&) = delete;
-
-    int Count() const { return m_count; }
+    int Count() const { return *m_count; }
 
 private:
-    int m_count = 0;
-    WatchedFile::Reader m_previous;
+    std::shared_ptr<std::atomic<int>> m_count = std::make_shared<std::atomic<int>>(0);
+    CatalogueReadHook m_hook{[count = m_count] { ++*count; }};
 };

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CatalogueReadHook.h"
 #include "HeldStep.h"
-#include "cCartCatalogue.h"
 
 #include <chrono>
-#include <memory>
 
 // Holds every read of a catalogue's file begun while it lives, until Go() or for the longest
 // time given: a first read begun meanwhile is held before it has its text, and a question that
@@ -12,17 +11,8 @@
 class HeldCatalogueText {
 public:
     explicit HeldCatalogueText(std::chrono::milliseconds longest = std::chrono::seconds(10))
-        : m_step(longest) {
-        *m_plain =
-            cCartCatalogue::SetFileReader([step = m_step, plain = m_plain](const QString& path) {
-                step.Pass();
-                return (*plain)(path);
-            });
-    }
-    ~HeldCatalogueText() {
-        Go();
-        cCartCatalogue::SetFileReader(*m_plain);
-    }
+        : m_step(longest), m_hook([step = m_step] { step.Pass(); }) {}
+    ~HeldCatalogueText() { Go(); }
     HeldCatalogueText(const HeldCatalogueText&) = delete;
     HeldCatalogueText& operator=(const HeldCatalogueText&) = delete;
 
@@ -34,6 +24,5 @@ public:
 
 private:
     HeldStep m_step;
-    // Shared with the held reader, which a read's thread may still run after this is gone.
-    std::shared_ptr<WatchedFile::Reader> m_plain = std::make_shared<WatchedFile::Reader>();
+    CatalogueReadHook m_hook;
 };
