@@ -254,10 +254,22 @@ void cSinkOutput::deviceDescribed(pa_context*, const pa_sink_info* info, int end
     auto& sink = *static_cast<cSinkOutput*>(self);
     if (info && info->driver)
         sink.m_deviceRewinds = SinkTiming::DriverRewinds(info->driver);
+    if (info && !sink.m_running && info->state == PA_SINK_IDLE &&
+        info->latency > info->configured_latency)
+        sink.renderAnew(info->index);
     if (end != 0 && sink.m_deviceAsked) {
         pa_operation_unref(sink.m_deviceAsked);
         sink.m_deviceAsked = nullptr;
     }
+}
+
+// An idle device that holds more than it is configured to hold woke, for this stream's opening or
+// before it, at the latency it had without the stream, and rendered that far ahead: a device that
+// cannot take back so much plays all of it before a start. Nothing plays there: it sleeps and
+// wakes again at once, and renders at the stream's latency from then on.
+void cSinkOutput::renderAnew(uint32_t device) {
+    drop(pa_context_suspend_sink_by_index(m_client.Context(), device, 1, nullptr, nullptr));
+    drop(pa_context_suspend_sink_by_index(m_client.Context(), device, 0, nullptr, nullptr));
 }
 
 void cSinkOutput::cancelDeviceQuestion() {

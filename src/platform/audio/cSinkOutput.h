@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 class cSoundServerClient;
@@ -75,6 +76,7 @@ private:
     void feed(bool startBatches, size_t writable);
     bool writeMix(qint64 frames, qint64 offset, int seekMode, bool startBatches);
     void askDevice();
+    void renderAnew(uint32_t device);
     void cancelDeviceQuestion();
     void askTiming();
     void timingArrived();

@@ -58,6 +58,24 @@ inline qint64 RenderedAheadUs(const QByteArray& sinkName = {}, const QByteArray&
     return latency;
 }
 
+// How many streams the server's sinks have, corked or playing; -1 when unknown.
+inline int StreamCount(const QByteArray& server = {}) {
+    int count = -1;
+    const bool answered = SoundServerQuery::Ask(
+        [&](pa_context* context) {
+            count = 0;
+            return pa_context_get_sink_input_info_list(
+                context,
+                [](pa_context*, const pa_sink_input_info* info, int, void* into) {
+                    if (info)
+                        ++*static_cast<int*>(into);
+                },
+                &count);
+        },
+        SoundServerQuery::kTimeoutMs, server);
+    return answered ? count : -1;
+}
+
 // Suspends the first sink, or lets it resume, as an operator's control would.
 inline bool Suspend(bool suspend) {
     return SoundServerQuery::Ask([suspend](pa_context* context) {

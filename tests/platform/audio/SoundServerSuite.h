@@ -10,7 +10,13 @@
 // a thread; each test is skipped where no such server can run.
 class SoundServerSuite : public testing::Test {
 protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<PrivateSoundServer>(); }
+    static void SetUpTestSuite() { StartServer(); }
+    // A suite whose sink suspends only once it has idled a while starts its server so.
+    static void StartServer(int suspendAfterSeconds = 0) {
+        s_server = std::make_unique<PrivateSoundServer>(
+            QStringList{}, PrivateSoundServer::Sinks::Null, QProcessEnvironment{},
+            PrivateSoundServer::Use::ThisProcess, suspendAfterSeconds);
+    }
     static void TearDownTestSuite() { s_server.reset(); }
     void SetUp() override {
         if (!s_server->IsRunning() || SoundServerQuery::List().All.isEmpty())
