@@ -37,6 +37,31 @@ QDateTime firstBreak() {
     return next;
 }
 
+// How a case's programs meet the sink and when their first break comes.
+struct Case {
+    PrivateSoundServer::Sinks Sinks;
+    MonitorRecorder::Sink Recorded;
+    // The monitor's recorder asks the sink for a short latency: joined only once the program's
+    // device is open, it leaves the sink to wake for that opening at its own idle latency, as
+    // nothing on a station asks for less before the program does. Such a sink is no pipe sink
+    // (a pipe sink idles at a few ms): the monitor alone dates the start.
+    bool RecorderJoinsAfterOpening;
+    // Each run's LOG GO this much later after the grant than the run's before it.
+    int GoLaterEachRunMs;
+    const char* Said;
+};
+
+const Case kCases[] = {
+    {PrivateSoundServer::Sinks::Pipe, MonitorRecorder::Sink::MaySuspend, false, 0,
+     "the sink suspended when the program started, suspending after 1 s idle"},
+    {PrivateSoundServer::Sinks::Pipe, MonitorRecorder::Sink::KeptAwake, false, 0,
+     "the sink kept awake"},
+    {PrivateSoundServer::Sinks::Null, MonitorRecorder::Sink::MaySuspend, true, 500,
+     "the sink suspended when the program started, suspending after 1 s idle, and woken by "
+     "the program's opening at the 2 s it renders ahead while idle; each LOG GO 0.5 s later "
+     "after the grant than the one before"},
+};
+
 // One fresh program's first LOG GO; the onset heard, late where it lost its beginning, or why
 // it could not measure.
 struct Run {
@@ -46,7 +71,24 @@ struct Run {
     QString Why;
 };
 
-Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
+// The recorder of the whole case, or one of the run's own once the program's device is open.
+const MonitorRecorder* recorderOfRun(const MonitorRecorder* ofCase,
+                                     std::unique_ptr<MonitorRecorder>& ofRun, QString& why) {
+    if (ofCase)
+        return ofCase;
+    if (!waitFor([] { return SinkControl::StreamCount() > 0; }, kStartMs)) {
+        why = QStringLiteral("the program did not open its sound device");
+        return nullptr;
+    }
+    ofRun = std::make_unique<MonitorRecorder>();
+    if (!ofRun->IsRecording()) {
+        why = QStringLiteral("the sink's monitor cannot be recorded");
+        return nullptr;
+    }
+    return ofRun.get();
+}
+
+Run playFirstBreak(const QString& address, const MonitorRecorder* caseRecorder, int goAfterMs) {
     Run run;
     NetworkProgramUnderTest program(address);
     program.setDebugLevel(QStringLiteral("NORMAL"));
@@ -81,11 +123,17 @@ Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
                   QString::fromLocal8Bit(program.process().readAllStandardError());
         return run;
     }
+    std::unique_ptr<MonitorRecorder> runRecorder;
+    const MonitorRecorder* recorder = recorderOfRun(caseRecorder, runRecorder, run.Why);
+    if (!recorder)
+        return run;
+    const qint64 goAtNs = steadyNs() + qint64(goAfterMs) * 1'000'000;
+    waitFor([&] { return steadyNs() >= goAtNs; }, goAfterMs + 1000);
     run.SinkSuspendedAtGo = SinkControl::State() == QLatin1String("SUSPENDED");
     run.GoNs = steadyNs();
     playout.send(QStringLiteral("LOG GO"));
     const qint64 heardByNs = run.GoNs + kHeardAfterNs;
-    if (!waitFor([&] { return recorder.RecordedUntilNs() >= heardByNs; }, 10000)) {
+    if (!waitFor([&] { return recorder->RecordedUntilNs() >= heardByNs; }, 10000)) {
         run.Why = QStringLiteral("the sink's monitor stopped recording");
         return run;
     }
@@ -93,18 +141,21 @@ Run playFirstBreak(const QString& address, const MonitorRecorder& recorder) {
         run.Why = QStringLiteral("the program took control before its main window showed");
         return run;
     }
-    run.Heard = HeardSound::Find(recorder, run.GoNs, heardByNs, BenchTone::kToneNs);
+    run.Heard = HeardSound::Find(*recorder, run.GoNs, heardByNs, BenchTone::kToneNs);
     return run;
 }
 
-// The runs of one state of the sink; whether the goals were met, or nothing.
-std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink sink, int runs) {
-    const MonitorRecorder recorder(QByteArray(), sink);
-    if (!recorder.IsRecording()) {
-        std::fprintf(stderr, "the sink's monitor cannot be recorded\n");
-        return std::nullopt;
+// The runs of one case; whether the goals were met, or nothing.
+std::optional<bool> measureRuns(const QString& address, const Case& c, int runs) {
+    std::unique_ptr<MonitorRecorder> caseRecorder;
+    if (!c.RecorderJoinsAfterOpening) {
+        caseRecorder = std::make_unique<MonitorRecorder>(QByteArray(), c.Recorded);
+        if (!caseRecorder->IsRecording()) {
+            std::fprintf(stderr, "the sink's monitor cannot be recorded\n");
+            return std::nullopt;
+        }
     }
-    const bool keptAwake = sink == MonitorRecorder::Sink::KeptAwake;
+    const bool keptAwake = c.Recorded == MonitorRecorder::Sink::KeptAwake;
     HeardStarts heard;
     int suspendedAtGo = 0;
     for (int n = 0; n < runs; ++n) {
@@ -112,7 +163,7 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
             std::fprintf(stderr, "the sink did not suspend\n");
             return std::nullopt;
         }
-        const Run run = playFirstBreak(address, recorder);
+        const Run run = playFirstBreak(address, caseRecorder.get(), n * c.GoLaterEachRunMs);
         if (!run.Why.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(run.Why));
             return std::nullopt;
@@ -123,14 +174,11 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
     std::printf("A fresh program's first LOG GO, sent as soon as its main window shows, to its "
                 "onset heard at the sink's monitor, %s, %d runs (the sink suspended at %d of "
                 "the LOG GOs, awake at the others):\n",
-                keptAwake
-                    ? "the sink kept awake"
-                    : "the sink suspended when the program started, suspending after 1 s idle",
-                runs, suspendedAtGo);
+                c.Said, runs, suspendedAtGo);
     const BenchSupport::Spread spread =
         BenchSupport::printSpread("  LOG GO to the onset heard", heard.Ms(), "ms");
     heard.Print("  ");
-    if (heard.NotHeldToRecord() > 0) {
+    if (c.Sinks == PrivateSoundServer::Sinks::Pipe && heard.NotHeldToRecord() > 0) {
         std::fprintf(stderr, "%s\n", HeardStarts::kNotHeldToRecord);
         return std::nullopt;
     }
@@ -144,21 +192,21 @@ std::optional<bool> measureRuns(const QString& address, MonitorRecorder::Sink si
 namespace ColdBreakPlay {
 
 std::optional<bool> Measure(int runs) {
-    const PrivateSoundServer server({}, PrivateSoundServer::Sinks::Pipe, {},
-                                    PrivateSoundServer::Use::ThisProcess, kSuspendAfterSeconds);
-    if (!server.IsRunning() || SinkControl::State().isEmpty()) {
-        std::fprintf(stderr, "no private PulseAudio server runs here\n");
-        return std::nullopt;
-    }
     const QString address = BenchSupport::benchAddress(0, RunLoopbackAddress(2));
     if (address.isEmpty()) {
         std::fprintf(stderr, "BENCH_ADDRESS is no IPv4 address\n");
         return std::nullopt;
     }
     bool met = true;
-    for (const MonitorRecorder::Sink sink :
-         {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
-        const std::optional<bool> runsMet = measureRuns(address, sink, runs);
+    for (const Case& c : kCases) {
+        // A server of the case's own: one whose sink has idled at its own latency since it began.
+        const PrivateSoundServer server({}, c.Sinks, {}, PrivateSoundServer::Use::ThisProcess,
+                                        kSuspendAfterSeconds);
+        if (!server.IsRunning() || SinkControl::State().isEmpty()) {
+            std::fprintf(stderr, "no private PulseAudio server runs here\n");
+            return std::nullopt;
+        }
+        const std::optional<bool> runsMet = measureRuns(address, c, runs);
         if (!runsMet)
             return std::nullopt;
         met = *runsMet && met;

@@ -9,7 +9,10 @@
 // device is when the program restarts, on a server that suspends a sink only once it has been
 // idle a while, as a desktop's does (the program's device opening wakes it, and it is awake,
 // idle, when the first break comes); or with the sink kept awake, so that the onset is heard from
-// its first frame.
+// its first frame; or on a sink that renders far ahead while it idles, as a null sink does with no
+// stream asking for less, woken for the program's opening before its stream is in place, the
+// first break sent at moments spread over the seconds after the grant, so that it meets that
+// sink awake and idle or suspended again.
 namespace ColdBreakPlay {
 
 // Every break play of the bench, warm or cold, from the command to its first sample.
