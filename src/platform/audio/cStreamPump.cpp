@@ -8,10 +8,19 @@ void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
 }
 
-bool cStreamPump::waitingUnready() const {
-    return std::any_of(m_producers.cbegin(), m_producers.cend(), [](const auto& entry) {
-        const cPlayerStream& stream = entry.second->Stream();
-        return stream.IsWaitingToStart() && !stream.IsReady();
+void cStreamPump::noteUnready() {
+    m_unready.clear();
+    for (const auto& [player, producer] : m_producers) {
+        if (!producer->Stream().IsReady())
+            m_unready.push_back(&producer->Stream());
+    }
+}
+
+// Its start may have been asked for on another thread at any moment before the round ended,
+// during it as well as before it.
+bool cStreamPump::aStartHasItsAudioNow() const {
+    return std::any_of(m_unready.cbegin(), m_unready.cend(), [](const cPlayerStream* stream) {
+        return stream->IsWaitingToStart() && stream->IsReady();
     });
 }
 
@@ -51,15 +60,13 @@ void cStreamPump::Schedule() {
 // here, rather than each costing the thread a turn of its event loop.
 void cStreamPump::pump() {
     m_scheduled = false;
-    bool waiting = m_onReady && waitingUnready();
     for (bool more = true; more;) {
         more = false;
+        noteUnready();
         for (auto& [player, producer] : m_producers)
             more = producer->ProduceChunk() || more;
-        if (waiting && !waitingUnready()) {
-            waiting = false;
+        if (m_onReady && aStartHasItsAudioNow())
             m_onReady();
-        }
         if (more && m_commandsWaiting > 0) {
             Schedule();
             return;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The engine thread's worker: fills every player's stream, a chunk of each in turn, whenever
 // one is loaded or an output finds one running low.
@@ -17,8 +18,9 @@ public:
     explicit cStreamPump(int outputRate) : m_outputRate(outputRate) {}
 
     void AddStream(const std::shared_ptr<cPlayerStream>& stream);
-    // Runs on the engine thread when a stream that waits to start has its first audio, so that
-    // its output need not wait for its next tick. Set before the pump moves to its thread.
+    // Runs on the engine thread when a stream that waits to start has its first audio, whether
+    // its start was asked for before the pump began to fill it or while it filled, so that its
+    // output need not wait for its next request. Set before the pump moves to its thread.
     void SetOnReady(std::function<void()> onReady) { m_onReady = std::move(onReady); }
     // Thread-safe: these run on the engine thread.
     void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
@@ -30,13 +32,17 @@ public:
 
 private:
     void pump();
-    bool waitingUnready() const;
+    // The streams without their start's audio as a round begins; whether the round gave one of
+    // them that waits to start what it needs.
+    void noteUnready();
+    bool aStartHasItsAudioNow() const;
     // Runs command on the engine thread, counted while it waits there.
     template <class Command> void postCommand(Command command);
 
     const int m_outputRate;
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
     std::function<void()> m_onReady;
+    std::vector<const cPlayerStream*> m_unready;
     std::atomic<bool> m_scheduled{false};
     std::atomic<int> m_commandsWaiting{0}; // posted loads, stops and the warm-up not yet run
     std::atomic<bool> m_warm{false};

@@ -78,6 +78,29 @@ TEST(StreamPump, ALoadWaitsForOneRoundNotForAnotherRingToFill) {
         << "the rings are topped up after";
 }
 
+// A player loaded first and told to start only once the pump is filling it, as the engine's
+// starts are committed after their loads: its output is woken as soon as its start's audio is
+// in, not left to find it at its next request for audio, a whole request later.
+TEST(StreamPump, AStartAskedForWhileItsRingFillsIsToldWhenItsAudioIsIn) {
+    TwoPlayers p;
+    // The second one's start needs a second of audio: it is still filling when the first is ready.
+    p.streams[1]->SetStartFrames(kRate);
+    int told = 0;
+    bool secondReadyWhenAsked = false;
+    p.pump.SetOnReady([&] {
+        if (++told == 1) {
+            secondReadyWhenAsked = p.streams[1]->IsReady();
+            p.streams[1]->RequestStart();
+        }
+    });
+    p.Load(0);
+    p.pump.Load(p.streams[1]->Player(), kSession, {PlannedItem{1, QStringLiteral("1"), p.file}});
+    EXPECT_TRUE(RunEventLoopUntil([&] { return told >= 2; }, 5000))
+        << "the second start was never told that its audio is in";
+    EXPECT_FALSE(secondReadyWhenAsked) << "its start was asked for only once it was ready";
+    EXPECT_TRUE(p.streams[1]->IsReady());
+}
+
 // What a first play needs is readied first thing: the players' buffers, and a moment of
 // silence decoded and stretched through a file that goes again at once.
 TEST(StreamPump, TheWarmUpLeavesNothingBehind) {
