@@ -11,6 +11,7 @@
 #include "SinkControl.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
@@ -158,6 +159,7 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
     const bool keptAwake = c.Recorded == MonitorRecorder::Sink::KeptAwake;
     HeardStarts heard;
     int suspendedAtGo = 0;
+    QStringList late;
     for (int n = 0; n < runs; ++n) {
         if (!keptAwake && !PrivateSoundServer::WaitUntilSuspended()) {
             std::fprintf(stderr, "the sink did not suspend\n");
@@ -170,6 +172,13 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
         }
         heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
         suspendedAtGo += run.SinkSuspendedAtGo ? 1 : 0;
+        if (heard.Ms().back() > kMaxGoalMs)
+            late << QStringLiteral("run %1: LOG GO %2 ms after the grant, the sink %3 at it: heard "
+                                   "%4 ms after it")
+                        .arg(n + 1)
+                        .arg(n * c.GoLaterEachRunMs)
+                        .arg(run.SinkSuspendedAtGo ? "suspended" : "awake")
+                        .arg(heard.Ms().back(), 0, 'f', 2);
     }
     std::printf("A fresh program's first LOG GO, sent as soon as its main window shows, to its "
                 "onset heard at the sink's monitor, %s, %d runs (the sink suspended at %d of "
@@ -178,6 +187,8 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
     const BenchSupport::Spread spread =
         BenchSupport::printSpread("  LOG GO to the onset heard", heard.Ms(), "ms");
     heard.Print("  ");
+    for (const QString& said : late)
+        std::printf("  later than %.0f ms: %s\n", kMaxGoalMs, qPrintable(said));
     if (c.Sinks == PrivateSoundServer::Sinks::Pipe && heard.NotHeldToRecord() > 0) {
         std::fprintf(stderr, "%s\n", HeardStarts::kNotHeldToRecord);
         return std::nullopt;
