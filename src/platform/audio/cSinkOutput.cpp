@@ -120,11 +120,31 @@ void cSinkOutput::woken() {
     }
     m_wakeWaiting = false;
     if (!m_running)
-        start();
+        startWhenReady();
     else if (m_mixer.NeedsRemix())
         remixNow();
     else
         feed(false);
+}
+
+// A device at rest starts once its start has the audio it needs, or has waited its while, so
+// that the start goes out first, at the head of the stream: silence sent out ahead of it would
+// have the start mixed in behind it from the device's clock, which a stream just uncorked does
+// not know yet. The pump says when the audio is in; the timer ends the wait.
+void cSinkOutput::startWhenReady() {
+    const qint64 dueNs = m_mixer.StartDueNs();
+    if (dueNs > Clock::steadyNs()) {
+        armTimer(m_startTimer, dueNs / 1000 + 1, &cSinkOutput::startDue);
+        return;
+    }
+    armTimer(m_startTimer, -1, &cSinkOutput::startDue);
+    start();
+}
+
+void cSinkOutput::startDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto& sink = *static_cast<cSinkOutput*>(self);
+    if (sink.m_ready && !sink.m_running && !sink.m_done)
+        sink.startWhenReady();
 }
 
 // The stream was corked and emptied when it went idle, and the device may have suspended since:
@@ -528,7 +548,7 @@ void cSinkOutput::release() {
     m_running = false;
     m_ready = false;
     cancelDeviceQuestion();
-    for (pa_time_event** timer : {&m_watch, &m_eventTimer, &m_retryTimer}) {
+    for (pa_time_event** timer : {&m_watch, &m_eventTimer, &m_retryTimer, &m_startTimer}) {
         if (*timer) {
             m_client.Api()->time_free(*timer);
             *timer = nullptr;

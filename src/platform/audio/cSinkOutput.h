@@ -68,8 +68,11 @@ private:
                          void* self);
     static void retryTiming(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
                             void* self);
+    static void startDue(struct pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                         void* self);
 
     void woken();
+    void startWhenReady();
     void start();
     bool uncork();
     void feed(bool startBatches);
@@ -116,6 +119,7 @@ private:
     pa_time_event* m_watch = nullptr;      // fires when a running stream stops asking for audio
     pa_time_event* m_eventTimer = nullptr; // fires when the next event's frame plays
     pa_time_event* m_retryTimer = nullptr; // asks the timing again of a device still resuming
+    pa_time_event* m_startTimer = nullptr; // starts a start still without its audio, once due
     pa_operation* m_deviceAsked = nullptr; // what the device is, on its way
     bool m_ready = false;                  // the stream is connected
     bool m_running = false;                // uncorked and fed

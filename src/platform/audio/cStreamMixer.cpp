@@ -38,6 +38,14 @@ bool cStreamMixer::HasWork() const {
                        [](const StreamPtr& stream) { return stream->IsPlaying(); });
 }
 
+qint64 cStreamMixer::StartDueNs() const {
+    QMutexLocker lock(&m_mutex);
+    if (m_batches.empty())
+        return -1;
+    const Batch& batch = m_batches.front();
+    return batchReadyLocked(batch, kStartWaitNs) ? 0 : batch.QueuedAtNs + kStartWaitNs;
+}
+
 qint64 cStreamMixer::OutputFrame() const {
     QMutexLocker lock(&m_mutex);
     return m_outputFrame;

@@ -27,6 +27,9 @@ public:
     // What is mixed ahead no longer holds: something changed, or a start batch may start.
     bool NeedsRemix() const;
     bool HasWork() const;
+    // When the first start waiting may go out (Clock::steadyNs): 0 once its audio is ready or it
+    // has waited its while, else when it will have waited it; -1 when no start waits.
+    qint64 StartDueNs() const;
     qint64 OutputFrame() const;
 
     // Clock-driven output: every playing stream moves on by the same number of frames, which

@@ -1,5 +1,6 @@
 // An output that mixes ahead of what plays and mixes again from the next frame to play when
 // the mix changes: starts, stops and pauses take effect there, not behind what was queued.
+#include "Clock.h"
 #include "cStreamMixer.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,27 @@ TEST_F(StreamRemixTest, AStartWaitsUntilItHoldsWhatItsOutputTakesAtOnce) {
     std::vector<int> heard(60, 4);
     heard.resize(150, 0);
     EXPECT_EQ(mix(other, 150, true), heard);
+}
+
+// An output at rest asks when its first start may go out, so that it sends nothing ahead of the
+// start: at once when none waits (-1) or its audio is in (0); else once the start has waited its
+// while, which the output's timer waits for.
+TEST_F(StreamRemixTest, AStartIsDueOnceItsAudioIsInOrItHasWaitedItsWhile) {
+    EXPECT_EQ(mixer.StartDueNs(), -1);
+    auto fresh = std::make_shared<cPlayerStream>(8, kRate, [](const StreamEvent&) {});
+    fresh->SetStartFrames(200);
+    fresh->Reset(kSession);
+    const std::vector<float> audio(2 * 200, 8.0f);
+    fresh->Write(kSession, audio.data(), 120);
+    const qint64 queuedAfterNs = Clock::steadyNs();
+    start(mixer, {fresh});
+    const qint64 dueNs = mixer.StartDueNs();
+    EXPECT_GT(dueNs, queuedAfterNs);
+    EXPECT_LE(dueNs, Clock::steadyNs() + 300'000'000);
+    fresh->Write(kSession, audio.data(), 80);
+    EXPECT_EQ(mixer.StartDueNs(), 0);
+    mix(mixer, 10, true);
+    EXPECT_EQ(mixer.StartDueNs(), -1) << "the start went out";
 }
 
 // The mix is written whole over what the output's buffer held: where no stream plays, or a
