@@ -25,10 +25,7 @@ void cStreamMixer::AddStartBatch(std::vector<StreamPtr> streams) {
 }
 
 bool cStreamMixer::NeedsRemix() const {
-    if (m_changed)
-        return true;
-    QMutexLocker lock(&m_mutex);
-    return !m_batches.empty() && batchReadyLocked(m_batches.front(), kStartWaitNs);
+    return m_changed || StartDueNs() == 0;
 }
 
 bool cStreamMixer::HasWork() const {
