@@ -8,18 +8,19 @@ void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
 }
 
-void cStreamPump::noteUnready() {
-    m_unready.clear();
+std::vector<const cPlayerStream*> cStreamPump::streamsWithoutTheirStartsAudio() const {
+    std::vector<const cPlayerStream*> unready;
     for (const auto& [player, producer] : m_producers) {
         if (!producer->Stream().IsReady())
-            m_unready.push_back(&producer->Stream());
+            unready.push_back(&producer->Stream());
     }
+    return unready;
 }
 
 // Its start may have been asked for on another thread at any moment before the round ended,
 // during it as well as before it.
-bool cStreamPump::aStartHasItsAudioNow() const {
-    return std::any_of(m_unready.cbegin(), m_unready.cend(), [](const cPlayerStream* stream) {
+bool cStreamPump::aStartHasItsAudioNow(const std::vector<const cPlayerStream*>& unready) {
+    return std::any_of(unready.cbegin(), unready.cend(), [](const cPlayerStream* stream) {
         return stream->IsWaitingToStart() && stream->IsReady();
     });
 }
@@ -62,10 +63,10 @@ void cStreamPump::pump() {
     m_scheduled = false;
     for (bool more = true; more;) {
         more = false;
-        noteUnready();
+        const std::vector<const cPlayerStream*> unready = streamsWithoutTheirStartsAudio();
         for (auto& [player, producer] : m_producers)
             more = producer->ProduceChunk() || more;
-        if (m_onReady && aStartHasItsAudioNow())
+        if (m_onReady && aStartHasItsAudioNow(unready))
             m_onReady();
         if (more && m_commandsWaiting > 0) {
             Schedule();

@@ -34,15 +34,14 @@ private:
     void pump();
     // The streams without their start's audio as a round begins; whether the round gave one of
     // them that waits to start what it needs.
-    void noteUnready();
-    bool aStartHasItsAudioNow() const;
+    std::vector<const cPlayerStream*> streamsWithoutTheirStartsAudio() const;
+    static bool aStartHasItsAudioNow(const std::vector<const cPlayerStream*>& unready);
     // Runs command on the engine thread, counted while it waits there.
     template <class Command> void postCommand(Command command);
 
     const int m_outputRate;
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
     std::function<void()> m_onReady;
-    std::vector<const cPlayerStream*> m_unready;
     std::atomic<bool> m_scheduled{false};
     std::atomic<int> m_commandsWaiting{0}; // posted loads, stops and the warm-up not yet run
     std::atomic<bool> m_warm{false};
