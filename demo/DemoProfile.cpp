@@ -153,10 +153,12 @@ QString lineIn(Layout layout, int seconds, const QString& chain, const QString& 
     switch (layout) {
     case Layout::Current:
         return AdvertLog_FN::MakeAdLogLine(time.toString(QStringLiteral("HH:mm:ss")), chain, cart,
-                                           title, QStringLiteral("DEMO"), float(length));
+                                           title, QStringLiteral("DEMO"), float(length))
+            .value();
     case Layout::Short:
         return AdvertLog_FN::MakeAdLogLine(time.toString(QStringLiteral("HH:mm:ss")), chain, cart,
-                                           title, QStringLiteral("DEMO"), float(length), true);
+                                           title, QStringLiteral("DEMO"), float(length), true)
+            .value();
     case Layout::Bar:
         return place({{1, QStringLiteral("0001")},
                       {5, QStringLiteral("|")},

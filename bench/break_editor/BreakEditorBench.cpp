@@ -110,6 +110,7 @@ bool writeLog(const QString& path, int items) {
         const float length = i % 997 == 0 ? 3905.0f : float(10 + i % 50);
         content += AdvertLog_FN::MakeAdLogLineFromSeconds(kBreakSeconds, "AA", cartOf(i), title,
                                                           QStringLiteral("SCH%1").arg(i), length)
+                       .value()
                        .toLatin1() +
                    "\r\n";
     }

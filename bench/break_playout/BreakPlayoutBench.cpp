@@ -59,6 +59,7 @@ bool writeDay(cSplit& split, std::int32_t day) {
     for (const char* cart : {"1001", "1002", "1003"})
         file.write(AdvertLog_FN::MakeAdLogLine(QStringLiteral("09:30:00"), split.LogTXChainCode(),
                                                cart, QStringLiteral("Advert"), QString(), 2.0f)
+                       .value()
                        .toUtf8() +
                    "\r\n");
     return true;

@@ -154,6 +154,7 @@ bool writeDay(cSplit& split, int number, std::int32_t day) {
         file.write(AdvertLog_FN::MakeAdLogLine("09:30:00", split.LogTXChainCode(),
                                                QString::number(number * 1000 + cart), "Advert",
                                                QString(), 2.0f)
+                       .value()
                        .toUtf8() +
                    "\r\n");
     return true;

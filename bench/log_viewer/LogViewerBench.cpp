@@ -76,6 +76,7 @@ QByteArray advert(float seconds, int n) {
     return AdvertLog_FN::MakeAdLogLineFromSeconds(seconds, "AA", QString::number(1000 + n % 900),
                                                   QStringLiteral("Advert %1").arg(n),
                                                   QStringLiteral("SCH%1").arg(n), 30.0f)
+               .value()
                .toLatin1() +
            "\r\n";
 }

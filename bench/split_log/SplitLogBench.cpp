@@ -104,10 +104,12 @@ bool writeSourceLog(const QString& path, int lines, const QDateTime& modified) {
     for (int i = 0; i < lines; ++i) {
         const int breakNumber = i / linesPerBreak;
         const QString chain = kChains[(i % linesPerBreak) / kLinesPerChainAndBreak];
-        const QString line = AdvertLog_FN::MakeAdLogLineFromSeconds(
-            static_cast<float>(breakNumber * (86400 / breaks)), chain,
-            QString::number(1000 + i % 900), QStringLiteral("Advert %1").arg(i),
-            QStringLiteral("SCH%1").arg(i), 30.0f);
+        const QString line =
+            AdvertLog_FN::MakeAdLogLineFromSeconds(
+                static_cast<float>(breakNumber * (86400 / breaks)), chain,
+                QString::number(1000 + i % 900), QStringLiteral("Advert %1").arg(i),
+                QStringLiteral("SCH%1").arg(i), 30.0f)
+                .value();
         file.write(line.toUtf8() + "\r\n");
     }
     // Written long enough ago not to count as still in the writing.

@@ -10,6 +10,7 @@
 #include "ProgramVersion.h"
 #include "bwGeneral.h"
 #include "cCSVFile.h"
+#include "cSplits.h"
 
 #include <QFile>
 
@@ -150,6 +151,16 @@ std::int32_t cCommandProcessor::playerAction(Run& run, int& playerReference,
     playerReference = reference;
     IPlayer* player = engine->Player(reference);
     const HDItemPtr item = itemReference.isEmpty() ? HDItemPtr() : getItem(itemReference);
+    // A play that a split's as-run record would name as another cart does not start.
+    if (item && m_services.Splits &&
+        (code == PlayerCodes::kStatusPlaying || code == PlayerCodes::kStatusCued)) {
+        if (const QString refusal =
+                m_services.Splits->PlayRecordRefusal(reference, item->Reference());
+            !refusal.isEmpty()) {
+            log(QStringLiteral("Failed - ") + refusal, -1);
+            return kFail;
+        }
+    }
     bool ok = false;
     switch (code) {
     case PlayerCodes::kStatusPlaying:

@@ -25,6 +25,9 @@ public:
     virtual bool WriteCartGroupsInto(int split, FileReplacement& files, QString& error) = 0;
     // The split's cart-group file, so that a change made elsewhere can be noticed.
     virtual QString CartGroupFile(int split) const = 0;
+    // Why a cart cannot go into a group, in words: the as-run record of its play could not name
+    // it. Empty when it can.
+    virtual QString CartRefusal(const QString& cart) const = 0;
     // A line up to this computer's network master; false when it was not sent.
     virtual bool SendMessageToMaster(const QString& line) = 0;
 };

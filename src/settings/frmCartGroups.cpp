@@ -1,6 +1,5 @@
 #include "frmCartGroups.h"
 
-#include "CartEntry.h"
 #include "CheckedNumber.h"
 #include "ColourValue.h"
 #include "ICartGroupLists.h"
@@ -12,7 +11,6 @@
 #include "MissingCartMark.h"
 #include "SettingsControls.h"
 #include "cSettings.h"
-#include "cTypedLimit.h"
 #include "uHoverButton.h"
 
 #include <QCheckBox>
@@ -153,8 +151,8 @@ void frmCartGroups::buildControls() {
         const QString n = QString::number(s);
         column.addRef = new QLineEdit(pane);
         column.addRef->setObjectName(QStringLiteral("txtAddHDRef") + n);
-        column.addRefLimit = new cTypedLimit(
-            column.addRef, CartEntry::BoxLength(m_settings.GetDialogServices().PlayoutAudio));
+        // Every digit typed is taken: Add says why a cart cannot go in, rather than the box
+        // stopping short at what would be another cart.
         column.addRef->installEventFilter(this);
         column.add = pictureButton(pane, QStringLiteral("cmdAddHD") + n, QStyle::SP_ArrowDown);
         column.items = new QListWidget(pane);
@@ -498,7 +496,7 @@ void frmCartGroups::removeCart(int split) {
     const QString text = column.items->item(selected)->text();
     const std::optional<qlonglong> number = CheckedNumber::Whole<qlonglong>(
         ProfileIni::LeadingNumber(text), CheckedNumber::Rounding::Truncate);
-    column.addRefLimit->Show(number ? QString::number(*number) : text.trimmed());
+    column.addRef->setText(number ? QString::number(*number) : text.trimmed());
     m_workingCarts[split - 1][m_currentGroup - 1].removeAt(selected);
     delete column.items->takeItem(selected);
     column.items->setCurrentRow(std::min(selected, column.items->count() - 1));

@@ -23,7 +23,6 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class cSettings;
-class cTypedLimit;
 class uHoverButton;
 
 // The cart-group editor: range names, the 400 definitions and each split's cart list per
@@ -64,8 +63,8 @@ private:
     struct Handover;
     bool textsStorable();
     static QString cartRefusal(const QString& cart);
-    // Why a cart typed or put back cannot be added (its text, the store's range, the box's
-    // length); empty when it can.
+    // Why a cart typed or put back cannot be added (its text, the store's range, what an as-run
+    // record holds); empty when it can.
     QString addRefusal(const QString& cart) const;
     std::unique_ptr<Handover> held() const;
     std::unique_ptr<Handover> edited() const;
@@ -74,7 +73,6 @@ private:
 
     struct SplitColumn {
         QLineEdit* addRef = nullptr;
-        cTypedLimit* addRefLimit = nullptr;
         uHoverButton* add = nullptr;
         QListWidget* items = nullptr;
         uHoverButton* remove = nullptr;

@@ -9,7 +9,6 @@
 #include "MessageBox.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
-#include "cTypedLimit.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,8 +30,9 @@ QString frmCartGroups::cartRefusal(const QString& cart) {
 QString frmCartGroups::addRefusal(const QString& cart) const {
     if (QString refusal = cartRefusal(cart); !refusal.isEmpty())
         return refusal;
-    const QString why = CartEntry::Refusal(m_settings.GetDialogServices().PlayoutAudio, cart,
-                                           m_columns[0].addRefLimit->Length());
+    QString why = CartEntry::Refusal(m_settings.GetDialogServices().PlayoutAudio, cart);
+    if (why.isEmpty())
+        why = m_lists.CartRefusal(cart);
     return why.isEmpty() ? why
                          : QStringLiteral("Cart %1 cannot go into the cart group: %2.")
                                .arg(cart.trimmed(), why);

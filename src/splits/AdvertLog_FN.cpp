@@ -16,6 +16,7 @@ constexpr QChar kSeparator = QLatin1Char('|');
 constexpr int kNotesColumn = 101;
 constexpr int kPaddedBeforeNotes = 99;
 constexpr int kMinutesAndSeconds = 3;
+constexpr int kShortCartWidth = 4;
 
 // Columns counted from 1, both ends included; what lies beyond the line is simply missing.
 QStringView columns(QStringView line, int first, int last) {
@@ -33,7 +34,8 @@ QChar column(QStringView line, int index) {
     return index <= line.size() ? line.at(index - 1) : QChar();
 }
 
-// Every padded field ends with exactly its width; a longer value keeps its first characters.
+// Every padded field ends with exactly its width; a longer value keeps its first characters
+// (a cart never comes here longer than its field).
 QString leftAligned(const QString& text, int width) {
     return text.left(width).leftJustified(width);
 }
@@ -100,6 +102,7 @@ double minutesAndSecondsToSeconds(QStringView view) {
     return IGeneralUtility::TextToSeconds(text, kMinutesAndSeconds);
 }
 
+// The older layouts' cart columns are narrower than the current one's: their lines always come.
 QString fromCLayout(const QString& line) {
     QString time = columns(line, 2, 3).toString();
     time += QLatin1Char(':');
@@ -107,13 +110,25 @@ QString fromCLayout(const QString& line) {
     time += QStringLiteral(":00");
     return MakeAdLogLine(time, QString(), columns(line, 9, 12).toString(),
                          columns(line, 13, 38).toString(), columns(line, 48, 79).toString(),
-                         static_cast<float>(minutesAndSecondsToSeconds(columns(line, 39, 43))));
+                         static_cast<float>(minutesAndSecondsToSeconds(columns(line, 39, 43))))
+        .value_or(line);
 }
 
 QString fromBarLayout(const QString& line) {
     return MakeAdLogLine(columns(line, 6, 13).toString(), columns(line, 21, 24).toString(),
                          columns(line, 15, 19).toString(), columns(line, 26, 67).toString(),
-                         QString(), static_cast<float>(Value(columns(line, 70, 73))));
+                         QString(), static_cast<float>(Value(columns(line, 70, 73))))
+        .value_or(line);
+}
+
+// The cart as its field takes it: blanks around a cart too long with them go.
+std::optional<QString> cartField(const QString& cart, int width) {
+    if (cart.size() <= width)
+        return cart;
+    const QString trimmed = cart.trimmed();
+    if (trimmed.size() <= width)
+        return trimmed;
+    return std::nullopt;
 }
 
 // HH:MM becomes HH:MM:SS, the cart widens from 4 to 8 and the length from 3 to 4 characters.
@@ -318,25 +333,38 @@ QString GetAdLogLineChainCode(const QString& line) {
     return line.isEmpty() ? QString() : Current::ChainCode(NormaliseAdLogLine(line));
 }
 
-QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,
-                      const QString& title, const QString& schedulerRef, float length,
-                      bool shortLayout, const QString& notes) {
+QString CartRefusal(const QString& cart, bool shortLayout) {
+    const int width = shortLayout ? kShortCartWidth : kCartWidth;
+    if (cartField(cart, width))
+        return QString();
+    return QStringLiteral("a log line holds a cart of at most %1 characters").arg(width);
+}
+
+std::optional<QString> MakeAdLogLine(const QString& timeText, const QString& chainCode,
+                                     const QString& cart, const QString& title,
+                                     const QString& schedulerRef, float length, bool shortLayout,
+                                     const QString& notes) {
+    const std::optional<QString> field =
+        cartField(cart, shortLayout ? kShortCartWidth : kCartWidth);
+    if (!field)
+        return std::nullopt;
     if (shortLayout) {
         return leftAligned(timeText, 5) + kSeparator + leftAligned(chainCode, 4) + kSeparator +
-               rightAligned(cart, 4) + kSeparator + leftAligned(title, 30) + kSeparator +
-               rightAligned(lengthText(length, 3), 3) + kSeparator + schedulerRef;
+               rightAligned(*field, kShortCartWidth) + kSeparator + leftAligned(title, 30) +
+               kSeparator + rightAligned(lengthText(length, 3), 3) + kSeparator + schedulerRef;
     }
     QString line = leftAligned(timeText, 8) + kSeparator + leftAligned(chainCode, 4) + kSeparator +
-                   rightAligned(cart, kCartWidth) + kSeparator + leftAligned(title, 30) +
+                   rightAligned(*field, kCartWidth) + kSeparator + leftAligned(title, 30) +
                    kSeparator + rightAligned(lengthText(length, 4), 4) + kSeparator + schedulerRef;
     if (!notes.isEmpty())
         line = line.leftJustified(kPaddedBeforeNotes) + kSeparator + EncodeAdLogNotes(notes);
     return line;
 }
 
-QString MakeAdLogLineFromSeconds(float timeSeconds, const QString& chainCode, const QString& cart,
-                                 const QString& title, const QString& schedulerRef, float length,
-                                 bool shortLayout, const QString& notes) {
+std::optional<QString> MakeAdLogLineFromSeconds(float timeSeconds, const QString& chainCode,
+                                                const QString& cart, const QString& title,
+                                                const QString& schedulerRef, float length,
+                                                bool shortLayout, const QString& notes) {
     return MakeAdLogLine(
         IDateTimeUtility::SecondsToText(timeSeconds, IDateTimeUtility::fmtTimeOfDay).left(8),
         chainCode, cart, title, schedulerRef, length, shortLayout, notes);

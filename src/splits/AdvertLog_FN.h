@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // The one place that knows the layout of an advert log line. Lines arrive in the current
 // layout or in one of three older ones; every reader normalises before it cuts out its field,
 // so all readers accept all layouts. Nothing here keeps state.
@@ -30,13 +32,21 @@ QString GetAdLogLineTitle(const QString& line);
 QString GetAdLogLineCart(const QString& line, int hdOffset);
 QString GetAdLogLineChainCode(const QString& line); // upper case, still 8-bit
 
-// The length is written in whole seconds, held to what its field can show.
-QString MakeAdLogLine(const QString& timeText, const QString& chainCode, const QString& cart,
-                      const QString& title, const QString& schedulerRef, float length,
-                      bool shortLayout = false, const QString& notes = QString());
-QString MakeAdLogLineFromSeconds(float timeSeconds, const QString& chainCode, const QString& cart,
-                                 const QString& title, const QString& schedulerRef, float length,
-                                 bool shortLayout = false, const QString& notes = QString());
+// Why no line can hold the cart, in words; empty when its field takes it. A cart is never cut
+// to its field: what is left of it names another cart.
+QString CartRefusal(const QString& cart, bool shortLayout = false);
+
+// The length is written in whole seconds, held to what its field can show. No line when the
+// cart is longer than its field (CartRefusal says why).
+std::optional<QString> MakeAdLogLine(const QString& timeText, const QString& chainCode,
+                                     const QString& cart, const QString& title,
+                                     const QString& schedulerRef, float length,
+                                     bool shortLayout = false, const QString& notes = QString());
+std::optional<QString> MakeAdLogLineFromSeconds(float timeSeconds, const QString& chainCode,
+                                                const QString& cart, const QString& title,
+                                                const QString& schedulerRef, float length,
+                                                bool shortLayout = false,
+                                                const QString& notes = QString());
 
 // "+" becomes a blank, then every "%" and two hexadecimal digits the character of that code.
 // A malformed escape leaves the text as it was given (blanks not restored) and clears *ok.

@@ -19,6 +19,8 @@ bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
         return false;
     if (!split.CanSaveBreak(breakTime, items))
         return fail(&split, Stage::Refused, QString());
+    if (const QString refusal = split.BreakCartRefusal(items); !refusal.isEmpty())
+        return fail(&split, Stage::CartRefused, refusal);
     m_entries.push_back({&split, split.ResumeFrom()});
     split.SetLogCopyInProgress(true);
     // Splits whose local copies are one file edit it in turn, each on what the one before made.

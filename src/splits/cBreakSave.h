@@ -21,6 +21,7 @@ class cBreakSave {
 public:
     enum class Stage {
         Refused,       // the split cannot take a break now (nothing read or written)
+        CartRefused,   // the split's log cannot hold a cart of the items (nothing read or written)
         Reading,       // its log could not be read
         Writing,       // its new log could not be written whole
         PuttingInPlace // a new log could not take its place; every log was put back

@@ -242,6 +242,11 @@ public:
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
     // The split can take an edited break now: a day is loaded from a log and nothing holds it.
     bool CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const;
+    // Why the split's log cannot hold the cart, in words ("with Split 1's cart offset of -100
+    // its log would hold it as 100000050, and ..."); empty when a line of it can.
+    QString LogCartRefusal(const QString& cart) const;
+    // The first of the items whose cart the split's log cannot hold, in words; empty when none.
+    QString BreakCartRefusal(const LogItemsPtr& breakItems) const;
     // The text of the local copy as read from the file given (the copy itself, or what an
     // earlier split of the same save made of it) with the break at that time replaced by the
     // items; nothing, with the reason in error, when it cannot be read.
@@ -361,6 +366,8 @@ private:
     LogItemPtr itemFromCurrentLine(QStringView current, bool readHDItem) const;
     QString ownChainCode() const;
     bool isOwnLine(const QString& line) const;
+    // The cart as a line of the split's log holds it: a number less the cart offset.
+    QString logLineCart(const QString& cart) const;
     void attachAudioItem(ILogItem& item) const;
     QString existingLogOfDay(std::int32_t day) const;
 

@@ -23,6 +23,20 @@ QString columns(const QString& line, int first, int last) {
     return line.mid(first - 1, last - first + 1);
 }
 
+bool endsField(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('|');
+}
+
+// Columns 15-22 without their blanks. A cart that runs on past column 22 (up to a blank or a
+// "|") is taken whole, so that it is refused rather than read as another cart.
+QString cartOf(const QString& line) {
+    qsizetype end = 22;
+    if (line.size() > end && !endsField(line.at(end - 1)))
+        while (end < line.size() && !endsField(line.at(end)))
+            ++end;
+    return columns(line, 15, int(end)).trimmed();
+}
+
 float timeOf(const QString& line) {
     return static_cast<float>(IGeneralUtility::TextToSeconds(columns(line, 1, 8).trimmed(), 2));
 }
@@ -48,14 +62,25 @@ bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, q
     QList<LabelledBreak> breaks;
     const IPlayoutAudio* const store = m_owner.Engine().PlayoutAudio;
 
+    // A cart no line holds is left out and said, never cut to another cart.
+    const auto append = [&](const QString& code, const QString& cart, const QString& title,
+                            float length) {
+        const std::optional<QString> line = AdvertLog_FN::MakeAdLogLineFromSeconds(
+            breakTime, QString(), cart, title, QString(), length);
+        if (line)
+            lines.append(*line);
+        else
+            WriteToErrorLog(QStringLiteral("Labelled log: ") + code + QLatin1Char(' ') + cart +
+                            QStringLiteral(" skipped: ") + AdvertLog_FN::CartRefusal(cart));
+        return line.has_value();
+    };
     const auto finishBreak = [&] {
         if (stretchLength > 0.0f)
-            lines.append(AdvertLog_FN::MakeAdLogLineFromSeconds(
-                breakTime, QString(), AdvertLog_FN::kTimeStretch,
-                QStringLiteral("<< Time Stretch to ") +
-                    IDateTimeUtility::SecondsToText(stretchLength, IDateTimeUtility::fmtHMS) +
-                    QStringLiteral(" >>"),
-                QString(), stretchLength));
+            append(QStringLiteral("TSOF"), AdvertLog_FN::kTimeStretch,
+                   QStringLiteral("<< Time Stretch to ") +
+                       IDateTimeUtility::SecondsToText(stretchLength, IDateTimeUtility::fmtHMS) +
+                       QStringLiteral(" >>"),
+                   stretchLength);
         breaks.append({breakTime, lines});
         lines.clear();
     };
@@ -94,7 +119,7 @@ bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, q
         } else if (code == QLatin1String("TSOF")) {
             stretchLength = timeOf(line) - windowStart;
         } else if (code == QLatin1String("SPOT") || code == QLatin1String("LINK")) {
-            const QString cart = columns(line, 15, 22).trimmed();
+            const QString cart = cartOf(line);
             // An advert before any break has no time to stand at.
             if (breakTime < 0.0f) {
                 WriteToErrorLog(QStringLiteral("Labelled log: ") + code + QLatin1Char(' ') + cart +
@@ -102,10 +127,8 @@ bool cSplit::ImportLabelledLogFile(QIODevice& sourceFile, QIODevice& destFile, q
                 continue;
             }
             const HDItemPtr item = store ? store->GetItem(cart, 3) : nullptr;
-            lines.append(AdvertLog_FN::MakeAdLogLineFromSeconds(
-                breakTime, QString(), cart, item ? item->Title() : QString(), QString(),
-                item ? item->Length() : 0.0f));
-            hasAdverts = true;
+            if (append(code, cart, item ? item->Title() : QString(), item ? item->Length() : 0.0f))
+                hasAdverts = true;
         }
     }
     if (!ok) {

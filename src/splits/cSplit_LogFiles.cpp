@@ -423,14 +423,31 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
         return false;
     // The error log's lines that the disk refused before go in first, in their order.
     writeWaitingErrorLogLines();
-    const QString record = AdvertLog_FN::MakeAdLogLineFromSeconds(
+    const std::optional<QString> record = AdvertLog_FN::MakeAdLogLineFromSeconds(
         playLog->StartDateTime().Seconds, m_logTXChainCode, item->Reference(), playLog->Title(),
         playLog->ScheduleReference(), playLog->SecondsPlayed());
+    if (!record) {
+        // A record that named another cart would be worse than none: the play is kept whole
+        // in the error log, and the status bar tells of it.
+        const QString problem =
+            QStringLiteral("cart %1 cannot be recorded: %2")
+                .arg(item->Reference(), AdvertLog_FN::CartRefusal(item->Reference()));
+        WriteToErrorLog(
+            QStringLiteral("Problem writing the reconcile record (") + problem +
+            QStringLiteral("): ") +
+            QStringList{IDateTimeUtility::SecondsToText(playLog->StartDateTime().Seconds,
+                                                        IDateTimeUtility::fmtTimeOfDay),
+                        m_logTXChainCode, item->Reference(), playLog->Title(),
+                        QString::number(playLog->SecondsPlayed()), playLog->ScheduleReference()}
+                .join(QLatin1Char('|')));
+        m_owner.SetRecordProblem(m_splitNumber, problem);
+        return false;
+    }
     QString error;
-    if (!appendLine(fileName, record, &error)) {
+    if (!appendLine(fileName, *record, &error)) {
         // The record is kept where it can be found, and the status bar tells of it.
         WriteToErrorLog(QStringLiteral("Problem writing the reconcile record (") + error +
-                        QStringLiteral("): ") + record);
+                        QStringLiteral("): ") + *record);
         m_owner.SetRecordProblem(m_splitNumber, error);
         return false;
     }

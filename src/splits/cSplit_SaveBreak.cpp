@@ -39,6 +39,38 @@ bool cSplit::CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const 
            !m_currentLogFileName.isEmpty();
 }
 
+// Without an offset the cart is written as read, leading zeros and all, so that a break saved
+// unchanged reads back the same. A number that fits no cart number stays as written, as text
+// that is no number.
+QString cSplit::logLineCart(const QString& cart) const {
+    const double number = Value(cart);
+    const std::optional<qint64> shifted =
+        number != 0.0 && m_audioHDOffset != 0
+            ? CheckedNumber::Whole<qint64>(std::trunc(number) - m_audioHDOffset)
+            : std::nullopt;
+    return shifted ? QString::number(*shifted) : cart;
+}
+
+QString cSplit::LogCartRefusal(const QString& cart) const {
+    const QString written = logLineCart(cart);
+    const QString refusal = CartRefusal(written);
+    if (refusal.isEmpty() || written == cart)
+        return refusal;
+    return QStringLiteral("with %1's cart offset of %2 its log would hold it as %3, and ")
+               .arg(NumberedName(), QString::number(m_audioHDOffset), written) +
+           refusal;
+}
+
+QString cSplit::BreakCartRefusal(const LogItemsPtr& breakItems) const {
+    for (int i = 1; breakItems && i <= breakItems->Count(); ++i) {
+        const QString cart = breakItems->Item(i)->CartReference();
+        if (const QString refusal = LogCartRefusal(cart); !refusal.isEmpty())
+            return QStringLiteral("Cart %1 cannot go into the log of %2: %3.")
+                .arg(cart.trimmed(), NumberedName(), refusal);
+    }
+    return QString();
+}
+
 std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float breakTime,
                                                const LogItemsPtr& breakItems,
                                                QString& error) const {
@@ -50,24 +82,23 @@ std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float bre
     QByteArray edited;
     edited.reserve(log.size() + breakItems->Count() * 100);
     const auto writeLine = [&](const QString& line) { edited += line.toLatin1() + kLineEnd; };
+    // A cart no line holds stops the whole edit rather than going in cut to another cart.
     const auto writeBreak = [&] {
         for (int i = 1; i <= breakItems->Count(); ++i) {
             const LogItemPtr item = breakItems->Item(i);
             const QString cartText = item->CartReference();
-            const double number = Value(cartText);
-            // Without an offset the cart is written as read, leading zeros and all, so that a
-            // break saved unchanged reads back the same. A number that fits no cart number
-            // stays as written, as text that is no number.
-            const std::optional<qint64> shifted =
-                number != 0.0 && m_audioHDOffset != 0
-                    ? CheckedNumber::Whole<qint64>(std::trunc(number) - m_audioHDOffset)
-                    : std::nullopt;
-            const QString cart = shifted ? QString::number(*shifted) : cartText;
             const float length =
                 cartText == kTimeStretchCart ? item->TimeStretchLength() : item->Length();
-            writeLine(MakeAdLogLineFromSeconds(breakTime, m_logTXChainCode, cart, item->Title(),
-                                               item->SchedulerReference(), length));
+            const std::optional<QString> line =
+                MakeAdLogLineFromSeconds(breakTime, m_logTXChainCode, logLineCart(cartText),
+                                         item->Title(), item->SchedulerReference(), length);
+            if (!line) {
+                error = BreakCartRefusal(breakItems);
+                return false;
+            }
+            writeLine(*line);
         }
+        return true;
     };
 
     bool written = false;
@@ -81,12 +112,14 @@ std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float bre
         if (isOwnLine(line) && !line.trimmed().isEmpty()) {
             const float time = GetAdLogLineTime(line);
             if (time > breakTime && !written) {
-                writeBreak();
+                if (!writeBreak())
+                    return std::nullopt;
                 written = true;
             } else if (time == breakTime) {
                 keep = false;
                 if (!written) {
-                    writeBreak();
+                    if (!writeBreak())
+                        return std::nullopt;
                     written = true;
                 }
             }
@@ -94,8 +127,8 @@ std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float bre
         if (keep)
             writeLine(line);
     }
-    if (!written)
-        writeBreak();
+    if (!written && !writeBreak())
+        return std::nullopt;
     return edited;
 }
 
@@ -119,6 +152,10 @@ bool cSplit::SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems) {
     const QString quotedLog = QLatin1Char('\'') + m_currentLogFileName + QLatin1Char('\'');
     switch (failure.At) {
     case cBreakSave::Stage::Refused:
+        break;
+    case cBreakSave::Stage::CartRefused:
+        MessageBox::show(failure.Description, MessageBox::Buttons::Ok,
+                         MessageBox::Icon::Exclamation);
         break;
     case cBreakSave::Stage::Reading:
         bwGeneral::ShowErrorMessage(QStringLiteral("opening the current Log File ") + quotedLog,

@@ -1,5 +1,6 @@
 #include "cSplits.h"
 
+#include "AdvertLog_FN.h"
 #include "IDateTimeUtility.h"
 #include "ISplitDisplay.h"
 #include "MessageBox.h"
@@ -79,6 +80,19 @@ ISplitDisplay* cSplits::SplitDisplay(int splitNumber) const {
 
 cSplit* cSplits::Split(int index) const {
     return index >= 1 && index <= m_numberSplits ? m_splitSlots[index - 1].get() : nullptr;
+}
+
+QString cSplits::PlayRecordRefusal(int player, const QString& cart) const {
+    const QString refusal = AdvertLog_FN::CartRefusal(cart);
+    if (refusal.isEmpty())
+        return refusal;
+    for (int i = 1; i <= m_numberSplits; ++i) {
+        if (const cSplit* split = Split(i); split && split->IsPlayerAssigned(player))
+            return QStringLiteral("player %1 is %2's, whose as-run record could not name cart "
+                                  "%3: %4")
+                .arg(QString::number(player), split->NumberedName(), cart, refusal);
+    }
+    return QString();
 }
 
 void cSplits::CheckForFutureLogFiles() {

@@ -62,6 +62,9 @@ public:
     std::int16_t NumberSplits() const { return m_numberSplits; }
     // Split 1 to NumberSplits; nothing for any other index.
     cSplit* Split(int index) const;
+    // Why the cart may not play on the player, in words: the player is a split's, whose as-run
+    // record names what its players play, and no record could name the cart. Empty when it may.
+    QString PlayRecordRefusal(int player, const QString& cart) const;
 
     void CheckForFutureLogFiles();
     // The lowest log-player status over the splits; 18 with no splits.

@@ -1,5 +1,6 @@
 #include "cSplitsCartGroupLists.h"
 
+#include "AdvertLog_FN.h"
 #include "INetworkMaster.h"
 #include "cCartGroupSplit.h"
 #include "cSplit.h"
@@ -44,6 +45,14 @@ bool cSplitsCartGroupLists::WriteCartGroupsInto(int split, FileReplacement& file
 QString cSplitsCartGroupLists::CartGroupFile(int split) const {
     const cSplit* owner = m_splits.Split(split);
     return owner ? owner->CartGroupFile() : QString();
+}
+
+// A group's plays are recorded by the cart as the store names it, without a split's offset.
+QString cSplitsCartGroupLists::CartRefusal(const QString& cart) const {
+    const QString refusal = AdvertLog_FN::CartRefusal(cart);
+    return refusal.isEmpty()
+               ? refusal
+               : QStringLiteral("its plays' as-run records could not name it: ") + refusal;
 }
 
 bool cSplitsCartGroupLists::SendMessageToMaster(const QString& line) {

@@ -15,6 +15,7 @@ public:
                            std::int16_t lastItemPlayed) override;
     bool WriteCartGroupsInto(int split, FileReplacement& files, QString& error) override;
     QString CartGroupFile(int split) const override;
+    QString CartRefusal(const QString& cart) const override;
     bool SendMessageToMaster(const QString& line) override;
 
 private:

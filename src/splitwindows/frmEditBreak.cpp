@@ -18,7 +18,6 @@
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
-#include "cTypedLimit.h"
 #include "uHoverButton.h"
 
 #include <QCheckBox>
@@ -176,12 +175,13 @@ void frmEditBreak::buildColumn(QWidget* page, int n) {
     Column& c = column(n);
     c.CartBox = new QLineEdit(page);
     c.CartBox->setObjectName(indexed("txtAddHDRef", n));
-    c.Limit = new cTypedLimit(c.CartBox, m_cartLength);
     c.Name = named(new QLabel(page), indexed("lblSplitName", n).toLatin1().constData());
     QFont bold = c.Name->font();
     bold.setBold(true);
     c.Name->setFont(bold);
     // A full stop is dropped, then the number filter decides; in the box Enter adds the cart.
+    // The box takes every digit typed: Add says why a cart cannot go in, rather than the box
+    // stopping short at what would be another cart.
     m_boxes->Watch(
         c.CartBox,
         [](QChar key) { return key != QLatin1Char('.') && cEditBoxBehaviour::NumberKey(key); },
@@ -406,7 +406,10 @@ void frmEditBreak::cmdAddHD_Click(int n) {
         return;
     const IPlayoutAudio* store = m_splits.Engine().PlayoutAudio;
     // Only the cart typed or chosen goes in, never another in its place.
-    if (const QString refusal = CartEntry::Refusal(store, cart, m_cartLength); !refusal.isEmpty()) {
+    QString refusal = CartEntry::Refusal(store, cart);
+    if (const cSplit* split = m_splits.Split(n); refusal.isEmpty() && split)
+        refusal = split->LogCartRefusal(cart);
+    if (!refusal.isEmpty()) {
         MessageBox::show(
             QStringLiteral("Cart %1 cannot go into the break: %2.").arg(cart.trimmed(), refusal),
             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
@@ -437,7 +440,7 @@ void frmEditBreak::cmdBrowse_Click(int n) {
     const std::optional<QString> chosen = m_services.BrowseForCart(this, c.CartBox->text());
     if (!chosen)
         return;
-    c.Limit->Show(*chosen);
+    c.CartBox->setText(*chosen);
     cmdAddHD_Click(n);
 }
 
@@ -447,7 +450,7 @@ void frmEditBreak::cmdRemoveHD_Click(int n) {
     if (row < 1)
         return;
     // The cart goes back into the box as a plain number, so Add puts it back at once.
-    c.Limit->Show(
+    c.CartBox->setText(
         QString::number(AdvertLog_FN::Value(c.Items->Item(row)->CartReference()), 'g', 15));
     c.Items->Remove(row);
     delete c.List->takeTopLevelItem(row - 1);

@@ -22,7 +22,6 @@ class QTreeWidgetItem;
 class cEditBoxBehaviour;
 class cMinutesSecondsBox;
 class cSplits;
-class cTypedLimit;
 class uHoverButton;
 
 // The break editor: one break, the break at one time of day, in every split at once, the
@@ -77,7 +76,6 @@ private:
     struct Column {
         QLabel* Name = nullptr;
         QLineEdit* CartBox = nullptr;
-        cTypedLimit* Limit = nullptr;
         uHoverButton* Browse = nullptr;
         QTreeWidget* List = nullptr;
         uHoverButton* Add = nullptr;
@@ -121,8 +119,8 @@ private:
     cSplits& m_splits;
     Services m_services;
     SDDateTime m_editBreakDate{0, -1.0f};
-    // The characters a cart box takes: those of the store's highest cart, no more than a log
-    // line holds.
+    // The characters the Cart column is wide for: those of the store's highest cart, no more
+    // than a log line holds.
     int m_cartLength;
     std::array<Column, kColumns> m_columns{};
     // Owned here rather than as a child: it goes, with the focus actions that reach into this

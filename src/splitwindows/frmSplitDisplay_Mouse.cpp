@@ -107,6 +107,17 @@ bool frmSplitDisplay::LogDrop(const QString& text, double y) {
     }
     if (carts.isEmpty())
         return false;
+    // Only the carts dropped go in, never others in their place: a cart the log cannot hold
+    // keeps the whole drop out, and is named.
+    for (const HDItemPtr& each : carts) {
+        if (const QString refusal = m_split->LogCartRefusal(each->Reference());
+            !refusal.isEmpty()) {
+            MessageBox::show(QStringLiteral("Cart %1 cannot go into the break: %2.")
+                                 .arg(each->Reference(), refusal),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            return false;
+        }
+    }
     const LogItemsPtr items = m_split->GetBreak(m_breakBlocks[block - 1].BreakIndex, 1, false);
     if (!items || items->Count() == 0)
         return false;
@@ -131,10 +142,14 @@ bool frmSplitDisplay::LogDrop(const QString& text, double y) {
     }
 
     // A refused save is told to the user, and the master hears of no edit that did not happen.
-    if (!m_split->SaveBreakIntoLog(items->Item(1)->ScheduledTime(), items)) {
-        MessageBox::show(QStringLiteral("The carts could not be saved into the break. The log "
-                                        "cannot be changed while it plays or is being copied."),
-                         MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+    // A save that failed otherwise has said why itself.
+    const float breakTime = items->Item(1)->ScheduledTime();
+    if (!m_split->SaveBreakIntoLog(breakTime, items)) {
+        if (!m_split->CanSaveBreak(breakTime, items))
+            MessageBox::show(QStringLiteral("The carts could not be saved into the break. The "
+                                            "log cannot be changed while it plays or is being "
+                                            "copied."),
+                             MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         UpdateLogDisplay(false);
         return false;
     }

@@ -183,17 +183,22 @@ TEST_F(CartGroupEditor, AddingAndRemovingACartKeepsListTreeAndButtonsInStep) {
     EXPECT_TRUE(state(2, 1)->HDReferences().isEmpty()); // nothing handed over before OK
 }
 
-// The cart box takes as many characters as the store's highest cart has. A cart put back by
-// Remove shows whole, never cut to another cart, and Add takes it again as it stands, or says
-// why it cannot: outside the store's range, or longer than the box.
+// The cart box takes every digit typed. A cart put back by Remove shows whole, never cut to
+// another cart, and Add takes it again as it stands, or says why it cannot: outside the store's
+// range, or longer than an as-run record of its play could name.
 TEST_F(CartGroupEditor, ACartPutBackShowsWholeAndAddTakesItOrSaysWhy) {
     store.highest = "999999";
     load(1);
     state(1, 1)->SetHDReferences({"200123", "1234567", "0000123"});
     openEditor();
-    EXPECT_EQ(addBox(1)->maxLength(), 6);
+    addBox(1)->setFocus();
     QTest::keyClicks(addBox(1), "12345678");
-    EXPECT_EQ(addBox(1)->text(), "123456") << "typing stops at the box's length";
+    EXPECT_EQ(addBox(1)->text(), "12345678") << "the box takes every digit typed";
+    QTest::keyClick(addBox(1), Qt::Key_Return);
+    EXPECT_EQ(TestEnvironment::shownMessages().back().text,
+              "Cart 12345678 cannot go into the cart group: it is not a cart of the store's "
+              "range, 1 to 999999.");
+    EXPECT_EQ(editor->WorkingCarts(1, 1), (QStringList{"200123", "1234567", "0000123"}));
     addBox(1)->clear();
 
     const struct {

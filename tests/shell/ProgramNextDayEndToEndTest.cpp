@@ -38,9 +38,10 @@ bool startUnderPlayout(NetworkProgramUnderTest& program, const QDateTime& firstB
                         firstBreak.date().addDays(1).toString("yyMMdd") + QStringLiteral(".log");
     QByteArray lines;
     for (const auto& [chain, cart] : {std::pair{"NRTH", "1020"}, std::pair{"STH", "1021"}})
-        lines +=
-            AdvertLog_FN::MakeAdLogLine("06:00:00", chain, cart, "Next day", "", 2.0f).toLatin1() +
-            "\r\n";
+        lines += AdvertLog_FN::MakeAdLogLine("06:00:00", chain, cart, "Next day", "", 2.0f)
+                     .value()
+                     .toLatin1() +
+                 "\r\n";
     TestFiles::write(log, lines);
     // Written long enough ago not to count as still being written.
     TestFiles::setModified(log, Clock::now().addSecs(-600));

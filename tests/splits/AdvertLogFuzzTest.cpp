@@ -48,10 +48,11 @@ private:
     QString seedLine() {
         switch (below(5)) {
         case 0:
-            return MakeAdLogLine("06:00:00", "AB", "1234", "Title", "REF", 30);
+            return MakeAdLogLine("06:00:00", "AB", "1234", "Title", "REF", 30).value();
         case 1:
             return MakeAdLogLine("23:59:59", "CD", "TSTRETCH", "", "", 120, false,
-                                 randomText(below(20)));
+                                 randomText(below(20)))
+                .value();
         case 2:
             return QStringLiteral("C0615:  5678Old Style Title            1:30    OLDREF");
         case 3:

@@ -85,9 +85,11 @@ TEST_P(ReaderTable, EveryFieldReadsAsExpected) {
 }
 
 const QString kTStretch = place({{1, "06:00:00"}, {9, "|AB  |TSTRETCH|"}, {54, "| 120|"}});
-const QString kLongTitle = MakeAdLogLine("10:00:00", "XY", "99", QString(60, 'T'), "REF", 15.0f);
+const QString kLongTitle =
+    MakeAdLogLine("10:00:00", "XY", "99", QString(60, 'T'), "REF", 15.0f).value();
 const QString kWithNotes =
-    MakeAdLogLine("10:00:00", "xy", "99", "Noted", "REF", 15.0f, false, "100% off + more\nline");
+    MakeAdLogLine("10:00:00", "xy", "99", "Noted", "REF", 15.0f, false, "100% off + more\nline")
+        .value();
 const QString kBadNotes = place({{1, "10:00:00|"}, {60, "R"}, {100, "|100%G1+off"}});
 const QString kDanglingPercent = place({{1, "10:00:00|"}, {100, "|50%"}});
 const QString kNotesOnlyBlanks = place({{1, "10:00:00|"}, {100, "|   "}});
@@ -118,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"ShortLayout", kShort, 0, 22500, 20, "4321", "Short One", "NORT", "SREF", ""},
         ReaderCase{"NumericCartWithOffset", kCurrent, 100, 21600, 30, "1334", "Fresh Bread", "",
                    "SCH-REF 42", ""},
-        ReaderCase{"NegativeOffset", MakeAdLogLine("06:00:00", "", "00500", "T", "", 1), -100,
-                   21600, 1, "400", "T", "", "", ""},
-        ReaderCase{"LeadingZerosWithoutOffset", MakeAdLogLine("06:00:00", "", "00500", "T", "", 1),
-                   0, 21600, 1, "00500", "T", "", "", ""},
+        ReaderCase{"NegativeOffset", MakeAdLogLine("06:00:00", "", "00500", "T", "", 1).value(),
+                   -100, 21600, 1, "400", "T", "", "", ""},
+        ReaderCase{"LeadingZerosWithoutOffset",
+                   MakeAdLogLine("06:00:00", "", "00500", "T", "", 1).value(), 0, 21600, 1, "00500",
+                   "T", "", "", ""},
         ReaderCase{"NonNumericCartIgnoresOffset", kTStretch, 1000, 21600, 120, "TSTRETCH", "", "AB",
                    "", ""},
         ReaderCase{"LongTitleKeepsColumns", kLongTitle, 0, 36000, 15, "99", QString(30, 'T'), "XY",
@@ -172,7 +175,7 @@ TEST(AdvertLog, LengthRoundsHalvesToEven) {
         const char* written;
     } cases[] = {{29.5f, "30"}, {30.5f, "30"}, {31.5f, "32"}, {29.6f, "30"}, {0.0f, " 0"}};
     for (const auto& c : cases) {
-        const QString line = MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length);
+        const QString line = MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length).value();
         EXPECT_EQ(line.mid(56, 2), c.written) << c.length;
         EXPECT_EQ(line.at(58), '|');
     }
@@ -194,7 +197,8 @@ TEST(AdvertLog, LengthBeyondItsFieldIsClamped) {
                  {1000.0f, true, "999"},
                  {-3e38f, true, "-99"}};
     for (const auto& c : cases) {
-        const QString line = MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length, c.shortLayout);
+        const QString line =
+            MakeAdLogLine("06:00:00", "AB", "1", "T", "", c.length, c.shortLayout).value();
         const int at = c.shortLayout ? 47 : 54;
         const int width = c.shortLayout ? 3 : 4;
         EXPECT_EQ(line.mid(at, width), c.written) << c.length;
@@ -203,17 +207,50 @@ TEST(AdvertLog, LengthBeyondItsFieldIsClamped) {
 }
 
 TEST(AdvertLog, BuildsTheCurrentAndShortLayouts) {
-    EXPECT_EQ(MakeAdLogLine("06:00:05", "AB", "1234", "Title", "SCH1", 29.6f),
+    EXPECT_EQ(MakeAdLogLine("06:00:05", "AB", "1234", "Title", "SCH1", 29.6f).value(),
               "06:00:05|AB  |    1234|Title                         |  30|SCH1");
-    EXPECT_EQ(MakeAdLogLine("06:00", "AB", "1234", "Title", "SCH1", 30, true, "ignored"),
+    EXPECT_EQ(MakeAdLogLine("06:00", "AB", "1234", "Title", "SCH1", 30, true, "ignored").value(),
               "06:00|AB  |1234|Title                         | 30|SCH1");
-    EXPECT_EQ(MakeAdLogLine("06:00:00", "", "", "", "", 0),
+    EXPECT_EQ(MakeAdLogLine("06:00:00", "", "", "", "", 0).value(),
               "06:00:00|    |        |" + QString(30, ' ') + "|   0|");
-    EXPECT_EQ(MakeAdLogLineFromSeconds(21605, "AB", "1", "T", "", 3).left(8), "06:00:05");
+    EXPECT_EQ(MakeAdLogLineFromSeconds(21605, "AB", "1", "T", "", 3).value().left(8), "06:00:05");
+}
+
+// The writer takes a cart whole or not at all: a cut one would name another cart.
+TEST(AdvertLog, ACartLongerThanItsFieldMakesNoLine) {
+    const struct {
+        const char* cart;
+        bool shortLayout;
+        const char* field; // the cart's columns of the line made; nullptr: no line
+    } cases[] = {{"12345678", false, "12345678"},
+                 {"123456789", false, nullptr},
+                 {"1234567890", false, nullptr},
+                 {"-9999999", false, "-9999999"},
+                 {"-99999999", false, nullptr},
+                 {"  1234567 ", false, " 1234567"}, // blanks round a cart that fits go
+                 {"   99    ", false, "      99"},
+                 {" 99  ", false, "    99  "}, // fits as given
+                 {"1234", true, "1234"},
+                 {"12345", true, nullptr}};
+    for (const auto& c : cases) {
+        const std::optional<QString> line =
+            MakeAdLogLine("06:00:00", "AB", c.cart, "T", "", 30, c.shortLayout);
+        EXPECT_EQ(CartRefusal(c.cart, c.shortLayout).isEmpty(), c.field != nullptr) << c.cart;
+        if (!c.field) {
+            EXPECT_FALSE(line) << c.cart;
+            continue;
+        }
+        ASSERT_TRUE(line) << c.cart;
+        const int at = c.shortLayout ? 11 : 14;
+        EXPECT_EQ(line->mid(at, c.shortLayout ? 4 : 8), c.field) << c.cart;
+        EXPECT_EQ(GetAdLogLineCart(*line, 0), QString(c.cart).trimmed()) << c.cart;
+    }
+    EXPECT_FALSE(MakeAdLogLineFromSeconds(21600, "AB", "123456789", "T", "", 30));
+    EXPECT_EQ(CartRefusal("123456789"), "a log line holds a cart of at most 8 characters");
 }
 
 TEST(AdvertLog, NotesStartInColumn101) {
-    const QString line = MakeAdLogLine("06:00:00", "", "1", "T", "R", 5, false, "x");
+    const QString line = MakeAdLogLine("06:00:00", "", "1", "T", "R", 5, false, "x").value();
     ASSERT_EQ(line.size(), 101);
     EXPECT_EQ(line.lastIndexOf('|'), 99) << "99 characters before the last separator";
     EXPECT_EQ(GetAdLogLineNotes(line), "x");

@@ -71,6 +71,7 @@ TEST(BreakList, ABreakOfLinesGetsItsItemsWhenFirstAskedForAndKeepsThem) {
     const auto day = std::make_shared<LogDayLines>(40000, 1000);
     const auto line = [](const char* time, const char* cart, const char* title) {
         return AdvertLog_FN::MakeAdLogLine(time, "A", cart, title, "REF", 30, false, "a note")
+            .value()
             .toLatin1();
     };
     day->Append(line("06:00:00", "12", "First"), 1);

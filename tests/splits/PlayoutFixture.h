@@ -119,7 +119,8 @@ protected:
         QStringList lines;
         for (const auto& [cart, seconds] : carts)
             lines.append(AdvertLog_FN::MakeAdLogLine(time, chainOf(n), cart, "Advert " + cart,
-                                                     QString(), static_cast<float>(seconds)));
+                                                     QString(), static_cast<float>(seconds))
+                             .value());
         return lines;
     }
     // Opens the fixture's day in every split and makes the break at that time current.

@@ -107,6 +107,25 @@ TEST_F(ReconcileLog, ARecordThatDoesNotFitIsCutOffAgainAndReported) {
     EXPECT_EQ(changed.size(), 2);
 }
 
+// A played cart longer than a record's cart field is not recorded as another cart: the play
+// goes whole into the error log, the status says so, and the next record clears it.
+TEST_F(ReconcileLog, ACartTooLongForTheRecordIsKeptWholeInTheErrorLogAndSaid) {
+    ASSERT_TRUE(split().AppendToReconcile(play("12345678", "Eight", QTime(9, 0), 5, "")));
+    QSignalSpy changed(&splits, &cSplits::RecordProblemChanged);
+    EXPECT_FALSE(split().AppendToReconcile(play("123456789", "Nine", QTime(9, 1), 29.6f, "S9")));
+    EXPECT_EQ(readLines(reconcileInSource()),
+              QStringList{line("09:00:00", "AB", "12345678", "Eight", 5)});
+    EXPECT_EQ(readLines(sourceFolder() + "/AD101115.ERR"),
+              QStringList{"Problem writing the reconcile record (cart 123456789 cannot be "
+                          "recorded: a log line holds a cart of at most 8 characters): "
+                          "09:01:00|AB|123456789|Nine|29.6|S9"});
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(splits.RecordProblem().contains("cart 123456789"))
+        << splits.RecordProblem().toStdString();
+    ASSERT_TRUE(split().AppendToReconcile(play("1002", "Next", QTime(9, 2), 5, "")));
+    EXPECT_TRUE(splits.RecordProblem().isEmpty());
+}
+
 // With the error log on the same full disk, the refused records wait in memory, the status
 // counts them, and once the disk takes them again they go into the error log in their order,
 // before the next record goes into the reconcile file.

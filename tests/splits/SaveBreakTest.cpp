@@ -77,6 +77,48 @@ TEST_F(SaveBreak, ACartNumberThatFitsNoWholeNumberIsWrittenAsItStands) {
                                                     line("10:00:00", "A", "1e19", "New", 5)}));
 }
 
+// The offset is undone at the save, of either sign; a cart it would take past what a line holds
+// is refused and said, never written cut to another cart (99999950 was written as 10000005,
+// read back as 9999905), and the log stays as it was.
+TEST_F(SaveBreak, ACartTheOffsetTakesPastTheLineIsRefusedAndSaid) {
+    const QStringList before = readLines(log());
+    const struct {
+        int offset;
+        const char* cart;
+        const char* written; // nullptr: refused
+    } cases[] = {
+        {-100, "99999899", "99999999"}, {-100, "99999950", nullptr},
+        {100, "100000099", "99999999"}, {100, "1", "-99"},
+        {100, "1000000099", nullptr},   {-100, "-99999999", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cart);
+        writeLines(log(), before);
+        split().SetAudioHDOffset(c.offset);
+        ASSERT_TRUE(split().OpenLogFileByDate(logDay()));
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        const bool saved = split().SaveBreakIntoLog(at("10:00:00"), items({{c.cart, 20}}));
+        if (c.written) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(added(readLines(log())),
+                      QStringList{line("10:00:00", "A", c.written, "New", 20)});
+            EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readLines(log()), before);
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+        const QString written = QString::number(QString(c.cart).toLongLong() - c.offset);
+        EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+                  QStringLiteral("Cart %1 cannot go into the log of Split 1: with Split 1's cart "
+                                 "offset of %2 its log would hold it as %3, and a log line holds "
+                                 "a cart of at most 8 characters.")
+                      .arg(c.cart)
+                      .arg(c.offset)
+                      .arg(written));
+    }
+}
+
 TEST_F(SaveBreak, NewBreakGoesInTimeOrder) {
     const struct {
         const char* time;

@@ -160,11 +160,12 @@ TEST_F(SplitBreaks, AddBreakIntoAnEmptyDayMakesItCurrent) {
 
 TEST_F(SplitBreaks, CopiesAreApartAndOriginalsTakeTheirAudioItems) {
     // The day's first break is held with its audio items once the day opens; the second is not.
-    writeLocal({line("08:00:00", "A", "1003", "Butter", 10), "",
-                line("09:00:00", "A", "1001", "Bread", 30, "R1"),
-                AdvertLog_FN::MakeAdLogLine("09:00:00", "A", "1002", "Noted", "R2", 30, false,
-                                            "call 100%"),
-                line("09:00:00", "A", "TSTRETCH", "", 90)});
+    writeLocal(
+        {line("08:00:00", "A", "1003", "Butter", 10), "",
+         line("09:00:00", "A", "1001", "Bread", 30, "R1"),
+         AdvertLog_FN::MakeAdLogLine("09:00:00", "A", "1002", "Noted", "R2", 30, false, "call 100%")
+             .value(),
+         line("09:00:00", "A", "TSTRETCH", "", 90)});
     ASSERT_TRUE(openDay());
     const LogItemsPtr copy = split().GetBreak(2, 0, false);
     ASSERT_EQ(copy->Count(), 3);
@@ -281,7 +282,8 @@ TEST_F(SplitBreaks, LogItemFromALine) {
     EXPECT_FLOAT_EQ(stretch->TimeStretchLength(), 120);
 
     const LogItemPtr item = split().GetLogItemFromLogLine(
-        AdvertLog_FN::MakeAdLogLine("06:00:05", "A", "3", "Title", "SREF", 29, false, "a note"),
+        AdvertLog_FN::MakeAdLogLine("06:00:05", "A", "3", "Title", "SREF", 29, false, "a note")
+            .value(),
         true);
     ASSERT_NE(item, nullptr);
     EXPECT_FLOAT_EQ(item->ScheduledTime(), 21605);

@@ -115,7 +115,7 @@ public:
 
     static QString line(const char* time, const char* chain, const char* cart, const char* title,
                         float length, const char* reference = "") {
-        return AdvertLog_FN::MakeAdLogLine(time, chain, cart, title, reference, length);
+        return AdvertLog_FN::MakeAdLogLine(time, chain, cart, title, reference, length).value();
     }
 
 protected:

@@ -84,6 +84,7 @@ protected:
         for (int n = 0; n < lines; ++n)
             log += AdvertLog_FN::MakeAdLogLineFromSeconds(
                        float(n / 10), "A", QString::number(1000 + n % 900), "Advert", "REF", 30)
+                       .value()
                        .toLatin1() +
                    "\r\n";
         TestFiles::write(localCopy(day), log);
@@ -148,7 +149,8 @@ TEST_F(AdLogViewer, ALineFillsItsCellsAndAnEmptyLineGivesAnEmptyRow) {
     split().SetAudioHDOffset(1000);
     writeLines(localCopy(tomorrow()),
                {AdvertLog_FN::MakeAdLogLine("06:00:00", "A", "123", "Soap Advert", "SCHED-9", 30,
-                                            false, "Read live"),
+                                            false, "Read live")
+                    .value(),
                 ""});
     display(tomorrow());
     ASSERT_EQ(rowCount(), 2);
@@ -293,11 +295,13 @@ TEST_F(AdLogViewer, ALineTooLongToShowIsCutWithAMark) {
     const QString longNotes = QString(300000, QLatin1Char('n'));
     QByteArray log =
         AdvertLog_FN::MakeAdLogLine("06:00:00", "A", "1", "Long", "REF", 30, false, longNotes)
+            .value()
             .toLatin1() +
         "\r\n";
     log += advert("06:00:00", "2").toLatin1() + "\r\n";
     log += AdvertLog_FN::MakeAdLogLine("07:00:00", "A", "3", "Escapes", "REF", 30, false,
                                        QString(5000, QLatin1Char('%')))
+               .value()
                .toLatin1();
     TestFiles::write(localCopy(tomorrow()), log);
     display(tomorrow());
@@ -348,7 +352,8 @@ TEST_F(AdLogViewer, EveryLineIsShownWhereverTheLinesMeetAPieceBoundary) {
     const auto lineOf = [](qsizetype bytes, int cart) {
         const auto withNotes = [cart](qsizetype notes) {
             return AdvertLog_FN::MakeAdLogLine("06:00:00", "A", QString::number(cart), "Advert",
-                                               "REF", 30, false, QString(notes, QLatin1Char('n')));
+                                               "REF", 30, false, QString(notes, QLatin1Char('n')))
+                .value();
         };
         const QString line = withNotes(bytes - withNotes(1).size() + 1);
         EXPECT_EQ(line.size(), bytes);

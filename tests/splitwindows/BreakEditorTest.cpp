@@ -730,8 +730,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BreakEditorTypedStretch,
                                          TypedStretchCase{"120:00|130", "13:0_", -1},
                                          TypedStretchCase{"167:00", "167:00", -1}));
 
-// The cart box takes five characters of a number and no full stop; with the focus in it Enter
-// adds the cart instead of closing the window.
+// The cart box takes the digits of a number and no full stop; with the focus in it Enter adds
+// the cart instead of closing the window.
 TEST_F(BreakEditor, TheCartBoxTakesANumberAndEnterAddsIt) {
     loadThreeSplits();
     const auto editor = openEditor();
@@ -740,7 +740,7 @@ TEST_F(BreakEditor, TheCartBoxTakesANumberAndEnterAddsIt) {
     QLineEdit* cart = editor->CartBox(2);
     cart->setFocus();
     QTest::keyClicks(cart, "2.0x0123");
-    EXPECT_EQ(cart->text(), "20012");
+    EXPECT_EQ(cart->text(), "200123");
     cart->setText("2001");
     QTest::keyClick(cart, Qt::Key_Return);
     EXPECT_TRUE(editor->isVisible());
@@ -836,8 +836,6 @@ TEST_P(BreakEditorCartEntry, TheBreakHoldsTheCartChosenOrNothingAndAMessage) {
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     QLineEdit* box = editor->CartBox(2);
-    EXPECT_EQ(box->maxLength(), std::min(int(qstrlen(c.highest)), 8))
-        << "as wide as the highest cart, as far as a log line holds";
     const qsizetype shown = TestEnvironment::shownMessages().size();
     switch (c.way) {
     case CartWay::Typed:
@@ -882,7 +880,7 @@ TEST_P(BreakEditorCartEntry, TheBreakHoldsTheCartChosenOrNothingAndAMessage) {
 
 const char* const kRange5 = "it is not a cart of the store's range, 1000 to 99999";
 const char* const kRange10 = "it is not a cart of the store's range, 1000 to 9999999999";
-const char* const kLogWidth = "a cart number here has at most 8 digits";
+const char* const kLogWidth = "a log line holds a cart of at most 8 characters";
 
 INSTANTIATE_TEST_SUITE_P(
     Carts, BreakEditorCartEntry,
@@ -896,8 +894,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CartEntryCase{CartWay::Browsed, "99999", "49999", "49999", ""},
                     CartEntryCase{CartWay::Browsed, "99999", "499992", "", kRange5},
                     CartEntryCase{CartWay::Browsed, "99999", "200123", "", kRange5},
-                    CartEntryCase{CartWay::Browsed, "99999", "0012345", "",
-                                  "a cart number here has at most 5 digits"},
+                    CartEntryCase{CartWay::Browsed, "99999", "0012345", "0012345", ""},
+                    CartEntryCase{CartWay::Browsed, "99999", "000012345", "", kLogWidth},
                     CartEntryCase{CartWay::Browsed, "99999", "1234567890", "", kRange5},
                     CartEntryCase{CartWay::Browsed, "999999", "200123", "200123", ""},
                     CartEntryCase{CartWay::Browsed, "99999999", "12345678", "12345678", ""},
@@ -908,26 +906,52 @@ INSTANTIATE_TEST_SUITE_P(
                     CartEntryCase{CartWay::Removed, "99999", "12345678", "", kRange5},
                     CartEntryCase{CartWay::Removed, "99999999", "12345678", "12345678", ""}));
 
-// Typing stops at the box's length: the keys past it are not taken, and what the box shows is
-// what goes in.
-TEST_F(BreakEditor, TypingStopsAtTheLengthOfTheStoresHighestCart) {
+// The box takes every digit typed, past the length of the store's highest cart and of a log
+// line: Add says why such a cart cannot go in, and puts no other cart in its place (499999 typed
+// in a store of 1 to 99999 was 49999, a cart of the store).
+TEST_F(BreakEditor, TheBoxTakesEveryDigitTypedAndAddSaysWhyItRefuses) {
+    store.carts.insert("49999", {"Another advert", 30});
+    store.carts.insert("12345678", {"Eight digits", 30});
     loadThreeSplits();
     const auto editor = openEditor();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     QLineEdit* box = editor->CartBox(2);
-    QTest::keyClicks(box, "1234567890");
-    EXPECT_EQ(box->text(), "12345");
+    const struct {
+        const char* highest;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"99999", "499999",
+         "Cart 499999 cannot go into the break: it is not a cart of the store's range, 1 to "
+         "99999."},
+        {"9999999999", "123456789",
+         "Cart 123456789 cannot go into the break: a log line holds a cart of at most 8 "
+         "characters."},
+        {"9999999999", "12345678", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        store.highest = c.highest;
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (c.message) {
+            ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+            EXPECT_EQ(TestEnvironment::shownMessages().last().text, c.message);
+            EXPECT_EQ(box->text(), c.typed) << "kept to be put right";
+            EXPECT_EQ(column(*editor, 2), QStringList{"1030"});
+        } else {
+            EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+            EXPECT_EQ(column(*editor, 2), (QStringList{"1030", c.typed}));
+        }
+    }
     select(*editor, 1, 1);
     editor->cmdRemoveHD_Click(1);
     EXPECT_EQ(editor->CartBox(1)->text(), "1030") << "01030 back as a plain number";
-    editor->CartBox(1)->selectAll();
-    QTest::keyClicks(editor->CartBox(1), "9876543");
-    EXPECT_EQ(editor->CartBox(1)->text(), "98765");
-
-    // A store of ten-digit carts: the box takes what a log line holds.
-    store.highest = "9999999999";
-    const auto wide = openEditor();
-    QTest::keyClicks(wide->CartBox(2), "1234567890");
-    EXPECT_EQ(wide->CartBox(2)->text(), "12345678");
 }
 
 // The editor among the program's real parts: the network master window linked to a master on a

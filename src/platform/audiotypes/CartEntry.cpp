@@ -15,19 +15,16 @@ int BoxLength(const IPlayoutAudio* store) {
 }
 
 // The store's range is told by its lowest and highest carts, whether it holds the cart or not.
-QString Refusal(const IPlayoutAudio* store, const QString& cart, int boxLength) {
+QString Refusal(const IPlayoutAudio* store, const QString& cart) {
+    if (!store)
+        return QString();
     const QString number = cart.trimmed();
-    if (store) {
-        const QString lowest = store->LowestCart().trimmed();
-        const QString highest = store->HighestCart().trimmed();
-        const qlonglong value = number.toLongLong();
-        if (!CartOrder::IsNumber(number) || value < lowest.toLongLong() ||
-            value > highest.toLongLong())
-            return QStringLiteral("it is not a cart of the store's range, %1 to %2")
-                .arg(lowest, highest);
-    }
-    if (number.size() > boxLength)
-        return QStringLiteral("a cart number here has at most %1 digits").arg(boxLength);
+    const QString lowest = store->LowestCart().trimmed();
+    const QString highest = store->HighestCart().trimmed();
+    const qlonglong value = number.toLongLong();
+    if (!CartOrder::IsNumber(number) || value < lowest.toLongLong() || value > highest.toLongLong())
+        return QStringLiteral("it is not a cart of the store's range, %1 to %2")
+            .arg(lowest, highest);
     return QString();
 }
 

@@ -116,7 +116,7 @@ bool uPad::AddCartOfBox() {
         return false;
     if (!m_pad.AddItem(cart)) {
         QString why = m_pad.Room() <= 0 ? tr("the pad is full")
-                      : m_store         ? CartEntry::Refusal(m_store, cart, int(cart.size()))
+                      : m_store         ? CartEntry::Refusal(m_store, cart)
                                         : tr("there is no cart store");
         if (why.isEmpty())
             why = tr("the pad does not take it");
