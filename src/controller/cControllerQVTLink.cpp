@@ -36,8 +36,8 @@ cControllerQVTLink::cControllerQVTLink(QObject* parent)
                 emit Dropped(LinkChannel::DroppedEntry(QStringLiteral("QVT"), server, unsent));
             });
     connect(m_client.get(), &uNetControlClient::LineDiscarded, this,
-            [this](const QString& head, qsizetype length) {
-                emit Discarded(LineFramer::DiscardEntry(QStringLiteral("[QVT]"),
+            [this](const QString& server, const QString& head, qsizetype length) {
+                emit Discarded(LineFramer::DiscardEntry(QStringLiteral("QVT"), server,
                                                         LineFramer::Piece{head, true, length}));
             });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,

@@ -83,7 +83,9 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     connect(m_remote, &uComm3::StateChanged, this, &frmNetworkMaster::captionChanged);
     connect(m_remote, &uComm3::LinkReset, this, &frmNetworkMaster::captionChanged);
     connect(m_serial, &uComm3::DataArrival, this,
-            [this](const QString& data, std::int32_t) { serialDataArrival(data); });
+            [this](const QString& data, std::int32_t reference) {
+                serialDataArrival(data, reference);
+            });
     connect(m_serial, &uComm3::Connected, this, &frmNetworkMaster::ClearSerialDataTime);
     connect(m_serial, &uComm3::Disconnected, this, &frmNetworkMaster::ClearSerialDataTime);
     connect(m_serial, &uComm3::ConnectionAccepted, this, &frmNetworkMaster::ClearSerialDataTime);
@@ -115,9 +117,8 @@ frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
             });
     connect(m_playout, &uNetControlServer::LineDiscarded, this,
             [this](const QString& client, const QString& head, qsizetype length) {
-                AddToCommLog(
-                    LineFramer::DiscardEntry(LinkChannel::PeerTag(QStringLiteral("Tavrin"), client),
-                                             LineFramer::Piece{head, true, length}));
+                AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("Tavrin"), client,
+                                                      LineFramer::Piece{head, true, length}));
             });
 
     m_tmrPeriodic.setInterval(2000);

@@ -143,7 +143,9 @@ private:
     void connectionGone();
     void masterConnected();
     void masterDisconnected();
-    void serialDataArrival(const QString& data);
+    void serialDataArrival(const QString& data, std::int32_t reference);
+    // The control source's peer as the log names it: "host:port", or the COM port.
+    QString serialPeer(std::int32_t reference) const;
     void serialLinkEvent(bool connected);
     void monitorAccepted(std::int16_t n, const QString& remoteAddress);
     void monitorClosed(std::int16_t n);

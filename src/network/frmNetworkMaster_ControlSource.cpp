@@ -2,6 +2,7 @@
 
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
+#include "LineFramer.h"
 #include "ProtocolText.h"
 #include "SDDateTime.h"
 #include "bwGeneral.h"
@@ -36,21 +37,32 @@ cControlSourceParser::Profile profileOf(const cNetworkControl& settings) {
 
 } // namespace
 
-void frmNetworkMaster::serialDataArrival(const QString& data) {
+QString frmNetworkMaster::serialPeer(std::int32_t reference) const {
+    const LinkChannel* channel = m_serial->Channel(reference);
+    const QString peer = channel ? channel->Peer() : QString();
+    if (!peer.isEmpty() || !m_splits || control().SerialMode() != smCOMPort)
+        return peer;
+    return QStringLiteral("COM") + QString::number(control().SerialPortNumber());
+}
+
+void frmNetworkMaster::serialDataArrival(const QString& data, std::int32_t reference) {
     NoteSerialData();
     const QString logText = m_splits ? control().SerialProcessString(data) : data;
     if (!logText.isEmpty())
         AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + logText);
     SerialDataBuffer += data;
+    // What the bound drops is the oldest of the buffer: its head is named with the drop.
+    const QString before = SerialDataBuffer;
+    qsizetype dropped = 0;
     if (m_splits) {
-        if (const qsizetype dropped =
-                cControlSourceParser::Bound(SerialDataBuffer, profileOf(control())))
-            AddToCommLog(QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(dropped));
+        dropped = cControlSourceParser::Bound(SerialDataBuffer, profileOf(control()));
     } else if (SerialDataBuffer.size() > cControlSourceParser::kMaxBuffer) {
-        AddToCommLog(
-            QStringLiteral("DISCARD:[F:Serial]:%1 characters").arg(SerialDataBuffer.size()));
+        dropped = SerialDataBuffer.size();
         SerialDataBuffer.clear();
     }
+    if (dropped > 0)
+        AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("Serial"), serialPeer(reference),
+                                              LineFramer::Piece{before, true, dropped}));
     ProcessSerialBuffer();
 }
 

@@ -95,10 +95,8 @@ void frmNetworkMaster::handlePiece(const QString& piece, std::int32_t reference)
         if (piece.discarded) {
             // Named as a drop of the link is: the link and the peer's address.
             const LinkChannel* channel = sourceChannel(reference);
-            AddToCommLog(LineFramer::DiscardEntry(
-                LinkChannel::PeerTag(remoteLinkName(reference),
-                                     channel ? channel->Peer() : QString()),
-                piece));
+            AddToCommLog(LineFramer::DiscardEntry(remoteLinkName(reference),
+                                                  channel ? channel->Peer() : QString(), piece));
             continue;
         }
         AddToConnectionLog(reference, piece.text + kCRLF, 0);

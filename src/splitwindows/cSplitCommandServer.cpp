@@ -58,9 +58,7 @@ cSplitCommandServer::cSplitCommandServer(cSplits& splits, ISplitWindowHost& host
     });
     connect(m_link.get(), &uComm3::QueueFull, this,
             [this](std::int32_t, const QString& peer, qint64 unsent) {
-                const int number = m_split ? m_split->SplitNumber() : 0;
-                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(
-                    QStringLiteral("Split %1 Remote").arg(number), peer, unsent));
+                m_splits.WriteToLogFile(LinkChannel::DroppedEntry(linkName(), peer, unsent));
             });
     connect(m_link.get(), &uComm3::CommError, this,
             [this](std::int32_t, const QString& description) { commError(description); });
@@ -162,12 +160,10 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
         return;
     grow(reference);
     const quint64 serial = m_connections[reference].Serial;
-    const QString link =
-        QStringLiteral("[F:") + m_connections[reference].RemoteName + QStringLiteral("]");
     const QList<LineFramer::Piece> lines = m_connections[reference].Framer.append(data);
     for (const LineFramer::Piece& line : lines) {
         if (line.discarded)
-            m_splits.WriteToLogFile(LineFramer::DiscardEntry(link, line));
+            m_splits.WriteToLogFile(LineFramer::DiscardEntry(linkName(), peerOf(reference), line));
         else if (m_connections[reference].LineUnderWay)
             m_connections[reference].HeldLines.append(line.text);
         else
@@ -176,6 +172,15 @@ void cSplitCommandServer::received(const QString& data, std::int32_t reference) 
         if (m_connections[reference].Serial != serial)
             return;
     }
+}
+
+QString cSplitCommandServer::linkName() const {
+    return QStringLiteral("Split %1 Remote").arg(m_split ? m_split->SplitNumber() : 0);
+}
+
+QString cSplitCommandServer::peerOf(int reference) const {
+    const LinkChannel* channel = m_link->Channel(reference);
+    return channel ? channel->Peer() : m_connections[reference].RemoteName;
 }
 
 void cSplitCommandServer::route(const QString& line, int reference) {

@@ -107,6 +107,9 @@ private:
     void playerEvent(int playerReference, int eventReference, float sValue1);
     void grow(int reference);
     void updateRemoteStatus();
+    // The link and a connection's peer ("address:port") as the communication log names them.
+    QString linkName() const;
+    QString peerOf(int reference) const;
     QString displayLine() const;
     int playerPlace(int playerNumber) const;
     bool processGet(const QString& w2, const QStringList& params, bool hasParams, int source);

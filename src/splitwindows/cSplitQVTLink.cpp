@@ -41,9 +41,9 @@ cSplitQVTLink::cSplitQVTLink(cSplits& splits, ISplitWindowHost& host, QObject* p
                 m_splits.WriteToLogFile(LinkChannel::DroppedEntry(linkName(), server, unsent));
             });
     connect(m_client.get(), &uNetControlClient::LineDiscarded, this,
-            [this](const QString& head, qsizetype length) {
-                m_splits.WriteToLogFile(
-                    LineFramer::DiscardEntry(logTag(), LineFramer::Piece{head, true, length}));
+            [this](const QString& server, const QString& head, qsizetype length) {
+                m_splits.WriteToLogFile(LineFramer::DiscardEntry(
+                    linkName(), server, LineFramer::Piece{head, true, length}));
             });
     connect(m_client.get(), &uNetControlClient::MessageReceived, this,
             &cSplitQVTLink::messageReceived);

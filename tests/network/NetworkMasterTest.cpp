@@ -682,15 +682,19 @@ TEST(ControlSourceLink, OpensTheCOMPortOnItsDeviceAndKeepsItsBufferBounded) {
     // Nothing consumes the buffer here: past its limit it is dropped, and the link goes on.
     // Small pieces, each taken in before the next, so that the terminal never fills up.
     const QByteArray chunk(1024, 'x');
-    for (int i = 0; i < 70 && !node.master.CommLogText().contains("DISCARD:[F:Serial]"); ++i) {
+    // The entry names the link and its port, as the tree's entries name their peers.
+    const QString entry = QStringLiteral("DISCARD:[F:Serial COM5]:");
+    for (int i = 0; i < 70 && !node.master.CommLogText().contains(entry); ++i) {
         const auto before = node.master.SerialDataBuffer.size();
         ASSERT_EQ(::write(master, chunk.data(), chunk.size()), chunk.size());
         ASSERT_TRUE(waitFor([&] {
             return node.master.SerialDataBuffer.size() != before ||
-                   node.master.CommLogText().contains("DISCARD:[F:Serial]");
+                   node.master.CommLogText().contains(entry);
         }));
     }
-    EXPECT_TRUE(node.master.CommLogText().contains("DISCARD:[F:Serial]"));
+    EXPECT_TRUE(node.master.CommLogText().contains(
+        QRegularExpression(QStringLiteral(R"(DISCARD:\[F:Serial COM5\]:\d+ characters: !I01)"))))
+        << node.master.CommLogText().toStdString();
     EXPECT_LE(node.master.SerialDataBuffer.size(), LineFramer::kDefaultMaxLine);
     node.master.SerialLink().CloseLink();
     ::close(master);

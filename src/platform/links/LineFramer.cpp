@@ -1,5 +1,7 @@
 #include "LineFramer.h"
 
+#include "LinkChannel.h"
+
 namespace {
 constexpr QChar kCR(13);
 constexpr QChar kLF(10);
@@ -14,9 +16,10 @@ QString LineFramer::Shown(const QString& line) {
     return line.left(kShownOfARefusedLine) + QStringLiteral("...");
 }
 
-QString LineFramer::DiscardEntry(const QString& link, const Piece& dropped) {
-    return QStringLiteral("DISCARD:") + link + QLatin1Char(':') + QString::number(dropped.length) +
-           QStringLiteral(" characters: ") + dropped.text + QStringLiteral("...");
+QString LineFramer::DiscardEntry(const QString& link, const QString& peer, const Piece& dropped) {
+    return QStringLiteral("DISCARD:") + LinkChannel::PeerTag(link, peer) + QLatin1Char(':') +
+           QString::number(dropped.length) + QStringLiteral(" characters: ") +
+           dropped.text.left(kDiscardHead) + QStringLiteral("...");
 }
 
 QList<LineFramer::Piece> LineFramer::append(const QString& data) {

@@ -24,8 +24,9 @@ public:
     // What a reply or a log shows of a line it refuses: the line, or its first characters and
     // "..." when it is longer.
     static QString Shown(const QString& line);
-    // The log entry of a dropped line: "DISCARD:", the link, its length and its first characters.
-    static QString DiscardEntry(const QString& link, const Piece& dropped);
+    // The log entry of a dropped line: "DISCARD:", the link and its peer as a drop names them
+    // ("[F:Slave 127.0.0.1:40000]"), the line's length and its first characters.
+    static QString DiscardEntry(const QString& link, const QString& peer, const Piece& dropped);
 
     // Takes the next piece of received text and gives the lines it completes, in order.
     QList<Piece> append(const QString& data);

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 QString LinkChannel::PeerTag(const QString& link, const QString& peer) {
+    if (peer.isEmpty())
+        return QStringLiteral("[F:") + link + QLatin1Char(']');
     return QStringLiteral("[F:") + link + QLatin1Char(' ') + peer + QLatin1Char(']');
 }
 

@@ -35,7 +35,8 @@ public:
     static constexpr qint64 kOutputCap = 4 * 1024 * 1024;
     static constexpr qint64 kStallMs = 10000;
 
-    // How a log entry names a link and its peer: "[F:Slave 127.0.0.1:40000]".
+    // How a log entry names a link and its peer: "[F:Slave 127.0.0.1:40000]" ("[F:Slave]"
+    // without a peer).
     static QString PeerTag(const QString& link, const QString& peer);
     // The log entry of a peer dropped as stalled: "Dropped:", the link, the peer's address
     // (Peer) and what waited for it.

@@ -122,7 +122,7 @@ void uNetControlClient::linkGone() {
 void uNetControlClient::received(const QString& data) {
     for (const LineFramer::Piece& piece : m_framer.append(data)) {
         if (piece.discarded)
-            emit LineDiscarded(piece.text, piece.length);
+            emit LineDiscarded(m_channel ? m_channel->Peer() : QString(), piece.text, piece.length);
         else
             handleLine(piece.text);
         if (!m_socket)

@@ -59,8 +59,8 @@ signals:
     void ConnectFailed(const QString& reason);
     void MessageReceived(const QString& text);
     void StatusReceived(const QString& text);
-    // A line too long for the link was dropped.
-    void LineDiscarded(const QString& head, qsizetype length);
+    // A line too long for the link was dropped; the server as "address:port".
+    void LineDiscarded(const QString& server, const QString& head, qsizetype length);
     // The server ("address:port") had this much unsent and took nothing for the stall time: the
     // link was dropped (Disconnected follows).
     void Dropped(const QString& server, qint64 unsent);

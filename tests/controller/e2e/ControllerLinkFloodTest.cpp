@@ -168,16 +168,17 @@ TEST(ControllerQVTLinkStalled, IsDroppedAndOpenedAgainAtItsFirstWaitEachTimeAndW
 }
 
 // A QVT server's line longer than a line may be is dropped whole, said in the debug log and the
-// history as on the other links, and the link goes on with the next line.
+// history as on the other links, naming the link and the server with its port, and the link goes
+// on with the next line.
 TEST(ControllerQVTLinkLineTooLong, IsLoggedAndTheLinkGoesOn) {
     ControllerFlood flood;
     ASSERT_TRUE(qvtLink(flood)) << "the links did not come up";
     ASSERT_TRUE(flood.flooder.sendAll(QByteArray(65537, 'x') + "\r\nGET_INFORMATION\r\n"));
     EXPECT_TRUE(flood.flooder.waitFor("SET LOG CURRENTITEMS", kStartMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return flood.controller.debugLog().contains(
-            QStringLiteral("DISCARD:[QVT]:65537 characters: xxxx"));
-    }));
+    const QRegularExpression entry(
+        QStringLiteral(R"(DISCARD:\[F:QVT 127\.[\d.]+:6907\]:65537 characters: x{40}\.\.\.)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flood.controller.debugLog().contains(entry); }))
+        << flood.controller.debugLog().toStdString();
 }
 
 // A peer of the controller that asks and then ends its sending gets every answer, and then the

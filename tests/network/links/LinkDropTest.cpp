@@ -85,18 +85,47 @@ INSTANTIATE_TEST_SUITE_P(
                               LinkReconnect::kFirstMs}),
     [](const testing::TestParamInfo<StallCase>& info) { return std::string(info.param.name); });
 
-// A QVT server's line longer than a line may be is dropped whole with a DISCARD entry, as on
-// every link, and the link goes on with the next line.
-TEST(QVTLinkLineTooLong, IsLoggedAndTheLinkGoesOn) {
-    FloodSetup setup;
-    ASSERT_TRUE(LinkFloodCases::Named("QVTLink").prepare(setup)) << "the links did not come up";
-    ASSERT_TRUE(setup.flooder.sendAll(QByteArray(65537, 'x') + "\r\nGET_INFORMATION\r\n"));
-    EXPECT_TRUE(setup.flooder.waitFor("SET LOG CURRENTITEMS", kLinkUpMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return setup.program.communicationLog().contains(
-            QStringLiteral("DISCARD:[QVT001]:65537 characters: xxxx"));
-    }));
+struct LongLineCase {
+    const char* name;  // of the flood case that brings the link up
+    const char* entry; // the drop's entry: the link and the peer with its port
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class LineTooLong : public testing::TestWithParam<LongLineCase> {};
+
+// A peer's line longer than a line may be is dropped whole, on every link, with a DISCARD entry
+// that names the link and the peer with its port as the link's other entries do, and the link
+// goes on with the next line.
+TEST_P(LineTooLong, IsLoggedWithTheLinkAndThePeerAndTheLinkGoesOn) {
+    FloodSetup setup;
+    ASSERT_TRUE(LinkFloodCases::Named(GetParam().name).prepare(setup))
+        << "the links did not come up";
+    ASSERT_TRUE(setup.flooder.sendAll(QByteArray(65537, 'x') + "\r\n" + setup.plan.floodUnit));
+    RawLink& answered = setup.plan.echoAtFlooder ? setup.flooder : setup.asker;
+    EXPECT_TRUE(answered.waitFor(setup.plan.echo, kLinkUpMs)) << "the link went on";
+    const QRegularExpression entry(QString::fromLatin1(GetParam().entry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup.program.communicationLog().contains(entry); }))
+        << "no entry like " << GetParam().entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineTooLong,
+    testing::Values(
+        LongLineCase{"TreeSlave",
+                     R"(DISCARD:\[F:Slave 127\.[\d.]+:\d+\]:65537 characters: x{40}\.\.\.)"},
+        LongLineCase{"TreeMaster", R"(DISCARD:\[F:Master 127\.[\d.]+:6931\]:65537 characters: x)"},
+        LongLineCase{"SplitServer",
+                     R"(DISCARD:\[F:Split 1 Remote 127\.[\d.]+:\d+\]:65537 characters: x)"},
+        LongLineCase{"PlayoutControlPort",
+                     R"(DISCARD:\[F:Tavrin 127\.[\d.]+:\d+\]:65537 characters: x)"},
+        // The control source has no lines: what outgrows its buffer goes.
+        LongLineCase{"ControlSource", R"(DISCARD:\[F:Serial 127\.[\d.]+:\d+\]:\d+ characters: x)"},
+        LongLineCase{"QVTLink",
+                     R"(DISCARD:\[F:Split 1 QVT 127\.[\d.]+:\d+\]:65537 characters: x)"}),
+    [](const testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
 
 // The numbers of the "? <n>" lines the program has handled from the play-out system.
 QList<int> handledNumbers(const NetworkProgramUnderTest& program) {
