@@ -1,5 +1,7 @@
 # Every test that CTest lists has a short, readable, stable name: no printed parameter
-# values, no bytes of objects. Reads the lists that test discovery wrote under BUILD_DIR.
+# values, no bytes of objects, and a line of `ctest -N` ("  Test #1234: <name>") within 160
+# characters. Reads the lists that test discovery wrote under BUILD_DIR, and what CTEST_COMMAND
+# lists there.
 file(GLOB_RECURSE lists "${BUILD_DIR}/*_tests.cmake")
 set(checked 0)
 set(bad "")
@@ -12,8 +14,7 @@ foreach(list IN LISTS lists)
       continue()
     endif()
     math(EXPR checked "${checked} + 1")
-    string(LENGTH "${name}" length)
-    if(name MATCHES "GetParam|-byte object|  #" OR length GREATER 160)
+    if(name MATCHES "GetParam|-byte object|  #")
       string(APPEND bad "\n  ${name}")
     endif()
   endforeach()
@@ -21,6 +22,21 @@ endforeach()
 if(checked EQUAL 0)
   message(FATAL_ERROR "No discovered tests under ${BUILD_DIR}")
 endif()
+# The line as CTest prints it, its number and padding included: a name that fits alone may not.
+execute_process(COMMAND "${CTEST_COMMAND}" -N --test-dir "${BUILD_DIR}"
+  OUTPUT_VARIABLE listed RESULT_VARIABLE listing)
+if(NOT listing EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed in ${BUILD_DIR}")
+endif()
+# Only lengths are measured: what a CMake list would take for its own is made harmless first.
+string(REGEX REPLACE "[][;]" "_" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+foreach(line IN LISTS listed)
+  string(LENGTH "${line}" length)
+  if(length GREATER 160)
+    string(APPEND bad "\n  ${line}")
+  endif()
+endforeach()
 if(NOT bad STREQUAL "")
   message(FATAL_ERROR "Test names that bury the output:${bad}")
 endif()

@@ -55,9 +55,9 @@ QString actionName(Action action) {
     case Action::Previous:
         return "Previous";
     case Action::SaveAnAiredBreak:
-        return "SaveAnAiredBreak";
+        return "SaveAiredBreak";
     case Action::SaveTheCurrentBreak:
-        return "SaveTheCurrentBreak";
+        return "SaveCurrentBreak";
     case Action::ReRead:
         return "ReRead";
     case Action::DayChange:
@@ -224,7 +224,7 @@ protected:
     std::set<std::pair<int, Break>> holding;
 };
 
-TEST_P(NetworkBreakOrder, TheNetworkOnlyMovesOnAndEachBreakSoundsOncePerSplitHoldingIt) {
+TEST_P(NetworkBreakOrder, NetworkOnlyMovesOnAndEachBreakSoundsOncePerSplitHoldingIt) {
     const OrderCase& c = GetParam();
     const QList<Break> order = everyBreak();
     QList<Break> stepOrder = order;
@@ -276,16 +276,16 @@ TEST_P(NetworkBreakOrder, TheNetworkOnlyMovesOnAndEachBreakSoundsOncePerSplitHol
 }
 
 const LogShape kShapes[] = {
-    {"ThreeSplitsOneLacksTheFirstBreak", 3, {{2, "06:00:00"}}},
-    {"ThreeSplitsOneLacksAMiddleBreak", 3, {{2, "09:00:00"}}},
-    {"ThreeSplitsOneLacksTheLastBreak", 3, {{2, "13:00:00"}}},
-    {"FourSplitsOneLacksTheFirstBreakOneHoldsTwo",
+    {"3SplitsOneLacksTheFirstBreak", 3, {{2, "06:00:00"}}},
+    {"3SplitsOneLacksAMiddleBreak", 3, {{2, "09:00:00"}}},
+    {"3SplitsOneLacksTheLastBreak", 3, {{2, "13:00:00"}}},
+    {"4SplitsOneLacksTheFirstBreakOneHasTwo",
      4,
      {{2, "06:00:00"}, {4, "06:00:00"}, {4, "12:00:00"}}},
-    {"FourSplitsOneLacksAMiddleBreakOneHoldsTwo",
+    {"4SplitsOneLacksAMiddleBreakOneHasTwo",
      4,
      {{2, "12:00:00"}, {4, "06:00:00"}, {4, "12:00:00"}}},
-    {"FourSplitsOneLacksTheLastBreakOneHoldsTwo",
+    {"4SplitsOneLacksTheLastBreakOneHasTwo",
      4,
      {{2, "13:00:00"}, {4, "06:00:00"}, {4, "12:00:00"}}},
 };
