@@ -242,8 +242,8 @@ public:
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
     // The split can take an edited break now: a day is loaded from a log and nothing holds it.
     bool CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const;
-    // Why the split's log cannot hold the cart, in words ("with Split 1's cart offset of -100
-    // its log would hold it as 100000050, and ..."); empty when a line of it can.
+    // Why the split's log cannot hold the cart, in words ("with a cart offset of -100, the log
+    // of Split 1 would hold it as 100000050, and ..."); empty when a line of it can.
     QString LogCartRefusal(const QString& cart) const;
     // The first of the items whose cart the split's log cannot hold, in words; empty when none.
     QString BreakCartRefusal(const LogItemsPtr& breakItems) const;

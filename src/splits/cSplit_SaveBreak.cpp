@@ -56,8 +56,8 @@ QString cSplit::LogCartRefusal(const QString& cart) const {
     const QString refusal = CartRefusal(written);
     if (refusal.isEmpty() || written == cart)
         return refusal;
-    return QStringLiteral("with %1's cart offset of %2 its log would hold it as %3, and ")
-               .arg(NumberedName(), QString::number(m_audioHDOffset), written) +
+    return QStringLiteral("with a cart offset of %1, the log of %2 would hold it as %3, and ")
+               .arg(QString::number(m_audioHDOffset), NumberedName(), written) +
            refusal;
 }
 

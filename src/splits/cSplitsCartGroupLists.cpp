@@ -52,7 +52,7 @@ QString cSplitsCartGroupLists::CartRefusal(const QString& cart) const {
     const QString refusal = AdvertLog_FN::CartRefusal(cart);
     return refusal.isEmpty()
                ? refusal
-               : QStringLiteral("its plays' as-run records could not name it: ") + refusal;
+               : QStringLiteral("an as-run record of its plays could not name it, as ") + refusal;
 }
 
 bool cSplitsCartGroupLists::SendMessageToMaster(const QString& line) {

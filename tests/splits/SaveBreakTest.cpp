@@ -110,9 +110,9 @@ TEST_F(SaveBreak, ACartTheOffsetTakesPastTheLineIsRefusedAndSaid) {
         ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
         const QString written = QString::number(QString(c.cart).toLongLong() - c.offset);
         EXPECT_EQ(TestEnvironment::shownMessages().last().text,
-                  QStringLiteral("Cart %1 cannot go into the log of Split 1: with Split 1's cart "
-                                 "offset of %2 its log would hold it as %3, and a log line holds "
-                                 "a cart of at most 8 characters.")
+                  QStringLiteral("Cart %1 cannot go into the log of Split 1: with a cart offset of "
+                                 "%2, the log of Split 1 would hold it as %3, and a log line "
+                                 "holds a cart of at most 8 characters.")
                       .arg(c.cart)
                       .arg(c.offset)
                       .arg(written));
