@@ -60,6 +60,7 @@ set(TAVRIN_UNITY_EXCLUDED
   tests/platform/writer/FileReplacementTest.cpp
   tests/platform/WarmHeapTest.cpp
   tests/platform/audio/HeardPlays.cpp
+  tests/platform/audio/StreamPumpTest.cpp
   tests/platform/audio/StreamRemixTest.cpp
   tests/platform/links/LinkControlTest.cpp
   tests/platform/links/LinkFlowTest.cpp

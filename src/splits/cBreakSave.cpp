@@ -51,11 +51,11 @@ bool cBreakSave::Commit() {
     return true;
 }
 
-// The replacement names the file that failed, in its resolved form; the split whose log that is.
+// The replacement names the file that failed, its folder resolved; the split whose log that is.
 const cSplit* cBreakSave::splitNamedIn(const QString& description) const {
     for (const Entry& entry : m_entries) {
         if (description.contains(QLatin1Char('\'') +
-                                 ResolvedPath::of(entry.Split->CurrentLogFileName()) +
+                                 ResolvedPath::ofName(entry.Split->CurrentLogFileName()) +
                                  QLatin1Char('\'')))
             return entry.Split;
     }

@@ -304,12 +304,17 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
         record.File = name;
     }
     // What the catalogue stops naming goes with it: the moved cart's audio, and the
-    // destination's audio of another format.
+    // destination's audio of another format; each by its name (a link there, not what it leads
+    // to), and never a name the other cart's audio still leads through.
     const QString newFile = fullPath(record.File);
-    if (move && isStoreFile(sourceFile) && !sharesSourceFile)
+    const auto stillNeeded = [&](const QString& name) {
+        return ResolvedPath::leadsThrough(newFile, name) ||
+               (!move && ResolvedPath::leadsThrough(sourceFile, name));
+    };
+    if (move && isStoreFile(sourceFile) && !stillNeeded(sourceFile))
         replacement.dropOnCommit(sourceFile);
-    if (isStoreFile(oldDestinationFile) && oldDestinationFile != newFile &&
-        oldDestinationFile != sourceFile)
+    if (isStoreFile(oldDestinationFile) && oldDestinationFile != sourceFile &&
+        !stillNeeded(oldDestinationFile))
         replacement.dropOnCommit(oldDestinationFile);
     if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
         !replacement.commit())
@@ -350,8 +355,9 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     record.File = name;
     const bool importsItself = ResolvedPath::of(file) == ResolvedPath::of(newFile);
     FileReplacement replacement;
-    // Audio of another format goes with the catalogue that stops naming it.
-    if (isStoreFile(oldFile) && oldFile != newFile)
+    // Audio of another format goes with the catalogue that stops naming it: its name, a link
+    // there and not what the link leads to.
+    if (isStoreFile(oldFile) && !ResolvedPath::leadsThrough(newFile, oldFile))
         replacement.dropOnCommit(oldFile);
     if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
         !m_catalogue->StoreInto(replacement, record) || !replacement.commit()) {

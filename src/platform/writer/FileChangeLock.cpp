@@ -129,8 +129,9 @@ bool FileChangeLock::isHeld() const {
     return m_shared && m_shared->fd >= 0;
 }
 
+// Beside the name, which a change replaces, not beside what a link there leads to.
 QString FileChangeLock::lockFileName(const QString& path) {
-    const QFileInfo file(ResolvedPath::of(path));
+    const QFileInfo file(ResolvedPath::ofName(path));
     return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".~tavrin-lock");
 }
 

@@ -2,12 +2,14 @@
 
 #include "ContentHash.h"
 #include "FileWrite.h"
+#include "LogSink.h"
 #include "RecordKey.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,6 +35,12 @@ void reportStep(const QString& what) {
 bool present(const QString& path) {
     struct stat status {};
     return ::lstat(FileWrite::systemName(path).constData(), &status) == 0;
+}
+
+bool isLink(const QString& path) {
+    struct stat status {};
+    return ::lstat(FileWrite::systemName(path).constData(), &status) == 0 &&
+           S_ISLNK(status.st_mode);
 }
 
 // Whether the file at the path is still the one the writer left there, holding what it held.
@@ -67,8 +75,14 @@ void FileGroupCommit::setStepHook(StepHook hook) {
 FileGroupCommit::FileGroupCommit(std::vector<File> files, const QStringList& dropped) {
     m_record.files = std::move(files);
     for (const QString& path : dropped) {
+        if (const QString unfit = m_record.unfitDrop(path); !unfit.isEmpty()) {
+            m_refusal = QStringLiteral("Cannot drop '%1' with the save: %2").arg(path, unfit);
+            break;
+        }
         if (const std::optional<Made> made = Made::at(path))
             m_record.dropped.push_back({path, *made});
+        else if (present(path))
+            m_refusal = QStringLiteral("Cannot drop '%1' with the save: it is no file").arg(path);
     }
     const QString folder = QFileInfo(m_record.files.front().target).path();
     m_record.primary = WriterFiles::recordName(folder);
@@ -139,6 +153,10 @@ bool FileGroupCommit::commit(QString& error) {
             ::unlink(FileWrite::systemName(each.written).constData());
         return false;
     };
+    if (!m_refusal.isEmpty()) {
+        error = m_refusal;
+        return dropNewContents();
+    }
     QString unsignable;
     if (!RecordKey::sign(QByteArray(), &unsignable)) {
         error = QStringLiteral("Cannot sign the record of the save of '%1': %2")
@@ -213,9 +231,39 @@ bool FileGroupCommit::keepOldContents(QString& error) {
 // The kept file is held from the moment it is made, so that no clear-up takes it for a
 // stopped save's while this group needs it.
 int FileGroupCommit::keep(File& file) {
+    if (isLink(file.target))
+        return keepLink(file);
     const int number = keepByLink(file);
     // A file system without hard links (FAT, many network shares): a copy keeps it instead.
     return number == 0 ? 0 : keepByCopy(file);
+}
+
+// A link at a file's name is kept as the link it is, by a second name of the link itself (link()
+// does not follow it) or by a new link to the same place. No lock can be held on a link: it goes
+// by the id of the file's new content instead, which is held until the record names the link
+// (WriterLeftovers).
+int FileGroupCommit::keepLink(File& file) {
+    file.kept = WriterFiles::withIdOf(file.written, WriterFiles::Kind::Old);
+    const QByteArray kept = FileWrite::systemName(file.kept);
+    const QByteArray target = FileWrite::systemName(file.target);
+    int number = 0;
+    if (::link(target.constData(), kept.constData()) != 0) {
+        char leadsTo[PATH_MAX];
+        const ssize_t size = ::readlink(target.constData(), leadsTo, sizeof leadsTo);
+        if (size <= 0 || size == ssize_t(sizeof leadsTo))
+            number = size < 0 ? errno : ENAMETOOLONG;
+        else if (::symlink(QByteArray(leadsTo, size).constData(), kept.constData()) != 0)
+            number = errno;
+    }
+    if (number == 0 && (file.keptMade = Made::at(file.kept)))
+        return 0;
+    if (number == 0) {
+        ::unlink(kept.constData());
+        number = EIO;
+    }
+    file.kept.clear();
+    file.keptMade.reset();
+    return number;
 }
 
 int FileGroupCommit::keepByLink(File& file) {
@@ -334,9 +382,17 @@ bool FileGroupCommit::putBack(QString& error) {
     return whole;
 }
 
-// Once every file is in; a file that changed since the save began is not the one to drop.
+// Once every file is in; a file that changed since the save began is not the one to drop. The
+// name goes: a link there is removed, not what it leads to.
 void FileGroupCommit::removeDropped() {
     for (const FileGroupRecord::Dropped& drop : m_record.dropped) {
+        if (!drop.byName) {
+            LogSink::Write(
+                QStringLiteral("'%1' is left as it is: an earlier record of a save names "
+                               "it by where a link led, which may be another's file")
+                    .arg(drop.path));
+            continue;
+        }
         if (Made::at(drop.path) == drop.made &&
             ::unlink(FileWrite::systemName(drop.path).constData()) == 0)
             reportStep(QStringLiteral("dropped ") + drop.path);

@@ -58,6 +58,7 @@ private:
     Whole whole() const;
     bool keepOldContents(QString& error);
     int keep(File& file);
+    int keepLink(File& file);
     int keepByLink(File& file);
     int keepByCopy(File& file);
     bool writeRecord(const QString& path, QString& error);
@@ -68,6 +69,7 @@ private:
     void finish();
 
     FileGroupRecord m_record;
+    QString m_refusal;     // why the save is not to be begun at all
     QStringList m_records; // the records of the group that are there
     std::vector<WriterFiles::Held>
         m_held; // records and kept files, held while the group is put in place

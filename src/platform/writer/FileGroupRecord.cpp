@@ -21,13 +21,16 @@ const QByteArray kHeader = QByteArrayLiteral("tavrin file group 3");
 const QByteArray kUnsignedHeader = QByteArrayLiteral("tavrin file group 2");
 const QByteArray kSigned = QByteArrayLiteral("signed ");
 const QByteArray kEnd = QByteArrayLiteral("end\n");
+// A name dropped as it stands; an earlier record's "drop" named where a link there led.
+const QByteArray kDropName = QByteArrayLiteral("drop-name");
 constexpr qint64 kLargestRecord = 1 << 20;
 constexpr qsizetype kStampFields = 6;
 constexpr qsizetype kUnsignedStampFields = 4;
 
-// A plain file's stamp as the record keeps it; nothing for anything else.
+// A plain file's or a link's stamp as the record keeps it; nothing for anything else. A link is
+// stamped itself: a save renames and removes names, never what a link there leads to.
 std::optional<Made> madeOf(const std::optional<FileStamp>& stamp) {
-    if (!stamp || stamp->Type != FileStamp::Kind::File)
+    if (!stamp || (stamp->Type != FileStamp::Kind::File && stamp->Type != FileStamp::Kind::Link))
         return std::nullopt;
     return Made{stamp->Device,     stamp->Inode,     stamp->Size,
                 stamp->ModifiedNs, stamp->ChangedNs, stamp->BornNs};
@@ -185,8 +188,7 @@ QString refusalOf(const FileGroupRecord& record) {
             fileFolders.append(folder);
     }
     for (const FileGroupRecord::Dropped& drop : record.dropped) {
-        if (!fileFolders.contains(QFileInfo(drop.path).path()) || targets.contains(drop.path) ||
-            WriterFiles::kindOf(QFileInfo(drop.path).fileName()))
+        if (drop.byName && !record.unfitDrop(drop.path).isEmpty())
             return QStringLiteral("it drops '%1', which is no file of its own beside its files")
                 .arg(drop.path);
     }
@@ -238,9 +240,9 @@ std::optional<FileGroupRecord> recordFrom(const QList<QByteArray>& lines, bool c
             record.copies.push_back(std::move(*copy));
         else if (words[0] == "file" && (file = fileFrom(words, stampFields)))
             record.files.push_back(std::move(*file));
-        else if (current && words[0] == "drop" && words.size() == 3 &&
+        else if (current && (words[0] == "drop" || words[0] == kDropName) && words.size() == 3 &&
                  madeFrom(words[2], stampFields, made) && made)
-            record.dropped.push_back({pathFrom(words[1]), *made});
+            record.dropped.push_back({pathFrom(words[1]), *made, words[0] == kDropName});
         else
             return std::nullopt;
     }
@@ -328,6 +330,20 @@ QStringList FileGroupRecord::folders() const {
     return found;
 }
 
+QString FileGroupRecord::unfitDrop(const QString& path) const {
+    const auto isTarget = [&path](const File& file) { return file.target == path; };
+    if (std::any_of(files.cbegin(), files.cend(), isTarget))
+        return QStringLiteral("it is a file the save replaces");
+    if (WriterFiles::kindOf(QFileInfo(path).fileName()))
+        return QStringLiteral("it is a file of the writer's own");
+    const auto inFolder = [folder = QFileInfo(path).path()](const File& file) {
+        return QFileInfo(file.target).path() == folder;
+    };
+    if (!std::any_of(files.cbegin(), files.cend(), inFolder))
+        return QStringLiteral("it lies in no folder of the files the save replaces");
+    return QString();
+}
+
 QStringList FileGroupRecord::otherFolders() const {
     return folders().mid(1);
 }
@@ -351,7 +367,8 @@ QByteArray FileGroupRecord::text() const {
                 madeText(file.keptMade) +
                 (file.writtenHash.isEmpty() ? QByteArray() : ' ' + file.writtenHash) + '\n';
     for (const Dropped& drop : dropped)
-        text += "drop " + pathText(drop.path) + ' ' + madeText(drop.made) + '\n';
+        text += (drop.byName ? kDropName : QByteArrayLiteral("drop")) + ' ' + pathText(drop.path) +
+                ' ' + madeText(drop.made) + '\n';
     return text + kSigned + RecordKey::sign(text).value_or("-") + '\n' + kEnd;
 }
 

@@ -27,7 +27,7 @@ struct FileGroupRecord {
         qint64 changedNs = 0;
         qint64 bornNs = 0; // 0 where the file system keeps no birth time
 
-        // A plain file at the path (a link is not followed), or nothing.
+        // A plain file or a link at the path (a link is not followed), or nothing.
         static std::optional<Made> at(const QString& path);
         static std::optional<Made> ofOpen(int fd);
         // The very file, untouched since its stamp.
@@ -66,12 +66,16 @@ struct FileGroupRecord {
         std::optional<Folder> folder; // the folder it went into; none in an earlier record
     };
 
-    // A file of the group's folders that goes once every file of the group is in (a cart's
-    // audio of the format it had), named by what it was when the save began: only that very
-    // file goes, by the save or by the recovery that finishes it.
+    // A name in the group's folders that goes once every file of the group is in (a cart's
+    // audio of the format it had), with what stood there when the save began: only that very
+    // file, or link, goes, by the save or by the recovery that finishes it. The name itself goes,
+    // never what a link there leads to.
     struct Dropped {
         QString path;
         Made made;
+        // False in an earlier record, which named where a link at the name led: such a path may
+        // be another's file (a library's take, another cart's audio) and is never removed.
+        bool byName = true;
     };
 
     QString primary;
@@ -86,6 +90,9 @@ struct FileGroupRecord {
     QStringList otherFolders() const;
     // The primary and its copies.
     QStringList records() const;
+    // Why the name may not be dropped with the group's files: it is one of them, one of the
+    // writer's own, or lies in none of their folders. Empty when it may.
+    QString unfitDrop(const QString& path) const;
     // Signed with this installation's key (RecordKey); without a key it carries none, and no
     // recovery acts on it.
     QByteArray text() const;

@@ -55,7 +55,10 @@ std::optional<FileGroupRecord> FileGroupRecord::placed(const FolderLocator& loca
         moved(file.written);
         moved(file.kept);
     }
-    for (Dropped& drop : placed.dropped)
-        moved(drop.path);
+    // An earlier record's drop may lie outside the group's folders; it is never acted on.
+    for (Dropped& drop : placed.dropped) {
+        if (drop.byName)
+            moved(drop.path);
+    }
     return placed;
 }

@@ -53,15 +53,16 @@ std::optional<size_t> FileReplacement::pendingFor(const QString& target) const {
 }
 
 QString FileReplacement::contentOf(const QString& path) const {
-    const std::optional<size_t> pending = pendingFor(ResolvedPath::of(path));
+    const std::optional<size_t> pending = pendingFor(ResolvedPath::ofName(path));
     return pending ? m_pending[*pending].written : path;
 }
 
 int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     if (!m_error.isEmpty())
         return -1;
-    // A link stays a link: the file it names is the one replaced.
-    const QString path = ResolvedPath::of(linkOrPath);
+    // The name is replaced: a link there gives way to the new file, and what it leads to (another
+    // program's file, another cart's audio) is never written.
+    const QString path = ResolvedPath::ofName(linkOrPath);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         fail(QStringLiteral("Cannot make the folder of '%1'").arg(path));
@@ -131,7 +132,7 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
 }
 
 void FileReplacement::dropOnCommit(const QString& path) {
-    m_dropped.append(ResolvedPath::of(path));
+    m_dropped.append(ResolvedPath::ofName(path));
 }
 
 bool FileReplacement::lockForChange(const QString& path) {
@@ -164,6 +165,9 @@ bool FileReplacement::putInPlace() {
         only.written.clear();
         return true;
     }
+    if (waiting.empty() && !m_dropped.isEmpty())
+        return fail(QStringLiteral("Cannot drop '%1': the save replaces no file beside it")
+                        .arg(m_dropped.front()));
     if (waiting.empty())
         return true;
     std::vector<FileGroupRecord::File> files;

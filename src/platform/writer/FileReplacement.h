@@ -30,7 +30,8 @@ public:
 
     // Writes the content beside the file (making its folder); false when it could not be
     // written whole, after which commit() replaces nothing. A file already in the replacement
-    // takes the later content.
+    // takes the later content. A link at the path is itself replaced: what it leads to is
+    // never written.
     bool add(const QString& path, const QByteArray& content);
     bool add(const QString& path, const NextBlock& next);
     // A content that its writer puts together in place (seeking back to fill in a header): a
@@ -42,9 +43,10 @@ public:
     // change, where another process may change it too. False when the lock cannot be had: the
     // replacement then replaces nothing, and errorString() says why.
     bool lockForChange(const QString& path);
-    // Removes the file, as it stands now, once the new contents are in, together with them
-    // (FileGroupCommit): a stop between the two never leaves it beside what replaced it (a
-    // cart's audio of the format it had). It must lie in a folder of a file replaced.
+    // Removes the name, and what stands there now, once the new contents are in, together with
+    // them (FileGroupCommit): a stop between the two never leaves it beside what replaced it (a
+    // cart's audio of the format it had). A link there goes, never what it leads to. It must lie
+    // in a folder of a file replaced: commit() refuses it otherwise.
     void dropOnCommit(const QString& path);
     // Where the content that commit() would put at the path can be read now: the file written
     // beside it, or the path itself when the replacement holds nothing for it.

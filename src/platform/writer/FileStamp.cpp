@@ -23,6 +23,8 @@ qint64 nanoseconds(const statx_timestamp& time) {
 FileStamp::Kind kindOf(unsigned mode) {
     if (S_ISREG(mode))
         return FileStamp::Kind::File;
+    if (S_ISLNK(mode))
+        return FileStamp::Kind::Link;
     return S_ISDIR(mode) ? FileStamp::Kind::Folder : FileStamp::Kind::Other;
 }
 

@@ -8,7 +8,8 @@
 // touched gets another stamp, except by a change dated in the same tick of the file system's
 // clock as the one before it: only the content can tell that one.
 struct FileStamp {
-    enum class Kind { File, Folder, Other }; // File: a plain file, not a device, link or pipe
+    // File: a plain file, not a device, link or pipe; Link only where links are not followed.
+    enum class Kind { File, Folder, Link, Other };
     // Whether a link at the path is stamped itself or stands for what it points to.
     enum class Links { Followed, NotFollowed };
 

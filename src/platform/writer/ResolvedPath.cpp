@@ -49,12 +49,16 @@ QString resolvedAsFarAsItExists(const QString& absolute) {
     return QDir::cleanPath(absolute);
 }
 
+QString absoluteOf(const QString& path) {
+    return QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+}
+
 } // namespace
 
 QString of(const QString& path) {
     if (path.isEmpty())
         return path;
-    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + '/' + path;
+    QString absolute = absoluteOf(path);
     for (int links = 0; links < kMostLinks; ++links) {
         if (const std::optional<QString> whole = real(absolute))
             return *whole;
@@ -64,6 +68,32 @@ QString of(const QString& path) {
         absolute = *target;
     }
     return resolvedAsFarAsItExists(absolute);
+}
+
+QString ofName(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    const QString absolute = absoluteOf(path);
+    const QString name = QFileInfo(absolute).fileName();
+    // "." and ".." name a folder through the folder: nothing there is a name of its own.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return of(path);
+    const QString folder = of(QFileInfo(absolute).path());
+    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool leadsThrough(const QString& path, const QString& name) {
+    const QString passed = ofName(name);
+    QString at = ofName(path);
+    for (int links = 0; links < kMostLinks; ++links) {
+        if (at == passed)
+            return true;
+        const std::optional<QString> next = linkTarget(at);
+        if (!next)
+            return false;
+        at = ofName(*next);
+    }
+    return false;
 }
 
 } // namespace ResolvedPath

@@ -74,6 +74,14 @@ std::optional<Kind> kindOf(const QString& fileName) {
     return std::nullopt;
 }
 
+QString withIdOf(const QString& besideName, Kind kind) {
+    const qsizetype mark = besideName.lastIndexOf(kMark);
+    const qsizetype id = besideName.lastIndexOf(QLatin1Char('-'));
+    if (mark < 0 || id < mark)
+        return QString();
+    return besideName.left(mark) + kMark + kindText(kind) + besideName.mid(id);
+}
+
 Held::~Held() {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -25,6 +25,9 @@ QString recordName(const QString& folder);
 QString workName(const QString& folder, const QString& extension);
 // The kind of a file name the writer gives, or nothing for any other name.
 std::optional<Kind> kindOf(const QString& fileName);
+// The name beside the same file with the same id as a name besideName() gave, of another kind:
+// what a writer makes together with that file goes by it.
+QString withIdOf(const QString& besideName, Kind kind);
 
 // An open file whose lock the holder keeps; closed (and the lock given up) when it goes.
 class Held {

@@ -111,6 +111,32 @@ private:
     std::vector<Made> m_made;
 };
 
+// The links the writer kept in the folder (the link at a file's name that a group replaced).
+QStringList keptLinksIn(const QDir& folder) {
+    QStringList found;
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (entry.isSymLink() && WriterFiles::kindOf(entry.fileName()) == WriterFiles::Kind::Old)
+            found.append(entry.filePath());
+    }
+    return found;
+}
+
+// No lock is held on a kept link: its writer holds the new content of the same id until its
+// record names the link, so that a link neither held that way nor named is a stopped save's.
+void clearKeptLinksIn(const QDir& folder) {
+    for (const QString& link : keptLinksIn(folder)) {
+        WriterFiles::Held newContent;
+        const WriterFiles::Use use =
+            WriterFiles::take(WriterFiles::withIdOf(link, WriterFiles::Kind::New), newContent);
+        if (use == WriterFiles::Use::InUse || use == WriterFiles::Use::Unknown ||
+            NeededByGroups(folder).contains(link))
+            continue;
+        if (QFile::remove(link))
+            LogSink::Write(QStringLiteral("Removed what a stopped save left: ") + link);
+    }
+}
+
 } // namespace
 
 void clearIn(const QString& folder) {
@@ -134,6 +160,7 @@ void clearIn(const QString& folder) {
         if (QFile::remove(path))
             LogSink::Write(QStringLiteral("Removed what a stopped save left: ") + path);
     }
+    clearKeptLinksIn(dir);
 }
 
 } // namespace WriterLeftovers

@@ -61,14 +61,6 @@ TEST(FileReplacement, MakesTheFolderOfANewFile) {
     EXPECT_EQ(TestFiles::read(pathOf("deeper/b.txt")), "b");
 }
 
-TEST(FileReplacement, ALinkStaysALinkToTheReplacedFile) {
-    TestFiles::write(pathOf("real.txt"), "old");
-    ASSERT_TRUE(QFile::link(pathOf("real.txt"), pathOf("link.txt")));
-    ASSERT_TRUE(FileReplacement::write(pathOf("link.txt"), "new"));
-    EXPECT_TRUE(QFileInfo(pathOf("link.txt")).isSymLink());
-    EXPECT_EQ(TestFiles::read(pathOf("real.txt")), "new");
-}
-
 TEST(FileReplacement, AWriteThatFallsShortKeepsTheOldFileByteForByte) {
     const QByteArray old = filler('o', 3 * 4096 + 17);
     TestFiles::write(pathOf("c.txt"), old);

@@ -144,7 +144,7 @@ TEST(FileStamp, ALinkIsStampedItselfOnlyWhenAskedFor) {
     ASSERT_TRUE(file && followed && itself);
     EXPECT_TRUE(followed->IsUnchangedFrom(*file));
     EXPECT_FALSE(itself->IsSameEntry(*file));
-    EXPECT_EQ(itself->Type, FileStamp::Kind::Other);
+    EXPECT_EQ(itself->Type, FileStamp::Kind::Link);
 }
 
 } // namespace

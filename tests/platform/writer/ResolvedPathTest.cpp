@@ -59,6 +59,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AFolderThroughALink", "linked/logs", "logs"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The name a save acts on: its folder resolved, a link at its end kept as the link it is.
+TEST_F(ResolvedPathTest, ANameKeepsTheLinkAtItsEnd) {
+    EXPECT_EQ(ResolvedPath::ofName(root + "/linked/profile/Settings.ini").toStdString(),
+              (real + "/profile/Settings.ini").toStdString());
+    EXPECT_EQ(ResolvedPath::ofName(root + "/linked/../settings link").toStdString(),
+              (QDir(root).canonicalPath() + "/settings link").toStdString());
+    EXPECT_EQ(ResolvedPath::ofName(root + "/linked/logs/..").toStdString(), real.toStdString());
+}
+
+// A name that another path's links pass on their way: removing it would leave that path leading
+// nowhere. Two links to one file pass neither of each other.
+TEST_F(ResolvedPathTest, APathLeadsThroughTheNamesItsLinksPass) {
+    ASSERT_TRUE(QFile::link(root + "/settings link", root + "/second link"));
+    ASSERT_TRUE(QFile::link(real + "/profile/Settings.ini", root + "/third link"));
+    const QString settings = root + "/linked/profile/Settings.ini";
+    EXPECT_TRUE(ResolvedPath::leadsThrough(settings, real + "/profile/Settings.ini"));
+    EXPECT_TRUE(ResolvedPath::leadsThrough(root + "/second link", root + "/settings link"));
+    EXPECT_TRUE(ResolvedPath::leadsThrough(root + "/second link", settings));
+    EXPECT_FALSE(ResolvedPath::leadsThrough(root + "/settings link", root + "/second link"));
+    EXPECT_FALSE(ResolvedPath::leadsThrough(root + "/third link", root + "/settings link"));
+    EXPECT_FALSE(ResolvedPath::leadsThrough(settings, root + "/settings link"));
+}
+
 // ".." after a link goes up from where the link leads, as the system goes, not from the link.
 TEST_F(ResolvedPathTest, DotsAfterALinkLeaveWhatItLeadsTo) {
     ASSERT_TRUE(QFile::link(real + "/profile", root + "/profile link"));
