@@ -315,7 +315,7 @@ bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t comm
         return true;
     const cDebugTrace trace(QStringLiteral("BreakDump"), notifyText(notifyNetwork));
     m_logRunning = false;
-    const SDDateTime dumped = GetCurrentBreakDate();
+    const std::optional<SDDateTime> dumped = heldNetworkBreak();
     sendToNetwork(notifyNetwork, QStringLiteral("LOG DUMP"));
     for (int i = 1; i <= m_numberSplits; ++i) {
         cSplit& split = *Split(i);
@@ -323,7 +323,11 @@ bool cSplits::BreakDump(bool notifyNetwork, bool cueNextBreak, std::int32_t comm
             split.BreakDump(false);
     }
     const AudioRunning running = audioRunning();
-    sendToMaster(QStringLiteral("LOG DUMPED ") + bwGeneral::FormatISODateTime(dumped));
+    // Without a break held (no log for the day) nothing was dumped that a line could name.
+    if (dumped)
+        sendToMaster(QStringLiteral("LOG DUMPED ") + bwGeneral::FormatISODateTime(*dumped));
+    else
+        WriteDebugLog(QStringLiteral("No break held: no dump to report"));
     switchLinesAtRunEnd(running);
     cueQueuedOrNextBreak(cueNextBreak);
     return true;

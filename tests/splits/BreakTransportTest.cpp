@@ -211,6 +211,22 @@ TEST_F(BreakTransport, KillDumpsARunningBreak) {
     EXPECT_EQ(journal.entries, QStringList{"up CG DUMPED ALL"});
 }
 
+// With no break held (a day whose log has not arrived) a dump or a kill tells the master of
+// no dumped break: there is none to name.
+TEST_F(BreakTransport, ADumpOrAKillWithNoBreakHeldNamesNoBreak) {
+    loadDays(1);
+    ASSERT_FALSE(
+        splits.BreakCueSD(at("10:00:00", nextDay() + 5), true, false, false, true, 0, false));
+    ASSERT_EQ(splits.GetCurrentBreakDate().Day, 0);
+    journal.entries.clear();
+
+    EXPECT_TRUE(splits.BreakDump(false, true, INetworkMaster::nrMasterLink));
+    EXPECT_TRUE(splits.KillAllOutput(true, 0));
+    EXPECT_TRUE(journal.starting("up LOG DUMPED").isEmpty())
+        << journal.entries.join('\n').toStdString();
+    EXPECT_TRUE(journal.entries.contains("up CG DUMPED ALL"));
+}
+
 TEST_F(BreakTransport, PreviousReportsADumpOnlyWhenABreakWasPlaying) {
     loadDays(2);
     RecordingDisplay display;
