@@ -14,6 +14,11 @@ bool HeldSources::IsHeld(std::int32_t source) const {
     return m_held.count(source) > 0;
 }
 
+bool HeldSources::IsHeldBy(std::int32_t source, const LinkChannel* channel) const {
+    const auto found = m_held.find(source);
+    return found != m_held.end() && found->second.channel == channel;
+}
+
 void HeldSources::Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* job) {
     Held& held = m_held[source];
     endJob(held);

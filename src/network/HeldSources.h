@@ -25,6 +25,8 @@ public:
     HeldSources& operator=(const HeldSources&) = delete;
 
     bool IsHeld(std::int32_t source) const;
+    // Held for that link of the source, not for one that has taken its place.
+    bool IsHeldBy(std::int32_t source, const LinkChannel* channel) const;
     // The source's link reads nothing more until Release or Drop, which also end the job.
     void Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* job);
     // A line of a held source, handled once the source is released.

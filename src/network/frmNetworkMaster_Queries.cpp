@@ -181,20 +181,28 @@ bool frmNetworkMaster::answerWhenCartsAnswer(std::int32_t sourceReference,
                                              std::function<void()> answer) {
     if (!m_splits || !m_splits->CartsWait())
         return false;
+    LinkChannel* channel = sourceChannel(sourceReference);
+    // The peer has gone already (it reset before its line was handled): an answer sent later
+    // by its number would reach whoever takes its slot meanwhile.
+    if (!channel) {
+        bwGeneral::WriteDebugLog(
+            QStringLiteral("Not answered: the source of the question has gone"));
+        return true;
+    }
     bwGeneral::WriteDebugLog(QStringLiteral("The answer waits until the item store answers"));
     auto* wait = new CartsAnswerWait(this);
-    LinkChannel* channel = sourceChannel(sourceReference);
-    if (channel)
-        m_heldSources.Hold(sourceReference, channel, wait);
-    const bool held = channel != nullptr;
-    wait->Start(*m_splits, [this, sourceReference, held, asker = QPointer<LinkChannel>(channel),
+    m_heldSources.Hold(sourceReference, channel, wait);
+    wait->Start(*m_splits, [this, sourceReference, asker = QPointer<LinkChannel>(channel),
                             answer = std::move(answer)] {
-        // A source with a link is answered only while the link that asked is still its own.
-        if (held && (!asker || sourceChannel(sourceReference) != asker))
+        // Answered only while the link that asked is still the source's own. A peer that has
+        // gone while it waited is let go: its slot is freed and nothing of it is answered.
+        if (!asker || sourceChannel(sourceReference) != asker) {
+            if (asker && m_heldSources.IsHeldBy(sourceReference, asker))
+                m_heldSources.Release(sourceReference);
             return;
+        }
         answer();
-        if (held)
-            m_heldSources.Release(sourceReference);
+        m_heldSources.Release(sourceReference);
     });
     return true;
 }

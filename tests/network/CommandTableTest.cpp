@@ -291,21 +291,27 @@ INSTANTIATE_TEST_SUITE_P(OlderSet, CommandTable, testing::ValuesIn(kOlderCases),
 // as at a large catalogue: the other peers are answered meanwhile, the main thread never waits
 // for the read, and each line is answered, passed on and carried out as it is once the store
 // answers.
-class CommandTableWhileTheStoreReads : public CommandTable {
+template <class Fixture> class WhileTheStoreReads : public Fixture {
 protected:
     void SetUp() override {
-        CommandTable::SetUp();
-        if (HasFatalFailure())
+        Fixture::SetUp();
+        if (this->HasFatalFailure())
             return;
-        held.emplace(carts.Store().AudioFolder());
-        splits.SetEngine({engine.get(), &audioSettings, &held->Store()});
+        held.emplace(this->carts.Store().AudioFolder());
+        this->splits.SetEngine({this->engine.get(), &this->audioSettings, &held->Store()});
     }
     void TearDown() override {
         if (held)
             held->Go();
-        splits.SetEngine({engine.get(), &audioSettings, &carts.Store()});
-        CommandTable::TearDown();
+        this->splits.SetEngine({this->engine.get(), &this->audioSettings, &this->carts.Store()});
+        Fixture::TearDown();
     }
+
+    std::optional<HeldCartStore> held;
+};
+
+class CommandTableWhileTheStoreReads : public WhileTheStoreReads<CommandTable> {
+protected:
     Outcome sendWhileTheStoreReads(const QString& line, char source) {
         for (RawPeer* p : {&up, &a, &b})
             p->lines().clear();
@@ -320,8 +326,6 @@ protected:
         held->Go();
         return outcomeOf(line, source);
     }
-
-    std::optional<HeldCartStore> held;
 };
 
 TEST_P(CommandTableWhileTheStoreReads, AnswersPassesOnAndActsAsOnceTheStoreAnswers) {
@@ -331,6 +335,62 @@ TEST_P(CommandTableWhileTheStoreReads, AnswersPassesOnAndActsAsOnceTheStoreAnswe
     EXPECT_EQ(outcome.receivers, c.receivers);
     checkEffect(c.effect);
 }
+
+// When a peer that asked for break lengths while the store reads resets: before its question was
+// handled, or while its answer waits for the store.
+struct ResetOfAnAsker {
+    const char* name;
+    bool beforeTheQuestionIsHandled;
+};
+
+class HeldAnswerOfAPeerThatResets : public WhileTheStoreReads<CommandFixture>,
+                                    public testing::WithParamInterface<ResetOfAnAsker> {};
+
+// The answers it waited for go to nobody: not to a peer that has taken its slot meanwhile, and
+// not to the others; its slot is free again once the store has answered, and the new peer hears
+// the answers to its own questions only.
+TEST_P(HeldAnswerOfAPeerThatResets, GoesToNobody) {
+    const qsizetype handled = master->CommLogText().count(QStringLiteral("PrcMsg:"));
+    a.send("GET LOG BL," + k0930);
+    a.send("GET LOG BLS," + k1000);
+    if (!GetParam().beforeTheQuestionIsHandled)
+        ASSERT_TRUE(waitFor(
+            [&] { return master->CommLogText().count(QStringLiteral("PrcMsg:")) > handled; }));
+    a.reset();
+    RawPeer c;
+    const auto slotFree = [&] { return master->RemoteLink().ConnectionCount() == 2; };
+    // A peer that connects as soon as the slot is free takes its number.
+    if (waitFor(slotFree, 2000)) {
+        ASSERT_TRUE(c.connectTo(port()));
+        c.greet("TavrinNet3", "{C}");
+        ASSERT_TRUE(settle(c));
+    }
+    held->Go();
+    if (!c.isConnected()) {
+        ASSERT_TRUE(waitFor(slotFree)) << "the slot of the peer that reset stays taken";
+        ASSERT_TRUE(c.connectTo(port()));
+        c.greet("TavrinNet3", "{C}");
+        ASSERT_TRUE(settle(c));
+    }
+
+    c.send("GET LOG BL," + k1000);
+    ASSERT_TRUE(c.waitForLine("SET LOG BL," + k1000 + ",1,1"))
+        << c.lines().join('\n').toStdString();
+    c.send("ZZMARK");
+    ASSERT_TRUE(b.waitForLine("ZZMARK"));
+    EXPECT_EQ(c.linesStartingWith("SET LOG BL"), QStringList{"SET LOG BL," + k1000 + ",1,1"});
+    for (RawPeer* other : {&b, &up})
+        EXPECT_TRUE(other->linesStartingWith("SET LOG BL").isEmpty())
+            << other->lines().join('\n').toStdString();
+    EXPECT_EQ(master->RemoteLink().ConnectionCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, HeldAnswerOfAPeerThatResets,
+                         testing::Values(ResetOfAnAsker{"BeforeItsQuestionIsHandled", true},
+                                         ResetOfAnAsker{"WhileItsAnswerWaits", false}),
+                         [](const testing::TestParamInfo<ResetOfAnAsker>& info) {
+                             return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Queries, CommandTableWhileTheStoreReads, testing::ValuesIn(kQueryCases),
                          caseName);

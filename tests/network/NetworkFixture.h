@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
     return QTest::qWaitFor(condition, timeoutMs);
 }
@@ -82,6 +84,13 @@ public:
                  .arg(appName, guid));
     }
     void close() { m_socket->disconnectFromHost(); }
+    // Drops the connection with a reset, as a peer that restarts does.
+    void reset() {
+        const linger hard{1, 0};
+        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                     sizeof hard);
+        m_socket->abort();
+    }
     // This end as the node sees it: "address:port".
     QString localAddressText() const {
         return m_socket->localAddress().toString() + QLatin1Char(':') +
