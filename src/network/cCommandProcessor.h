@@ -91,8 +91,9 @@ public:
     QString ProcessQEVTags(const QString& fullCommand) const;
 
     // Ends every run where it stands, its waits first, and starts none after: what a run would
-    // reach is being let go. Nothing more of the ended runs is done and no one hears of them.
-    // The program does so as it closes.
+    // reach is being let go. Nothing more of the ended runs is done and no one hears of them; a
+    // run whose line is under a box that the closing program closes ends as that line returns.
+    // The program does so as soon as it begins to close.
     void Close();
     int WaitingRuns() const;
 
@@ -138,7 +139,9 @@ private:
     std::int32_t finishLine(Run& run, std::int32_t result);
     void endRun(Run& run, std::int32_t result);
     void endRuns();
+    // Ends the run where it stands; one whose line is under way ends once that line returns.
     void endEarly(Run& run, const QString& why);
+    void endNow(Run& run, const QString& why);
     void checkWait(Run& run);
     void checkWaits();
     // Once no step is under way: lets ended runs go and sets the wait timer for the next wait.

@@ -15,19 +15,22 @@ namespace {
 
 // How often a wait on a state (a program that ends, a player that reaches its extro) looks.
 constexpr qint64 kStatePollMs = 10;
+const QString kClosing = QStringLiteral("the program closes");
 
 } // namespace
 
 class cCommandProcessor::Step {
 public:
-    Step(cCommandProcessor& processor, const Run& run)
-        : m_processor(processor), m_wasBusy(processor.m_busy),
-          m_command(processor.m_currentCommand) {
+    Step(cCommandProcessor& processor, Run& run)
+        : m_processor(processor), m_run(run), m_wasUnderWay(run.underWay),
+          m_wasBusy(processor.m_busy), m_command(processor.m_currentCommand) {
         ++m_processor.m_steps;
+        m_run.underWay = true;
         m_processor.m_busy = true;
         m_processor.m_currentCommand = run.currentCommand;
     }
     ~Step() {
+        m_run.underWay = m_wasUnderWay;
         m_processor.m_busy = m_wasBusy;
         m_processor.m_currentCommand = m_command;
         if (--m_processor.m_steps == 0)
@@ -38,6 +41,8 @@ public:
 
 private:
     cCommandProcessor& m_processor;
+    Run& m_run;
+    bool m_wasUnderWay;
     bool m_wasBusy;
     QString m_command;
 };
@@ -115,7 +120,7 @@ bool cCommandProcessor::remoteLineUnderWay(const QObject* owner, quint64 connect
 void cCommandProcessor::endRuns() {
     ++m_steps;
     for (const std::unique_ptr<Run>& run : m_runs)
-        endEarly(*run, QStringLiteral("the program closes"));
+        endEarly(*run, kClosing);
     if (--m_steps == 0)
         afterSteps();
 }
@@ -155,6 +160,12 @@ std::int32_t cCommandProcessor::startRun(std::unique_ptr<Run> owned, QObject* ow
 
 std::int32_t cCommandProcessor::settle(Run& run, std::int32_t result) {
     while (!run.finished) {
+        // Ended while its line ran events (the program began to close under a box the line
+        // showed): nothing after that line runs.
+        if (m_closed || !run.endWhy.isEmpty()) {
+            endNow(run, run.endWhy.isEmpty() ? kClosing : run.endWhy);
+            break;
+        }
         if (result == kWaiting) {
             if (run.waiting)
                 return kWaiting;
@@ -181,7 +192,9 @@ std::int32_t cCommandProcessor::nextLine(Run& run) {
         if (line.isEmpty())
             continue;
         frame.base = run.finishers.size();
-        return processMacroInternal(run, frame.reference, line);
+        // A copy: the frame goes should the run be ended while the line runs.
+        const QString reference = frame.reference;
+        return processMacroInternal(run, reference, line);
     }
     const std::int32_t result = frame.exit ? kExit : kSuccess;
     run.frames.pop_back();
@@ -214,6 +227,19 @@ void cCommandProcessor::endRun(Run& run, std::int32_t result) {
 }
 
 void cCommandProcessor::endEarly(Run& run, const QString& why) {
+    if (run.finished)
+        return;
+    // Its line is on the stack and goes on once the events it runs are over: the run ends
+    // there (settle).
+    if (run.underWay) {
+        if (run.endWhy.isEmpty())
+            run.endWhy = why;
+        return;
+    }
+    endNow(run, why);
+}
+
+void cCommandProcessor::endNow(Run& run, const QString& why) {
     if (run.finished)
         return;
     bwGeneral::WriteDebugLog(QStringLiteral("Macro ended where it stood (") + why +

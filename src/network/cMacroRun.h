@@ -61,6 +61,10 @@ struct cMacroRun {
     bool waiting = false;
     // Ended (done, or ended early): the processor lets it go once no step of it is under way.
     bool finished = false;
+    // A step of it is on the stack. A line there may run events (a box it shows): whatever ends
+    // the run meanwhile leaves why here, and the run ends where it stands once the line returns.
+    bool underWay = false;
+    QString endWhy;
     QMetaObject::Connection ownerGone;
 
     // The limited word set holds for the remote line itself and what it runs in place (an IF's

@@ -471,6 +471,10 @@ void frmMain::Unload() {
         m_unattended.emplace();
     // The code under a nested loop goes on once it ends, with what it had: the unload waits.
     if (NestedEvents::Running()) {
+        // But nothing more of a macro runs: a run whose box the end closes ends where it stands
+        // as soon as its line returns.
+        if (gCommandProcessor)
+            gCommandProcessor->Close();
         NestedEvents::AfterUnwinding(this, [this] { Unload(); });
         return;
     }

@@ -1,13 +1,18 @@
 #include "MacroFixture.h"
 
 #include "IGeneralUtility.h"
+#include "MessageBox.h"
 #include "cNetworkControl.h"
 #include "cSettings.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -332,6 +337,66 @@ TEST_F(MacroFixture, AnEndedRunDoesNothingMoreAfterItsWait) {
     EXPECT_EQ(stored.calls + line.calls + owned.calls, 0);
     EXPECT_EQ(late.calls, 1);
 }
+
+// How a run whose line has a box open is ended meanwhile: the program begins to close (no one is
+// there to answer any more, and the box is closed), or the run's owner goes.
+struct EndUnderABox {
+    const char* name;
+    bool programCloses;
+    const char* logged;
+};
+
+class RunUnderABox : public MacroFixture, public testing::WithParamInterface<EndUnderABox> {};
+
+// A stored command with the recorder's question on screen when it is ended: the line with the
+// box returns, and not one line after it runs; nobody hears of the run.
+TEST_P(RunUnderABox, EndsWhereItStandsOnceTheBoxIsClosed) {
+    ASSERT_TRUE(carts.AddMissingCart("0050", "Voice over"));
+    engine->SetItemStore(&carts.Store());
+    playout.addMacro("ASK", "HARDWARE SET 11\rRECORDER RECORD 0050\rRECORDER CLOSE\r"
+                            "HARDWARE SET 12\rREM after the question");
+    auto owner = std::make_unique<QObject>();
+    std::optional<MessageBox::Unattended> ending;
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        watch.stop();
+        asked = true;
+        if (GetParam().programCloses) {
+            ending.emplace();
+            processor.Close();
+        } else {
+            owner.reset();
+        }
+        box->close();
+    });
+    watch.start();
+    const MessageBox::Presenter test = MessageBox::setPresenter({}); // the real box
+    Ending run;
+    processor.PerformCommand("ASK", "test", true, owner.get(), run.done());
+    MessageBox::setPresenter(test);
+
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(outputs.calls, QStringList{"11=1"});
+    EXPECT_FALSE(logged("Command: Remark - REM after the question"));
+    EXPECT_TRUE(logged(GetParam().logged)) << logLines().join("\n").toStdString();
+    EXPECT_EQ(run.calls, 0);
+    Clock::advance(1000);
+    QTest::qWait(20);
+    EXPECT_EQ(outputs.calls, QStringList{"11=1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunUnderABox,
+    testing::Values(EndUnderABox{"TheProgramBeginsToClose", true,
+                                 "Macro ended where it stood (the program closes): ASK"},
+                    EndUnderABox{"TheOwnerGoes", false,
+                                 "Macro ended where it stood (its owner has gone): ASK"}),
+    [](const testing::TestParamInfo<EndUnderABox>& info) { return info.param.name; });
 
 TEST_F(MacroFixture, WebShowsAPageOrTheFirstDocumentFound) {
     EXPECT_EQ(run("WEB SHOW http://example.invalid/page,My Page"), -1);
