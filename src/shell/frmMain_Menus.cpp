@@ -179,6 +179,8 @@ void frmMain::keepSplitsOfRefusedLoad(std::int16_t splitsBefore) {
     cSettings& settings = m_splits->Settings();
     settings.LimitStoredNumberSplits(cSettings::kMaxSplits);
     QString message = m_splits->LoadRefusal();
+    if (!message.isEmpty())
+        message[0] = message[0].toUpper();
     if (settings.NumberSplits() > splitsBefore) {
         settings.SetNumberSplits(splitsBefore);
         LoadSettings();

@@ -38,9 +38,9 @@ bool cSplits::LoadProfile(const QString& profileName) {
         cSplit& split = *m_splitSlots[index - 1];
         if (!split.ReadSettings(profileName, static_cast<std::int16_t>(index)) &&
             !split.DisplaySettings()) {
-            m_loadRefusal = split.NumberedName() +
-                            QStringLiteral(" has no directory to check for new log files, and "
-                                           "its settings were cancelled");
+            m_loadRefusal = QStringLiteral("the settings of ") + split.NumberedName() +
+                            QStringLiteral(" were cancelled, and it has no directory to check "
+                                           "for new log files");
             split.TakeBackMadeFolders();
             return false;
         }
@@ -65,7 +65,7 @@ bool cSplits::refusePlayerClashes(int index) {
         MessageBox::show(clash, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         if (!split.DisplaySettings()) {
             m_loadRefusal =
-                clash + QStringLiteral(", and the settings of Split %1 were cancelled").arg(index);
+                QStringLiteral("the settings of Split %1 were cancelled: ").arg(index) + clash;
             split.TakeBackMadeFolders();
             return false;
         }

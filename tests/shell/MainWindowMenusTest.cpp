@@ -191,9 +191,9 @@ TEST_F(MainWindowMenus, ANewSplitWhoseSetUpIsCancelledIsNotAdded) {
     ASSERT_TRUE(threeSplits.seen);
     EXPECT_EQ(cancelled, "Split Settings : Split 3");
     EXPECT_EQ(storedSplits(whileAsked), 2) << whileAsked.toStdString();
-    EXPECT_EQ(messages, QStringList{"Split 3 has no directory to check for new log files, and "
-                                    "its settings were cancelled: the profile keeps its 2 "
-                                    "split(s)"});
+    EXPECT_EQ(messages, QStringList{"The settings of Split 3 were cancelled, and it has no "
+                                    "directory to check for new log files: the profile keeps "
+                                    "its 2 split(s)"});
     IniFile stored(settingsFile());
     ASSERT_TRUE(stored.load());
     EXPECT_EQ(stored.readInt("General", "NumberSplits", 0), 2);
@@ -897,8 +897,8 @@ TEST(MainWindowStartup, AThirdSplitLeftUnconfiguredEndsTheStartUpAndSaysWhy) {
     }
     EXPECT_EQ(caption, "Split Settings : Split 3");
     EXPECT_TRUE(log.text().contains(
-        "Tavrin Network v3 did not start: the profile 'Demo' could not be loaded: Split 3 has no "
-        "directory to check for new log files, and its settings were cancelled"))
+        "Tavrin Network v3 did not start: the profile 'Demo' could not be loaded: the settings of "
+        "Split 3 were cancelled, and it has no directory to check for new log files"))
         << log.text().right(1500).toStdString();
     TavrinNet3_FN::SetProfileLibraryFactory({});
 }

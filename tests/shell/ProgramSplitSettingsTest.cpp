@@ -71,8 +71,8 @@ TEST_F(ProgramSplitSettings, FilledInAndConfirmedTheProgramRunsWithThreeSplits) 
 TEST_F(ProgramSplitSettings, CancelledTheProgramEndsNonZeroAndSaysWhyOnStandardError) {
     ASSERT_TRUE(display.Key("Escape"));
     const QString reason =
-        "Tavrin Network v3 did not start: the profile 'Third' could not be loaded: Split 3 has no "
-        "directory to check for new log files, and its settings were cancelled";
+        "Tavrin Network v3 did not start: the profile 'Third' could not be loaded: the settings of "
+        "Split 3 were cancelled, and it has no directory to check for new log files";
     ASSERT_TRUE(QTest::qWaitFor([&] { return standardError().contains(reason); },
                                 NetworkProgramUnderTest::kStartMs))
         << standardError().toStdString();

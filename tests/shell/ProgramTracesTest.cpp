@@ -58,8 +58,8 @@ TEST_F(ProgramTraces, AStartRefusedOnAMistypedProfileLeavesNothingItMade) {
     ASSERT_TRUE(display.Key("Escape"));
 
     const QString reason = "Tavrin Network v3 did not start: the profile 'NoSuchProfile' could "
-                           "not be loaded: Split 1 has no directory to check for new log files, "
-                           "and its settings were cancelled";
+                           "not be loaded: the settings of Split 1 were cancelled, and it has no "
+                           "directory to check for new log files";
     ASSERT_TRUE(QTest::qWaitFor([&] { return standardError().contains(reason); },
                                 NetworkProgramUnderTest::kStartMs))
         << standardError().toStdString();

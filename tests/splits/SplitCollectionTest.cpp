@@ -53,14 +53,14 @@ TEST_F(SplitCollection, UnconfiguredSplitOpensItsDialog) {
     EXPECT_FALSE(loadProfile(2)) << "split 2 has no settings and its dialog is cancelled";
     EXPECT_EQ(dialog.shownFor, QList<int>{2});
     EXPECT_EQ(splits.NumberSplits(), 2) << "the new count holds after a failed load";
-    EXPECT_EQ(splits.LoadRefusal(), "Split 2 has no directory to check for new log files, and its "
-                                    "settings were cancelled");
+    EXPECT_EQ(splits.LoadRefusal(), "the settings of Split 2 were cancelled, and it has no "
+                                    "directory to check for new log files");
 
     // A name of its own is given beside the number.
     writeIni(profileFolder() + "/Split2.ini", {{"General", "SplitName", "South"}});
     EXPECT_FALSE(loadProfile(2));
-    EXPECT_EQ(splits.LoadRefusal(), "Split 2 (South) has no directory to check for new log "
-                                    "files, and its settings were cancelled");
+    EXPECT_EQ(splits.LoadRefusal(), "the settings of Split 2 (South) were cancelled, and it "
+                                    "has no directory to check for new log files");
 
     // Configured afterwards, the next load goes through and has nothing to say.
     setPlayers(2, 4, 5);
@@ -94,7 +94,7 @@ TEST_F(SplitCollection, PlayerClashesAreReportedInOrder) {
         EXPECT_EQ(TestEnvironment::shownMessages().back().text, c.message);
         EXPECT_EQ(dialog.shownFor, QList<int>{2}) << "cancelled: split 2's dialog only";
         EXPECT_EQ(fresh.LoadRefusal(),
-                  QString(c.message) + ", and the settings of Split 2 were cancelled");
+                  "the settings of Split 2 were cancelled: " + QString(c.message));
     }
 }
 
