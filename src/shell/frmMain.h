@@ -305,6 +305,8 @@ private:
     void keepSplitsOfRefusedLoad(std::int16_t splitsBefore);
     // The split count of a profile whose added splits were all set up, into its file.
     void storeAddedSplits(std::int16_t splitsBefore);
+    // Says why a jump cannot be made now, when it cannot.
+    bool jumpRefused() const;
     void loadSplitWindows();
     // The break due by the clock; after the day's last break, the next day's first, as when
     // that break has played.

@@ -45,25 +45,30 @@ int firstLoadedPlayer() {
 } // namespace
 
 void frmMain::mnuJump_Click() {
-    if (!m_splits)
+    if (!m_splits || jumpRefused())
         return;
+    const SDDateTime chosen = frmDatePicker::SelectDate(
+        m_splits->GetCurrentBreakDate(),
+        frmDatePicker::dfDate | frmDatePicker::dfHour | frmDatePicker::dfMinutes, this);
+    // A break may have begun while the picker was open: the jump would take it off air.
+    if (chosen.Day == 0 || !m_splits || jumpRefused())
+        return;
+    m_splits->BreakCueSD(chosen, false, true, true, true, 0, false);
+}
+
+bool frmMain::jumpRefused() const {
     // A playing break is named first, also while a log is being imported.
     if (m_splits->LogRunning()) {
         MessageBox::show(QStringLiteral("You cannot Jump while a Break is playing"),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        return;
+        return true;
     }
     if (m_splits->LogCopyInProgress()) {
         MessageBox::show(QStringLiteral("You cannot Jump while a new Log is being imported"),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-        return;
+        return true;
     }
-    const SDDateTime chosen = frmDatePicker::SelectDate(
-        m_splits->GetCurrentBreakDate(),
-        frmDatePicker::dfDate | frmDatePicker::dfHour | frmDatePicker::dfMinutes, this);
-    if (chosen.Day == 0)
-        return;
-    m_splits->BreakCueSD(chosen, false, true, true, true, 0, false);
+    return false;
 }
 
 void frmMain::mnuCartGroupSettings_Click() {

@@ -295,6 +295,9 @@ bool frmMain::LoadSettings() {
     // and waits on the playing break's time. The next cue follows the end of the break as usual.
     const bool running = m_splits->LogRunning();
     const SDDateTime playing = m_splits->GetCurrentBreakDate();
+    // Settings confirmed while the network runs: the splits read their logs again and take up the
+    // network's break as it stands now, where the dialogs left it, or the clock's when later.
+    const std::optional<SDDateTime> resumeFrom = m_splits->ResumeFrom();
     for (int i = 1; i <= m_splits->NumberSplits(); ++i) {
         if (QMdiSubWindow* window = SplitSubWindow(i))
             window->show();
@@ -308,10 +311,19 @@ bool frmMain::LoadSettings() {
     // meanwhile; the commands that come in between wait behind it, and a break that a split
     // cued of its own in between stands.
     if (!running)
-        m_splits->WhenCartsAnswer([this, cuedBefore = m_splits->GetCurrentBreakDate()] {
-            if (m_splits && !m_splits->LogRunning() &&
-                m_splits->GetCurrentBreakDate() == cuedBefore)
+        m_splits->WhenCartsAnswer([this, resumeFrom, cuedBefore = m_splits->GetCurrentBreakDate()] {
+            if (!m_splits || m_splits->LogRunning() ||
+                !(m_splits->GetCurrentBreakDate() == cuedBefore))
+                return;
+            // The clock moves the network on past breaks it let go by, never back.
+            const SDDateTime now = IDateTimeUtility::NowSD();
+            const bool clockIsAhead =
+                !resumeFrom || now.Day > resumeFrom->Day ||
+                (now.Day == resumeFrom->Day && now.Seconds > resumeFrom->Seconds);
+            if (clockIsAhead)
                 cueBreakDueNow();
+            else
+                m_splits->BreakCueSD(*resumeFrom, false, true, false, true, 0, false);
         });
     settings.NetworkControl().CheckHardwareNMBCD();
     UpdateCartGroupDisplay();

@@ -21,7 +21,7 @@ bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
         return fail(&split, Stage::Refused, QString());
     if (const QString refusal = split.BreakCartRefusal(items); !refusal.isEmpty())
         return fail(&split, Stage::CartRefused, refusal);
-    m_entries.push_back({&split, split.ResumeFrom()});
+    m_entries.push_back({&split, std::nullopt});
     split.SetLogCopyInProgress(true);
     // Splits whose local copies are one file edit it in turn, each on what the one before made.
     const QString log = split.CurrentLogFileName();
@@ -38,6 +38,9 @@ bool cBreakSave::Add(cSplit& split, float breakTime, const LogItemsPtr& items) {
 bool cBreakSave::Commit() {
     if (m_failed)
         return false;
+    // Taken now, not at Add: the network may have moved on meanwhile (the lock's wait).
+    for (Entry& entry : m_entries)
+        entry.ResumeFrom = entry.Split->ResumeFrom();
     if (!m_logs.commit()) {
         const QString error = m_logs.errorString();
         return fail(splitNamedIn(error), Stage::PuttingInPlace, error);

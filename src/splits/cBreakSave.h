@@ -48,7 +48,7 @@ public:
 private:
     struct Entry {
         cSplit* Split = nullptr;
-        // The network's break before the save, where the split takes up again.
+        // The network's break as the save is committed, where the split takes up again.
         std::optional<SDDateTime> ResumeFrom;
     };
     bool fail(const cSplit* split, Stage at, const QString& description);

@@ -218,10 +218,11 @@ bool cSplit::KeepsPlayingBreak() const {
 }
 
 bool cSplit::DisplaySettings() {
-    const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
     ISplitSettingsDialog* dialog = m_owner.GetLinks().SplitSettingsDialog;
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
+    // The network went on while the dialog was open: the split takes up where it stands now.
+    const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
     const bool written = WriteSettings(m_profileName, m_splitNumber);
     const bool keep = KeepsPlayingBreak();
     UpdateSettings(!keep);

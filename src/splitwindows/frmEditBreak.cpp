@@ -556,18 +556,41 @@ QString frmEditBreak::whyNotSaved(const cBreakSave::Failure& failure) {
            QStringLiteral(" has no log loaded");
 }
 
+QString frmEditBreak::otherDayRefusal(const cSplit& split) const {
+    const QLocale english(QLocale::English);
+    const QString format = QStringLiteral("dddd, d MMMM yyyy");
+    const std::int32_t held = split.GetCurrentBreakDate().Day;
+    return QStringLiteral("The break of %1 cannot be saved: %2 holds the log of %3 now\nNo split "
+                          "was changed.")
+        .arg(english.toString(m_editBreakDate.date(), format), split.NumberedName(),
+             held > 0 ? english.toString(SDDateTime{held, 0.0f}.date(), format)
+                      : QStringLiteral("no day"));
+}
+
 // The splits are saved as one: a split whose log plays, is being copied or was never loaded,
 // or whose new log cannot be written or put in place, holds every save back and is named; no
 // split changes and the master is told nothing.
 bool frmEditBreak::saveSplits(float stretchSeconds) {
+    // A split that neither had the break nor gets a cart has nothing to write: a stretch alone
+    // makes no break (and a split without a log could never take one). A split that gets the
+    // break for the first time takes it from its saved log.
+    const auto saves = [this](int n) {
+        return m_splits.Split(n) && (column(n).HadBreak || column(n).Items->Count() > 0);
+    };
+    // The day may have changed while the editor was open: its break is never written into the
+    // log of another day.
+    for (int n = 1; n <= numberSplits(); ++n) {
+        if (saves(n) && m_splits.Split(n)->GetCurrentBreakDate().Day != m_editBreakDate.Day) {
+            MessageBox::show(otherDayRefusal(*m_splits.Split(n)), MessageBox::Buttons::Ok,
+                             MessageBox::Icon::Exclamation);
+            return false;
+        }
+    }
     cBreakSave save;
     for (int n = 1; n <= numberSplits(); ++n) {
-        cSplit* split = m_splits.Split(n);
-        // A split that neither had the break nor gets a cart has nothing to write: a stretch
-        // alone makes no break (and a split without a log could never take one). A split that
-        // gets the break for the first time takes it from its saved log.
-        if (!split || !(column(n).HadBreak || column(n).Items->Count() > 0))
+        if (!saves(n))
             continue;
+        cSplit* split = m_splits.Split(n);
         if (!save.Add(*split, m_editBreakDate.Seconds, itemsToSave(n, stretchSeconds)))
             break;
     }

@@ -115,6 +115,7 @@ private:
     bool saveSplits(float stretchSeconds);
     // The message of a save that did not happen, naming the split that held it back.
     static QString whyNotSaved(const cBreakSave::Failure& failure);
+    QString otherDayRefusal(const cSplit& split) const;
 
     cSplits& m_splits;
     Services m_services;

@@ -390,6 +390,28 @@ TEST_F(MainWindowMenus, JumpIsRefusedWhileABreakPlays) {
         EXPECT_FALSE(qobject_cast<frmDatePicker*>(w) && w->isVisible());
 }
 
+// The master plays the break while the picker is open: the jump chosen then is refused as one
+// chosen while the break plays, and the break plays on.
+TEST_F(MainWindowMenus, AJumpChosenAfterABreakBeganWhileThePickerWasOpenIsRefused) {
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    ModalDriver<frmDatePicker> pick([&](frmDatePicker* picker) {
+        EXPECT_TRUE(splits().BreakPlay(false, INetworkMaster::nrMasterLink));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return gPlayers->Player(1)->Status() == PlayerCodes::kStatusPlaying; }));
+        picker->txtHours->setText("10");
+        picker->txtMinutes->setText("05");
+        picker->cmdOK_Click();
+    });
+    trigger("&Jump To Date/Time");
+    ASSERT_TRUE(pick.seen);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_EQ(TestEnvironment::shownMessages().last().text,
+              "You cannot Jump while a Break is playing");
+    EXPECT_TRUE(splits().LogRunning());
+    EXPECT_EQ(gPlayers->Player(1)->Status(), PlayerCodes::kStatusPlaying);
+    EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:00:00"));
+}
+
 class MainWindowAudioMenus : public MainWindowMenus {
 protected:
     void startBreak() {

@@ -1,0 +1,394 @@
+#include "AudioTestHelpers.h"
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "ProfileIni.h"
+#include "TestFiles.h"
+
+#include "AdvertLog_FN.h"
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "bwGeneral.h"
+#include "cNetworkControl.h"
+#include "cProgramRoot.h"
+#include "cSettings.h"
+#include "cSplit.h"
+#include "cSplits.h"
+#include "frmCartGroups.h"
+#include "frmEditBreak.h"
+#include "frmNetworkMaster.h"
+#include "frmSettings.h"
+#include "frmSplitSettings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include <map>
+
+// A dialog of the main window is open while the network moves on (a break plays to its end, the
+// master cues another, the day changes), and is then confirmed: the network carries on from
+// where it stands at the answer, never goes back, no break airs twice, and the master hears
+// "LOG PLAYED" once for every break that was heard.
+
+namespace {
+
+enum class OpenDialog { SplitSettings, BreakEditor, CartGroupEditor, Settings, NewSplit };
+enum class WhileOpen { ABreakPlaysToItsEnd, TheMasterCuesAnother, TheDayChanges };
+
+struct DialogCase {
+    OpenDialog dialog;
+    WhileOpen meanwhile;
+    // The dialog opens with the network at this break of the day's order.
+    int at;
+};
+
+const char* openDialogName(OpenDialog dialog) {
+    switch (dialog) {
+    case OpenDialog::SplitSettings:
+        return "SplitSettings";
+    case OpenDialog::BreakEditor:
+        return "BreakEditor";
+    case OpenDialog::CartGroupEditor:
+        return "CartGroupEditor";
+    case OpenDialog::Settings:
+        return "Settings";
+    case OpenDialog::NewSplit:
+        return "NewSplit";
+    }
+    return "";
+}
+
+const char* whileOpenName(WhileOpen meanwhile) {
+    switch (meanwhile) {
+    case WhileOpen::ABreakPlaysToItsEnd:
+        return "ABreakPlaysToItsEnd";
+    case WhileOpen::TheMasterCuesAnother:
+        return "TheMasterCuesAnother";
+    case WhileOpen::TheDayChanges:
+        return "TheDayChanges";
+    }
+    return "";
+}
+
+void PrintTo(const DialogCase& c, std::ostream* out) {
+    *out << openDialogName(c.dialog) << " while " << whileOpenName(c.meanwhile) << " at break "
+         << c.at;
+}
+
+// Both days of the log: one cart a break, the same on every split, so that a reconcile record
+// names its break by its cart and its split by its chain.
+struct DayBreak {
+    int dayOffset;
+    const char* time;
+    const char* cart;
+};
+const DayBreak kDialogDayBreaks[] = {{0, "10:00:00", "1001"},
+                                     {0, "10:03:00", "1002"},
+                                     {0, "10:06:00", "1003"},
+                                     {1, "06:00:00", "1004"},
+                                     {1, "06:30:00", "1005"}};
+constexpr int kDialogFirstDayBreaks = 3;
+const QStringList kDialogChains{"NRTH", "STH"};
+
+class DialogAcrossABreak : public MainWindowFixture,
+                           public testing::WithParamInterface<DialogCase> {
+protected:
+    void adjustDemo(DemoProfile::Options& options) override { options.ShortCarts = true; }
+
+    // The logs as above, and nothing that acts by the clock but the day's re-sync.
+    void adjustServices(frmMain::Services&) override {
+        for (int dayOffset : {0, 1}) {
+            QStringList lines;
+            for (const DayBreak& b : kDialogDayBreaks) {
+                if (b.dayOffset != dayOffset)
+                    continue;
+                for (const QString& chain : kDialogChains) {
+                    const std::optional<QString> line = AdvertLog_FN::MakeAdLogLine(
+                        b.time, chain, b.cart, QStringLiteral("Advert ") + b.cart, QString(), 1.0f);
+                    ASSERT_TRUE(line) << b.cart;
+                    lines.append(*line);
+                }
+                lines.append(QString());
+            }
+            const QString log = DemoProfile::SourceFolder() + "/AD" +
+                                day().addDays(dayOffset).toString("yyMMdd") + ".log";
+            TestFiles::write(log, lines.join("\r\n").toLatin1());
+            TestFiles::setModified(log, Clock::now().addSecs(-600));
+        }
+        IniFile settings(ProfileIni::SettingsFile(DemoProfile::kProfileName));
+        ASSERT_TRUE(settings.load());
+        settings.writeString("General", "DropLateLogItems", "0");
+        settings.writeString("LogFiles", "ResyncMode", "1");
+        settings.writeString("LogFiles", "ResyncInterval", "300");
+        ASSERT_TRUE(settings.save());
+    }
+
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        window->Root()->GetParts().NetworkMaster = &recorder;
+        window->Root()->Wire();
+        cNetworkControl& control = splits().Settings().NetworkControl();
+        control.SetRespondLogPlayCommands(true);
+        control.SetRespondLogOtherCommands(true);
+        previousPresenter = MessageBox::setPresenter([this](const MessageBox::Request& request) {
+            messages.append(request.text);
+            return MessageBox::Answer::Ok;
+        });
+        ASSERT_EQ(network(), breakAt(0));
+    }
+    void TearDown() override {
+        MessageBox::setPresenter(previousPresenter);
+        MainWindowFixture::TearDown();
+    }
+
+    cSplits& splits() { return *window->Splits(); }
+    SDDateTime network() { return splits().GetCurrentBreakDate(); }
+    static SDDateTime breakAt(int index) {
+        const DayBreak& b = kDialogDayBreaks[index];
+        return SDDateTime::fromDate(day().addDays(b.dayOffset),
+                                    QTime::fromString(b.time, "HH:mm:ss").msecsSinceStartOfDay() /
+                                        1000.0);
+    }
+    static QString iso(const SDDateTime& b) { return bwGeneral::FormatISODateTime(b); }
+    static QString cartOf(const SDDateTime& b) {
+        for (int i = 0; i < int(std::size(kDialogDayBreaks)); ++i) {
+            if (breakAt(i) == b)
+                return kDialogDayBreaks[i].cart;
+        }
+        return QString();
+    }
+    static bool later(const SDDateTime& a, const SDDateTime& b) {
+        return a.Day > b.Day || (a.Day == b.Day && a.Seconds > b.Seconds);
+    }
+
+    // A line from the network master, as it arrives on its link.
+    bool fromMaster(const QString& line) {
+        return window->Root()->NetworkMaster()->ProcessMessage("[F:Master]", line, true,
+                                                               INetworkMaster::nrMasterLink, false);
+    }
+    // The master's go for the network's break, played to its end.
+    void playTheBreak() {
+        heard.append(network());
+        ASSERT_TRUE(fromMaster("LOG GO"));
+        ASSERT_TRUE(splits().LogRunning());
+        for (int step = 0; step < 600 && splits().LogRunning(); ++step)
+            RunClock(50, 50);
+        ASSERT_TRUE(WaitUntil([&] { return !splits().LogRunning(); }));
+    }
+
+    void happen(WhileOpen what) {
+        switch (what) {
+        case WhileOpen::ABreakPlaysToItsEnd:
+            playTheBreak();
+            break;
+        case WhileOpen::TheMasterCuesAnother:
+            ASSERT_TRUE(fromMaster("LOG CUE " + iso(breakAt(GetParam().at + 1)) + ",1"));
+            break;
+        case WhileOpen::TheDayChanges:
+            // The window's own tick opens the new day at its first break.
+            Clock::setManual(QDateTime(day().addDays(1), QTime(0, 0, 5)));
+            ASSERT_TRUE(WaitUntil([&] { return network().Day == breakAt(3).Day; }, 10000))
+                << iso(network()).toStdString();
+            break;
+        }
+        standing = network();
+    }
+
+    // Opens the case's dialog as the operator does; it is answered once the case's event has
+    // happened while it was open.
+    void openAndConfirm() {
+        const WhileOpen what = GetParam().meanwhile;
+        switch (GetParam().dialog) {
+        case OpenDialog::SplitSettings: {
+            ModalDriver<frmSplitSettings> driver([&](frmSplitSettings* dialog) {
+                happen(what);
+                EXPECT_TRUE(dialog->cmdOK_Click());
+            });
+            const QList<QAction*> entries = window->SplitMenuEntries(true);
+            ASSERT_EQ(entries.size(), 2);
+            entries[1]->trigger();
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
+        case OpenDialog::BreakEditor: {
+            ModalDriver<frmEditBreak> driver([&](frmEditBreak* editor) {
+                happen(what);
+                editor->cmdOK_Click();
+                // A save it refused leaves the editor open.
+                if (editor->isVisible())
+                    editor->cmdCancel_Click();
+            });
+            window->EditBreak(network().Seconds);
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
+        case OpenDialog::CartGroupEditor: {
+            ModalDriver<frmCartGroups> driver([&](frmCartGroups* editor) {
+                happen(what);
+                EXPECT_TRUE(editor->SaveCartGroups());
+            });
+            window->mnuCartGroupSettings_Click();
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
+        case OpenDialog::Settings: {
+            ModalDriver<frmSettings> driver([&](frmSettings* dialog) {
+                happen(what);
+                EXPECT_TRUE(dialog->ConfirmSettings());
+            });
+            window->mnuTavrinSettings_Click();
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
+        case OpenDialog::NewSplit: {
+            ModalDriver<frmSettings> threeSplits([](frmSettings* dialog) {
+                dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(2);
+                EXPECT_TRUE(dialog->ConfirmSettings());
+            });
+            // The third split takes North's breaks from the demo's folder.
+            ModalDriver<frmSplitSettings> setUp([&](frmSplitSettings* dialog) {
+                happen(what);
+                const auto text = [dialog](const char* box, const QString& value) {
+                    dialog->findChild<QLineEdit*>(box)->setText(value);
+                };
+                text("txtSourceDirectory", DemoProfile::SourceFolder());
+                text("txtLogTXChainCode", "NRTH");
+                text("txtPrefix", "AD");
+                text("txtFormat", "yymmdd");
+                text("txtSuffix", "");
+                text("txtFileExtension", "log");
+                EXPECT_TRUE(dialog->cmdOK_Click());
+            });
+            window->mnuTavrinSettings_Click();
+            ASSERT_TRUE(setUp.seen);
+            ASSERT_EQ(splits().NumberSplits(), 3);
+            break;
+        }
+        }
+    }
+
+    // (chain, cart) of every reconcile record of either day.
+    std::multiset<std::pair<QString, QString>> aired() {
+        QStringList files;
+        for (int n = 1; n <= splits().NumberSplits(); ++n)
+            for (int d = 0; d <= 1; ++d)
+                files.append(splits().Split(n)->GetReconcileFileName(breakAt(0).Day + d));
+        files.removeDuplicates();
+        std::multiset<std::pair<QString, QString>> found;
+        for (const QString& name : files) {
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& record : file.readAll().split('\n')) {
+                const QList<QByteArray> fields = record.split('|');
+                if (fields.size() > 2)
+                    found.insert({QString::fromLatin1(fields[1].trimmed()),
+                                  QString::fromLatin1(fields[2].trimmed())});
+            }
+        }
+        return found;
+    }
+
+    RecordingNetwork recorder;
+    MessageBox::Presenter previousPresenter;
+    QStringList messages;
+    // The network's break as each play began, in order.
+    QList<SDDateTime> heard;
+    // The network's break once the case's event happened in the dialog.
+    SDDateTime standing;
+};
+
+TEST_P(DialogAcrossABreak, TheNetworkGoesOnFromWhereItStandsAtTheAnswer) {
+    const DialogCase& c = GetParam();
+    for (int i = 0; i < c.at; ++i) {
+        playTheBreak();
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_EQ(network(), breakAt(c.at));
+    const qsizetype heardBefore = heard.size();
+    openAndConfirm();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(iso(network()), iso(standing)) << "the answer moved the network";
+    // The break editor's save is refused once the splits hold another day; nothing else is said.
+    const bool editorsDayGone =
+        c.dialog == OpenDialog::BreakEditor && standing.Day != breakAt(c.at).Day;
+    EXPECT_EQ(messages, editorsDayGone
+                            ? QStringList{"The break of Wednesday, 12 March 2025 cannot be saved: "
+                                          "Split 1 (North) holds the log of Thursday, 13 March "
+                                          "2025 now\nNo split was changed."}
+                            : QStringList{});
+    if (c.dialog == OpenDialog::NewSplit) {
+        EXPECT_EQ(iso(splits().Split(3)->GetCurrentBreakDate()), iso(standing));
+    }
+
+    // What should follow from where the event left the network.
+    QList<SDDateTime> expected = heard.mid(0, heardBefore);
+    if (c.meanwhile == WhileOpen::ABreakPlaysToItsEnd)
+        expected.append(breakAt(c.at));
+    const int from = c.meanwhile == WhileOpen::TheDayChanges ? kDialogFirstDayBreaks : c.at + 1;
+    for (int i = from; i < int(std::size(kDialogDayBreaks)); ++i)
+        expected.append(breakAt(i));
+
+    // Played on for as long as the network holds a later break.
+    for (int plays = 0; plays < 10 && network().Day > 0; ++plays) {
+        if (!heard.isEmpty() && !later(network(), heard.last()))
+            break;
+        playTheBreak();
+        if (HasFatalFailure())
+            return;
+    }
+
+    QStringList expectedText, heardText;
+    for (const SDDateTime& b : expected)
+        expectedText.append(iso(b));
+    for (const SDDateTime& b : heard)
+        heardText.append(iso(b));
+    EXPECT_EQ(heardText, expectedText);
+    std::multiset<std::pair<QString, QString>> expectedAired;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        for (const QString& chain : kDialogChains)
+            expectedAired.insert({chain, cartOf(expected[i])});
+        // The new split plays North's breaks once it is set up.
+        if (c.dialog == OpenDialog::NewSplit && i >= heardBefore &&
+            !(i == heardBefore && c.meanwhile == WhileOpen::ABreakPlaysToItsEnd))
+            expectedAired.insert({"NRTH", cartOf(expected[i])});
+    }
+    const auto sounded = aired();
+    EXPECT_TRUE(sounded == expectedAired) << [&] {
+        QStringList text;
+        for (const auto& [chain, cart] : sounded)
+            text.append(chain + " " + cart);
+        return text.join(", ").toStdString();
+    }();
+    QStringList played;
+    for (const QString& line : recorder.up)
+        if (line.startsWith("LOG PLAYED "))
+            played.append(line.mid(QStringLiteral("LOG PLAYED ").size()));
+    EXPECT_EQ(played, expectedText);
+}
+
+std::vector<DialogCase> dialogCases() {
+    std::vector<DialogCase> all;
+    for (OpenDialog dialog :
+         {OpenDialog::SplitSettings, OpenDialog::BreakEditor, OpenDialog::CartGroupEditor,
+          OpenDialog::Settings, OpenDialog::NewSplit})
+        for (WhileOpen meanwhile : {WhileOpen::ABreakPlaysToItsEnd, WhileOpen::TheMasterCuesAnother,
+                                    WhileOpen::TheDayChanges})
+            for (int at : {0, kDialogFirstDayBreaks - 1})
+                all.push_back({dialog, meanwhile, at});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogAcrossABreak, testing::ValuesIn(dialogCases()),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(openDialogName(info.param.dialog)) + "_" +
+                                    whileOpenName(info.param.meanwhile) + "_AtBreak" +
+                                    std::to_string(info.param.at + 1);
+                         });
+
+} // namespace
