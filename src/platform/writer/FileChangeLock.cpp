@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,24 +32,28 @@ std::atomic<int> g_longestWaitMs{kDefaultLongestWaitMs};
 struct LockFileHold {
     QString lockFile;
     int fd = -1;
-    ~LockFileHold() {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    ~LockFileHold();
 };
 
 namespace {
 
-// The locks this process holds, by lock file: a second take shares the first. An entry goes
-// out of use with its last holder.
+// The lock files held, each by the thread that took it: a change within a change of the same
+// file on one thread would be lost when the outer one saves the copy it loaded, so it is refused
+// rather than waited for. Another thread waits as another process does.
 std::mutex& heldGuard() {
     static std::mutex guard;
     return guard;
 }
 
-QHash<QString, std::weak_ptr<LockFileHold>>& heldLocks() {
-    static QHash<QString, std::weak_ptr<LockFileHold>> held;
+QHash<QString, std::thread::id>& heldLocks() {
+    static QHash<QString, std::thread::id> held;
     return held;
+}
+
+bool isHeldByThisThread(const QString& lockFile) {
+    const std::lock_guard guard(heldGuard());
+    const auto held = heldLocks().constFind(lockFile);
+    return held != heldLocks().cend() && *held == std::this_thread::get_id();
 }
 
 // Waits for another holder a little at a time: the work done under the lock is short. Gives 0
@@ -101,13 +106,24 @@ QString refusalOf(const QString& path, int error) {
 
 } // namespace
 
+LockFileHold::~LockFileHold() {
+    if (fd < 0)
+        return;
+    {
+        const std::lock_guard guard(heldGuard());
+        heldLocks().remove(lockFile);
+    }
+    ::close(fd);
+}
+
 FileChangeLock::FileChangeLock(const QString& path) {
     const QString lockFile = lockFileName(path);
-    const std::lock_guard guard(heldGuard());
-    if ((m_shared = heldLocks().value(lockFile).lock()))
+    if (isHeldByThisThread(lockFile)) {
+        m_refusal = QStringLiteral("'%1' cannot be changed: a change of it is under way in this "
+                                   "program already, which would save over this one")
+                        .arg(path);
         return;
-    m_shared = std::make_shared<LockFileHold>();
-    m_shared->lockFile = lockFile;
+    }
     QDir().mkpath(QFileInfo(lockFile).path());
     const int fd = openLockFile(ResolvedPath::of(path), lockFile);
     const int error = fd < 0 ? errno : waitForLock(fd);
@@ -117,8 +133,11 @@ FileChangeLock::FileChangeLock(const QString& path) {
         m_refusal = refusalOf(path, error);
         return;
     }
-    m_shared->fd = fd;
-    heldLocks().insert(lockFile, m_shared);
+    m_held = std::make_unique<LockFileHold>();
+    m_held->lockFile = lockFile;
+    m_held->fd = fd;
+    const std::lock_guard guard(heldGuard());
+    heldLocks().insert(lockFile, std::this_thread::get_id());
 }
 
 FileChangeLock::~FileChangeLock() = default;
@@ -126,7 +145,7 @@ FileChangeLock::FileChangeLock(FileChangeLock&&) noexcept = default;
 FileChangeLock& FileChangeLock::operator=(FileChangeLock&&) noexcept = default;
 
 bool FileChangeLock::isHeld() const {
-    return m_shared && m_shared->fd >= 0;
+    return m_held && m_held->fd >= 0;
 }
 
 // Beside the name, which a change replaces, not beside what a link there leads to.

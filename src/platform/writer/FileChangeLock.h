@@ -14,8 +14,9 @@ struct LockFileHold; // the lock file as this process holds it
 // that every process locks the same one. The system gives up the lock of a process that ends, so
 // a dead holder never blocks anybody; a holder that keeps it too long is not waited for past
 // a few seconds, and the change that waited is refused and said (refusal()): made without the
-// lock, it would be lost when the holder saves the copy it loaded before. Taken again by the
-// process that holds it, it is the same lock.
+// lock, it would be lost when the holder saves the copy it loaded before. Taken again on the
+// thread that holds it (a change within a change of the same file), it is refused at once: the
+// outer change would save its copy over the inner one.
 class FileChangeLock {
 public:
     explicit FileChangeLock(const QString& path);
@@ -36,6 +37,6 @@ public:
     static void setLongestWaitMs(int ms);
 
 private:
-    std::shared_ptr<LockFileHold> m_shared;
+    std::unique_ptr<LockFileHold> m_held;
     QString m_refusal;
 };

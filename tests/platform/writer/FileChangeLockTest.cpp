@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include <sys/stat.h>
@@ -56,16 +57,78 @@ TEST_F(FileChangeLockTest, AHolderThatHangsIsNotWaitedForPastTheBound) {
                                   "for longer than 100 ms");
 }
 
-// A change within a change of the same file, in one process, is under the same lock.
-TEST_F(FileChangeLockTest, TheHolderTakesItAgainWithoutWaiting) {
-    FileChangeLock::setLongestWaitMs(100); // for the other process, forked now
-    OtherLockHolder other(path, OtherLockHolder::Then::Dies);
-    FileChangeLock::setLongestWaitMs(2000);
-    const FileChangeLock outer(path);
-    const FileChangeLock inner(path);
-    EXPECT_TRUE(outer.isHeld());
-    EXPECT_TRUE(inner.isHeld());
-    EXPECT_FALSE(other.tryLock()) << "another process waits";
+// A change of a file made within a change of the same file on one thread: the outer change
+// would save the copy it loaded over it. The inner one is refused at once and says so, and the
+// outer one's value is saved; a change reported made is never lost.
+struct InnerChange {
+    const char* name;
+    std::function<bool(const QString& file, QString& said)> change;
+};
+
+TEST_F(FileChangeLockTest, AChangeWithinAChangeOfTheSameFileIsRefusedAndLosesNothing) {
+    const InnerChange inner[] = {
+        {"a value written",
+         [](const QString& file, QString&) {
+             return PrivateProfile::writeString("General", "Inner", "1", file);
+         }},
+        {"a replacement that loads it for a change",
+         [](const QString& file, QString& said) {
+             FileReplacement replacement;
+             IniFile ini(file);
+             if (!ini.loadForChange(replacement, &said))
+                 return false;
+             ini.writeString("General", "Inner", "1");
+             return ini.saveInto(replacement) && replacement.commit();
+         }},
+    };
+    for (const InnerChange& each : inner) {
+        SCOPED_TRACE(each.name);
+        TestFiles::write(path, "[General]\r\n");
+        const ReportedLines reported;
+        bool innerMade = false;
+        QString said;
+        ASSERT_TRUE(IniFile::change(path, IniFile::Format::PrivateProfile, [&](IniFile& ini) {
+            ini.writeString("General", "Outer", "1");
+            innerMade = each.change(path, said);
+            return true;
+        }));
+        said += reported.text();
+        EXPECT_FALSE(innerMade);
+        EXPECT_TRUE(said.contains("'" + path +
+                                  "' cannot be changed: a change of it is under way in this "
+                                  "program already, which would save over this one"))
+            << said.toStdString();
+        IniFile stored(path);
+        ASSERT_TRUE(stored.load());
+        EXPECT_EQ(stored.readString("General", "Outer"), "1");
+        if (innerMade) {
+            EXPECT_EQ(stored.readString("General", "Inner"), "1");
+        }
+        EXPECT_TRUE(FileChangeLock(path).isHeld()) << "given up with the outer change";
+    }
+}
+
+// Another thread of the program waits for the holder as another process does: within the bound
+// it is not had; once the holder is done, the other thread's change goes in beside the holder's.
+TEST_F(FileChangeLockTest, AnotherThreadWaitsForTheHolder) {
+    TestFiles::write(path, "[General]\r\n");
+    std::future<bool> later;
+    ASSERT_TRUE(IniFile::change(path, IniFile::Format::PrivateProfile, [&](IniFile& ini) {
+        ini.writeString("General", "Holder", "1");
+        FileChangeLock::setLongestWaitMs(50);
+        EXPECT_FALSE(
+            std::async(std::launch::async, [&] { return FileChangeLock(path).isHeld(); }).get());
+        FileChangeLock::setLongestWaitMs(60000);
+        later = std::async(std::launch::async, [&] {
+            return PrivateProfile::writeString("General", "OtherThread", "1", path);
+        });
+        return true;
+    }));
+    EXPECT_TRUE(later.get());
+    IniFile stored(path);
+    ASSERT_TRUE(stored.load());
+    EXPECT_EQ(stored.readString("General", "Holder"), "1");
+    EXPECT_EQ(stored.readString("General", "OtherThread"), "1");
 }
 
 // The lock of a file reached through a link to its folder is the lock of the file by its real
