@@ -76,6 +76,13 @@ int copyInto(const QString& from, int fd) {
     return error;
 }
 
+bool isAtItsName(int fd, const QByteArray& name) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 QString errorText(int error) {
     const QString text = QString::fromLocal8Bit(std::strerror(error));
     return error == ENOSPC ? QStringLiteral("the disk is full (%1)").arg(text) : text;

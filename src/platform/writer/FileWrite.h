@@ -20,6 +20,8 @@ void syncFolder(const QString& folder);
 // The file's content and mode copied into the open, empty file, flushed to the disk: 0, or the
 // number of the first error.
 int copyInto(const QString& from, int fd);
+// Whether the open file is the one at the name still: neither removed nor replaced since.
+bool isAtItsName(int fd, const QByteArray& name);
 // The system's text for an error number; a full disk is named as such.
 QString errorText(int error);
 
