@@ -1,5 +1,6 @@
 #include "FileChangeLock.h"
 
+#include "FileOwner.h"
 #include "FileWrite.h"
 #include "ResolvedPath.h"
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int kDefaultLongestWaitMs = 3000;
 constexpr long kRetryNs = 2'000'000;
 constexpr mode_t kNewLockMode = 0666; // as a new file of the user's: the umask narrows it
+constexpr int kTakeAttempts = 100;
 
 std::atomic<int> g_longestWaitMs{kDefaultLongestWaitMs};
 
@@ -72,36 +74,83 @@ int waitForLock(int fd) {
     return 0;
 }
 
-// The lock file, made with the access of the file it guards: whoever may change that file may
-// take its lock, whichever account made it first. Opened for writing where its holder may, and
-// for reading where it may not: the lock needs no more. Gives the descriptor, or -1 with errno.
-int openLockFile(const QString& guarded, const QString& lockFile) {
+// Opens the lock file, making it when it is not there (made then says so). Opened for writing
+// where its holder may, and for reading where it may not: the lock needs no more. Gives the
+// descriptor, or -1 with errno.
+int openLockFile(const QByteArray& name, bool& made) {
+    for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+        made = false;
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                              kNewLockMode);
+        if (fd >= 0) {
+            made = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        int opened = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (opened < 0 && errno == EACCES)
+            opened = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (opened >= 0 || errno != ENOENT)
+            return opened;
+        // Taken away between the two opens: made anew.
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+struct Taken {
+    int fd = -1;
+    int error = 0;
+    QString refusal; // the error in words, where errno has none for it
+};
+
+// The lock file, locked. One this process makes takes the owner and access of the file it
+// guards: whoever may change that file may take its lock, whichever account made it first. One
+// its owner could not open is not left there: it goes again while it is locked, and every taker
+// checks, once it holds the lock, that its file is still the one at the name.
+Taken takeLock(const QString& guarded, const QString& lockFile) {
     const QByteArray name = FileWrite::systemName(lockFile);
     struct stat file {};
     const bool exists = ::stat(FileWrite::systemName(guarded).constData(), &file) == 0;
-    const int made =
-        ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kNewLockMode);
-    if (made >= 0) {
-        if (exists)
-            ::fchmod(made, file.st_mode & kNewLockMode);
-        return made;
+    for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+        bool made = false;
+        const int fd = openLockFile(name, made);
+        if (fd < 0)
+            return {-1, errno, QString()};
+        if (const int error = waitForLock(fd); error != 0) {
+            ::close(fd);
+            return {-1, error, QString()};
+        }
+        if (!FileWrite::isAtItsName(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        if (!made || !exists)
+            return {fd, 0, QString()};
+        const mode_t mode = file.st_mode & kNewLockMode;
+        if (FileOwner::keep(fd, file, mode, FileOwner::kRead) != 0) {
+            ::unlink(name.constData());
+            ::close(fd);
+            return {-1, EPERM, FileOwner::refusal(QStringLiteral("it"), file)};
+        }
+        ::fchmod(fd, mode);
+        return {fd, 0, QString()};
     }
-    if (errno != EEXIST)
-        return -1;
-    const int opened = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (opened >= 0 || errno != EACCES)
-        return opened;
-    return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    return {-1, EAGAIN, QString()};
 }
 
-QString refusalOf(const QString& path, int error) {
-    if (error == EWOULDBLOCK)
+QString refusalOf(const QString& path, const Taken& taken) {
+    if (taken.error == EWOULDBLOCK)
         return QStringLiteral("'%1' cannot be changed now: another program has been changing it "
                               "for longer than %2 ms")
             .arg(path)
             .arg(g_longestWaitMs.load());
+    if (!taken.refusal.isEmpty())
+        return QStringLiteral("'%1' cannot be changed: its lock cannot be made: %2")
+            .arg(path, taken.refusal);
     return QStringLiteral("'%1' cannot be changed: its lock cannot be taken: %2")
-        .arg(path, FileWrite::errorText(error));
+        .arg(path, FileWrite::errorText(taken.error));
 }
 
 } // namespace
@@ -125,17 +174,14 @@ FileChangeLock::FileChangeLock(const QString& path) {
         return;
     }
     QDir().mkpath(QFileInfo(lockFile).path());
-    const int fd = openLockFile(ResolvedPath::of(path), lockFile);
-    const int error = fd < 0 ? errno : waitForLock(fd);
-    if (error != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        m_refusal = refusalOf(path, error);
+    const Taken taken = takeLock(ResolvedPath::of(path), lockFile);
+    if (taken.fd < 0) {
+        m_refusal = refusalOf(path, taken);
         return;
     }
     m_held = std::make_unique<LockFileHold>();
     m_held->lockFile = lockFile;
-    m_held->fd = fd;
+    m_held->fd = taken.fd;
     const std::lock_guard guard(heldGuard());
     heldLocks().insert(lockFile, std::this_thread::get_id());
 }

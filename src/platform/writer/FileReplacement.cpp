@@ -1,6 +1,7 @@
 #include "FileReplacement.h"
 
 #include "FileGroupCommit.h"
+#include "FileOwner.h"
 #include "FileWrite.h"
 #include "ResolvedPath.h"
 
@@ -86,13 +87,21 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     }
     // The copy given out is closed by its writer; the one kept holds the lock.
     const int fd = ::fcntl(made.fd(), F_DUPFD_CLOEXEC, 0);
-    // An existing file's mode is kept exactly, whatever the umask.
-    if (fd < 0 || (exists && ::fchmod(fd, mode) != 0)) {
+    // An existing file's owner and mode are kept exactly, whatever the umask: the mode last, as
+    // a change of owner may clear some of its bits.
+    error = fd < 0 ? errno : 0;
+    const int owner = error == 0 && exists
+                          ? FileOwner::keep(fd, existing, mode, FileOwner::ownersAccess(mode))
+                          : 0;
+    if (error == 0 && owner == 0 && exists && ::fchmod(fd, mode) != 0)
         error = errno;
+    if (error != 0 || owner != 0) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(FileWrite::systemName(written).constData());
-        fail(QStringLiteral("Cannot write '%1': %2").arg(path, FileWrite::errorText(error)));
+        fail(QStringLiteral("Cannot write '%1': %2")
+                 .arg(path, owner != 0 ? FileOwner::refusal(QStringLiteral("it"), existing)
+                                       : FileWrite::errorText(error)));
         return -1;
     }
     m_pending.push_back({path, written, std::move(made)});

@@ -1,5 +1,7 @@
 #include "FileWrite.h"
 
+#include "FileOwner.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -68,8 +70,11 @@ int copyInto(const QString& from, int fd) {
         writeAll(fd, QByteArray::fromRawData(block.constData(), got), &error);
     }
     ::close(source);
-    // An existing file's mode is kept exactly, whatever the umask.
-    if (error == 0 && ::fchmod(fd, status.st_mode & 07777) != 0)
+    // An existing file's owner and mode are kept exactly, whatever the umask.
+    const mode_t mode = status.st_mode & 07777;
+    if (error == 0)
+        error = FileOwner::keep(fd, status, mode, FileOwner::ownersAccess(mode));
+    if (error == 0 && ::fchmod(fd, mode) != 0)
         error = errno;
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         error = errno;

@@ -17,8 +17,8 @@ int syncAndClose(int fd);
 // Flushes the folder's list of names to the disk where the file system allows it, so that a
 // file made in it stays made after a power cut.
 void syncFolder(const QString& folder);
-// The file's content and mode copied into the open, empty file, flushed to the disk: 0, or the
-// number of the first error.
+// The file's content, owner and mode copied into the open, empty file, flushed to the disk: 0,
+// or the number of the first error (EPERM where its owner could not use the copy, FileOwner).
 int copyInto(const QString& from, int fd);
 // Whether the open file is the one at the name still: neither removed nor replaced since.
 bool isAtItsName(int fd, const QByteArray& name);

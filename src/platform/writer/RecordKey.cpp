@@ -1,6 +1,7 @@
 #include "RecordKey.h"
 
 #include "DataRoot.h"
+#include "FileOwner.h"
 #include "FileWrite.h"
 #include "WriterFiles.h"
 
@@ -112,7 +113,8 @@ Made putAtItsName(const QByteArray& made, const QByteArray& name, bool replacing
 // programs making it at once agree on one (the one that loses reads the other's).
 Made make(const QString& path, bool replacing, QByteArray& key, QString& why) {
     const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder)) {
+    struct stat root {};
+    if (!QDir().mkpath(folder) || ::stat(FileWrite::systemName(folder).constData(), &root) != 0) {
         why = QStringLiteral("its folder cannot be made");
         return Made::No;
     }
@@ -130,8 +132,11 @@ Made make(const QString& path, bool replacing, QByteArray& key, QString& why) {
     QRandomGenerator::system()->fillRange(random.data(), random.size());
     key = QByteArray(reinterpret_cast<const char*>(random.data()), kKeyBytes);
     Made result = Made::No;
-    if (FileWrite::writeAll(made.fd(), key, &error) != kKeyBytes ||
-        (::fsync(made.fd()) != 0 && errno != EINVAL))
+    // The key of the data root's owner, not of an administrator's program that made it there.
+    if (FileOwner::keep(made.fd(), root, kKeyMode, FileOwner::kRead) != 0)
+        why = FileOwner::refusal(QStringLiteral("its folder"), root);
+    else if (FileWrite::writeAll(made.fd(), key, &error) != kKeyBytes ||
+             (::fsync(made.fd()) != 0 && errno != EINVAL))
         why = FileWrite::errorText(error != 0 ? error : errno);
     else
         result = putAtItsName(FileWrite::systemName(written), FileWrite::systemName(path),

@@ -1,0 +1,83 @@
+#include "FileOwner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace FileOwner {
+namespace {
+
+constexpr size_t kAccountBuffer = 16384;
+constexpr int kMostGroups = 1024;
+
+struct Account {
+    QString name;
+    gid_t group = 0;
+};
+
+std::optional<Account> accountOf(uid_t uid) {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(kAccountBuffer);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return Account{QString::fromLocal8Bit(entry.pw_name), entry.pw_gid};
+}
+
+bool isInGroup(const Account& account, gid_t group) {
+    if (account.group == group)
+        return true;
+    std::vector<gid_t> groups(kMostGroups);
+    int count = kMostGroups;
+    const QByteArray name = account.name.toLocal8Bit();
+    if (::getgrouplist(name.constData(), account.group, groups.data(), &count) < 0)
+        return false;
+    groups.resize(size_t(count));
+    return std::find(groups.cbegin(), groups.cend(), group) != groups.cend();
+}
+
+// Whether the owner of the file it stands for may still do what it needs with the file made.
+bool ownerKeepsAccess(const struct stat& standsFor, const struct stat& made, mode_t mode,
+                      mode_t ownerNeeds) {
+    // An administrator's account opens any file.
+    if (standsFor.st_uid == 0 || made.st_uid == standsFor.st_uid)
+        return true;
+    const std::optional<Account> owner = accountOf(standsFor.st_uid);
+    const mode_t bits = owner && isInGroup(*owner, made.st_gid) ? (mode >> 3) & 07 : mode & 07;
+    return (bits & ownerNeeds) == ownerNeeds;
+}
+
+QString accountName(uid_t uid) {
+    const std::optional<Account> account = accountOf(uid);
+    return account ? QStringLiteral("the account '%1'").arg(account->name)
+                   : QStringLiteral("the account numbered %1").arg(uid);
+}
+
+} // namespace
+
+int keep(int fd, const struct stat& standsFor, mode_t mode, mode_t ownerNeeds) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    if (made.st_uid == standsFor.st_uid && made.st_gid == standsFor.st_gid)
+        return 0;
+    if (::fchown(fd, standsFor.st_uid, standsFor.st_gid) == 0)
+        return 0;
+    // Not allowed to give the file away: its group at least, where this account is of it.
+    (void)::fchown(fd, uid_t(-1), standsFor.st_gid);
+    if (::fstat(fd, &made) != 0)
+        return errno;
+    return ownerKeepsAccess(standsFor, made, mode, ownerNeeds) ? 0 : EPERM;
+}
+
+QString refusal(const QString& what, const struct stat& standsFor) {
+    return QStringLiteral("%1 belongs to %2, which could not use a file that %3 makes for it")
+        .arg(what, accountName(standsFor.st_uid), accountName(::geteuid()));
+}
+
+} // namespace FileOwner

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/stat.h>
+
+// A file the writer makes to stand for another (a replaced file's new content, the lock beside
+// a file, the record key in a data root) belongs to the account of that other, not to the
+// process that made it: a program run by an administrator on a user's profile would otherwise
+// leave the user files it cannot use.
+namespace FileOwner {
+
+inline constexpr mode_t kRead = 04;
+inline constexpr mode_t kWrite = 02;
+
+// What the owner may do with a file of the mode (kRead, kWrite).
+constexpr mode_t ownersAccess(mode_t mode) {
+    return (mode >> 6) & (kRead | kWrite);
+}
+
+// Gives the open file the owner and group of the file it stands for (standsFor), where this
+// process may. 0 when done, or when the owner keeps, through the group or everyone's bits of the
+// mode the file is to have, the access it needs (kRead, kWrite); EPERM when the file would be
+// one its owner cannot use.
+int keep(int fd, const struct stat& standsFor, mode_t mode, mode_t ownerNeeds);
+
+// Why keep() refused, in words that name both accounts: "<what> belongs to the account 'ann',
+// which could not use a file that the account 'bob' makes for it".
+QString refusal(const QString& what, const struct stat& standsFor);
+
+} // namespace FileOwner
