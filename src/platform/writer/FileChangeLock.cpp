@@ -111,8 +111,7 @@ struct Taken {
 // checks, once it holds the lock, that its file is still the one at the name.
 Taken takeLock(const QString& guarded, const QString& lockFile) {
     const QByteArray name = FileWrite::systemName(lockFile);
-    struct stat file {};
-    const bool exists = ::stat(FileWrite::systemName(guarded).constData(), &file) == 0;
+    const std::optional<struct stat> file = FileOwner::standingAt(FileWrite::systemName(guarded));
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
         bool made = false;
         const int fd = openLockFile(name, made);
@@ -126,13 +125,13 @@ Taken takeLock(const QString& guarded, const QString& lockFile) {
             ::close(fd);
             continue;
         }
-        if (!made || !exists)
+        if (!made || !file)
             return {fd, 0, QString()};
-        const mode_t mode = file.st_mode & kNewLockMode;
-        if (FileOwner::keep(fd, file, mode, FileOwner::kRead) != 0) {
+        const mode_t mode = file->st_mode & kNewLockMode;
+        if (FileOwner::keep(fd, *file, mode, FileOwner::kRead) != 0) {
             ::unlink(name.constData());
             ::close(fd);
-            return {-1, EPERM, FileOwner::refusal(QStringLiteral("it"), file)};
+            return {-1, EPERM, FileOwner::refusal(QStringLiteral("it"), *file)};
         }
         ::fchmod(fd, mode);
         return {fd, 0, QString()};
@@ -174,7 +173,7 @@ FileChangeLock::FileChangeLock(const QString& path) {
         return;
     }
     QDir().mkpath(QFileInfo(lockFile).path());
-    const Taken taken = takeLock(ResolvedPath::of(path), lockFile);
+    const Taken taken = takeLock(ResolvedPath::ofName(path), lockFile);
     if (taken.fd < 0) {
         m_refusal = refusalOf(path, taken);
         return;

@@ -60,6 +60,16 @@ QString accountName(uid_t uid) {
 
 } // namespace
 
+std::optional<struct stat> standingAt(const QByteArray& name) {
+    struct stat file {};
+    struct stat named {};
+    if (::stat(name.constData(), &file) != 0 || ::lstat(name.constData(), &named) != 0)
+        return std::nullopt;
+    file.st_uid = named.st_uid;
+    file.st_gid = named.st_gid;
+    return file;
+}
+
 int keep(int fd, const struct stat& standsFor, mode_t mode, mode_t ownerNeeds) {
     struct stat made {};
     if (::fstat(fd, &made) != 0)

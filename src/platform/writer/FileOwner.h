@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -17,6 +20,11 @@ inline constexpr mode_t kWrite = 02;
 constexpr mode_t ownersAccess(mode_t mode) {
     return (mode >> 6) & (kRead | kWrite);
 }
+
+// What a file made for the name stands for: the file there, its mode that of the file a link
+// there leads to, its owner and group those of what stands at the name (a link is the user's
+// own, whoever's file it leads to). Nothing when nothing is there, or a link there leads nowhere.
+std::optional<struct stat> standingAt(const QByteArray& name);
 
 // Gives the open file the owner and group of the file it stands for (standsFor), where this
 // process may. 0 when done, or when the owner keeps, through the group or everyone's bits of the

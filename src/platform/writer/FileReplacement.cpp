@@ -73,9 +73,9 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
         ::unlink(FileWrite::systemName(m_pending[*earlier].written).constData());
         m_pending[*earlier].written.clear();
     }
-    struct stat existing {};
-    const bool exists = ::stat(FileWrite::systemName(path).constData(), &existing) == 0;
-    const mode_t mode = exists ? existing.st_mode & 07777 : kNewFileMode;
+    const std::optional<struct stat> existing = FileOwner::standingAt(FileWrite::systemName(path));
+    const bool exists = existing.has_value();
+    const mode_t mode = exists ? existing->st_mode & 07777 : kNewFileMode;
     QString written;
     int error = 0;
     WriterFiles::Held made = WriterFiles::create(
@@ -91,7 +91,7 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
     // a change of owner may clear some of its bits.
     error = fd < 0 ? errno : 0;
     const int owner = error == 0 && exists
-                          ? FileOwner::keep(fd, existing, mode, FileOwner::ownersAccess(mode))
+                          ? FileOwner::keep(fd, *existing, mode, FileOwner::ownersAccess(mode))
                           : 0;
     if (error == 0 && owner == 0 && exists && ::fchmod(fd, mode) != 0)
         error = errno;
@@ -100,7 +100,7 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
             ::close(fd);
         ::unlink(FileWrite::systemName(written).constData());
         fail(QStringLiteral("Cannot write '%1': %2")
-                 .arg(path, owner != 0 ? FileOwner::refusal(QStringLiteral("it"), existing)
+                 .arg(path, owner != 0 ? FileOwner::refusal(QStringLiteral("it"), *existing)
                                        : FileWrite::errorText(error)));
         return -1;
     }

@@ -294,4 +294,58 @@ TEST(FileOwner, AnAccountThatCannotGiveTheFileBackSavesOnlyWhatTheOwnerCanStillU
     }
 }
 
+// A link the user made at a name of its own, to another account's file (a library's take): a
+// save of the name by the user or by an administrator, under its lock, gives the name a file of
+// the link's owner with the mode of the file it led to, and its lock is the link owner's too;
+// the other account's file keeps its bytes and its owner.
+TEST(FileOwner, ALinkAtTheNameGivesWayToAFileOfTheLinksOwner) {
+    const std::optional<User> user = nobody();
+    SKIP_WITHOUT_ACCOUNTS(user);
+    const std::optional<uid_t> daemon = OtherAccount::user("daemon");
+    const std::optional<gid_t> daemonGroup = OtherAccount::group("daemon");
+    if (!daemon || !daemonGroup)
+        GTEST_SKIP() << "not run here: the machine has no account 'daemon'";
+    ::chmod(QFile::encodeName(TestEnvironment::dataRoot()).constData(), 0755);
+    const QString take = TestEnvironment::dataRoot() + "/library/take.wav";
+    TestFiles::write(take, "the library's take");
+    setOwner(take, *daemon, *daemonGroup, 0644);
+    const auto savedUnderLock = [](const QString& cart, QString& said) {
+        const FileChangeLock lock(cart);
+        if (!lock.isHeld()) {
+            said = lock.refusal();
+            return false;
+        }
+        return FileReplacement::write(cart, "the cart's own audio", &said);
+    };
+    for (const bool byTheUser : {true, false}) {
+        SCOPED_TRACE(byTheUser ? "saved by the user" : "saved by an administrator");
+        const QString folder =
+            TestEnvironment::dataRoot() + (byTheUser ? "/audio-user" : "/audio-admin");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        setOwner(folder, user->account.uid(), user->group, 0755);
+        const QString cart = folder + "/1001.wav";
+        ASSERT_TRUE(QFile::link(take, cart));
+        ASSERT_EQ(::lchown(QFile::encodeName(cart).constData(), user->account.uid(), user->group),
+                  0);
+
+        QString said;
+        const bool saved =
+            byTheUser ? user->account.run([&](QString& text) { return savedUnderLock(cart, text); },
+                                          &said)
+                      : savedUnderLock(cart, said);
+        EXPECT_TRUE(saved) << said.toStdString();
+        for (const QString& path : {cart, FileChangeLock::lockFileName(cart)}) {
+            const struct stat status = statusOf(path);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << path.toStdString();
+            EXPECT_EQ(status.st_uid, user->account.uid()) << path.toStdString();
+            EXPECT_EQ(status.st_gid, user->group) << path.toStdString();
+        }
+        EXPECT_EQ(TestFiles::read(cart), "the cart's own audio");
+        EXPECT_EQ(statusOf(cart).st_mode & 07777, 0644u);
+        EXPECT_EQ(TestFiles::read(take), "the library's take");
+        EXPECT_EQ(statusOf(take).st_uid, *daemon);
+        EXPECT_EQ(statusOf(take).st_gid, *daemonGroup);
+    }
+}
+
 } // namespace
