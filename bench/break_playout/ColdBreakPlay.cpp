@@ -170,15 +170,16 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
             std::fprintf(stderr, "%s\n", qPrintable(run.Why));
             return std::nullopt;
         }
-        heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
+        const std::optional<double> heardMs =
+            heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
         suspendedAtGo += run.SinkSuspendedAtGo ? 1 : 0;
-        if (heard.Ms().back() > kMaxGoalMs)
+        if (heardMs && *heardMs > kMaxGoalMs)
             late << QStringLiteral("run %1: LOG GO %2 ms after the grant, the sink %3 at it: heard "
                                    "%4 ms after it")
                         .arg(n + 1)
                         .arg(n * c.GoLaterEachRunMs)
                         .arg(run.SinkSuspendedAtGo ? "suspended" : "awake")
-                        .arg(heard.Ms().back(), 0, 'f', 2);
+                        .arg(*heardMs, 0, 'f', 2);
     }
     std::printf("A fresh program's first LOG GO, sent as soon as its main window shows, to its "
                 "onset heard at the sink's monitor, %s, %d runs (the sink suspended at %d of "
@@ -189,8 +190,8 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
     heard.Print("  ");
     for (const QString& said : late)
         std::printf("  later than %.0f ms: %s\n", kMaxGoalMs, qPrintable(said));
-    if (c.Sinks == PrivateSoundServer::Sinks::Pipe && heard.NotHeldToRecord() > 0) {
-        std::fprintf(stderr, "%s\n", HeardStarts::kNotHeldToRecord);
+    if (const char* why = heard.WhyNotJudged(c.Sinks == PrivateSoundServer::Sinks::Pipe)) {
+        std::fprintf(stderr, "%s\n", why);
         return std::nullopt;
     }
     return BenchSupport::goal(heard.NotWhole() == 0 && spread.Median <= kMedianGoalMs &&

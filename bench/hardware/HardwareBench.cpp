@@ -267,8 +267,8 @@ std::optional<bool> measureEdges(EdgeRig& rig, const MonitorRecorder& recorder, 
     BenchSupport::printSpread("  of which callback to the onset heard", starts, "ms");
     BenchSupport::printSpread("  edge to the first sample as the engine says", engineSays, "ms");
     heardStarts.Print("  ");
-    if (heardStarts.NotHeldToRecord() > 0) {
-        std::fprintf(stderr, "%s\n", HeardStarts::kNotHeldToRecord);
+    if (const char* why = heardStarts.WhyNotJudged(true)) {
+        std::fprintf(stderr, "%s\n", why);
         return std::nullopt;
     }
     // An edge at the worst moment waits a whole poll.

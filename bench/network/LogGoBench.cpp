@@ -145,9 +145,10 @@ struct SideFigures {
         std::vector<double> starts;
         ++Rounds;
         for (std::size_t n = 0; n < round.Heard.size(); ++n) {
-            Starts.Add(round.Heard[n], round.GoNs,
-                       QStringLiteral("round %1, slave %2").arg(Rounds).arg(n + 1));
-            starts.push_back(Starts.Ms().back());
+            if (const std::optional<double> heardMs =
+                    Starts.Add(round.Heard[n], round.GoNs,
+                               QStringLiteral("round %1, slave %2").arg(Rounds).arg(n + 1)))
+                starts.push_back(*heardMs);
         }
         RoundMedians.push_back(spreadOf(starts).Median);
         return RoundMedians.back();
@@ -232,8 +233,10 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
                 "max %.2f ms\n",
                 engineSays.size(), engine.Min, engine.Median, engine.Max);
     bareFigures.Print("bare slaves");
-    if (programFigures.Starts.NotHeldToRecord() > 0 || bareFigures.Starts.NotHeldToRecord() > 0)
-        return HeardStarts::kNotHeldToRecord;
+    if (const char* why = programFigures.Starts.WhyNotJudged(true))
+        return why;
+    if (const char* why = bareFigures.Starts.WhyNotJudged(true))
+        return why;
     const Spread ratio = BenchSupport::printSpread(
         "  ratio of a round's medians (program / bare), rounds the bare slaves were heard in",
         ratios, "");

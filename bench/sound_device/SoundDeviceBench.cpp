@@ -118,7 +118,7 @@ const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& n
     met = heardGoal("  onset at the monitor", heard.Ms()) && met;
     heard.Print("  ");
     notWhole += heard.NotWhole();
-    return heard.NotHeldToRecord() > 0 ? HeardStarts::kNotHeldToRecord : nullptr;
+    return heard.WhyNotJudged(true);
 }
 
 using BenchSupport::ThreadCost;

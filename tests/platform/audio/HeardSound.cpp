@@ -55,6 +55,7 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
     MonitorOnsetNs = DatedBy == Dated::FromEnd ? OnsetNs + UnheardNs : OnsetNs;
     MonitorEndNs = EndNs;
     if (first == rendered.end()) {
+        WholeUnknown = false;
         SinkRendered = Rendered::Nothing;
         DatedBy = Dated::BySink;
         OnsetNs = EndNs = 0;
@@ -81,6 +82,9 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
         onsetNs = beginningLost ? MonitorEndNs - (renderedEndNs - RenderedOnsetNs) : MonitorOnsetNs;
         DatedBy = beginningLost ? Dated::FromEnd : Dated::ByOnset;
     }
+    // The record's date before the command is no date: when it began cannot be told.
+    WholeUnknown = false;
+    OnsetUnknown = onsetNs < fromNs;
     OnsetNs = std::max(onsetNs, fromNs);
     EndNs = OnsetNs + RenderedNs + RenderedGapsNs;
     UnheardNs = DatedBy == Dated::FromEnd ? MonitorOnsetNs - OnsetNs : 0;
@@ -137,9 +141,10 @@ HeardSound HeardSound::Of(const std::vector<Span>& sounds, const std::vector<Spa
     heard.SilenceNs = silenceHeard(silences, beganNs, heard.OnsetNs);
     if (!heard.SinkAwake && heard.EndNs - lengthNs >= fromNs - kToleranceNs &&
         heard.SilenceNs <= kToleranceNs) {
+        // Which of the two it was, only the sink's own record can say.
         heard.UnheardNs = heard.OnsetNs - (heard.EndNs - lengthNs);
         heard.OnsetNs = heard.EndNs - lengthNs;
-        heard.Whole = true;
+        heard.WholeUnknown = true;
         heard.DatedBy = Dated::FromEnd;
     }
     return heard;

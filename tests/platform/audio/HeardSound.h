@@ -14,8 +14,10 @@
 // is dated by its first loud frame, whatever hid its beginning. Where it heard nothing then, the
 // sink was suspended and resumed for the sound; the server hands the sink's first rendering after
 // it resumed to no monitor (it resumes the monitor after the sink), so a sound whose beginning
-// played there is heard short too. Then it is dated from its end less its length, and it played
-// whole when none of that length was heard as silence; how much of it went unheard is kept.
+// played there is heard short too. Then it is dated from its end less its length, as it would be
+// had it played whole, and how much of it went unheard is kept; but a sound that lost its
+// beginning in the program is heard just so, and only the sink's own record can tell the two
+// apart: without one it is judged neither whole nor short (WholeUnknown).
 //
 // Where the sink's own output is recorded too (a pipe sink, PipeSinkRecorder), that record decides,
 // for it cannot be deaf where the monitor is: the sound began where the sink rendered its first
@@ -69,6 +71,14 @@ struct HeardSound {
     qint64 OnsetNs = 0; // 0: no sound began
     qint64 EndNs = 0;
     bool Whole = false;
+    // Nothing can tell whether it played whole: the monitor heard it short from a sink that
+    // resumed for it, where it is deaf to the sink's first rendering, and no record of the sink's
+    // holds it. It is then dated as if whole, which it may not have been: neither whole nor a
+    // miss, and its date no figure.
+    bool WholeUnknown = false;
+    // Nothing can tell when it began: the date its record gives falls before its command (the
+    // monitor heard none of it). OnsetNs then holds the command.
+    bool OnsetUnknown = false;
     Dated DatedBy = Dated::ByOnset;
     // The monitor heard the sink, sound or silence, at the command: it was awake, not resuming.
     bool SinkAwake = false;
@@ -107,6 +117,8 @@ struct HeardSound {
     bool HeldToRecord() const {
         return SinkRendered != Rendered::NotRecorded && SinkRendered != Rendered::NotRead;
     }
+    // Whether it can be judged whole or not, and dated.
+    bool Measured() const { return !WholeUnknown && !OnsetUnknown; }
 
 private:
     void measureRendered(qint64 lengthNs);

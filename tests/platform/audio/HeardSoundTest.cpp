@@ -1,7 +1,7 @@
 // A sound of a known length as the monitor heard it: timed from its first loud frame where the
 // monitor heard the sink at the command, or, where the sink resumed for it and its beginning
-// played unheard, from its end less its length; whole only when no silence was heard within its
-// length.
+// played unheard, from its end less its length, and then neither whole nor short until the sink's
+// own record says; whole only when no silence was heard within its length.
 #include "HeardSound.h"
 #include "HeardStarts.h"
 
@@ -37,6 +37,7 @@ struct HeardCase {
     HeardSound::Dated DatedBy;
     qint64 SilenceMs = 0; // heard where its beginning should have played
     qint64 UnheardMs = 0; // of its beginning, dated from its end
+    bool WholeUnknown = false;
 };
 
 void PrintTo(const HeardCase& c, std::ostream* out) {
@@ -53,6 +54,7 @@ TEST_P(HeardSoundOf, TimesTheOnsetAndHoldsTheSoundToItsWholeLength) {
     EXPECT_EQ(heard.DatedBy, c.DatedBy);
     EXPECT_EQ(heard.SilenceNs, c.SilenceMs * kMs);
     EXPECT_EQ(heard.UnheardNs, c.UnheardMs * kMs);
+    EXPECT_EQ(heard.WholeUnknown, c.WholeUnknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,9 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeardCase{"HeardFromItsOnset", ms({{1002, 1152}}), ms({{900, 1002}, {1152, 1250}}), 1002,
                   true, kOnset},
         // The sink suspended after 950 ms; its first rendering when it resumed reached no
-        // monitor.
+        // monitor. Whether the program lost those 25 ms too, the monitor cannot tell.
         HeardCase{"FirstRenderingAfterAResumeUnheard", ms({{1027, 1152}}),
-                  ms({{800, 950}, {1152, 1250}}), 1002, true, kFromEnd, 0, 25},
+                  ms({{800, 950}, {1152, 1250}}), 1002, false, kFromEnd, 0, 25, true},
         // The resumed sink's first rendering did reach the monitor, silent: the beginning was lost.
         HeardCase{"SilenceHeardWhereAResumedSinkBegan", ms({{1027, 1152}}),
                   ms({{800, 950}, {1002, 1027}, {1152, 1250}}), 1027, false, kOnset, 25},
@@ -99,6 +101,7 @@ struct RenderedCase {
     HeardSound::Dated DatedBy;
     qint64 OnsetMs;                // 0: none
     bool LostByTheMonitor = false; // heard short or not at all, rendered whole
+    bool Measured = true;          // judged whole or not, and dated
 };
 
 void PrintTo(const RenderedCase& c, std::ostream* out) {
@@ -118,10 +121,13 @@ TEST_P(HeardSoundHeldToRendered, DatesItWhereTheSinkRenderedItAndMissesWhatTheSi
     EXPECT_EQ(heard.DatedBy, c.DatedBy);
     EXPECT_EQ(heard.OnsetNs, c.OnsetMs * kMs);
     EXPECT_EQ(heard.LostByTheMonitor, c.LostByTheMonitor);
+    EXPECT_EQ(heard.Measured(), c.Measured);
 
     HeardStarts starts;
     starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
-    EXPECT_EQ(starts.NotWhole(), c.Whole ? 0 : 1);
+    EXPECT_EQ(starts.CannotMeasure(), c.Measured ? 0 : 1);
+    EXPECT_EQ(starts.NotWhole(), c.Measured && !c.Whole ? 1 : 0);
+    EXPECT_EQ(starts.Ms().size(), c.Measured ? 1u : 0u);
     EXPECT_EQ(starts.NotHeldToRecord(), c.Rendered ? 0 : 1);
     if (!c.Whole && starts.NotWhole() == 1) {
         EXPECT_TRUE(starts.NotWholeSaid().front().startsWith(QString::fromLatin1(c.Name)));
@@ -190,9 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                      Rendered::Whole, true, kBySink, 1005, true},
         RenderedCase{"NothingHeardFromASuspendedSinkRenderedWhole", Spans{}, kSuspended,
                      ms({{1003, 1153}}), Rendered::Whole, true, kBySink, 1005, true},
-        // The record dates a frame up to a rendering early: nothing began before the command.
+        // The record dates a frame up to a rendering early; one a rendering later still falls
+        // before the command: when it began cannot be told, and it is not counted at 0 ms.
         RenderedCase{"NothingHeardRenderedJustBeforeTheCommand", Spans{}, ms({{900, 1250}}),
-                     ms({{997, 1147}}), Rendered::Whole, true, kBySink, 1000, true},
+                     ms({{997, 1147}}), Rendered::Whole, true, kBySink, 1000, true, false},
+        RenderedCase{"NothingHeardRenderedARenderingBeforeTheCommand", Spans{}, ms({{900, 1250}}),
+                     ms({{998, 1148}}), Rendered::Whole, true, kBySink, 1000, true},
         RenderedCase{"NothingHeardRenderedShort", Spans{}, ms({{900, 1250}}), ms({{1003, 1100}}),
                      Rendered::Short, false, kBySink, 1005},
         // What the monitor heard is not the sound the sink rendered at the command.
@@ -212,11 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                      ms({{900, 1002}, {1152, 1400}}), ms({{1003, 1151}, {1400, 1550}}),
                      Rendered::WithinARendering, true, kOnset, 1002},
         // No record of the sink's: the monitor dates it as it always has, and no bench that
-        // plays to a pipe sink can judge it.
+        // plays to a pipe sink can judge it; one heard short from a sink that resumed for it
+        // may have lost its beginning in the program: neither whole nor short.
         RenderedCase{"NoSinkRecordAHoleJoinedOver", kJoined, kJoinedSilences, std::nullopt,
                      Rendered::NotRecorded, true, kOnset, 1005},
         RenderedCase{"NoSinkRecordFromASuspendedSink", ms({{1027, 1155}}), kSuspended, std::nullopt,
-                     Rendered::NotRecorded, true, kFromEnd, 1005}),
+                     Rendered::NotRecorded, false, kFromEnd, 1005, false, false}),
     [](const testing::TestParamInfo<RenderedCase>& info) { return std::string(info.param.Name); });
 
 // A start the sink's record was not read up to in time is judged by nothing: it is counted
@@ -236,6 +246,87 @@ TEST(HeardStarts, CountsTheStartsNoRecordOfTheSinksHeld) {
     EXPECT_EQ(starts.NotHeldToRecord(), 2);
     EXPECT_EQ(starts.NotWhole(), 0);
 }
+
+// What a bench makes of a start: heard whole, not whole, or that it cannot measure. Nothing is
+// whole on a guess: neither a start nothing but the monitor heard from a sink that resumed for it
+// (the monitor is deaf to the sink's first rendering), nor one no record holds where the bench
+// plays to pipe sinks, nor one its record dates before its command.
+enum class Judged { Whole, NotWhole, CannotMeasure };
+
+struct JudgedCase {
+    const char* Name;
+    Spans Sounds;
+    Spans Silences;
+    std::optional<Spans> Rendered; // none: no record of the sink's
+    bool ToPipeSinks;              // the bench holds every start to the sink's record
+    Judged Expected;
+};
+
+void PrintTo(const JudgedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// As every bench that judges starts does: first whether it can, then whether each was whole.
+Judged judgedBy(const HeardStarts& starts, bool toPipeSinks) {
+    if (starts.WhyNotJudged(toPipeSinks))
+        return Judged::CannotMeasure;
+    return starts.NotWhole() > 0 ? Judged::NotWhole : Judged::Whole;
+}
+
+class BenchJudgement : public testing::TestWithParam<JudgedCase> {};
+
+TEST_P(BenchJudgement, IsWholeOnlyWhereSomethingHeardItWhole) {
+    const JudgedCase& c = GetParam();
+    HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
+    heard.LengthNs = kLengthNs;
+    if (c.Rendered)
+        heard.HoldToRendered(*c.Rendered, kPlayNs, kLengthNs);
+    HeardStarts starts;
+    const std::optional<double> figure = starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
+    EXPECT_EQ(judgedBy(starts, c.ToPipeSinks), c.Expected);
+    // A start to a pipe sink that no record holds is measured, and the bench refuses them all.
+    const bool measured = c.Expected != Judged::CannotMeasure || (c.ToPipeSinks && !c.Rendered);
+    EXPECT_EQ(figure.has_value(), measured);
+    if (!figure) {
+        ASSERT_EQ(starts.CannotMeasureSaid().size(), 1);
+        EXPECT_TRUE(starts.CannotMeasureSaid().front().contains(QStringLiteral("cannot be told")))
+            << starts.CannotMeasureSaid().front().toStdString();
+    }
+}
+
+// Heard from 1022 ms, 20 ms short of the tone's end at 1152 ms.
+const Spans kHeardShort = ms({{1022, 1152}});
+const Spans kNothingHeard = ms({{900, 1250}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BenchJudgement,
+    testing::Values(JudgedCase{"NoRecordHeardWholeFromAnAwakeSink", ms({{1002, 1152}}),
+                               ms({{900, 1002}, {1152, 1250}}), std::nullopt, false, Judged::Whole},
+                    JudgedCase{"NoRecordHeardWholeToAPipeSink", ms({{1002, 1152}}),
+                               ms({{900, 1002}, {1152, 1250}}), std::nullopt, true,
+                               Judged::CannotMeasure},
+                    // The monitor heard no silence where its beginning should have been: the sink's
+                    // first rendering, or 20 ms the program lost?
+                    JudgedCase{"NoRecordHeardShortFromAResumedSink", kHeardShort, kSuspended,
+                               std::nullopt, false, Judged::CannotMeasure},
+                    JudgedCase{"NoRecordHeardShortSilentWhereItBegan", kHeardShort,
+                               ms({{900, 1022}, {1152, 1250}}), std::nullopt, false,
+                               Judged::NotWhole},
+                    JudgedCase{"NoRecordHeardByNoMonitor", Spans{}, kNothingHeard, std::nullopt,
+                               false, Judged::NotWhole},
+                    JudgedCase{"NoRecordHeardByNoMonitorToAPipeSink", Spans{}, kNothingHeard,
+                               std::nullopt, true, Judged::CannotMeasure},
+                    JudgedCase{"HeardShortFromAResumedSinkRenderedWhole", kHeardShort, kSuspended,
+                               ms({{1002, 1152}}), true, Judged::Whole},
+                    JudgedCase{"HeardShortFromAResumedSinkRenderedShort", kHeardShort, kSuspended,
+                               ms({{1022, 1152}}), true, Judged::NotWhole},
+                    JudgedCase{"HeardByNoMonitorRenderedWhole", Spans{}, kNothingHeard,
+                               ms({{1003, 1153}}), true, Judged::Whole},
+                    JudgedCase{"HeardByNoMonitorRenderedBeforeItsCommand", Spans{}, kNothingHeard,
+                               ms({{990, 1140}}), true, Judged::CannotMeasure},
+                    JudgedCase{"HeardByNoMonitorRenderedNothing", Spans{}, kNothingHeard, Spans{},
+                               true, Judged::NotWhole}),
+    [](const testing::TestParamInfo<JudgedCase>& info) { return std::string(info.param.Name); });
 
 // Where a start rendered with a hole lost its sound shows in what is kept and said of the sink's
 // record: every sound from its onset on, an earlier one left out, and the silence within it.

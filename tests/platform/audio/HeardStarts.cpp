@@ -73,11 +73,9 @@ QString record(const HeardSound& heard, qint64 commandNs, qint64 engineNs) {
 
 } // namespace
 
-void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& label,
-                      qint64 engineNs) {
-    const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
-    m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
-                          : std::numeric_limits<double>::infinity());
+std::optional<double> HeardStarts::Add(const HeardSound& heard, qint64 commandNs,
+                                       const QString& label, qint64 engineNs) {
+    ++m_count;
     if (heard.HeldToRecord())
         ++m_rendered;
     if (heard.SinkRendered == HeardSound::Rendered::NotRead)
@@ -89,18 +87,37 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
                                                QStringLiteral(": the program or the server lost "
                                                               "it")) +
                          (evidence.isEmpty() ? QString() : QStringLiteral(" (") + evidence + ')');
-    // What the monitor heard of it, where the sink's record dates it instead.
+    // What the monitor heard of it, where the sink's record or its end dates it instead.
     const bool held = heard.HeldToRecord();
+    const qint64 heardOnsetNs = heard.DatedBy == HeardSound::Dated::FromEnd
+                                    ? heard.OnsetNs + heard.UnheardNs
+                                    : heard.OnsetNs;
     const QString monitor =
         !held || heard.MonitorOnsetNs != 0
-            ? heardAtTheMonitor(heard, held ? heard.MonitorOnsetNs : heard.OnsetNs,
+            ? heardAtTheMonitor(heard, held ? heard.MonitorOnsetNs : heardOnsetNs,
                                 held ? heard.MonitorEndNs : heard.EndNs, commandNs)
             : QStringLiteral("nothing heard at the monitor");
+    if (!heard.Measured()) {
+        m_cannotMeasure
+            << label + QStringLiteral(": ") + monitor +
+                   (heard.OnsetUnknown
+                        ? QStringLiteral("; the sink's record puts its first frame %1 ms before "
+                                         "its command: when it began cannot be told")
+                              .arg(ms(commandNs - heard.RenderedOnsetNs), 0, 'f', 2)
+                        : QStringLiteral("; the sink resumed for it, and nothing but the monitor, "
+                                         "deaf to the sink's first rendering, heard it: whether "
+                                         "its first %1 ms played cannot be told")
+                              .arg(ms(heard.UnheardNs), 0, 'f', 2));
+        return std::nullopt;
+    }
+    const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
+    m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
+                          : std::numeric_limits<double>::infinity());
     if (!inTime) {
         m_notWhole << label +
                           QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
                           lost;
-        return;
+        return m_ms.back();
     }
     ++m_heard;
     if (heard.DatedBy == HeardSound::Dated::BySink)
@@ -120,6 +137,13 @@ void HeardStarts::Add(const HeardSound& heard, qint64 commandNs, const QString& 
     }
     if (!heard.Whole)
         m_notWhole << label + QStringLiteral(": ") + monitor + lost;
+    return m_ms.back();
+}
+
+const char* HeardStarts::WhyNotJudged(bool toPipeSinks) const {
+    if (toPipeSinks && NotHeldToRecord() > 0)
+        return kNotHeldToRecord;
+    return CannotMeasure() > 0 ? kCannotMeasure : nullptr;
 }
 
 void HeardStarts::Print(const char* indent) const {
@@ -127,9 +151,9 @@ void HeardStarts::Print(const char* indent) const {
                 "from their end less their length %d (the sink resumed for them, its first "
                 "rendering unheard: at most %.1f ms of a start), where the sink rendered them, a "
                 "rendering late, the monitor having heard none of them %d\n",
-                indent, ms(kHeardWithinNs), m_heard, Count(), Count() - NotWhole(),
-                m_heard - m_datedFromEnd - m_datedBySink, m_datedFromEnd, ms(m_mostUnheardNs),
-                m_datedBySink);
+                indent, ms(kHeardWithinNs), m_heard, Count(),
+                Count() - NotWhole() - CannotMeasure(), m_heard - m_datedFromEnd - m_datedBySink,
+                m_datedFromEnd, ms(m_mostUnheardNs), m_datedBySink);
     if (m_rendered > 0)
         std::printf("%sheld to the sink's own record of what it rendered: %d; heard short or not "
                     "at all at the monitor alone, rendered whole and counted so: %d\n",
@@ -149,4 +173,6 @@ void HeardStarts::Print(const char* indent) const {
                     ms(m_mostRenderedGapsNs));
     for (const QString& said : m_notWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
+    for (const QString& said : m_cannotMeasure)
+        std::printf("%scannot measure: %s\n", indent, qPrintable(said));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The starts of one case of a bench as the recorder heard them. Every start counts: one heard
@@ -13,7 +14,9 @@
 // monitor did not hear whole but the sink rendered whole is said to be lost by the monitor alone
 // and counted so; one the sink rendered short, broken or not at all, however the monitor heard
 // it, is said to be lost by the program or the server, a miss. A bench that plays to a pipe sink
-// cannot judge a start its record did not hold (NotHeldToRecord).
+// cannot judge a start its record did not hold (NotHeldToRecord). A start that nothing can judge
+// whole or short, or date (HeardSound::Measured), is no figure and no verdict: it is said, and
+// the bench cannot measure (CannotMeasure).
 class HeardStarts {
 public:
     // A start heard later than this after its command was not heard at all.
@@ -21,11 +24,14 @@ public:
 
     // The start commanded at commandNs; label names it where it was not heard whole or the sink
     // rendered it short. engineNs: when the engine says its first frame played, 0 if unknown.
-    void Add(const HeardSound& heard, qint64 commandNs, const QString& label, qint64 engineNs = 0);
+    // Gives its milliseconds as Ms() holds them, none where it cannot be measured.
+    std::optional<double> Add(const HeardSound& heard, qint64 commandNs, const QString& label,
+                              qint64 engineNs = 0);
 
-    // Milliseconds from each command to its start heard; infinity for one never heard.
+    // Milliseconds from each command to its start heard, of every start measured; infinity for
+    // one never heard.
     const std::vector<double>& Ms() const { return m_ms; }
-    int Count() const { return int(m_ms.size()); }
+    int Count() const { return m_count; }
     // Not heard, or not heard whole; and what is said of each.
     int NotWhole() const { return int(m_notWhole.size()); }
     const QStringList& NotWholeSaid() const { return m_notWhole; }
@@ -35,12 +41,23 @@ public:
     static constexpr const char* kNotHeldToRecord =
         "a start was not held to the sink's own record: the sink is no pipe sink, or its pipe "
         "was not read up to the start in time";
+    // Neither judged whole or short nor dated; and what is said of each.
+    int CannotMeasure() const { return int(m_cannotMeasure.size()); }
+    const QStringList& CannotMeasureSaid() const { return m_cannotMeasure; }
+    static constexpr const char* kCannotMeasure =
+        "a start could not be judged whole or short, or dated: nothing but the monitor heard a "
+        "start from a sink that resumed for it, or the sink's record dates it before its command";
+    // Why the bench cannot judge its starts, or nothing; a bench that plays to pipe sinks holds
+    // every start to their record.
+    const char* WhyNotJudged(bool toPipeSinks) const;
 
     // How many were heard, and whole, and how each was dated; then each not heard whole.
     void Print(const char* indent) const;
 
 private:
     std::vector<double> m_ms;
+    int m_count = 0;
+    QStringList m_cannotMeasure;
     int m_heard = 0;
     int m_datedFromEnd = 0;
     int m_datedBySink = 0;
