@@ -1,4 +1,5 @@
 #include "AudioTestFiles.h"
+#include "HandedToPad.h"
 #include "IniFile.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
@@ -176,6 +177,7 @@ TEST_F(AudioBrowserWindowTest, CartsSentToThePadGoOnItInOrderAndTheCompletionsFo
         control.Model()->index(control.Model()->RowOf("1001"), 0),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     browser->findChild<QPushButton*>("cmdToPad")->click();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(control));
     EXPECT_EQ(pad.Carts(), QStringList({"1001", "1010"}));
     EXPECT_EQ(padWindow->ctlPad()->ShownCarts(), QStringList({"1001", "1010"}));
     EXPECT_FALSE(padWindow->isVisible()) << "adding to the pad does not show it";
@@ -231,6 +233,7 @@ TEST_F(AudioBrowserWindowTest, ToPadPastThePadsCapPutsOnTheFirstCartsAndSaysTheR
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_EQ(control.ChosenReferences(), QStringList{"1002"});
     toPad->click();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(control));
     EXPECT_EQ(pad.Carts().size(), cCartPad::kMaxCarts);
     EXPECT_EQ(TestEnvironment::shownMessages().last().text,
               "The pad is full: cart 1002, the last of the carts selected, was not put on it.");
@@ -246,6 +249,7 @@ TEST_F(AudioBrowserWindowTest, ACartOutsideTheStoresRangeIsSaidNotPutOnThePad) {
     control.List()->selectAll();
     const qsizetype shown = TestEnvironment::shownMessages().size();
     browser->findChild<QPushButton*>("cmdToPad")->click();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(control));
     EXPECT_EQ(pad.Carts(), QStringList({"1001", "1002", "1010"}));
     ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     EXPECT_EQ(TestEnvironment::shownMessages().last().text,

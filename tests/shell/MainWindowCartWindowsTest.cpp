@@ -1,3 +1,4 @@
+#include "HandedToPad.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -92,6 +93,7 @@ TEST_F(MainWindowCartWindows, CartsSentFromTheBrowserGoOnTheProgramsPad) {
     uAudioBrowser& control = *window->AudioBrowser()->ctlBrowser();
     control.SetSelectedReference("1005");
     control.SendSelectedToPad();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(control));
     EXPECT_EQ(window->Root()->Pad().Carts(), QStringList({"1005"}));
     ASSERT_NE(window->LoadedPadWindow(), nullptr);
     EXPECT_EQ(window->LoadedPadWindow()->ctlPad()->ShownCarts(), QStringList({"1005"}));

@@ -1,5 +1,6 @@
 #include "AudioTestFiles.h"
 #include "CatalogueReads.h"
+#include "HandedToPad.h"
 #include "HeldCatalogueListing.h"
 #include "HoldProbe.h"
 #include "IniFile.h"
@@ -255,12 +256,8 @@ TEST_F(AudioBrowserControlTest, PreviewAndPadButtonsRequestForTheSelection) {
     ASSERT_EQ(preview.size(), 1);
     EXPECT_EQ(preview[0][0].toString(), "2001");
     button("cmdToPad")->click();
-    ASSERT_EQ(toPad.size(), 1);
-    const auto items = toPad[0][0].value<ItemListPtr>();
-    ASSERT_TRUE(items);
-    ASSERT_EQ(items->Count(), 2);
-    EXPECT_EQ(items->Item(1)->Reference(), "1001") << "in the list's order";
-    EXPECT_EQ(items->Item(2)->Reference(), "2001");
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(browser));
+    EXPECT_EQ(HandedToPad::Carts(toPad), QStringList({"1001", "2001"})) << "in the list's order";
 
     // Without the options their buttons are gone.
     browser.SetPreviewEnabled(false);
@@ -519,17 +516,13 @@ TEST_P(AudioBrowserOtherChangesTest, EveryActionActsOnTheCartsSelected) {
     button("cmdPreview")->click();
     otherProgram(Reach::SameTurn);
     button("cmdToPad")->click();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(browser));
     ASSERT_EQ(chosen.size(), 2);
     EXPECT_EQ(chosen[0][0].toString(), "50004");
     EXPECT_EQ(chosen[1][0].toString(), "50004");
     ASSERT_EQ(preview.size(), 1);
     EXPECT_EQ(preview[0][0].toString(), "50004");
-    ASSERT_EQ(toPad.size(), 1);
-    const auto items = toPad[0][0].value<ItemListPtr>();
-    ASSERT_EQ(items->Count(), 3);
-    EXPECT_EQ(items->Item(1)->Reference(), "50002");
-    EXPECT_EQ(items->Item(2)->Reference(), "50004");
-    EXPECT_EQ(items->Item(3)->Reference(), "50006");
+    EXPECT_EQ(HandedToPad::Carts(toPad), QStringList({"50002", "50004", "50006"}));
     EXPECT_EQ(browser.ChosenReferences(), QStringList({"50002", "50004", "50006"}));
 
     otherProgram(Reach::ByTheAction);
@@ -590,11 +583,8 @@ TEST_P(AudioBrowserDeletedChoiceTest, ADeletedCartSelectedIsSaidAndNoOtherTakesI
     EXPECT_TRUE(preview.isEmpty());
     EXPECT_FALSE(browser.ItemDisplay()->Item()) << "the display shows no other cart";
     button("cmdToPad")->click();
-    ASSERT_EQ(toPad.size(), 1);
-    const auto items = toPad[0][0].value<ItemListPtr>();
-    ASSERT_EQ(items->Count(), 2);
-    EXPECT_EQ(items->Item(1)->Reference(), "50002");
-    EXPECT_EQ(items->Item(2)->Reference(), "50006");
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(browser));
+    EXPECT_EQ(HandedToPad::Carts(toPad), QStringList({"50002", "50006"}));
     EXPECT_TRUE(said("50004"));
     EXPECT_EQ(TestEnvironment::shownMessages().size(), 4);
 

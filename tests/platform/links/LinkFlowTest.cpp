@@ -6,9 +6,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -297,20 +300,59 @@ TEST(OpenedLink, DroppedAsStalledItIsOpenedAgainAtItsFirstRetryAndWorks) {
     EXPECT_TRUE(answer.startsWith("ANSWER aaa")) << answer.left(40).constData();
 }
 
+// A peer in a thread of its own, as a program elsewhere is: it takes at its own pace, a slice
+// every 10 ms, however long the link's thread is held, and then all there is once told to.
+class PacedPeer : public QThread {
+public:
+    explicit PacedPeer(quint16 port) : m_port(port) {}
+    ~PacedPeer() override {
+        quit();
+        wait();
+    }
+    void readAll() { m_paced = false; }
+    qint64 received() const { return m_received; }
+
+protected:
+    void run() override {
+        QTcpSocket socket;
+        socket.setReadBufferSize(kSlice);
+        QTimer pace;
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            if (m_paced) {
+                m_received += socket.read(kSlice).size();
+                return;
+            }
+            socket.setReadBufferSize(0);
+            m_received += socket.readAll().size();
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+            if (!m_paced)
+                m_received += socket.readAll().size();
+        });
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+        pace.start(10);
+        exec();
+    }
+
+private:
+    static constexpr qint64 kSlice = 64 * 1024;
+    quint16 m_port;
+    std::atomic<bool> m_paced{true};
+    std::atomic<qint64> m_received{0};
+};
+
 // A peer whose queue stays past the mark and that takes nothing is let go after the stall time,
-// once; one that reads at its own pace is kept however long its queue stays past the mark.
+// once; one that reads at its own pace is kept however long its queue stays past the mark. The
+// link is fed until the first is gone, however long the system takes to fill up for it.
 TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
     constexpr qint64 kStallMs = 300;
     comm.SetStallMs(kStallMs);
     auto sleeper = connectPeer();
     sleeper->stopReading();
-    auto slow = connectPeer();
-    slow->reading = false;
-    slow->socket.setReadBufferSize(64 * 1024);
-    QTimer pace;
-    QObject::connect(&pace, &QTimer::timeout,
-                     [&] { slow->received += slow->socket.read(64 * 1024); });
-    pace.start(10);
+    QSignalSpy accepted(&comm, &uComm3::ConnectionAccepted);
+    PacedPeer slow(static_cast<quint16>(comm.ListeningPort()));
+    slow.start();
+    ASSERT_TRUE(waitFor([&] { return accepted.size() == 1; }));
     QSignalSpy full(&comm, &uComm3::QueueFull);
     QSignalSpy closed(&comm, &uComm3::ConnectionClosed);
 
@@ -320,7 +362,8 @@ TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
     running.start();
     QElapsedTimer overTheMark;
     qint64 longestOverTheMarkMs = 0;
-    while (running.elapsed() < 8 * kStallMs) {
+    while ((full.isEmpty() || longestOverTheMarkMs <= 2 * kStallMs) &&
+           running.elapsed() < 6 * kWait) {
         while (comm.Unsent(4) < 2 * LinkChannel::kOutputHigh) {
             comm.SendData(chunk, uComm3::kAll);
             sent += chunk.size();
@@ -343,10 +386,10 @@ TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
     ASSERT_TRUE(waitFor([&] { return closed.size() == 1; }));
     EXPECT_EQ(closed[0][0].value<std::int16_t>(), 1);
 
-    pace.stop();
-    slow->startReading();
-    EXPECT_TRUE(waitFor([&] { return slow->received.size() == sent; }, 60000))
-        << slow->received.size() << " of " << sent;
+    slow.readAll();
+    EXPECT_TRUE(waitFor([&] { return slow.received() == sent; }, 60000))
+        << slow.received() << " of " << sent;
+    EXPECT_EQ(full.size(), 1);
     EXPECT_EQ(comm.ConnectionCount(), 1);
 }
 
