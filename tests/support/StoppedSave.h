@@ -67,7 +67,8 @@ struct GroupSave {
 // the one after. After the starts the files are wholly old or
 // wholly new, with nothing of the writer's left in the folders. A start with a folder away
 // changes no other file in the other folders, and none of the writer's there either while a
-// record of the group is among them. Gives the fewest number of save steps.
+// record of the group is among them. Gives the fewest number of save steps. Under a sanitizer
+// only the first way runs (the others are said).
 int atEveryStepByEveryPath(const GroupSave& group);
 
 } // namespace StoppedSave

@@ -2,6 +2,7 @@
 #include "CartRange.h"
 #include "HeldCatalogueListing.h"
 #include "IniFile.h"
+#include "TestFiles.h"
 #include "ThreadCpuTimer.h"
 #include "cCartPad.h"
 #include "cPlayers.h"
@@ -135,8 +136,11 @@ TEST_F(CartPadControlTest, TheCartBoxAddsByNumberAndSaysWhyItRefuses) {
               "99999.");
     EXPECT_EQ(control->CartBox()->text(), "jingle") << "kept for mending";
 
-    while (pad.Room() > 0)
-        ASSERT_TRUE(pad.AddItem("1001"));
+    // Filled at once from a pad file: one cart at a time would draw the list each time.
+    const QString padFile = carts.Folder() + "/full.pad";
+    TestFiles::write(padFile, QByteArray("1001\n").repeated(cCartPad::kMaxCarts));
+    ASSERT_TRUE(pad.LoadList(padFile, true, 0, 0.0f));
+    ASSERT_EQ(pad.Room(), 0);
     control->CartBox()->setText("1002");
     control->findChild<QToolButton*>("cmdAdd")->click();
     EXPECT_EQ(control->StatusLabel()->text(), "Cart 1002 cannot go on the pad: the pad is full.");
