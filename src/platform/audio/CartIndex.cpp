@@ -57,19 +57,23 @@ void CartIndex::Erase(const QString& reference) {
     record(CartListingChange::Kind::Removed, position, reference);
 }
 
-void CartIndex::Assign(std::vector<CartListing> carts) {
-    m_carts = std::move(carts);
+std::vector<CartListing> CartIndex::InOrder(std::vector<CartListing> carts) {
     // A catalogue is mostly written in order already.
     const auto less = [](const CartListing& a, const CartListing& b) {
         return CartOrder::Before(a.Reference, b.Reference);
     };
-    if (!std::is_sorted(m_carts.cbegin(), m_carts.cend(), less))
-        std::stable_sort(m_carts.begin(), m_carts.end(), less);
-    m_carts.erase(std::unique(m_carts.begin(), m_carts.end(),
-                              [](const CartListing& a, const CartListing& b) {
-                                  return a.Reference == b.Reference;
-                              }),
-                  m_carts.end());
+    if (!std::is_sorted(carts.cbegin(), carts.cend(), less))
+        std::stable_sort(carts.begin(), carts.end(), less);
+    carts.erase(std::unique(carts.begin(), carts.end(),
+                            [](const CartListing& a, const CartListing& b) {
+                                return a.Reference == b.Reference;
+                            }),
+                carts.end());
+    return carts;
+}
+
+void CartIndex::Assign(std::vector<CartListing> ordered) {
+    m_carts = std::move(ordered);
     ++m_version;
     m_changes.clear();
     m_keptFrom = m_version;

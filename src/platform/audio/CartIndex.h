@@ -25,8 +25,11 @@ public:
     // Adds the cart, or changes the one of its reference.
     void Put(CartListing cart);
     void Erase(const QString& reference);
-    // The carts anew, in any order; no change before counts any more.
-    void Assign(std::vector<CartListing> carts);
+    // The carts anew, as InOrder gives them; no change before counts any more.
+    void Assign(std::vector<CartListing> ordered);
+    // The carts in their order, each once: what a catalogue's first read makes on its own
+    // thread, so that taking it in costs the main thread nothing of a station's carts.
+    static std::vector<CartListing> InOrder(std::vector<CartListing> carts);
 
     // The first number from `from` to `to` that no reference written with `width` digits (or
     // as many as the number needs) names; nothing when each of them is taken. Costs the run of

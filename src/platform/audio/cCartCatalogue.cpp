@@ -219,7 +219,7 @@ void cCartCatalogue::follow(const std::optional<QList<IniText::NameChange>>& cha
 }
 
 // Of each cart only its reference and title are kept: its record is read from its section when
-// asked for.
+// asked for. Put in order here, on the read's own thread where there is one.
 std::vector<CartListing> cCartCatalogue::listingOf(const IniText& text) {
     std::vector<CartListing> carts;
     // Room for carts added later, so that the next one does not move them all.
@@ -228,7 +228,7 @@ std::vector<CartListing> cCartCatalogue::listingOf(const IniText& text) {
         if (!isStoreSection(name))
             carts.push_back({name, title});
     });
-    return carts;
+    return CartIndex::InOrder(std::move(carts));
 }
 
 QHash<QString, QString> cCartCatalogue::settingsOf(const IniText& text) {

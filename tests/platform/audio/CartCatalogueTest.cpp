@@ -17,10 +17,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -607,6 +611,38 @@ TEST(CartCatalogue, AFirstReadsCartsComeInByThemselvesWhenItEnds) {
     held.Go();
     ASSERT_TRUE(signalled.wait(5000));
     EXPECT_TRUE(catalogue.ListingReady());
+    EXPECT_EQ(listingOf(catalogue.ListingAsRead()),
+              QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
+}
+
+// Taking a first read in on the program's thread sorts nothing there: the read puts a
+// catalogue written out of order in order, each cart once, on its own thread.
+TEST(CartCatalogue, AFirstReadListsTheCartsInOrderOnItsOwnThread) {
+    TestFiles::write(cataloguePath(), "[0104]\r\nTitle=Promo\r\n[0100]\r\nTitle=Jingle\r\n"
+                                      "[0104]\r\nTitle=Again\r\n[0102]\r\nTitle=Ident\r\n");
+    struct Listed {
+        std::atomic<bool> inOrder{false};
+        std::atomic<bool> elsewhere{false};
+    };
+    const auto listed = std::make_shared<Listed>();
+    const auto plain = std::make_shared<CatalogueReadAhead::ListCarts>();
+    *plain = cCartCatalogue::SetListingStep(
+        [plain, listed, test = std::this_thread::get_id()](const IniText& text) {
+            std::vector<CartListing> carts = (*plain)(text);
+            QStringList references;
+            for (const CartListing& cart : carts)
+                references << cart.Reference;
+            listed->inOrder = references == QStringList({"0100", "0102", "0104"});
+            listed->elsewhere = std::this_thread::get_id() != test;
+            return carts;
+        });
+    const auto restore = qScopeGuard([plain] { cCartCatalogue::SetListingStep(*plain); });
+    cCartCatalogue catalogue(cataloguePath());
+    QSignalSpy signalled(catalogue.ListingSignal(), &cCartListingSignal::Changed);
+    catalogue.ReadAhead();
+    ASSERT_TRUE(signalled.wait(5000));
+    EXPECT_TRUE(listed->elsewhere);
+    EXPECT_TRUE(listed->inOrder);
     EXPECT_EQ(listingOf(catalogue.ListingAsRead()),
               QStringList({"0100=Jingle", "0102=Ident", "0104=Promo"}));
 }
