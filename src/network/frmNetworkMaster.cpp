@@ -28,6 +28,7 @@
 #include "Clock.h"
 
 #include <limits>
+#include <utility>
 
 frmNetworkMaster::frmNetworkMaster(cSplits* splits, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_splits(splits),
@@ -206,6 +207,10 @@ NetworkConnectionInfo& frmNetworkMaster::slot(std::int32_t reference) {
 }
 
 bool frmNetworkMaster::LoadSettings() {
+    if (m_linksHeld) {
+        m_linksAsked = true;
+        return true;
+    }
     const int level = IGeneralUtility::DebugLevel();
     m_monitor->SetDebugLevel(level);
     m_serial->SetDebugLevel(level);
@@ -215,10 +220,20 @@ bool frmNetworkMaster::LoadSettings() {
     return opened;
 }
 
+void frmNetworkMaster::OpenLinks() {
+    m_linksHeld = false;
+    if (std::exchange(m_linksAsked, false))
+        LoadSettings();
+}
+
 bool frmNetworkMaster::InitialiseNetworkSockets(bool silentFailures) {
     if (IGeneralUtility::StartupOptions().contains(QStringLiteral("/NONETWORK"),
                                                    Qt::CaseInsensitive))
         return true;
+    if (m_linksHeld) {
+        m_linksAsked = true;
+        return true;
+    }
     cDebugTrace trace(QStringLiteral("frmNetworkMaster.InitialiseNetworkSockets"), QString(), 5);
     cNetworkControl& settings = control();
     m_remote->SetDebugLevel(IGeneralUtility::DebugLevel());

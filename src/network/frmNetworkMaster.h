@@ -47,6 +47,10 @@ public:
     ~frmNetworkMaster() override;
 
     bool LoadSettings();
+    // While the program starts, its links stay shut: a peer that found one open would wait
+    // behind the start-up's work for its answers. OpenLinks opens them if they were asked for.
+    void HoldLinks() { m_linksHeld = true; }
+    void OpenLinks();
     // Re-opens every link from the link settings. Failures are reported in a box, except with
     // silentFailures (a re-open caused by network input never opens a modal box).
     bool InitialiseNetworkSockets(bool silentFailures = false);
@@ -238,6 +242,8 @@ private:
     bool m_relayOnShortSlice = false;
     bool m_loopDetected = false;
     bool m_playoutServerStarted = false;
+    bool m_linksHeld = false;
+    bool m_linksAsked = false;
     QString m_commLogText;
     bool m_logFontSet = false;
     QString m_loopWarning;

@@ -73,6 +73,8 @@ public:
     static constexpr int kCartGroupPanels = 20;
     // Tabs of ranges 1 to 5, then the "More" tab.
     static constexpr int kCartGroupTabs = 6;
+    // A window not painted (not on screen) opens its links this long after its start-up.
+    static constexpr int kLinksAtTheLatestMs = 1000;
 
     // A split's window: its widget (shown as an MDI child) and what the split model asks of it.
     struct SplitWindow {
@@ -271,6 +273,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -322,6 +325,8 @@ private:
     INetworkMasterWindow* networkMaster() const;
     void loadHardware();
     void loadNetworkMaster();
+    void openLinksOncePainted();
+    void openLinks();
     void splashAction(const QString& action);
     void unloadSplash();
     // Unload's work, between its start and finish lines.
@@ -365,6 +370,10 @@ private:
     bool m_logUpDone = false;
     bool m_logDownDone = false;
     bool m_loaded = false;
+    // The links wait for the start-up's work, the window's first painting included.
+    bool m_linksWaitForPaint = false;
+    bool m_linksOpen = false;
+    QTimer m_linksAtTheLatest;
     bool m_unloaded = false;
     bool m_confirmedQuit = false;
     // From the unload's request on: nobody may be there to answer.

@@ -40,6 +40,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHeartbeat = 1;
@@ -180,8 +182,40 @@ ProgramStartup::Refusal frmMain::createSplits() {
     loadAudioBrowser();
     // After the break due now is cued, as the tick would otherwise cue one of its own.
     m_splits->WhenCartsAnswer([this] { m_tmrPeriodic.start(); });
+    openLinksOncePainted();
     log(QStringLiteral("Main window shown"));
     return {};
+}
+
+// The links open once the start-up's work is done, so that no peer waits behind it: after the
+// window's first painting, which the event loop does once the start-up has returned, or a while
+// after the start where the window is not painted (not on screen).
+void frmMain::openLinksOncePainted() {
+    m_linksWaitForPaint = true;
+    m_linksAtTheLatest.setSingleShot(true);
+    m_linksAtTheLatest.setInterval(kLinksAtTheLatestMs);
+    connect(&m_linksAtTheLatest, &QTimer::timeout, this, &frmMain::openLinks, Qt::UniqueConnection);
+    m_linksAtTheLatest.start();
+}
+
+void frmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // The windows within are painted after this one, in the same turn.
+    if (std::exchange(m_linksWaitForPaint, false))
+        QMetaObject::invokeMethod(this, &frmMain::openLinks, Qt::QueuedConnection);
+}
+
+void frmMain::openLinks() {
+    if (std::exchange(m_linksOpen, true) || !m_root)
+        return;
+    m_linksWaitForPaint = false;
+    m_linksAtTheLatest.stop();
+    if (frmNetworkMaster* master = m_root->NetworkMaster())
+        master->OpenLinks();
+    for (const QPointer<QMdiSubWindow>& window : m_splitWindows) {
+        if (auto* display = window ? qobject_cast<frmSplitDisplay*>(window->widget()) : nullptr)
+            display->OpenLinks();
+    }
 }
 
 void frmMain::splashAction(const QString& action) {
@@ -232,6 +266,7 @@ void frmMain::loadHardware() {
 
 void frmMain::loadNetworkMaster() {
     frmNetworkMaster& window = m_root->LoadNetworkMaster();
+    window.HoldLinks();
     wireControlSource(window);
     connect(&window, &frmNetworkMaster::NetMasterCaptionChanged, this,
             &frmMain::UpdateNetMasterCaption);
@@ -356,6 +391,8 @@ void frmMain::loadSplitWindows() {
                 window = m_services.MakeSplitWindow(*split);
             } else {
                 auto* display = new frmSplitDisplay(*m_splits, *this);
+                if (!m_loaded)
+                    display->HoldLinks();
                 display->SetSplit(split);
                 display->SetRemoteMacroRunner(&TavrinNet3_FN::RemoteMacroRunner());
                 window = {display, display};

@@ -29,6 +29,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace {
 
 constexpr int kTwips = 15;
@@ -182,6 +184,18 @@ void frmSplitDisplay::UpdateSettings() {
     m_cartGroupPlayers[0]->SetPlayer(players, m_split->CartGroupPrimaryPlayer());
     m_cartGroupPlayers[1]->SetPlayer(players, m_split->CartGroupPrimaryPlayer() + 1);
     CheckForFutureLogFilesResult();
+    if (m_linksHeld) {
+        m_linksAsked = true;
+        return;
+    }
+    ConnectToQVT();
+    setupCommandServer();
+}
+
+void frmSplitDisplay::OpenLinks() {
+    m_linksHeld = false;
+    if (!std::exchange(m_linksAsked, false))
+        return;
     ConnectToQVT();
     setupCommandServer();
 }

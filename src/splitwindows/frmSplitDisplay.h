@@ -46,6 +46,10 @@ public:
     void SetSplit(cSplit* newSplit);
     // Applies the split's settings; does nothing while the split's log plays or is copied.
     void UpdateSettings();
+    // While the program starts, the split's command server and QVT link stay shut: a peer that
+    // found one open would wait behind the start-up's work. OpenLinks opens them if asked for.
+    void HoldLinks() { m_linksHeld = true; }
+    void OpenLinks();
     void ConnectToQVT();
     void SetRemoteMacroRunner(IRemoteMacroRunner* runner);
 
@@ -142,6 +146,8 @@ private:
     bool m_drawWaitsForCarts = false;
     int m_dropMarkerBlock = 0;
     bool m_unloading = false;
+    bool m_linksHeld = false;
+    bool m_linksAsked = false;
     QTimer m_timer;
     quint32 m_futureLogColour = 0;
     // The status row's captions changed while the window was not shown.

@@ -1,12 +1,15 @@
 #include "AudioTestHelpers.h"
 #include "ColourValue.h"
+#include "FakePlayoutClient.h"
 #include "HeldCatalogueText.h"
 #include "INetworkMaster.h"
 #include "IPlayoutGeneral.h"
 #include "ISplitDisplay.h"
+#include "LinkSettings.h"
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PlayerCodes.h"
+#include "PrivateProfile.h"
 #include "ProfileIni.h"
 #include "QtPrinters.h"
 #include "ShellGlobals.h"
@@ -39,6 +42,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -435,6 +440,73 @@ TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
               "There are no Slaves currently connected.");
     window->StatusPanelClicked("logging");
     EXPECT_EQ(TestEnvironment::shownMessages().size(), 2);
+}
+
+// The play-out system's control port on the real network master, on the loopback address.
+class MainWindowLinksAtStart : public MainWindow {
+protected:
+    // A window of a split that does nothing but note, as the start-up makes it, whether the
+    // control port takes a peer then.
+    class NotingSplitWindow : public QWidget, public ISplitDisplay {
+    public:
+        explicit NotingSplitWindow(quint16 port) : TakenDuringTheStart(taken(port)) {}
+        void CheckForFutureLogFiles() override {}
+        const bool TakenDuringTheStart;
+    };
+    // Without turning the event loop: the system takes a peer for a port that listens.
+    static bool taken(quint16 port) {
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, port);
+        return peer.waitForConnected(10000);
+    }
+
+    void adjustServices(frmMain::Services& services) override {
+        services.NetworkMaster = nullptr;
+        {
+            QTcpServer free;
+            ASSERT_TRUE(free.listen(QHostAddress::LocalHost, 0));
+            port = free.serverPort();
+        }
+        const QString settings =
+            ProfileIni::ProfileFolder(DemoProfile::kProfileName) + QStringLiteral("/Settings.ini");
+        ASSERT_TRUE(PrivateProfile::writeString("Network", "MasterMode", "1", settings));
+        ASSERT_TRUE(PrivateProfile::writeString("Network", "MasterTavrinControlPort",
+                                                QString::number(port), settings));
+        qputenv(LinkSettings::kListenAddressVariable, "127.0.0.1");
+        services.MakeSplitWindow = [this](cSplit&) {
+            made.append(new NotingSplitWindow(port));
+            return frmMain::SplitWindow{made.last(), made.last()};
+        };
+    }
+    // Before the event loop has turned once the window loaded, so before it has painted.
+    bool waitsForStartWork() const override { return false; }
+    void SetUp() override {
+        MainWindow::SetUp();
+        takenOnceLoaded = taken(port);
+    }
+    void TearDown() override {
+        MainWindow::TearDown();
+        qunsetenv(LinkSettings::kListenAddressVariable);
+    }
+
+    quint16 port = 0;
+    QList<NotingSplitWindow*> made;
+    bool takenOnceLoaded = false;
+};
+
+// A peer that found the control port open while the program still starts would wait behind
+// the rest of the start-up's work for its answers, the window's first painting included: the
+// port opens once that work is done.
+TEST_F(MainWindowLinksAtStart, TheControlPortListensOnceTheStartUpWorkIsDone) {
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_FALSE(made[0]->TakenDuringTheStart);
+    EXPECT_FALSE(made[1]->TakenDuringTheStart);
+    EXPECT_FALSE(takenOnceLoaded);
+    FakePlayoutClient playout;
+    ASSERT_TRUE(playout.connectAsSoonAsListening(QStringLiteral("127.0.0.1"), port, 10000));
+    playout.hello(QStringLiteral("Status"), QStringLiteral("Test"));
+    playout.askStatus();
+    EXPECT_TRUE(FakePlayoutClient::waitFor([&] { return playout.statusAnswers() == 1; }));
 }
 
 // The item store's first read held before it has the catalogue's text, as at a large catalogue:

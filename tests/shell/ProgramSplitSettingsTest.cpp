@@ -58,10 +58,16 @@ TEST_F(ProgramSplitSettings, FilledInAndConfirmedTheProgramRunsWithThreeSplits) 
     EXPECT_EQ(program.files("Split3.ini").contains("SourceDirectory=" + incoming), true)
         << program.files("Split3.ini").toStdString();
 
-    // Split 3 has its window, and with it its command server.
+    // Split 3 has its window, and with it its command server, which listens once the start-up's
+    // work is done.
     QTcpSocket client;
-    client.connectToHost(program.address(), 6953);
-    ASSERT_TRUE(client.waitForConnected(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            client.abort();
+            client.connectToHost(program.address(), 6953);
+            return client.waitForConnected(1000);
+        },
+        10000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return client.bytesAvailable() > 0 || client.waitForReadyRead(100); }, 10000));
     EXPECT_TRUE(client.readAll().startsWith("+Connected"));

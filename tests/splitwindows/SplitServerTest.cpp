@@ -98,6 +98,20 @@ TEST_F(SplitServerTest, ListensOnlyWhenTCPControlIsAllowed) {
     EXPECT_EQ(server().ListeningPort(), 6951);
 }
 
+// Held as the program starts, the window's server does not listen when its settings are taken
+// up: it opens with the window's links, once the start-up's work is done.
+TEST_F(SplitServerTest, HeldAsTheProgramStartsItListensOnceTheLinksOpen) {
+    loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
+    splits.Settings().NetworkControl().SetAllowTCPControl(true);
+    server().SetListenAddress(QHostAddress(address));
+    window(1).HoldLinks();
+    window(1).UpdateSettings();
+    EXPECT_FALSE(server().Listening());
+    window(1).OpenLinks();
+    EXPECT_TRUE(server().Listening());
+    auto client = connectClient();
+}
+
 TEST_F(SplitServerTest, OnlyTheAllowedPeersAreTaken) {
     loadSplits({{line("10:00:00", "A", "1030", "", 30)}});
     splits.Settings().NetworkControl().SetAllowedPeers("10.1.2.3 192.168.0.0/16");
