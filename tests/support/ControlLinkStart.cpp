@@ -3,8 +3,11 @@
 #include "EventLoopWait.h"
 #include "FakePlayoutClient.h"
 #include "NetworkProgramUnderTest.h"
+#include "ProgramStartup.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace ControlLinkStart {
 
@@ -18,7 +21,7 @@ const QString kStoreAnswers = QStringLiteral("The item store answers");
 } // namespace
 
 Watched Watch(const NetworkProgramUnderTest& program, const QString& address, quint16 port,
-              int answersAfter) {
+              int askPastMs) {
     Watched watched;
     FakePlayoutClient asker;
     if (!asker.connectAsSoonAsListening(address, port, NetworkProgramUnderTest::kStartMs)) {
@@ -26,23 +29,33 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
         return watched;
     }
     asker.hello(QStringLiteral("Status"), QStringLiteral("Watch"));
+    QElapsedTimer sinceUp;
+    sinceUp.start();
+    double slowestMs = -1.0;
     const auto ask = [&] {
         QElapsedTimer answered;
         answered.start();
+        const double askedAtMs = double(sinceUp.nsecsElapsed()) / 1e6;
         const int before = asker.statusAnswers();
         asker.askStatus();
         const bool came = RunEventLoopUntil([&] { return asker.statusAnswers() > before; },
                                             NetworkProgramUnderTest::kStartMs);
-        watched.AnswerMs.push_back(double(answered.nsecsElapsed()) / 1e6);
+        const double tookMs = double(answered.nsecsElapsed()) / 1e6;
+        if (tookMs > slowestMs) {
+            slowestMs = tookMs;
+            watched.SlowestAtMs = askedAtMs;
+        }
+        watched.AnswerMs.push_back(tookMs);
         if (!came)
             watched.Failure = QStringLiteral("a status question was never answered");
         return came;
     };
-    QElapsedTimer sinceUp;
-    sinceUp.start();
-    while (watched.ReadInMs < 0) {
+    // Work that waits for the store is given before the window shows: once it has shown, the
+    // store answers when the log says so, or answered before anything asked.
+    while (watched.ReadInMs < 0 || watched.SettledMs < 0) {
         if (sinceUp.elapsed() > NetworkProgramUnderTest::kStartMs) {
-            watched.Failure = QStringLiteral("the window did not show, or the read was not in");
+            watched.Failure = QStringLiteral(
+                "the window did not show, the read was not in or the memory did not settle");
             return watched;
         }
         if (!ask())
@@ -50,10 +63,14 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
         const QString log = program.debugLog();
         if (watched.ShownMs < 0 && log.contains(kWindowShown))
             watched.ShownMs = sinceUp.elapsed();
-        if (watched.ShownMs >= 0 && (log.contains(kStoreAnswers) || !log.contains(kWorkWaits)))
+        if (watched.ReadInMs < 0 && watched.ShownMs >= 0 &&
+            (log.contains(kStoreAnswers) || !log.contains(kWorkWaits)))
             watched.ReadInMs = sinceUp.elapsed();
+        if (watched.SettledMs < 0 && log.contains(ProgramStartup::kMemorySettledLine))
+            watched.SettledMs = sinceUp.elapsed();
     }
-    for (int i = 0; i < answersAfter; ++i) {
+    const qint64 untilMs = std::max(watched.ReadInMs, watched.SettledMs) + askPastMs;
+    while (sinceUp.elapsed() < untilMs) {
         if (!ask())
             return watched;
     }

@@ -9,15 +9,21 @@ class NetworkProgramUnderTest;
 
 // The network program's start as the play-out system sees it on the control link: its status
 // asked one question after the other from the moment the program listens until its window has
-// shown and the item store's first read is in (its debug log says both), and a while after.
+// shown, the item store's first read is in and the start's own work is done (its debug log says
+// each), and for a few seconds after: what comes of the read, taken in on the main thread, comes
+// after the store answers.
 namespace ControlLinkStart {
 
 struct Watched {
-    // How long each status answer took, in order.
+    // How long each status answer took, in order; when the slowest was asked, after the link
+    // was up.
     std::vector<double> AnswerMs;
-    // When the window showed and the read was in, after the link was up.
+    double SlowestAtMs = 0.0;
+    // When the window showed, the read was in and the start's memory had settled, after the link
+    // was up.
     qint64 ShownMs = -1;
     qint64 ReadInMs = -1;
+    qint64 SettledMs = -1;
     // Work waited for the store's first read; otherwise the read was in before it was asked for.
     bool WaitedForTheStore = false;
     // The debug log says the window showed before the work that waited for the read ran.
@@ -26,9 +32,9 @@ struct Watched {
     QString Failure;
 };
 
-// Watches the started program on its control link at address:port; answersAfter more questions
-// once the read is in.
+// Watches the started program on its control link at address:port, asking for askPastMs more
+// once the read is in and the memory settled.
 Watched Watch(const NetworkProgramUnderTest& program, const QString& address, quint16 port,
-              int answersAfter = 50);
+              int askPastMs = 3000);
 
 } // namespace ControlLinkStart
