@@ -250,7 +250,8 @@ TEST(HeardStarts, CountsTheStartsNoRecordOfTheSinksHeld) {
 // What a bench makes of a start: heard whole, not whole, or that it cannot measure. Nothing is
 // whole on a guess: neither a start nothing but the monitor heard from a sink that resumed for it
 // (the monitor is deaf to the sink's first rendering), nor one no record holds where the bench
-// plays to pipe sinks, nor one its record dates before its command.
+// plays to pipe sinks or whose record was not read up to it in time, nor one its record dates
+// before its command.
 enum class Judged { Whole, NotWhole, CannotMeasure };
 
 struct JudgedCase {
@@ -260,6 +261,10 @@ struct JudgedCase {
     std::optional<Spans> Rendered; // none: no record of the sink's
     bool ToPipeSinks;              // the bench holds every start to the sink's record
     Judged Expected;
+    // The sink's record was not read up to the start in time.
+    bool RecordLate = false;
+    // Dated, and counted, but the run is not judged: a start to a pipe sink no record holds.
+    bool RunRefused = false;
 };
 
 void PrintTo(const JudgedCase& c, std::ostream* out) {
@@ -279,14 +284,14 @@ TEST_P(BenchJudgement, IsWholeOnlyWhereSomethingHeardItWhole) {
     const JudgedCase& c = GetParam();
     HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
     heard.LengthNs = kLengthNs;
-    if (c.Rendered)
+    if (c.RecordLate)
+        heard.SinkRendered = HeardSound::Rendered::NotRead;
+    else if (c.Rendered)
         heard.HoldToRendered(*c.Rendered, kPlayNs, kLengthNs);
     HeardStarts starts;
     const std::optional<double> figure = starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
     EXPECT_EQ(judgedBy(starts, c.ToPipeSinks), c.Expected);
-    // A start to a pipe sink that no record holds is measured, and the bench refuses them all.
-    const bool measured = c.Expected != Judged::CannotMeasure || (c.ToPipeSinks && !c.Rendered);
-    EXPECT_EQ(figure.has_value(), measured);
+    EXPECT_EQ(figure.has_value(), c.Expected != Judged::CannotMeasure || c.RunRefused);
     if (!figure) {
         ASSERT_EQ(starts.CannotMeasureSaid().size(), 1);
         EXPECT_TRUE(starts.CannotMeasureSaid().front().contains(QStringLiteral("cannot be told")))
@@ -304,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                                ms({{900, 1002}, {1152, 1250}}), std::nullopt, false, Judged::Whole},
                     JudgedCase{"NoRecordHeardWholeToAPipeSink", ms({{1002, 1152}}),
                                ms({{900, 1002}, {1152, 1250}}), std::nullopt, true,
-                               Judged::CannotMeasure},
+                               Judged::CannotMeasure, false, true},
                     // The monitor heard no silence where its beginning should have been: the sink's
                     // first rendering, or 20 ms the program lost?
                     JudgedCase{"NoRecordHeardShortFromAResumedSink", kHeardShort, kSuspended,
@@ -315,11 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
                     JudgedCase{"NoRecordHeardByNoMonitor", Spans{}, kNothingHeard, std::nullopt,
                                false, Judged::NotWhole},
                     JudgedCase{"NoRecordHeardByNoMonitorToAPipeSink", Spans{}, kNothingHeard,
-                               std::nullopt, true, Judged::CannotMeasure},
+                               std::nullopt, true, Judged::CannotMeasure, false, true},
+                    // Nothing heard after the command, not even silence: the sink resumed for it
+                    // and the monitor heard nothing of it.
+                    JudgedCase{"NoRecordHeardByNoMonitorFromAResumedSink", Spans{}, kSuspended,
+                               std::nullopt, false, Judged::NotWhole},
+                    JudgedCase{"RecordLateHeardWholeToAPipeSink", ms({{1002, 1152}}),
+                               ms({{900, 1002}, {1152, 1250}}), std::nullopt, true,
+                               Judged::CannotMeasure, true, true},
+                    JudgedCase{"RecordLateHeardShortFromAResumedSink", kHeardShort, kSuspended,
+                               std::nullopt, true, Judged::CannotMeasure, true},
                     JudgedCase{"HeardShortFromAResumedSinkRenderedWhole", kHeardShort, kSuspended,
                                ms({{1002, 1152}}), true, Judged::Whole},
                     JudgedCase{"HeardShortFromAResumedSinkRenderedShort", kHeardShort, kSuspended,
                                ms({{1022, 1152}}), true, Judged::NotWhole},
+                    JudgedCase{"HeardShortFromAResumedSinkRenderedBeforeItsCommand", kHeardShort,
+                               kSuspended, ms({{990, 1140}}), true, Judged::CannotMeasure},
+                    JudgedCase{"HeardByNoMonitorFromAResumedSinkRenderedWhole", Spans{}, kSuspended,
+                               ms({{1003, 1153}}), true, Judged::Whole},
                     JudgedCase{"HeardByNoMonitorRenderedWhole", Spans{}, kNothingHeard,
                                ms({{1003, 1153}}), true, Judged::Whole},
                     JudgedCase{"HeardByNoMonitorRenderedBeforeItsCommand", Spans{}, kNothingHeard,
