@@ -165,7 +165,12 @@ bool FileGroupCommit::commit(QString& error) {
     }
     for (File& file : m_record.files) {
         const std::optional<Made> written = Made::at(file.written);
-        const std::optional<QByteArray> hash = ContentHash::of(file.written);
+        // The hash its writer took stands for the file only while nobody wrote to it since; the
+        // file is read back otherwise.
+        const std::optional<QByteArray> hash =
+            file.hashedAsWritten && file.hashedAsWritten->StandsFor(file.written)
+                ? std::optional(file.hashedAsWritten->Hash)
+                : ContentHash::of(file.written);
         if (!written || !hash) {
             error = QStringLiteral("Cannot read back the new content of '%1'").arg(file.target);
             return dropNewContents();

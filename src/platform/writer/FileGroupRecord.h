@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContentHash.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -58,6 +60,8 @@ struct FileGroupRecord {
         // What the new content holds (ContentHash): once it took the target's place, its stamp
         // alone cannot tell it from an edit in place. Empty in an earlier record.
         QByteArray writtenHash;
+        // Not in the record: the hash its writer took of the new content as it wrote it.
+        std::optional<ContentHash::Written> hashedAsWritten;
     };
 
     // A copy of the record in another folder of the group.

@@ -104,7 +104,7 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
                                        : FileWrite::errorText(error)));
         return -1;
     }
-    m_pending.push_back({path, written, std::move(made)});
+    m_pending.push_back({path, written, std::move(made), std::nullopt});
     return fd;
 }
 
@@ -116,9 +116,12 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     const int fd = openBeside(linkOrPath, O_WRONLY);
     if (fd < 0)
         return false;
-    const QString& path = m_pending.back().target;
+    Pending& pending = m_pending.back();
+    const QString& path = pending.target;
     int error = 0;
     QString unreadable;
+    // Hashed as it goes, so that a group saved with it need not read it back (FileGroupCommit).
+    QCryptographicHash hash = ContentHash::begin();
     while (error == 0 && unreadable.isEmpty()) {
         const std::optional<QByteArray> block = next(unreadable);
         if (!block) {
@@ -128,11 +131,15 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
             break;
         } else {
             FileWrite::writeAll(fd, *block, &error);
+            hash.addData(*block);
         }
     }
     const int closeError = FileWrite::syncAndClose(fd);
     if (error == 0)
         error = closeError;
+    // The file stays open by the lock held on it.
+    if (error == 0 && unreadable.isEmpty())
+        pending.hash = ContentHash::Written::Of(pending.held.fd(), hash);
     if (!unreadable.isEmpty())
         return fail(QStringLiteral("Cannot write '%1': %2").arg(path, unreadable));
     if (error != 0)
@@ -182,6 +189,7 @@ bool FileReplacement::putInPlace() {
     std::vector<FileGroupRecord::File> files;
     for (Pending* pending : waiting) {
         files.push_back({pending->target, pending->written, QString()});
+        files.back().hashedAsWritten = pending->hash;
         // The group takes the new content in hand: it puts it in place or removes it.
         pending->written.clear();
     }

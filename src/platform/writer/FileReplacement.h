@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentHash.h"
 #include "FileChangeLock.h"
 #include "WriterFiles.h"
 
@@ -63,6 +64,8 @@ private:
         QString target;
         QString written; // the new content, beside the target; empty once it is no longer ours
         WriterFiles::Held held;
+        // Taken as the content was written in blocks; none for one its writer put together.
+        std::optional<ContentHash::Written> hash;
     };
     bool fail(const QString& error);
     int openBeside(const QString& linkOrPath, int flags);

@@ -6,6 +6,7 @@
 #include "FileGroupRecord.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
+#include "FileStamp.h"
 #include "ForeignFiles.h"
 #include "HardLinksRefused.h"
 #include "LinkedDataRoot.h"
@@ -18,15 +19,18 @@
 #include "WriterFiles.h"
 #include "WriterLeftovers.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include <unistd.h>
@@ -551,6 +555,92 @@ TEST(FileGroupCommit, AFileEditedInPlaceAfterAStopKeepsTheEdit) {
             QDir(folder("one")).removeRecursively();
             QDir(folder("two")).removeRecursively();
         }
+    }
+}
+
+// The new content of a group's file given block by block, as an import gives a cart's audio, is
+// known by the hash its writer took as it wrote it, once the file system's clock has moved past
+// its last block: a stop after it took its place is finished at the next start. That hash stands
+// only for the file as written: one written to again before the group goes in (its size and
+// modification time kept) is read back, and one edited in place after the stop is still told
+// from what the save left.
+TEST(FileGroupCommit, AContentHashedAsItWasWrittenStandsOnlyForTheFileAsWritten) {
+    struct Case {
+        const char* name;
+        bool editedBeforeTheGroup; // the new content written to again before it goes in
+        bool editedAfterTheStop;   // the file that took its place edited in place
+        bool finished;             // the next start puts the group in whole
+    };
+    const QByteArray blocks[] = {QByteArray(300000, 'a'), QByteArray(300000, 'b'), "new first"};
+    const QByteArray whole = blocks[0] + blocks[1] + blocks[2];
+    const QByteArray edit = "EDITED";
+    // Until the file system's clock has moved past the file's last change, so that its stamp
+    // tells a later one; in the save's own process, which has no event loop to wait in.
+    const auto untilTheClockPasses = [](const QString& path) {
+        const QDeadlineTimer deadline(5000);
+        for (std::optional<FileStamp> stamp = FileStamp::Of(path);
+             stamp && stamp->MayChangeUnseenAfter(FileStamp::ClockNs()) && !deadline.hasExpired();
+             stamp = FileStamp::Of(path))
+            QThread::msleep(1);
+    };
+    const auto editInPlace = [&](const QString& path) {
+        const qint64 modified = TestFiles::modifiedNs(path);
+        untilTheClockPasses(path);
+        QFile file(path);
+        const bool edited = file.open(QIODevice::ReadWrite) && file.write(edit) == edit.size();
+        file.close();
+        TestFiles::setModifiedNs(path, modified);
+        return edited;
+    };
+    for (const Case& c :
+         {Case{"as written", false, false, true}, Case{"edited after the stop", false, true, false},
+          Case{"written to again before the group", true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        const Group group = groupIn("one", "two");
+        const auto save = [&] {
+            FileReplacement replacement;
+            size_t given = 0;
+            const auto next = [&](QString&) -> std::optional<QByteArray> {
+                if (given < std::size(blocks))
+                    return blocks[given++];
+                untilTheClockPasses(replacement.contentOf(group.first));
+                return QByteArray();
+            };
+            if (!replacement.add(group.first, next) ||
+                !replacement.add(group.second, "new second") ||
+                !replacement.add(group.fresh, "new fresh"))
+                return false;
+            if (c.editedBeforeTheGroup && !editInPlace(replacement.contentOf(group.first)))
+                return false;
+            return replacement.commit();
+        };
+        StoppedSave::Stop stop;
+        for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
+            group.prepare();
+            stop = StoppedSave::run(step, save);
+            ASSERT_TRUE(stop.stopped);
+            if (!stop.step.startsWith("replaced"))
+                startAgain({"one", "two"});
+        }
+        const QByteArray left = c.editedBeforeTheGroup ? edit + whole.mid(edit.size()) : whole;
+        ASSERT_EQ(TestFiles::read(group.first), left);
+        if (c.editedAfterTheStop)
+            ASSERT_TRUE(editInPlace(group.first));
+        const ReportedLines reported;
+        startAgain({"one", "two"});
+        if (c.finished) {
+            EXPECT_EQ(TestFiles::read(group.first), left);
+            EXPECT_EQ(TestFiles::read(group.second), "new second");
+            EXPECT_EQ(TestFiles::read(group.fresh), "new fresh");
+            EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
+        } else {
+            EXPECT_EQ(TestFiles::read(group.first), edit + whole.mid(edit.size()));
+            EXPECT_EQ(TestFiles::read(group.second), "old second");
+            EXPECT_TRUE(reported.text().contains("'" + group.first + "' is not what the save left"))
+                << reported.text().toStdString();
+        }
+        QDir(folder("one")).removeRecursively();
+        QDir(folder("two")).removeRecursively();
     }
 }
 
