@@ -1,8 +1,10 @@
 // The audio browser over a station's catalogue of 10,000, 100,000 and 150,000 carts, each run in
 // a process of its own that starts as the program does (its freed memory kept): the store's
 // first read; the browser opened as start-up loads it and shown; Find keystrokes, from the key
-// to the list drawn again; the browser activated after another program changed a cart, and
-// this program's own change followed, each to the list drawn again; every cart selected while
+// to the list drawn again; another program's change of a cart followed by the browser on screen
+// by itself, from the change to the list drawn again; the browser activated after another
+// program changed a cart, and this program's own change followed, each to the list drawn again;
+// every cart selected while
 // another program adds carts among them, and then put on the pad by the program's own windows
 // (To Pad); the browser opened while the store's first read goes on; the longest the main thread
 // was held at a time meanwhile, in its own CPU time between the ticks of a 1 ms timer (which
@@ -14,12 +16,14 @@
 //
 // audio_browser_bench [--runs=<n>] [--sizes=<n>,...] [--address=<address>] [--program=<path>]
 //
-// Fails at 100,000 carts when a Find keystroke or an activation after a change takes more than
-// 50 ms (median of all), when the thread is held for more than 50 ms at a time (any run), when
-// the store and the browser add more than 64 MB resident (median of the runs) or when the
-// program's start takes more than twice that with the demo's carts (medians); and at the largest
-// size when the time per cart of the first read and opening is more than 1.25 times that at
-// 10,000 (medians).
+// Fails at any size when a Find keystroke or an activation after a change takes more than 50 ms
+// (median of all), when another program's change takes longer than the browser's look for it
+// (500 ms) and 50 ms to be shown by itself (any), when To Pad of every cart takes more than a
+// second to hand on its last (median), when the thread is held for more than 50 ms at a time
+// (any run) or when the program's start takes more than twice that with the demo's carts
+// (medians); at 100,000 carts when the store and the browser add more than 64 MB resident (median
+// of the runs); and at the largest size when the time per cart of the first read and opening is
+// more than 1.25 times that at 10,000 (medians).
 #include "BenchSupport.h"
 #include "DemoProgram.h"
 #include "HoldProbe.h"
@@ -38,7 +42,9 @@
 #include "uPad.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableView>
@@ -58,6 +64,11 @@ namespace {
 constexpr int kGoalCarts = 100000;
 constexpr int kLinearFrom = 10000;
 constexpr double kAnswerGoalMs = 50.0;
+// Another program's change is looked for on a timer: its period, and then the answer's goal.
+constexpr double kFollowedGoalMs = uAudioBrowser::kFollowMs + kAnswerGoalMs;
+// To Pad hands on at most the pad's room of carts, whatever the catalogue holds, in slices that
+// leave the window answering: a wait the operator sees, kept within a second.
+constexpr double kToPadGoalMs = 1000.0;
 constexpr double kHoldGoalMs = 50.0;
 constexpr double kMemoryGoalMb = 64.0;
 constexpr double kLinearGoal = 1.25;
@@ -128,6 +139,7 @@ struct OnceFigures {
     double FirstReadMs = 0.0;
     double OpenMs = 0.0;
     std::vector<double> KeyMs;
+    std::vector<double> FollowedMs;
     std::vector<double> OtherChangeMs;
     std::vector<double> OwnChangeMs;
     // The longest holds of each kind (kHoldKinds).
@@ -188,7 +200,32 @@ int measureOnce(const QString& folder, int carts) {
         if (!timed(searching, press, &figures.KeyMs))
             return 2;
     }
+    const auto shows = [&](int cart, const QString& title) {
+        const int row = browser.Model()->RowOf(QString::number(cart));
+        return row < 0 || browser.Model()->index(row, 1).data() == title;
+    };
+    const QString catalogue = folder + QStringLiteral("/Carts.ini");
     for (int round = 0; round < kChanges; ++round) {
+        // Followed by the browser on screen by itself, timed from the change: the other
+        // program's rename of the catalogue dates it.
+        const int followedCart = carts / 4 + round;
+        if (!otherProgramChanges(folder, followedCart, round))
+            return 2;
+        const qint64 changedMs = QFileInfo(catalogue).metadataChangeTime().toMSecsSinceEpoch();
+        const QString followedTitle = changedCart(followedCart, round).Title;
+        const auto followed = [&] {
+            if (!shows(followedCart, followedTitle))
+                return false;
+            if (figures.FollowedMs.size() == size_t(round)) {
+                browser.List()->viewport()->repaint();
+                figures.FollowedMs.push_back(
+                    double(QDateTime::currentMSecsSinceEpoch() - changedMs));
+            }
+            return true;
+        };
+        if (!following.Run([] {}, followed))
+            return 2;
+
         if (!otherProgramChanges(folder, carts / 2 + round, round))
             return 2;
         if (!timed(
@@ -200,11 +237,7 @@ int measureOnce(const QString& folder, int carts) {
             return 2;
         const QString title = changedCart(cart, round).Title;
         start = steadyNs();
-        if (!following.Run([] {},
-                           [&] {
-                               const int row = browser.Model()->RowOf(QString::number(cart));
-                               return row < 0 || browser.Model()->index(row, 1).data() == title;
-                           }))
+        if (!following.Run([] {}, [&] { return shows(cart, title); }))
             return 2;
         figures.OwnChangeMs.push_back(msSince(start));
     }
@@ -274,15 +307,16 @@ int measureOnce(const QString& folder, int carts) {
             texts << QString::number(value, 'f', 3);
         return texts.join(QLatin1Char(','));
     };
-    std::printf("%.3f %.3f %s %s %s %s %.3f %.3f\n", figures.FirstReadMs, figures.OpenMs,
-                qPrintable(list(figures.KeyMs)), qPrintable(list(figures.OtherChangeMs)),
-                qPrintable(list(figures.OwnChangeMs)), qPrintable(list(figures.HoldMs)),
-                figures.AddedMb, figures.ToPadMs);
+    std::printf("%.3f %.3f %s %s %s %s %s %.3f %.3f\n", figures.FirstReadMs, figures.OpenMs,
+                qPrintable(list(figures.KeyMs)), qPrintable(list(figures.FollowedMs)),
+                qPrintable(list(figures.OtherChangeMs)), qPrintable(list(figures.OwnChangeMs)),
+                qPrintable(list(figures.HoldMs)), figures.AddedMb, figures.ToPadMs);
     return 0;
 }
 
 struct SizeFigures {
-    std::vector<double> FirstReadMs, OpenMs, KeyMs, OtherChangeMs, OwnChangeMs, AddedMb, ToPadMs;
+    std::vector<double> FirstReadMs, OpenMs, KeyMs, FollowedMs, OtherChangeMs, OwnChangeMs, AddedMb,
+        ToPadMs;
     std::vector<double> HoldMs[kHoldKinds];
 };
 
@@ -311,18 +345,19 @@ int measureSize(int carts, int runs, SizeFigures& figures) {
             child.exitCode() != 0)
             return BenchSupport::failed("a run of the browser did not finish as it should");
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        if (values.size() != 8)
+        if (values.size() != 9)
             return BenchSupport::failed("a run of the browser gave no figures");
         figures.FirstReadMs.push_back(values[0].toDouble());
         figures.OpenMs.push_back(values[1].toDouble());
         append(figures.KeyMs, values[2]);
-        append(figures.OtherChangeMs, values[3]);
-        append(figures.OwnChangeMs, values[4]);
-        const QList<QByteArray> holds = values[5].split(',');
+        append(figures.FollowedMs, values[3]);
+        append(figures.OtherChangeMs, values[4]);
+        append(figures.OwnChangeMs, values[5]);
+        const QList<QByteArray> holds = values[6].split(',');
         for (int kind = 0; kind < kHoldKinds; ++kind)
             figures.HoldMs[kind].push_back(holds.value(kind).toDouble());
-        figures.AddedMb.push_back(values[6].toDouble());
-        figures.ToPadMs.push_back(values[7].toDouble());
+        figures.AddedMb.push_back(values[7].toDouble());
+        figures.ToPadMs.push_back(values[8].toDouble());
     }
     return 0;
 }
@@ -375,10 +410,9 @@ int measureStart(int carts, int runs, const QString& programFile, const QString&
                 stationCued.Median / demoCued.Median);
     const double ratio = stationSpread.Median / demoSpread.Median;
     std::printf("  program start with the carts / with the demo's (medians): %.2f\n", ratio);
-    if (carts == kGoalCarts)
-        met = BenchSupport::goal(ratio <= kStartGoalRatio,
-                                 "program start <= 2 x the start with the demo's carts") &&
-              met;
+    met = BenchSupport::goal(ratio <= kStartGoalRatio,
+                             "program start <= 2 x the start with the demo's carts") &&
+          met;
     return 0;
 }
 
@@ -416,12 +450,15 @@ int main(int argc, char** argv) {
         const Spread open =
             printSpread("  first read and the browser opened, drawn", figures.OpenMs, "ms");
         const Spread key = printSpread("  a Find keystroke to the list drawn", figures.KeyMs, "ms");
+        const Spread followed =
+            printSpread("  another program's change followed by itself, from the change, drawn",
+                        figures.FollowedMs, "ms");
         const Spread other = printSpread("  activation after another program's change, drawn",
                                          figures.OtherChangeMs, "ms");
         const Spread own =
             printSpread("  this program's own change, drawn", figures.OwnChangeMs, "ms");
-        printSpread("  every cart selected, To Pad to the last one handed on", figures.ToPadMs,
-                    "ms");
+        const Spread toPad = printSpread("  every cart selected, To Pad to the last one handed on",
+                                         figures.ToPadMs, "ms");
         double longestHold = 0.0;
         const char* const holdKinds[kHoldKinds] = {
             "  longest hold of the main thread, CPU, opening",
@@ -437,16 +474,21 @@ int main(int argc, char** argv) {
             printSpread("  resident memory of the store and the browser", figures.AddedMb, "MB");
         perCartUs[carts] = open.Median * 1000.0 / carts;
         std::printf("  first read and opening: %.3f us a cart\n", perCartUs[carts]);
-        if (carts == kGoalCarts) {
-            met = BenchSupport::goal(key.Median <= kAnswerGoalMs, "Find keystroke <= 50 ms") && met;
-            met = BenchSupport::goal(std::max(other.Median, own.Median) <= kAnswerGoalMs,
-                                     "activation after a change <= 50 ms") &&
-                  met;
-            met = BenchSupport::goal(longestHold <= kHoldGoalMs, "every hold <= 50 ms") && met;
+        met = BenchSupport::goal(key.Median <= kAnswerGoalMs, "Find keystroke <= 50 ms") && met;
+        met = BenchSupport::goal(std::max(other.Median, own.Median) <= kAnswerGoalMs,
+                                 "activation after a change <= 50 ms") &&
+              met;
+        met = BenchSupport::goal(followed.Max <= kFollowedGoalMs,
+                                 "another program's change shown by itself <= 550 ms, every one") &&
+              met;
+        met =
+            BenchSupport::goal(toPad.Median <= kToPadGoalMs, "To Pad of every cart <= 1 s") && met;
+        met = BenchSupport::goal(longestHold <= kHoldGoalMs, "every hold <= 50 ms") && met;
+        // The memory's goal is a budget for the station's catalogue of that size.
+        if (carts == kGoalCarts)
             met = BenchSupport::goal(added.Median <= kMemoryGoalMb,
                                      "store and browser <= 64 MB resident") &&
                   met;
-        }
         if (const int status = measureStart(carts, runs, program.File, program.Address, met))
             return status;
     }
