@@ -1,5 +1,7 @@
+#include "Clock.h"
 #include "EventLoopWait.h"
 #include "LinkChannel.h"
+#include "ThreadHandOff.h"
 #include "uComm3.h"
 
 #include <QElapsedTimer>
@@ -308,6 +310,7 @@ public:
     ~PacedPeer() override {
         quit();
         wait();
+        ThreadHandOff::Acquired(this);
     }
     void readAll() { m_paced = false; }
     qint64 received() const { return m_received; }
@@ -332,6 +335,8 @@ protected:
         socket.connectToHost(QHostAddress::LocalHost, m_port);
         pace.start(10);
         exec();
+        // Qt's wait for the thread's end is out of the checker's sight.
+        ThreadHandOff::Released(this);
     }
 
 private:
@@ -342,10 +347,14 @@ private:
 };
 
 // A peer whose queue stays past the mark and that takes nothing is let go after the stall time,
-// once; one that reads at its own pace is kept however long its queue stays past the mark. The
-// link is fed until the first is gone, however long the system takes to fill up for it.
+// once; one that reads at its own pace is kept however long its queue stays full (past the mark
+// and never down to the low one). The stall time passes on the test's clock, a step at a time
+// once the slow reader has taken something, so that a busy machine delaying either peer's thread
+// changes nothing.
 TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
     constexpr qint64 kStallMs = 300;
+    constexpr qint64 kStepMs = 100;
+    Clock::setManual(QDateTime::currentDateTime());
     comm.SetStallMs(kStallMs);
     auto sleeper = connectPeer();
     sleeper->stopReading();
@@ -358,26 +367,23 @@ TEST_F(Flow, APeerThatTakesNothingIsDroppedOnceAndASlowReaderIsKept) {
 
     const QString chunk = QString(QStringLiteral("%1\r\n")).arg(QString(1022, 'x')).repeated(64);
     qint64 sent = 0;
-    QElapsedTimer running;
-    running.start();
-    QElapsedTimer overTheMark;
-    qint64 longestOverTheMarkMs = 0;
-    while ((full.isEmpty() || longestOverTheMarkMs <= 2 * kStallMs) &&
-           running.elapsed() < 6 * kWait) {
+    qint64 longestFullMs = 0;
+    qint64 fullMs = 0;
+    for (int step = 0; step < 600 && (closed.isEmpty() || longestFullMs <= 2 * kStallMs); ++step) {
         while (comm.Unsent(4) < 2 * LinkChannel::kOutputHigh) {
             comm.SendData(chunk, uComm3::kAll);
             sent += chunk.size();
         }
-        if (comm.Unsent(4) > LinkChannel::kOutputHigh) {
-            if (!overTheMark.isValid())
-                overTheMark.start();
-            longestOverTheMarkMs = std::max(longestOverTheMarkMs, overTheMark.elapsed());
-        } else {
-            overTheMark.invalidate();
-        }
-        waitFor([] { return false; }, 1);
+        const qint64 toppedUp = comm.Unsent(4);
+        ASSERT_TRUE(waitFor([&] { return comm.Unsent(4) < toppedUp; }))
+            << "the slow reader took nothing";
+        fullMs = comm.Unsent(4) > LinkChannel::kOutputLow ? fullMs + kStepMs : 0;
+        longestFullMs = std::max(longestFullMs, fullMs);
+        Clock::advance(kStepMs);
+        QCoreApplication::processEvents();
+        ASSERT_LE(closed.size(), 1);
     }
-    EXPECT_GT(longestOverTheMarkMs, 2 * kStallMs);
+    EXPECT_GT(longestFullMs, 2 * kStallMs);
     ASSERT_EQ(full.size(), 1);
     EXPECT_EQ(full[0][0].value<std::int32_t>(), 3);
     EXPECT_EQ(full[0][1].toString(),
