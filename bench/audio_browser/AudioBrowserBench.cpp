@@ -4,15 +4,14 @@
 // to the list drawn again; another program's change of a cart followed by the browser on screen
 // by itself, from the change to the list drawn again; the browser activated after another
 // program changed a cart, and this program's own change followed, each to the list drawn again;
-// every cart selected while
-// another program adds carts among them, and then put on the pad by the program's own windows
-// (To Pad); the browser opened while the store's first read goes on; the longest the main thread
-// was held at a time meanwhile, in its own CPU time between the ticks of a 1 ms timer (which
-// the machine's load does not stretch); and the resident memory the store and the browser
-// added. Beside it, the network program itself on the demo profile, exec to its main window
-// shown, with the demo's 30 carts and with the catalogue's carts added, taking turns; and, for
-// information, exec to the break due at the start cued, which waits for the store's first read
-// and may come after the window.
+// every cart selected while another program adds carts among them, and then put on the pad by
+// the program's own windows (To Pad); the browser opened while the store's first read goes on;
+// the longest the main thread was held at a time meanwhile, in its own CPU time between the
+// ticks of a 1 ms timer (which the machine's load does not stretch); and the resident memory
+// the store and the browser added. Beside it, the network program itself on the demo profile,
+// exec to its main window shown, with the demo's 30 carts and with the catalogue's carts added,
+// taking turns; and, for information, exec to the break due at the start cued, which waits for
+// the store's first read and may come after the window.
 //
 // audio_browser_bench [--runs=<n>] [--sizes=<n>,...] [--address=<address>] [--program=<path>]
 //
