@@ -20,7 +20,9 @@ compiler="${CXX:-g++}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/standing-load.XXXXXX")"
 pids=()
+command_pid=""
 stop_load() {
+  if [ -n "$command_pid" ]; then kill -TERM "$command_pid" 2>/dev/null || true; fi
   # Each worker is a process group of its own, so that its compiler or dd goes with it.
   for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -71,9 +73,15 @@ for i in $(seq "$loops"); do
   start_worker 'while :; do :; done'
 done
 echo "standing load: $compilers compilers, $writers page-cache writers, $loops busy loops" >&2
-sleep "$settle"
+# The waits run in the background, so that a signal ends the command and the load at once
+# rather than once the command is done.
+sleep "$settle" &
+wait "$!"
 echo "load before the command: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+"$@" &
+command_pid="$!"
 status=0
-"$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=""
 echo "load after the command: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 exit "$status"
