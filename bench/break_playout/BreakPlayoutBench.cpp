@@ -10,6 +10,7 @@
 #include "IDateTimeUtility.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
+#include "StandingLoad.h"
 #include "cPlayerStream.h"
 #include "cPlayers.h"
 #include "cSettings.h"
@@ -155,6 +156,8 @@ bool report(const char* title, const std::vector<Round>& rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!StandingLoad::RunBesideLoadIfAsked(argc, argv))
+        return BenchSupport::cannotMeasure("the standing load could not be made");
     QCoreApplication app(argc, argv);
     const BenchDataRoot root;
     if (!root.IsMade())

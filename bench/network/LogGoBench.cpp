@@ -243,6 +243,12 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
     met = BenchSupport::goal(!ratios.empty() && ratio.Median <= kRatioGoal,
                              "median of the rounds' ratios <= 2") &&
           met;
+    // Beside a machine's other work the bare slaves may lose starts too: the programs lose no more.
+    std::printf("  not heard whole within 500 ms: program starts %d, bare starts %d\n",
+                programFigures.Starts.NotWhole(), bareFigures.Starts.NotWhole());
+    met = BenchSupport::goal(programFigures.Starts.NotWhole() <= bareFigures.Starts.NotWhole(),
+                             "no more program starts than bare ones not heard whole") &&
+          met;
     met = BenchSupport::goal(programFigures.OnTime(),
                              "every program start heard whole within 500 ms, median <= 10 ms, "
                              "max <= 30 ms") &&

@@ -21,15 +21,21 @@ struct StepName {
     const char* Name;
     const char* Thread;
 };
-const std::array<StepName, 8> kSteps{{
+const std::array<StepName, 14> kSteps{{
     {&LogGoLegs::Start::MasterGot, "master got it", "its main thread"},
     {&LogGoLegs::Start::MasterSent, "sent it on", "its main thread"},
     {&LogGoLegs::Start::SlaveGot, "slave got it", "its main thread"},
     {&LogGoLegs::Start::HandedOn, "handed to its sound thread", "its main thread"},
+    {&LogGoLegs::Start::FirstWrite, "first write", "the thread"},
     {&LogGoLegs::Start::Uncorked, "stream uncorked", "the thread"},
     {&LogGoLegs::Start::SinkResumed, "server resumed the sink", "the server's main thread"},
     {&LogGoLegs::Start::SinkRendered, "sink rendered again", "the sink's thread"},
     {&LogGoLegs::Start::ToneRendered, "sink rendered the tone", "the sink's thread"},
+    {&LogGoLegs::Start::Requested, "server asked for more", "the server's main thread"},
+    {&LogGoLegs::Start::Asked, "request reached the stream", "the thread"},
+    {&LogGoLegs::Start::SecondWrite, "second write", "the thread"},
+    {&LogGoLegs::Start::RanDry, "server said it ran dry", "the server's main thread"},
+    {&LogGoLegs::Start::ToneQuiet, "sink went quiet", "the sink's thread"},
 }};
 
 QString stepText(const StepName& name, const LogGoLegs::Step& step, qint64 goNs) {
@@ -57,12 +63,16 @@ bool readStanding(qint64 pid, int tid, qint64& runNs, qint64& waitNs) {
     return true;
 }
 
-// The thread the sound server client runs on, by the name it gives it.
+// The thread the sound server client runs on, by the name the program gives it or the client
+// library's own.
 int engineThread(qint64 pid) {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks + QLatin1Char('/') + tid + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "AudioOutput")
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name == "AudioOutput" || name == "threaded-ml")
             return tid.toInt();
     }
     return 0;
@@ -240,6 +250,10 @@ LogGoLegs::Start LogGoLegs::Of(const QString& side, int n, qint64 goNs, qint64 e
     start.HandedOn = step(asked, goNs);
     start.LockAcquiredNs = asked ? asked->Rest.value(0).toLongLong() : 0;
     start.Uncorked = step(first(slave, "cork", start.SlaveGot.Ns, {"0"}), goNs);
+    // Past the first write: the server's next request, its way to the stream's callback, and the
+    // write that answers it; where that comes late, the stream runs dry.
+    start.FirstWrite = step(first(slave, "write", start.SlaveGot.Ns), goNs);
+
     // Each side's slave n plays to the sink of the program slave n, on that machine's server.
     const QByteArray sinkName = QStringLiteral("slave%1").arg(n + 1).toLatin1();
     const QString server = ServerOf(sinkName);
@@ -256,6 +270,11 @@ LogGoLegs::Start LogGoLegs::Of(const QString& side, int n, qint64 goNs, qint64 e
     const Step rendered = step(first(server, "render", start.Uncorked.Ns, {sink}), goNs);
     if (rendered.Ns != 0 && rendered.Ns <= start.ToneRendered.Ns)
         start.SinkRendered = rendered;
+    start.Requested = step(first(server, "request", start.FirstWrite.Ns), goNs);
+    start.Asked = step(first(slave, "asked", start.Requested.Ns), goNs);
+    start.SecondWrite = step(first(slave, "write", start.Asked.Ns), goNs);
+    start.RanDry = step(first(server, "underflow", start.FirstWrite.Ns), goNs);
+    start.ToneQuiet = step(first(server, "quiet", start.ToneRendered.Ns, {sink}), goNs);
     return start;
 }
 

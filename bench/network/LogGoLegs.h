@@ -44,8 +44,8 @@ public:
     // The steps of that side's slave n's start (counting from 0) by the LOG GO at goNs; engineNs,
     // heardNs: the engine's own time of its first frame and the onset heard (0 where none).
     struct Start {
-        Step MasterGot, MasterSent, SlaveGot, HandedOn, Uncorked, SinkResumed, SinkRendered,
-            ToneRendered;
+        Step MasterGot, MasterSent, SlaveGot, HandedOn, FirstWrite, Uncorked, SinkResumed,
+            SinkRendered, ToneRendered, Requested, Asked, SecondWrite, RanDry, ToneQuiet;
         qint64 LockAcquiredNs = 0; // the main thread had the client thread's lock
         qint64 EngineNs = 0;
         qint64 HeardNs = 0;

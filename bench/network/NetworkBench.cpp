@@ -33,6 +33,7 @@
 #include "LogGoBench.h"
 #include "NetworkProgramUnderTest.h"
 #include "ResidentGrowth.h"
+#include "StandingLoad.h"
 #include "TreeMembers.h"
 
 #include <QApplication>
@@ -545,6 +546,8 @@ int relay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!StandingLoad::RunBesideLoadIfAsked(argc, argv))
+        return BenchSupport::cannotMeasure("the standing load could not be made");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QSet<QString> parts;

@@ -11,6 +11,12 @@
 //   suspend <ns> <tid> <run> <wait> <ptr> <suspended>  the server suspended or resumed a sink
 //   render <ns> <tid> <run> <wait> <ptr>               a sink rendered again after a pause
 //   loud <ns> <tid> <run> <wait> <ptr>                 a sink rendered sound after silence
+//   quiet <ns> <tid> <run> <wait> <ptr>                a sink rendered silence after sound
+//   write <ns> <tid> <run> <wait> <bytes>              a stream was written (after a got)
+//   asked <ns> <tid> <run> <wait> <bytes>              the server's request for audio reached
+//                                                      the stream's write callback (after a got)
+//   request|underflow <ns> <tid> <run> <wait>          the server asked a client for audio, or
+//                                                      told it its stream ran dry
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -186,6 +192,61 @@ void pa_threaded_mainloop_lock(pa_threaded_mainloop* loop) {
     note("lock", askedNs, rest);
 }
 
+// Within the window after a LOG GO: the steps of a start past its first write.
+static bool afterGot(void) {
+    const long long got = atomic_load(&lastGotNs);
+    return got != 0 && nowNs() - got <= LOCK_WINDOW_NS;
+}
+
+static void noteBytes(const char* kind, size_t bytes) {
+    if (!afterGot())
+        return;
+    char rest[32];
+    snprintf(rest, sizeof rest, "%zu", bytes);
+    note(kind, nowNs(), rest);
+}
+
+typedef enum pa_seek_mode { PA_SEEK_RELATIVE_ } pa_seek_mode_t;
+typedef void (*pa_free_cb_t)(void*);
+int pa_stream_write(pa_stream* stream, const void* data, size_t bytes, pa_free_cb_t freed,
+                    int64_t offset, pa_seek_mode_t seek) {
+    REAL(pa_stream_write);
+    noteBytes("write", bytes);
+    return real_pa_stream_write(stream, data, bytes, freed, offset, seek);
+}
+
+// The stream's own write callback, called through one that notes the request first.
+typedef void (*pa_stream_request_cb_t)(pa_stream*, size_t, void*);
+#define MAX_STREAMS 16
+struct WriteCallback {
+    pa_stream* _Atomic stream;
+    pa_stream_request_cb_t callback;
+    void* userdata;
+};
+static struct WriteCallback writeCallbacks[MAX_STREAMS];
+
+static void requested(pa_stream* stream, size_t bytes, void* slot) {
+    const struct WriteCallback* callback = slot;
+    noteBytes("asked", bytes);
+    callback->callback(stream, bytes, callback->userdata);
+}
+
+void pa_stream_set_write_callback(pa_stream* stream, pa_stream_request_cb_t callback,
+                                  void* userdata) {
+    REAL(pa_stream_set_write_callback);
+    for (int n = 0; callback && n < MAX_STREAMS; ++n) {
+        pa_stream* expected = NULL;
+        if (atomic_load(&writeCallbacks[n].stream) == stream ||
+            atomic_compare_exchange_strong(&writeCallbacks[n].stream, &expected, stream)) {
+            writeCallbacks[n].callback = callback;
+            writeCallbacks[n].userdata = userdata;
+            real_pa_stream_set_write_callback(stream, requested, &writeCallbacks[n]);
+            return;
+        }
+    }
+    real_pa_stream_set_write_callback(stream, callback, userdata);
+}
+
 pa_operation* pa_stream_cork(pa_stream* stream, int corked, pa_stream_success_cb_t done,
                              void* userdata) {
     REAL(pa_stream_cork);
@@ -279,5 +340,35 @@ void pa_sink_render(pa_sink* sink, size_t length, pa_memchunk* result) {
     const bool loud = loudChunk(result);
     if (loud && !rendering->loud)
         note("loud", ns, rest);
+    else if (!loud && rendering->loud)
+        note("quiet", ns, rest);
     rendering->loud = loud;
+}
+
+// The server's messages to its clients, as far as a start's requests for audio go: the command
+// is the tag structure's first value ('L' and a big-endian 32-bit number).
+typedef struct pa_pstream pa_pstream;
+typedef struct pa_tagstruct pa_tagstruct;
+const uint8_t* pa_tagstruct_data(pa_tagstruct* tags, size_t* length);
+enum { kCommandRequest = 61, kCommandUnderflow = 63 };
+
+static void noteCommand(pa_tagstruct* tags) {
+    REAL(pa_tagstruct_data);
+    size_t length = 0;
+    const uint8_t* data = real_pa_tagstruct_data(tags, &length);
+    if (!data || length < 5 || data[0] != 'L')
+        return;
+    const uint32_t command =
+        (uint32_t)data[1] << 24 | (uint32_t)data[2] << 16 | (uint32_t)data[3] << 8 | data[4];
+    if (command == kCommandRequest)
+        note("request", nowNs(), "");
+    else if (command == kCommandUnderflow)
+        note("underflow", nowNs(), "");
+}
+
+void pa_pstream_send_tagstruct_with_creds(pa_pstream* stream, pa_tagstruct* tags,
+                                          const void* credentials) {
+    REAL(pa_pstream_send_tagstruct_with_creds);
+    noteCommand(tags);
+    real_pa_pstream_send_tagstruct_with_creds(stream, tags, credentials);
 }

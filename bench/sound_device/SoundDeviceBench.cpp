@@ -26,6 +26,7 @@
 #include "MonitorRecorder.h"
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
+#include "StandingLoad.h"
 #include "cPlayers.h"
 #include "cSinkOutput.h"
 
@@ -341,6 +342,8 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!StandingLoad::RunBesideLoadIfAsked(argc, argv))
+        return BenchSupport::cannotMeasure("the standing load could not be made");
     BenchSupport::startBench();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
