@@ -7,6 +7,7 @@
 #include "LogSink.h"
 #include "PlayerCodes.h"
 #include "ThreadHandOff.h"
+#include "ThreadPriority.h"
 #include "VelmarSettings.h"
 #include "cSilentOutput.h"
 #include "cSinkOutput.h"
@@ -87,8 +88,19 @@ cAudioEngine::cAudioEngine(int playerCount, const std::function<int(int)>& devic
         m_deviceOfPlayer[player] = device;
         outputFor(device);
     }
-    m_pump->SetOnReady([this] { ThreadHandOff::Post(this, [this] { streamsReady(); }); });
-    m_pump->WarmUp(); // the first thing the engine thread does
+    // A start's audio is in: its sound device is woken from the engine thread itself, so that the
+    // start waits for no turn of the main thread, which a busy machine may hold back.
+    m_pump->SetOnReady([this, waker = m_sinkWaker] {
+        waker->WakeAll();
+        ThreadHandOff::Post(this, [this] { streamsReady(); });
+    });
+    // A start waits for its first audio from the engine thread, however busy the machine: the
+    // first thing that thread does is ask for a better priority, then ready what a play needs.
+    ThreadHandOff::Post(m_pump, [this] {
+        const QString obtained = ThreadPriority::RaiseCallingThread();
+        ThreadHandOff::Post(this, [this, obtained] { logPriority("engine", obtained); });
+    });
+    m_pump->WarmUp();
     m_pump->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_pump, &QObject::deleteLater);
     m_thread->start();
@@ -132,13 +144,33 @@ void cAudioEngine::wakeSink(const Output& output) {
         sink->Wake();
 }
 
+void cAudioEngine::logPriority(const char* thread, const QString& obtained) {
+    if (VelmarSettings().DebugMode() != 0)
+        LogSink::Write(
+            QStringLiteral("Audio %1 thread priority: %2").arg(QLatin1String(thread), obtained));
+}
+
 void cAudioEngine::streamsReady() {
     for (auto& [device, output] : m_outputs) {
         if (output->Silent)
             output->Silent->Poke();
-        else
-            wakeSink(*output);
     }
+}
+
+void cAudioEngine::SinkWaker::Add(cSinkOutput* sink) {
+    const std::lock_guard lock(m_mutex);
+    m_sinks.push_back(sink);
+}
+
+void cAudioEngine::SinkWaker::WakeAll() {
+    const std::lock_guard lock(m_mutex);
+    for (cSinkOutput* sink : m_sinks)
+        sink->Wake();
+}
+
+void cAudioEngine::SinkWaker::Clear() {
+    const std::lock_guard lock(m_mutex);
+    m_sinks.clear();
 }
 
 void cAudioEngine::openSinks() {
@@ -151,6 +183,9 @@ void cAudioEngine::openSinks() {
         [sinks](bool wasReady, const QString& reason) {
             for (const auto& sink : *sinks)
                 sink->ServerFailed(wasReady, reason);
+        },
+        [this](const QString& obtained) {
+            ThreadHandOff::Post(this, [this, obtained] { logPriority("output", obtained); });
         });
     for (auto& [device, output] : m_outputs) {
         const DeviceChoice chosen = deviceNumbered(m_devices, device);
@@ -162,6 +197,7 @@ void cAudioEngine::openSinks() {
         m_sinks.push_back(std::make_unique<cSinkOutput>(*output->Mixer, *m_client, chosen.Sink,
                                                         kSampleRate, std::move(failed)));
         output->Sink = m_sinks.back().get();
+        m_sinkWaker->Add(output->Sink);
     }
     m_client->Start();
 }
@@ -226,8 +262,10 @@ void cAudioEngine::Load(int player, quint64 session, const QVector<PlannedItem>&
     if (it == m_streams.end())
         return;
     it->second->Reset(session, std::llround(lengthSeconds * kSampleRate));
-    if (m_pump)
+    if (m_pump) {
         m_pump->Load(player, session, plan);
+        queueCommit();
+    }
 }
 
 void cAudioEngine::Start(int player) {
@@ -236,14 +274,20 @@ void cAudioEngine::Start(int player) {
     if (m_pendingStarts.empty())
         m_pendingSinceMs = Clock::monotonicMs();
     m_pendingStarts.push_back(player);
-    if (!m_commitQueued) {
-        m_commitQueued = true;
-        QMetaObject::invokeMethod(this, &cAudioEngine::CommitStarts, Qt::QueuedConnection);
-    }
+    queueCommit();
+}
+
+void cAudioEngine::queueCommit() {
+    if (m_commitQueued)
+        return;
+    m_commitQueued = true;
+    QMetaObject::invokeMethod(this, &cAudioEngine::CommitStarts, Qt::QueuedConnection);
 }
 
 void cAudioEngine::CommitStarts() {
     m_commitQueued = false;
+    if (m_pump)
+        m_pump->Commit();
     if (m_pendingStarts.empty())
         return;
     std::map<int, std::vector<std::shared_ptr<cPlayerStream>>> batches;
@@ -292,8 +336,10 @@ void cAudioEngine::Stop(int player) {
     std::erase(m_pendingStarts, player);
     const bool playing = it->second->IsPlaying();
     it->second->Stop();
-    if (m_pump)
+    if (m_pump) {
         m_pump->Stop(player);
+        queueCommit();
+    }
     if (playing)
         remix(player);
 }
@@ -347,6 +393,7 @@ void cAudioEngine::Shutdown() {
     // reach them after, and the mixers they read from go only once they are gone.
     for (auto& [device, output] : m_outputs)
         output->Sink = nullptr;
+    m_sinkWaker->Clear();
     if (m_client) {
         m_client->Stop([this] {
             for (const auto& sink : m_sinks)

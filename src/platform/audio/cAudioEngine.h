@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class cStreamMixer;
@@ -60,7 +61,8 @@ public:
     // What a first play needs (the players' buffers, the decoder, the stretcher) is ready: the
     // engine thread readies it first thing after start-up.
     bool IsWarm() const;
-    // Starts the batch of this handler at once (the silent output does this before a tick).
+    // Hands the engine thread the loads and stops of this handler and starts its batch, at once
+    // (the silent output does this before a tick); otherwise this runs once the handler is done.
     void CommitStarts();
     void Shutdown();
 
@@ -72,14 +74,28 @@ signals:
 
 private:
     struct Output;
+    // The sound devices the engine thread wakes itself; emptied before they go.
+    class SinkWaker {
+    public:
+        void Add(cSinkOutput* sink);
+        void WakeAll();
+        void Clear();
+
+    private:
+        std::mutex m_mutex;
+        std::vector<cSinkOutput*> m_sinks;
+    };
 
     Output& outputFor(int device);
+    void queueCommit();
     void wake(Output& output);
     void wakeSink(const Output& output);
     void remix(int player);
     void raiseOutputFailed(const cPlayerStream& stream, const QString& text);
     void report(const StreamEvent& event);
     void openSinks();
+    // What a thread of the engine obtained when it asked for a better priority.
+    void logPriority(const char* thread, const QString& obtained);
     void streamsReady();
     void outputFailed(int device, bool atStart, const QString& deviceName, const QString& reason);
 
@@ -92,6 +108,7 @@ private:
     // stays, inert, until the client stops.
     std::unique_ptr<cSoundServerClient> m_client;
     std::vector<std::unique_ptr<cSinkOutput>> m_sinks;
+    const std::shared_ptr<SinkWaker> m_sinkWaker = std::make_shared<SinkWaker>();
     std::map<int, std::shared_ptr<cPlayerStream>> m_streams;
     std::map<int, int> m_deviceOfPlayer;
     std::map<int, std::unique_ptr<Output>> m_outputs;

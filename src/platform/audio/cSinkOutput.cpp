@@ -148,8 +148,10 @@ void cSinkOutput::startDue(pa_mainloop_api*, pa_time_event*, const struct timeva
 }
 
 // The stream was corked and emptied when it went idle, and the device may have suspended since:
-// uncorking resumes it, and the first audio goes out with no other waiting ahead of it. When it
-// plays is known once the server has said.
+// uncorking resumes it, and the first audio goes out with no other waiting ahead of it. The first
+// write holds all the start waited for, the request after the queue's as well: the server takes
+// more than it asks for, and the start then needs no second write until it has played a request's
+// worth more. When it plays is known once the server has said.
 void cSinkOutput::start() {
     m_running = true;
     m_restarted = false;
@@ -157,11 +159,16 @@ void cSinkOutput::start() {
     m_clockKnown = false;
     m_clockSettled = false;
     m_startedAtNs = Clock::steadyNs();
-    feed(true);
+    const size_t writable = pa_stream_writable_size(m_stream);
+    feed(true, writable == size_t(-1) ? writable : std::max(writable, startBytes()));
     if (m_running && uncork()) {
         armWatch(true);
         askTiming();
     }
+}
+
+size_t cSinkOutput::startBytes() const {
+    return size_t(qint64(kStartAheadUs) * m_sampleRate / 1'000'000) * kFrameBytes;
 }
 
 bool cSinkOutput::uncork() {

@@ -33,9 +33,10 @@ public:
     // busy machine, leaves it reading slower than real time.
     static constexpr int kTargetLatencyUs = 150000;
     static constexpr int kRequestUs = 50000;
-    // What a player's stream holds before it starts here: the queue the device is given at once
-    // and the request after it. With less, the start's first write is whole only where the
-    // producer, on a thread a busy machine may hold back, keeps up with the writes.
+    // What a player's stream holds before it starts here, all of it in the start's first write:
+    // the queue the device is given at once and the request after it. With less, the start's
+    // first write is whole only where the producer, on a thread a busy machine may hold back,
+    // keeps up with the writes.
     static constexpr int kStartAheadUs = kTargetLatencyUs + kRequestUs;
 
     // deviceName: the server's name of the sink, empty for its default. failed runs on the
@@ -74,6 +75,7 @@ private:
     void woken();
     void startWhenReady();
     void start();
+    size_t startBytes() const;
     bool uncork();
     void feed(bool startBatches);
     void feed(bool startBatches, size_t writable);

@@ -1,6 +1,7 @@
 #include "cSoundServerClient.h"
 
 #include "ThreadHandOff.h"
+#include "ThreadPriority.h"
 
 #include <QCoreApplication>
 
@@ -10,13 +11,19 @@
 
 #include <future>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 cSoundServerClient::cSoundServerClient(std::function<void()> ready,
-                                       std::function<void(bool, const QString&)> failed)
-    : m_ready(std::move(ready)), m_failed(std::move(failed)), m_loop(pa_threaded_mainloop_new()) {
+                                       std::function<void(bool, const QString&)> failed,
+                                       std::function<void(const QString&)> prioritised)
+    : m_ready(std::move(ready)), m_failed(std::move(failed)), m_prioritised(std::move(prioritised)),
+      m_loop(pa_threaded_mainloop_new()), m_postedSignal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     pa_threaded_mainloop_set_name(m_loop, "AudioOutput");
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    m_postedEvent = api->defer_new(api, &cSoundServerClient::postedDue, this);
-    api->defer_enable(m_postedEvent, 0);
+    if (m_postedSignal >= 0)
+        m_postedEvent = api->io_new(api, m_postedSignal, PA_IO_EVENT_INPUT,
+                                    &cSoundServerClient::postedDue, this);
 }
 
 cSoundServerClient::~cSoundServerClient() {
@@ -24,6 +31,8 @@ cSoundServerClient::~cSoundServerClient() {
     if (m_context)
         pa_context_unref(m_context);
     pa_threaded_mainloop_free(m_loop);
+    if (m_postedSignal >= 0)
+        close(m_postedSignal);
 }
 
 pa_mainloop_api* cSoundServerClient::Api() const {
@@ -35,6 +44,10 @@ QString cSoundServerClient::ErrorText(pa_context* context) {
 }
 
 void cSoundServerClient::Start() {
+    if (!m_postedEvent) {
+        m_failed(false, QStringLiteral("nothing could be handed to its thread"));
+        return;
+    }
     Post([this] { connect(); });
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         m_failed(false, QStringLiteral("its thread could not start"));
@@ -44,6 +57,9 @@ void cSoundServerClient::Start() {
 }
 
 void cSoundServerClient::connect() {
+    const QString obtained = ThreadPriority::RaiseCallingThread();
+    if (m_prioritised)
+        m_prioritised(obtained);
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
     m_context = pa_context_new(Api(), name.isEmpty() ? "audio engine" : name.constData());
     pa_context_set_state_callback(m_context, &cSoundServerClient::contextStateChanged, this);
@@ -81,31 +97,33 @@ void cSoundServerClient::Post(std::function<void()> work) {
             return;
         m_posted.push_back(std::move(work));
         ThreadHandOff::Released(&m_posted);
+        if (m_signalled)
+            return; // the loop has yet to look, and finds this too
+        m_signalled = true;
     }
-    pa_mainloop_api* api = Api();
-    if (pa_threaded_mainloop_in_thread(m_loop)) {
-        api->defer_enable(m_postedEvent, 1);
-        return;
-    }
-    pa_threaded_mainloop_lock(m_loop);
-    api->defer_enable(m_postedEvent, 1);
-    pa_threaded_mainloop_unlock(m_loop);
+    const uint64_t one = 1;
+    // The counter cannot overflow with one raise between reads, so the write cannot fail.
+    (void)!write(m_postedSignal, &one, sizeof one);
 }
 
-void cSoundServerClient::postedDue(pa_mainloop_api* api, pa_defer_event* event, void* self) {
-    api->defer_enable(event, 0);
+void cSoundServerClient::postedDue(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t,
+                                   void* self) {
+    uint64_t raised = 0;
+    (void)!read(fd, &raised, sizeof raised);
     static_cast<cSoundServerClient*>(self)->runPosted();
 }
 
+// The work is taken in one swap, so that a poster waits for this thread no longer than that.
 void cSoundServerClient::runPosted() {
-    std::vector<std::function<void()>> due;
     {
         const std::lock_guard lock(m_postedMutex);
         ThreadHandOff::Acquired(&m_posted);
-        due.swap(m_posted);
+        m_signalled = false;
+        m_taken.swap(m_posted);
     }
-    for (const auto& work : due)
+    for (const auto& work : m_taken)
         work();
+    m_taken.clear();
 }
 
 void cSoundServerClient::Stop(const std::function<void()>& lastWork) {

@@ -34,7 +34,7 @@ template <class Command> void cStreamPump::postCommand(Command command) {
 }
 
 void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& plan) {
-    postCommand([this, player, session, plan] {
+    m_uncommitted.push_back([this, player, session, plan] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Load(session, plan);
@@ -43,11 +43,21 @@ void cStreamPump::Load(int player, quint64 session, const QVector<PlannedItem>& 
 }
 
 void cStreamPump::Stop(int player) {
-    postCommand([this, player] {
+    m_uncommitted.push_back([this, player] {
         const auto it = m_producers.find(player);
         if (it != m_producers.end())
             it->second->Stop();
     });
+}
+
+void cStreamPump::Commit() {
+    if (m_uncommitted.empty())
+        return;
+    postCommand([commands = std::move(m_uncommitted)] {
+        for (const auto& command : commands)
+            command();
+    });
+    m_uncommitted.clear();
 }
 
 void cStreamPump::Schedule() {

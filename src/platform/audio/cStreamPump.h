@@ -22,9 +22,13 @@ public:
     // its start was asked for before the pump began to fill it or while it filled, so that its
     // output need not wait for its next request. Set before the pump moves to its thread.
     void SetOnReady(std::function<void()> onReady) { m_onReady = std::move(onReady); }
-    // Thread-safe: these run on the engine thread.
+    // The steering thread's: loads and stops wait, in the order given, until Commit hands them to
+    // the engine thread in one command, so that a handler that loads several players wakes that
+    // thread once, when it is done, rather than lose its CPU to it after the first.
     void Load(int player, quint64 session, const QVector<PlannedItem>& plan);
     void Stop(int player);
+    void Commit();
+    // Thread-safe: runs a round on the engine thread.
     void Schedule();
     // Readies on the engine thread what a first play needs, before any play is loaded.
     void WarmUp();
@@ -42,6 +46,7 @@ private:
     const int m_outputRate;
     std::map<int, std::unique_ptr<cStreamProducer>> m_producers;
     std::function<void()> m_onReady;
+    std::vector<std::function<void()>> m_uncommitted; // the steering thread's
     std::atomic<bool> m_scheduled{false};
     std::atomic<int> m_commandsWaiting{0}; // posted loads, stops and the warm-up not yet run
     std::atomic<bool> m_warm{false};

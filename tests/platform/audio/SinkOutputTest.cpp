@@ -4,13 +4,18 @@
 #include "SoundServerSuite.h"
 #include "cPlayerStream.h"
 #include "cPlayers.h"
+#include "cSinkOutput.h"
+#include "cSoundServerClient.h"
+#include "cStreamMixer.h"
 
 #include <QAudioDevice>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 using namespace PlayerCodes;
 
@@ -71,6 +76,37 @@ TEST_F(SinkOutputTest, EveryStartAfterThePauseThatSuspendsTheDeviceBegins) {
     // The device never failed over to the silent output meanwhile.
     EXPECT_EQ(log.Count(kEventError), 0);
     players.Close();
+}
+
+// A start from rest goes to the server in one write with all it waited for: the queue the device
+// takes at once and the request after it. Written in two, the start breaks wherever the thread
+// that feeds the device is held past the server's next request.
+TEST_F(SinkOutputTest, AStartsFirstWriteHoldsAllTheAudioItWaitedFor) {
+    constexpr int kRate = cAudioEngine::kSampleRate;
+    constexpr qint64 kStartFrames = qint64(cSinkOutput::kStartAheadUs) * kRate / 1'000'000;
+    cStreamMixer mixer([] {});
+    std::unique_ptr<cSinkOutput> sink;
+    std::atomic<bool> failed{false};
+    cSoundServerClient client([&] { sink->Open(); }, [&](bool, const QString&) { failed = true; });
+    sink = std::make_unique<cSinkOutput>(mixer, client, QByteArray(), kRate,
+                                         [&](bool, const QString&) { failed = true; });
+    auto stream = std::make_shared<cPlayerStream>(1, kRate, [](const StreamEvent&) {});
+    stream->SetStartFrames(kStartFrames);
+    stream->Reset(1);
+    const std::vector<float> audio(size_t(2 * kStartFrames) * 2, 0.25f);
+    stream->Write(1, audio.data(), 2 * kStartFrames);
+    stream->RequestStart();
+    mixer.AddStartBatch({stream});
+    client.Start();
+    sink->Wake();
+
+    // The start is placed on the device's clock once the first write is out; the next write
+    // waits for a request, which comes once the device has played a request's worth.
+    ASSERT_TRUE(WaitUntil([&] { return stream->StartedAtDeviceNs() != 0 || failed; }, 10000));
+    const qint64 firstWrite = mixer.OutputFrame();
+    client.Stop([&] { sink->Close(); });
+    ASSERT_FALSE(failed);
+    EXPECT_GE(firstWrite, kStartFrames);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ struct TwoPlayers {
     void Load(int index) {
         streams[index]->RequestStart();
         pump.Load(streams[index]->Player(), kSession, {PlannedItem{1, QStringLiteral("1"), file}});
+        pump.Commit();
     }
     bool BothFull() const {
         return streams[0]->FreeFrames(kSession) == 0 && streams[1]->FreeFrames(kSession) == 0;
@@ -95,6 +96,7 @@ TEST(StreamPump, AStartAskedForWhileItsRingFillsIsToldWhenItsAudioIsIn) {
     });
     p.Load(0);
     p.pump.Load(p.streams[1]->Player(), kSession, {PlannedItem{1, QStringLiteral("1"), p.file}});
+    p.pump.Commit();
     EXPECT_TRUE(RunEventLoopUntil([&] { return told >= 2; }, 5000))
         << "the second start was never told that its audio is in";
     EXPECT_FALSE(secondReadyWhenAsked) << "its start was asked for only once it was ready";
