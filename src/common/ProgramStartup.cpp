@@ -2,6 +2,7 @@
 
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
+#include "StoppedSaveNotice.h"
 #include "bwGeneral.h"
 
 #include <QGuiApplication>
@@ -71,6 +72,11 @@ void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool
     std::fflush(stderr);
     if (!refusal.told && windowSession && !shutdownRequested)
         MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
+}
+
+void ReportStoppedSaves(bool windowSession) {
+    for (const QString& notice : StoppedSaveNotice::take())
+        bwGeneral::ShowErrorMessage(kStoppedSaveAction, notice, !windowSession);
 }
 
 bool ScreenTooNarrow(const QString& platformName, int screenWidth) {

@@ -54,6 +54,14 @@ void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool
 // The text of both: "<product> did not start: <reason>".
 QString RefusedStartText(const QString& productName, const QString& reason);
 
+// The action of the shared error report that says a save stopped before this run that the
+// start could not make whole.
+inline const QString kStoppedSaveAction = QStringLiteral("finishing a save that was stopped");
+// Says each such save that the clear-up of the program's folders kept for the user
+// (StoppedSaveNotice), naming its files: in the debug log always, and in a box in a window
+// session (not headless), where nobody could answer it.
+void ReportStoppedSaves(bool windowSession);
+
 // Below this width (in pixels) neither program's window fits on the screen.
 inline constexpr int kMinimumScreenWidth = 1000;
 // A platform without a real screen (offscreen, minimal) runs the program headless: never too

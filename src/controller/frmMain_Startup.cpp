@@ -83,6 +83,8 @@ bool frmMain::Load() {
     m_tmrPeriodic.start();
     m_splash.reset();
     m_loaded = true;
+    // Saves stopped before this run that the clear-up of its folders could not make whole.
+    ProgramStartup::ReportStoppedSaves(!ProgramStartup::IsHeadless());
     // Update information that changed since it was last shown opens once.
     HelpMenu::ShowUpdateInformationIfNewer(NetQVTController3_FN::kApplicationKey);
     return true;

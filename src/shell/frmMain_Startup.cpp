@@ -118,6 +118,8 @@ bool frmMain::Load() {
     m_loaded = true;
     StartTrace::Keep();
     unloadSplash();
+    // Saves stopped before this run that the clear-up of its folders could not make whole.
+    ProgramStartup::ReportStoppedSaves(!ProgramStartup::IsHeadless());
     // Update information that changed since it was last shown opens once.
     HelpMenu::ShowUpdateInformationIfNewer(TavrinNet3_FN::kApplicationKey);
     return true;

@@ -107,7 +107,8 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
 
 // A hidden record dropped into the profile (with a copy beside the file it names elsewhere)
 // that says a document of the user's was new to a stopped save: the start touches neither file
-// it names, and its debug log says why, even when the record carries the installation's key.
+// it names, and its debug log says why, even when the record carries the installation's key; once
+// the program is up it says which files may stand half saved.
 TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
     NetworkProgramUnderTest program;
     ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
@@ -143,6 +144,14 @@ TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
         << program.debugLog().right(3000).toStdString();
     EXPECT_TRUE(
         program.debugLog().contains("'" + documents + "' is not one of the program's folders"));
+    // Said once the program is up, naming the files; headless, in the debug log alone.
+    const QString said = "There was a problem finishing a save that was stopped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains(said); },
+                                NetworkProgramUnderTest::kStartMs))
+        << program.debugLog().right(3000).toStdString();
+    EXPECT_TRUE(program.debugLog().contains("The save of '" + notes + "', '" + thesis +
+                                            "' may stand half done"))
+        << program.debugLog().right(3000).toStdString();
     program.stop();
 }
 

@@ -1,12 +1,15 @@
 #include "DataRoot.h"
 #include "DebugLogCapture.h"
+#include "FileGroupRecord.h"
 #include "IProfileLibrary.h"
 #include "ProgramStartup.h"
 #include "QtPrinters.h"
 #include "RegistryStore.h"
 #include "ShellGlobals.h"
+#include "StoppedSaveNotice.h"
 #include "TavrinNet3_FN.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "WriterFiles.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -212,6 +215,52 @@ TEST_F(Startup, ClearsWhatStoppedSavesLeftBesideTheProfileAndTheRegistry) {
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// A save stopped before this run that the start cannot make whole (a file of it was changed
+// since): once the program is up it is said, naming its files and why, in the debug log always
+// and in a box in a window session.
+TEST_F(Startup, ASaveStoppedBeforeThatCannotBeMadeWholeIsSaidWithItsFiles) {
+    for (const bool windowSession : {true, false}) {
+        SCOPED_TRACE(windowSession ? "in a window session" : "headless");
+        const QString name = windowSession ? "Shown" : "Headless";
+        const QString profile =
+            DataRoot::commonApplicationData() + "/Brackwell/Tavrin Network v3/Profiles/" + name;
+        QDir().mkpath(profile);
+        FileGroupRecord record;
+        for (const QString& target : {profile + "/Settings.ini", profile + "/CartGroups.ini"}) {
+            TestFiles::write(target, "changed by the user since");
+            // What the save left there was another file.
+            record.files.push_back({target, WriterFiles::besideName(target, WriterFiles::Kind::New),
+                                    QString(), FileGroupRecord::Made{1, 2, 3, 4, 5, 6},
+                                    std::nullopt, std::nullopt});
+        }
+        record.primary = WriterFiles::recordName(profile);
+        TestFiles::write(record.primary, record.text());
+
+        const DebugLogCapture log;
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        StoppedSaveNotice::take(); // what earlier tests left untold
+        ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
+                                                           TavrinNet3_FN::kApplicationKey, name));
+        ProgramStartup::ReportStoppedSaves(windowSession);
+        const QString said = "There was a problem finishing a save that was stopped";
+        const QString files = "The save of '" + profile + "/Settings.ini', '" + profile +
+                              "/CartGroups.ini' may stand half done, part old and part new";
+        const QString why = "'" + profile + "/Settings.ini' is not what the save left there";
+        EXPECT_TRUE(log.text().contains(said)) << log.text().toStdString();
+        EXPECT_TRUE(log.text().contains(files)) << log.text().toStdString();
+        ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + (windowSession ? 1 : 0));
+        if (windowSession) {
+            const QString text = TestEnvironment::shownMessages().last().text;
+            EXPECT_TRUE(text.startsWith(said)) << text.toStdString();
+            EXPECT_TRUE(text.contains(files)) << text.toStdString();
+            EXPECT_TRUE(text.contains(why)) << text.toStdString();
+        }
+        EXPECT_EQ(TestFiles::read(profile + "/Settings.ini"), "changed by the user since");
+        EXPECT_TRUE(QFileInfo::exists(record.primary));
+        TavrinNet3_FN::TerminateTavrinNetwork();
+    }
 }
 
 TEST_F(Startup, ANewAudioProfileGetsThreePlayersPerSplitOnce) {

@@ -43,7 +43,8 @@ public:
     // The group of the record at path finished or put back whole, when no running writer holds
     // it and every folder it names is one of the program's own (located, whatever its path is
     // now: records elsewhere are never acted on); its record and what it kept are then removed.
-    // A group that cannot be made whole keeps its record, and the debug log says why.
+    // A group that cannot be made whole keeps its record, and the user is told which files and
+    // why (StoppedSaveNotice).
     static void recover(const QString& path, const FileGroupRecord::FolderLocator& owned);
 
 private:

@@ -4,6 +4,7 @@
 #include "FileStamp.h"
 #include "FileWrite.h"
 #include "LogSink.h"
+#include "StoppedSaveNotice.h"
 
 #include <QFileInfo>
 
@@ -11,10 +12,10 @@
 
 namespace {
 
-QString targetsOf(const FileGroupRecord& record) {
+QString quotedTargetsOf(const FileGroupRecord& record) {
     QStringList targets;
-    for (const FileGroupRecord::File& file : record.files)
-        targets.append(QLatin1Char('\'') + file.target + QLatin1Char('\''));
+    for (const QString& target : record.targets())
+        targets.append(QLatin1Char('\'') + target + QLatin1Char('\''));
     return targets.join(QStringLiteral(", "));
 }
 
@@ -22,10 +23,13 @@ void removeRecord(const QString& path) {
     ::unlink(FileWrite::systemName(path).constData());
 }
 
-void leave(const QString& path, const QString& why) {
+// The primary record names the save (the record at path where none can be read from it).
+void leave(const QString& path, const QString& primary, const QStringList& files,
+           const QString& why) {
     LogSink::Write(QStringLiteral("The record '%1' of a stopped save is left as it is, and nothing "
                                   "it names is touched: %2")
                        .arg(path, why));
+    StoppedSaveNotice::say(primary, files, why);
 }
 
 // Every folder holds a copy of the record: only the writer, which writes into each of them,
@@ -70,7 +74,8 @@ bool takePrimaryOf(const FileGroupRecord& copy, const QString& primaryNow, const
         return false;
     }
     if (!begun.record || begun.record->text() != copy.text()) {
-        leave(path, QStringLiteral("its primary '%1' differs").arg(primaryNow));
+        leave(path, copy.primary, copy.targets(),
+              QStringLiteral("its primary '%1' differs").arg(primaryNow));
         return false;
     }
     return true;
@@ -81,10 +86,12 @@ bool takePrimaryOf(const FileGroupRecord& copy, const QString& primaryNow, const
 void FileGroupCommit::finishFromRecord() {
     for (const File& file : m_record.files) {
         if (stateOf(file) == State::Changed) {
-            LogSink::Write(
-                QStringLiteral("A save of %1 that was stopped is left as it is, with its "
-                               "record: '%2' is not what the save left there")
-                    .arg(targetsOf(m_record), file.target));
+            const QString why =
+                QStringLiteral("'%1' is not what the save left there").arg(file.target);
+            LogSink::Write(QStringLiteral("A save of %1 that was stopped is left as it is, with "
+                                          "its record: %2")
+                               .arg(quotedTargetsOf(m_record), why));
+            StoppedSaveNotice::say(m_record.primary, m_record.targets(), why);
             return;
         }
     }
@@ -98,15 +105,17 @@ void FileGroupCommit::finishFromRecord() {
     if (now == Whole::Neither) {
         LogSink::Write(QStringLiteral("A save of %1 that was stopped could not be finished, and "
                                       "its record stays for the next try: %2")
-                           .arg(targetsOf(m_record), error));
+                           .arg(quotedTargetsOf(m_record), error));
+        StoppedSaveNotice::say(m_record.primary, m_record.targets(), error);
         return;
     }
     if (now == Whole::New)
         removeDropped();
     finish();
+    StoppedSaveNotice::finished(m_record.primary);
     LogSink::Write(
         QStringLiteral("A save of %1 that was stopped was %2")
-            .arg(targetsOf(m_record),
+            .arg(quotedTargetsOf(m_record),
                  now == Whole::New
                      ? QStringLiteral("finished")
                      : QStringLiteral("undone") +
@@ -123,7 +132,7 @@ void FileGroupCommit::recover(const QString& path, const FileGroupRecord::Folder
         if (reading.refusal.isEmpty())
             removeRecord(path);
         else
-            leave(path, reading.refusal);
+            leave(path, path, reading.targets, reading.refusal);
         return;
     }
     // Every folder of the group where it stands now; while one is away (a share not mounted
@@ -131,7 +140,7 @@ void FileGroupCommit::recover(const QString& path, const FileGroupRecord::Folder
     QString away;
     std::optional<FileGroupRecord> placed = reading.record->placed(owned, away);
     if (!placed) {
-        leave(path, away);
+        leave(path, reading.record->primary, reading.record->targets(), away);
         return;
     }
     WriterFiles::Held primary;
@@ -140,7 +149,7 @@ void FileGroupCommit::recover(const QString& path, const FileGroupRecord::Folder
     else if (!takePrimaryOf(*reading.record, placed->primary, path, primary))
         return;
     if (const QString why = unbackedCopy(*reading.record, *placed); !why.isEmpty()) {
-        leave(placed->primary, why);
+        leave(placed->primary, placed->primary, placed->targets(), why);
         return;
     }
     FileGroupCommit(std::move(*placed), std::move(primary)).finishFromRecord();

@@ -1,6 +1,7 @@
 #include "FileGroupRecord.h"
 
 #include "FileStamp.h"
+#include "FileSystemIdentity.h"
 #include "RecordKey.h"
 #include "WriterFiles.h"
 
@@ -105,18 +106,24 @@ bool madeFrom(const QByteArray& text, qsizetype fields, std::optional<Made>& mad
 QByteArray folderText(const std::optional<FileGroupRecord::Folder>& folder) {
     if (!folder)
         return QByteArrayLiteral("-");
+    // The identity takes all 64 bits: it is written as the signed number it reads back as.
     return QByteArray::number(folder->device) + ':' + QByteArray::number(folder->inode) + ':' +
-           QByteArray::number(folder->bornNs);
+           QByteArray::number(folder->bornNs) + ':' +
+           QByteArray::number(qint64(folder->fileSystem));
 }
 
+// An earlier record names a folder without its file system's identity.
 bool folderFrom(const QByteArray& text, std::optional<FileGroupRecord::Folder>& folder) {
     folder.reset();
     if (text == "-")
         return true;
-    const std::optional<QList<qint64>> numbers = numbersFrom(text, 3);
-    if (numbers)
-        folder =
-            FileGroupRecord::Folder{quint64((*numbers)[0]), quint64((*numbers)[1]), (*numbers)[2]};
+    std::optional<QList<qint64>> numbers = numbersFrom(text, 4);
+    if (!numbers && (numbers = numbersFrom(text, 3)))
+        numbers->append(0);
+    if (numbers) {
+        const QList<qint64>& n = *numbers;
+        folder = FileGroupRecord::Folder{quint64(n[0]), quint64(n[1]), n[2], quint64(n[3])};
+    }
     return numbers.has_value();
 }
 
@@ -277,24 +284,29 @@ FileGroupReading parsed(const QByteArray& text) {
     const QByteArray header = lines.isEmpty() ? QByteArray() : lines.takeFirst();
     const bool current = header == kHeader;
     if (!current && header != kUnsignedHeader)
-        return {
-            std::nullopt, QStringLiteral("it is no record of this version of the writer"), {}, {}};
+        return {std::nullopt,
+                QStringLiteral("it is no record of this version of the writer"),
+                {},
+                {},
+                {}};
     const QString unsignedBecause =
         current ? unsignedWhy(text, lines)
                 : QStringLiteral("an earlier version of the writer wrote it, unsigned");
     std::optional<FileGroupRecord> record = recordFrom(lines, current);
     if (!record)
-        return {std::nullopt, QStringLiteral("it holds a line that no record holds"), {}, {}};
+        return {std::nullopt, QStringLiteral("it holds a line that no record holds"), {}, {}, {}};
     if (record->files.empty() || record->primary.isEmpty())
-        return {std::nullopt, QStringLiteral("it names no files"), {}, {}};
+        return {std::nullopt, QStringLiteral("it names no files"), {}, {}, {}};
     if (!namesAWholePath(*record))
-        return {std::nullopt, QStringLiteral("it names a file not by its whole path"), {}, {}};
+        return {std::nullopt, QStringLiteral("it names a file not by its whole path"), {}, {}, {}};
     QStringList named = namedBy(*record);
     std::vector<Made> made = madeBy(*record);
+    QStringList targets = record->targets();
     QString refusal = unsignedBecause.isEmpty() ? refusalOf(*record) : unsignedBecause;
     if (!refusal.isEmpty())
-        return {std::nullopt, std::move(refusal), std::move(named), std::move(made)};
-    return {std::move(record), QString(), std::move(named), std::move(made)};
+        return {std::nullopt, std::move(refusal), std::move(named), std::move(made),
+                std::move(targets)};
+    return {std::move(record), QString(), std::move(named), std::move(made), std::move(targets)};
 }
 
 } // namespace
@@ -317,7 +329,16 @@ std::optional<FileGroupRecord::Folder> FileGroupRecord::Folder::at(const QString
     const std::optional<FileStamp> stamp = FileStamp::Of(path);
     if (!stamp || stamp->Type != FileStamp::Kind::Folder)
         return std::nullopt;
-    return Folder{stamp->Device, stamp->Inode, stamp->BornNs};
+    return Folder{stamp->Device, stamp->Inode, stamp->BornNs,
+                  FileSystemIdentity::of(path, stamp->Device)};
+}
+
+bool FileGroupRecord::Folder::isNowAt(const Folder& now) const {
+    if (inode != now.inode || bornNs != now.bornNs)
+        return false;
+    if (fileSystem != 0 && now.fileSystem != 0)
+        return fileSystem == now.fileSystem;
+    return device == now.device || bornNs != 0;
 }
 
 QStringList FileGroupRecord::folders() const {
@@ -355,6 +376,13 @@ QStringList FileGroupRecord::records() const {
     return paths;
 }
 
+QStringList FileGroupRecord::targets() const {
+    QStringList paths;
+    for (const File& file : files)
+        paths.append(file.target);
+    return paths;
+}
+
 QByteArray FileGroupRecord::text() const {
     QByteArray text = kHeader + '\n';
     text += "primary " + pathText(primary) + ' ' + folderText(primaryFolder) + '\n';
@@ -377,6 +405,6 @@ FileGroupReading FileGroupRecord::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     if (file.size() > kLargestRecord)
-        return {std::nullopt, QStringLiteral("it is too large to be a record"), {}, {}};
+        return {std::nullopt, QStringLiteral("it is too large to be a record"), {}, {}, {}};
     return parsed(file.readAll());
 }

@@ -45,9 +45,20 @@ struct FileGroupRecord {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 bornNs = 0;
+        // The file system's own identity (FileSystemIdentity); 0 where it has none, or in an
+        // earlier record.
+        quint64 fileSystem = 0;
 
         static std::optional<Folder> at(const QString& path);
+        // As it stands now, within one run.
         bool operator==(const Folder&) const = default;
+        // The folder it was, as a later start sees it: a restart may give the same disk another
+        // device number (an image on another loop device, a USB or NVMe disk, an LVM volume, a
+        // btrfs subvolume, a network share), so the inode and birth time tell it, on the file
+        // system of the same identity where both sides have one. Another file system with the
+        // same inode and birth (a btrfs snapshot, a copy of an image) is another folder; where
+        // neither an identity nor a birth time tells, only the same device number does.
+        bool isNowAt(const Folder& now) const;
     };
 
     struct File {
@@ -94,6 +105,8 @@ struct FileGroupRecord {
     QStringList otherFolders() const;
     // The primary and its copies.
     QStringList records() const;
+    // The files the save replaces.
+    QStringList targets() const;
     // Why the name may not be dropped with the group's files: it is one of them, one of the
     // writer's own, or lies in none of their folders. Empty when it may.
     QString unfitDrop(const QString& path) const;
@@ -105,10 +118,12 @@ struct FileGroupRecord {
     // is spelt; nothing when none of the program's folders is that one.
     using FolderLocator = std::function<std::optional<QString>(const Folder&)>;
     // The record with every name it gives in the folder where that folder stands now, found by
-    // what the folder is (device and inode), not by how its path was spelt: a folder reached
+    // what the folder is (Folder::isNowAt), not by how its path was spelt: a folder reached
     // through a link or a second mount, or moved and the data root pointed at its new place,
-    // holds the same files. Nothing, with why, while a folder it names is not among the
-    // program's own (away, another folder in its place, or never the program's).
+    // holds the same files; so does one whose disk has another device number after a restart,
+    // and the stamps of the files the record names then read as that device's now. Nothing, with
+    // why, while a folder it names is not among the program's own (away, another folder in its
+    // place, or never the program's).
     std::optional<FileGroupRecord> placed(const FolderLocator& locate, QString& why) const;
 
     static struct FileGroupReading read(const QString& path);
@@ -128,4 +143,6 @@ struct FileGroupReading {
     QStringList named;
     // What those files were when the writer left them, where the record says so.
     std::vector<FileGroupRecord::Made> namedMade;
+    // The files a whole record says its save replaces, refused or not.
+    QStringList targets;
 };

@@ -32,7 +32,8 @@ std::mutex& ownedGuard() {
 }
 
 // Known by what each folder is: the same folder reached by another path (a second mount, moved
-// with the data root) is the same folder of the program's.
+// with the data root), or on its disk under another device number, is the same folder of the
+// program's.
 std::vector<Owned>& ownedFolders() {
     static std::vector<Owned> folders;
     return folders;
@@ -45,28 +46,25 @@ void own(const QString& path) {
     const std::lock_guard lock(ownedGuard());
     std::vector<Owned>& owned = ownedFolders();
     const auto known = std::find_if(owned.begin(), owned.end(), [&folder](const Owned& each) {
-        return each.folder == *folder;
+        return each.folder.isNowAt(*folder);
     });
     if (known != owned.end())
-        known->path = path;
+        *known = {*folder, path};
     else
         owned.push_back({*folder, path});
 }
 
 std::optional<QString> ownedAt(const Folder& folder) {
-    QString path;
+    std::vector<Owned> owned;
     {
         const std::lock_guard lock(ownedGuard());
-        const std::vector<Owned>& owned = ownedFolders();
-        const auto known = std::find_if(owned.cbegin(), owned.cend(), [&folder](const Owned& each) {
-            return each.folder == folder;
-        });
-        if (known == owned.cend())
-            return std::nullopt;
-        path = known->path;
+        owned = ownedFolders();
     }
     // Still there: a folder moved or unmounted since is not where the program reaches it now.
-    return Folder::at(path) == folder ? std::make_optional(path) : std::nullopt;
+    const auto known = std::find_if(owned.cbegin(), owned.cend(), [&folder](const Owned& each) {
+        return folder.isNowAt(each.folder) && Folder::at(each.path) == each.folder;
+    });
+    return known != owned.cend() ? std::make_optional(known->path) : std::nullopt;
 }
 
 // The writer's files in the folder, by kind.
@@ -84,8 +82,9 @@ QStringList filesOf(const QDir& folder, const std::initializer_list<WriterFiles:
 // The files that groups still under way, or not yet finishable, name: also those of a record
 // that no recovery acts on (an earlier writer's, one waiting for a folder), which stay with it.
 // A file is known by the name the writer gave it, which no other file has, and by what it is
-// (device and inode), never by how the record spelt its folder's path: a record written through
-// another path to the folder names the same files.
+// (inode and birth, which a restart that numbers its disk anew keeps), never by how the record
+// spelt its folder's path: a record written through another path to the folder names the same
+// files.
 class NeededByGroups {
 public:
     explicit NeededByGroups(const QDir& folder) {
@@ -102,7 +101,9 @@ public:
             return true;
         const std::optional<Made> made = Made::at(path);
         return made && std::any_of(m_made.cbegin(), m_made.cend(), [&made](const Made& named) {
-                   return named.device == made->device && named.inode == made->inode;
+                   // An earlier record kept no birth: its inode alone keeps the file.
+                   return named.inode == made->inode &&
+                          (named.bornNs == 0 || named.bornNs == made->bornNs);
                });
     }
 

@@ -3,6 +3,7 @@
 // one that a writer still running needs.
 #include "DataRoot.h"
 #include "FileGroupCommit.h"
+#include "FileGroupOfThree.h"
 #include "FileGroupRecord.h"
 #include "FileReplacement.h"
 #include "FileSizeLimit.h"
@@ -48,41 +49,10 @@ QString leftBy(const QString& target, WriterFiles::Kind kind) {
     return path;
 }
 
-// Three files replaced together: two that exist (in the folders given) and one new to the group.
-struct Group {
-    QString first;
-    QString second;
-    QString fresh;
-
-    void prepare() const {
-        TestFiles::write(first, "old first");
-        TestFiles::write(second, "old second");
-        QFile::remove(fresh);
-    }
-    bool save() const {
-        FileReplacement group;
-        return group.add(first, "new first") && group.add(second, "new second") &&
-               group.add(fresh, "new fresh") && group.commit();
-    }
-    bool isOld() const {
-        return TestFiles::read(first) == "old first" && TestFiles::read(second) == "old second" &&
-               !QFileInfo::exists(fresh);
-    }
-    bool isNew() const {
-        return TestFiles::read(first) == "new first" && TestFiles::read(second) == "new second" &&
-               TestFiles::read(fresh) == "new fresh";
-    }
-    QString state() const {
-        return QStringLiteral("first '%1', second '%2', fresh '%3'")
-            .arg(QString::fromLatin1(TestFiles::read(first)),
-                 QString::fromLatin1(TestFiles::read(second)),
-                 QString::fromLatin1(TestFiles::read(fresh)));
-    }
-};
+using Group = FileGroupOfThree;
 
 Group groupIn(const QString& firstFolder, const QString& secondFolder) {
-    return {folder(firstFolder) + "/Settings.ini", folder(secondFolder) + "/CartGroups.ini",
-            folder(firstFolder) + "/Split 2.ini"};
+    return FileGroupOfThree::in(folder(firstFolder), folder(secondFolder));
 }
 
 // The next start: every folder of the program's cleared.
@@ -91,17 +61,8 @@ void startAgain(const QStringList& folders) {
         WriterLeftovers::clearIn(folder(name));
 }
 
-// Saves the group again and again, stopped one step later each time and its folders started
-// again after each stop, until a save is stopped right after its first file took its place.
 void stopOnceTheFirstIsReplaced(const Group& group, const QStringList& folders) {
-    StoppedSave::Stop stop;
-    for (int step = 1; step < 20 && !stop.step.startsWith("replaced"); ++step) {
-        group.prepare();
-        stop = StoppedSave::run(step, [&] { return group.save(); });
-        ASSERT_TRUE(stop.stopped);
-        if (!stop.step.startsWith("replaced"))
-            startAgain(folders);
-    }
+    group.stopOnceTheFirstIsReplaced([&folders] { startAgain(folders); });
 }
 
 TEST(WriterFiles, OnlyTheNamesTheWriterGivesAreTakenForItsOwn) {
