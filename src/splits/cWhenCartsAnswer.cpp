@@ -15,7 +15,7 @@ void cWhenCartsAnswer::Run(const IPlayoutAudio* store, std::function<void()> wor
         return;
     }
     m_waiting.push_back(std::move(work));
-    if (!m_answering) {
+    if (!m_answering && !m_releasing) {
         bwGeneral::WriteDebugLog(QStringLiteral("Work waits until the item store answers"));
         m_answering = connect(store->ListingSignal(), &cCartListingSignal::AnswersAtOnce, this,
                               &cWhenCartsAnswer::runWaiting);
@@ -34,15 +34,28 @@ void cWhenCartsAnswer::Drop() {
 }
 
 // One at a time, so that work dropped by the work before it (an unload after a nested loop)
-// never runs. What the work gives meanwhile runs at once, as the store answers by now.
+// never runs, and one a turn of the event loop, so that the links are answered between them:
+// all together they would hold the thread for long on a busy machine. What the work gives
+// meanwhile runs at once, as the store answers by now; what comes between the turns waits
+// behind the work still waiting.
 void cWhenCartsAnswer::runWaiting() {
     disconnect(m_answering);
+    m_releasing = true;
     bwGeneral::WriteDebugLog(
         QStringLiteral("The item store answers: %1 waiting work to run").arg(m_waiting.size()));
-    const QScopedValueRollback running(m_running, true);
-    while (!m_waiting.empty()) {
+    runNext();
+}
+
+void cWhenCartsAnswer::runNext() {
+    if (m_waiting.empty()) {
+        m_releasing = false;
+        return;
+    }
+    {
+        const QScopedValueRollback running(m_running, true);
         const std::function<void()> work = std::move(m_waiting.front());
         m_waiting.pop_front();
         work();
     }
+    QMetaObject::invokeMethod(this, &cWhenCartsAnswer::runNext, Qt::QueuedConnection);
 }

@@ -12,7 +12,8 @@ class IPlayoutAudio;
 // run once the store answers such questions at once: at a large catalogue its first read runs
 // on a thread of its own for a while after the start, and the main thread shows the window and
 // serves its links meanwhile instead of waiting. The work runs in the order given, at once when
-// the store answers already and nothing given before still waits.
+// the store answers already and nothing given before still waits; work that waited runs one
+// work a turn of the event loop.
 class cWhenCartsAnswer : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +27,12 @@ public:
 
 private:
     void runWaiting();
+    void runNext();
 
     std::deque<std::function<void()>> m_waiting;
     bool m_running = false;
+    // The store answers and the work that waited runs, a turn at a time.
+    bool m_releasing = false;
     bool m_dropped = false;
     QMetaObject::Connection m_answering;
 };

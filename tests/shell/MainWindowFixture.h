@@ -7,6 +7,7 @@
 #include "INetworkMasterWindow.h"
 #include "IProfileLibrary.h"
 #include "TavrinNet3_FN.h"
+#include "cSplits.h"
 #include "frmMain.h"
 
 #include <QTest>
@@ -99,9 +100,11 @@ protected:
             ASSERT_TRUE(StartWorkDone(*window));
     }
     // The start's work that waits for the item store's first read (the cue of the break due
-    // then and the tick) is done: the tick runs.
+    // then and the tick), and all that waited behind it, is done: the tick runs and nothing
+    // waits any more. The work runs a turn at a time once the store answers.
     static bool StartWorkDone(frmMain& window) {
-        return QTest::qWaitFor([&] { return window.TickTimer().isActive(); }, 10000);
+        return QTest::qWaitFor(
+            [&] { return window.TickTimer().isActive() && !window.Splits()->CartsWait(); }, 10000);
     }
     // Whether SetUp waits for that work.
     virtual bool waitsForStartWork() const { return true; }

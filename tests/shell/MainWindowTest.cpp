@@ -442,6 +442,23 @@ TEST_F(MainWindow, TheSlavesPanelListsOnlyNetworkComputers) {
     EXPECT_EQ(TestEnvironment::shownMessages().size(), 2);
 }
 
+// The demo profile as a master whose control port for the play-out system listens on a free
+// port of the loopback address.
+bool controlPortOnLoopback(quint16& port) {
+    {
+        QTcpServer free;
+        if (!free.listen(QHostAddress::LocalHost, 0))
+            return false;
+        port = free.serverPort();
+    }
+    const QString settings =
+        ProfileIni::ProfileFolder(DemoProfile::kProfileName) + QStringLiteral("/Settings.ini");
+    qputenv(LinkSettings::kListenAddressVariable, "127.0.0.1");
+    return PrivateProfile::writeString("Network", "MasterMode", "1", settings) &&
+           PrivateProfile::writeString("Network", "MasterTavrinControlPort", QString::number(port),
+                                       settings);
+}
+
 // The play-out system's control port on the real network master, on the loopback address.
 class MainWindowLinksAtStart : public MainWindow {
 protected:
@@ -462,17 +479,7 @@ protected:
 
     void adjustServices(frmMain::Services& services) override {
         services.NetworkMaster = nullptr;
-        {
-            QTcpServer free;
-            ASSERT_TRUE(free.listen(QHostAddress::LocalHost, 0));
-            port = free.serverPort();
-        }
-        const QString settings =
-            ProfileIni::ProfileFolder(DemoProfile::kProfileName) + QStringLiteral("/Settings.ini");
-        ASSERT_TRUE(PrivateProfile::writeString("Network", "MasterMode", "1", settings));
-        ASSERT_TRUE(PrivateProfile::writeString("Network", "MasterTavrinControlPort",
-                                                QString::number(port), settings));
-        qputenv(LinkSettings::kListenAddressVariable, "127.0.0.1");
+        ASSERT_TRUE(controlPortOnLoopback(port));
         services.MakeSplitWindow = [this](cSplit&) {
             made.append(new NotingSplitWindow(port));
             return frmMain::SplitWindow{made.last(), made.last()};
@@ -686,6 +693,50 @@ TEST_F(MainWindowWhileTheStoreReads, QuestionsAndTheEndMeanwhileDoNotWaitForTheR
     EXPECT_TRUE(text->Holding()) << "the end waited for the store's first read";
     window.reset();
     EXPECT_TRUE(text->Holding()) << "the window's end waited for the store's first read";
+}
+
+// The store's first read held, and the play-out system's control port on the real network
+// master: what waited for the read runs a turn at a time once the read is in, and the control
+// link is answered between the turns.
+class MainWindowAnswersWhileWorkWaits : public MainWindowWhileTheStoreReads {
+protected:
+    void adjustServices(frmMain::Services& services) override {
+        MainWindowWhileTheStoreReads::adjustServices(services);
+        services.NetworkMaster = nullptr;
+        ASSERT_TRUE(controlPortOnLoopback(port));
+    }
+    void TearDown() override {
+        MainWindowWhileTheStoreReads::TearDown();
+        qunsetenv(LinkSettings::kListenAddressVariable);
+    }
+
+    quint16 port = 0;
+};
+
+TEST_F(MainWindowAnswersWhileWorkWaits, AStatusAskedOnceTheReadIsInIsAnsweredBeforeTheWorkEnds) {
+    FakePlayoutClient playout;
+    ASSERT_TRUE(playout.connectAsSoonAsListening(QStringLiteral("127.0.0.1"), port, 10000));
+    playout.hello(QStringLiteral("Status"), QStringLiteral("Test"));
+    ASSERT_TRUE(text->Holding());
+    // Behind the start's own work: the question, then many small works that each note whether
+    // its answer has come.
+    constexpr int kWorks = 100;
+    int worksRun = 0;
+    int answeredAtWork = -1;
+    splits().WhenCartsAnswer([&] { playout.askStatus(); });
+    for (int i = 0; i < kWorks; ++i)
+        splits().WhenCartsAnswer([&] {
+            ++worksRun;
+            if (answeredAtWork < 0 && playout.statusAnswers() > 0)
+                answeredAtWork = worksRun;
+        });
+
+    text->Go();
+    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return worksRun == kWorks; }));
+    EXPECT_GT(answeredAtWork, 0) << "the status waited for all the work";
+    EXPECT_EQ(playout.statusAnswers(), 1);
+    expectHeld("10:00:00");
+    EXPECT_TRUE(window->TickTimer().isActive());
 }
 
 // Commands that reach the splits before the store can answer, by the ways they come.

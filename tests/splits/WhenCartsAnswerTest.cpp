@@ -52,6 +52,48 @@ TEST_F(StoreBeingRead, WorkWaitsForTheTextAndRunsInTheOrderGiven) {
     EXPECT_EQ(done, std::vector<int>({1, 2, 3})) << "at once once the store answers";
 }
 
+// The work that waited runs a turn of the event loop at a time, so that what reaches the loop
+// meanwhile (a link's question) is taken between them; work given between them waits behind
+// the work still waiting, and work given by a work runs at once.
+TEST_F(StoreBeingRead, WaitingWorkRunsATurnAtATime) {
+    whenCartsAnswer.Run(store.get(), [this] {
+        done.push_back(1);
+        QMetaObject::invokeMethod(
+            &whenCartsAnswer,
+            [this] {
+                done.push_back(10);
+                whenCartsAnswer.Run(store.get(), adds(20));
+            },
+            Qt::QueuedConnection);
+    });
+    whenCartsAnswer.Run(store.get(), [this] {
+        done.push_back(2);
+        whenCartsAnswer.Run(store.get(), adds(21));
+    });
+    whenCartsAnswer.Run(store.get(), adds(3));
+    text.Go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 6; }, 5000));
+    EXPECT_EQ(done, std::vector<int>({1, 10, 2, 21, 3, 20}));
+    EXPECT_FALSE(whenCartsAnswer.Waits(store.get()));
+}
+
+// A drop between the turns ends the work still waiting.
+TEST_F(StoreBeingRead, ADropBetweenTheTurnsEndsTheRest) {
+    whenCartsAnswer.Run(store.get(), [this] {
+        done.push_back(1);
+        QMetaObject::invokeMethod(
+            &whenCartsAnswer, [this] { whenCartsAnswer.Drop(); }, Qt::QueuedConnection);
+    });
+    whenCartsAnswer.Run(store.get(), adds(2));
+    text.Go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.empty(); }, 5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, std::vector<int>({1}));
+    whenCartsAnswer.Run(store.get(), adds(3));
+    EXPECT_EQ(done, std::vector<int>({1, 3}));
+}
+
 TEST_F(StoreBeingRead, DroppedWorkNeverRuns) {
     whenCartsAnswer.Run(store.get(), adds(1));
     whenCartsAnswer.Drop();
