@@ -1,9 +1,12 @@
-// The shared dialogs: the splash during start-up, the about box, the input box and the date
-// picker.
+// The shared dialogs: the splash during start-up, the about box, the input box, the date picker
+// and the box a start shows for a save it could not make whole.
 #include "Screenshots.h"
 
 #include "ColourValue.h"
+#include "MessageBox.h"
+#include "ProgramStartup.h"
 #include "SDDateTime.h"
+#include "StoppedSaveNotice.h"
 #include "frmAbout.h"
 #include "frmDatePicker.h"
 #include "frmGoodInputBox.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -63,4 +67,28 @@ TAVRIN_SCREENSHOT("date-picker") {
     picker.show();
     QApplication::processEvents();
     return Screenshots::Save(picker, QStringLiteral("date-picker"));
+}
+
+// What a start says of a save stopped by a power cut that it could not make whole.
+TAVRIN_SCREENSHOT("stopped-save") {
+    const QString logs = QStringLiteral("/home/station/.local/share/TavrinNetwork/Logs");
+    StoppedSaveNotice::say(
+        logs + QStringLiteral("/.~tavrin-group-5f3a9c2e71d04b8a"),
+        {logs + QStringLiteral("/Split 1 North - Local Log - AD250312.log"),
+         logs + QStringLiteral("/Split 2 South - Local Log - AD250312.log")},
+        QStringLiteral("'%1/Split 2 South - Local Log - AD250312.log' is not what the save left "
+                       "there")
+            .arg(logs));
+    // The real box, grabbed once it is open and then answered.
+    const MessageBox::Presenter answering = MessageBox::setPresenter({});
+    bool saved = false;
+    QTimer::singleShot(0, [&saved] {
+        QWidget* box = QApplication::activeModalWidget();
+        saved = box && Screenshots::Save(*box, QStringLiteral("stopped-save"));
+        if (box)
+            box->close();
+    });
+    ProgramStartup::ReportStoppedSaves(true);
+    MessageBox::setPresenter(answering);
+    return saved;
 }
