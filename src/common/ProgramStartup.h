@@ -84,8 +84,11 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
     {
         MainWindow mainWindow;
         bool closeRequested = false;
+        bool mainLoopRunning = false;
         QObject::connect(&shutdownSignal, &cShutdownSignal::Received, &mainWindow, [&] {
-            if (mainWindow.IsLoaded()) {
+            // Until the main loop runs, the start-up is on the stack under whatever loop
+            // delivered the signal (a box it opened): the unload waits for it to return.
+            if (mainLoopRunning) {
                 mainWindow.Unload();
                 return;
             }
@@ -105,6 +108,7 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
                 IdleMemory::MarkUnusedInSlices(
                     [] { bwGeneral::WriteDebugLog(kMemorySettledLine); });
             });
+            mainLoopRunning = true;
             result = QApplication::exec();
         }
     }

@@ -1,7 +1,8 @@
 // The network program's start clears what its own stopped saves left in the folders it owns
 // (the profile's, the registry's, the play-out data and pad files, the audio folder and the
 // splits' log folders) and nothing else: files that people and other programs keep there survive,
-// and so do the files of a save that a writer still running has under way.
+// and so do the files of a save that a writer still running has under way. A stopped save it
+// cannot make whole is said once the program is up.
 #include "DataRoot.h"
 #include "FileGroupCommit.h"
 #include "FileGroupRecord.h"
@@ -9,10 +10,12 @@
 #include "ForeignFiles.h"
 #include "IFileUtility.h"
 #include "NetworkProgramUnderTest.h"
+#include "ProcessSignal.h"
 #include "ProfileIni.h"
 #include "RegistryStore.h"
 #include "StoppedSave.h"
 #include "TestFiles.h"
+#include "VirtualDisplay.h"
 #include "WriterFiles.h"
 #include "WriterLeftovers.h"
 #include "cSettings.h"
@@ -25,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace ProgramFilesEndToEndTest {
 
@@ -106,53 +111,105 @@ TEST(ProgramFilesEndToEnd, TheStartClearsOnlyWhatItsOwnStoppedSavesLeft) {
 }
 
 // A hidden record dropped into the profile (with a copy beside the file it names elsewhere)
-// that says a document of the user's was new to a stopped save: the start touches neither file
-// it names, and its debug log says why, even when the record carries the installation's key; once
-// the program is up it says which files may stand half saved.
+// that says a document of the user's and a file of the profile were new to a stopped save. It is
+// signed as the program signs: whoever dropped it had the installation's key. The start cannot
+// make it whole, as one of its folders is not the program's.
+struct RecordOutsideTheFolders {
+    explicit RecordOutsideTheFolders(const NetworkProgramUnderTest& program)
+        : documents(program.root() + "/Docs"), thesis(documents + "/thesis.odt"),
+          notes(ownedFolders(program).front() + "/Notes.txt") {
+        TestFiles::write(thesis, "the user's thesis");
+        TestFiles::write(notes, "the user's notes");
+        for (const QString& target : {notes, thesis})
+            record.files.push_back({target,
+                                    WriterFiles::besideName(target, WriterFiles::Kind::New),
+                                    QString(), *FileGroupRecord::Made::at(target), std::nullopt,
+                                    std::nullopt});
+        record.primary = WriterFiles::recordName(QFileInfo(notes).path());
+        record.copies = {
+            {WriterFiles::recordName(documents), FileGroupRecord::Folder::at(documents)}};
+        const QString previous = DataRoot::root();
+        DataRoot::setRoot(program.root());
+        const QByteArray text = record.text();
+        DataRoot::setRoot(previous);
+        for (const QString& path : record.records())
+            TestFiles::write(path, text);
+    }
+
+    void expectUntouched() const {
+        EXPECT_EQ(TestFiles::read(thesis), "the user's thesis");
+        EXPECT_EQ(TestFiles::read(notes), "the user's notes");
+    }
+
+    const QString documents;
+    const QString thesis;
+    const QString notes;
+    FileGroupRecord record;
+};
+
+const QString kStoppedSaveSaid = "There was a problem finishing a save that was stopped";
+
+// The start touches neither file the record names, and its debug log says why, even though the
+// record carries the installation's key; once the program is up it says which files may stand
+// half saved.
 TEST(ProgramFilesEndToEnd, TheStartLeavesARecordNamingAFileOutsideItsFolders) {
     NetworkProgramUnderTest program;
     ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
-    const QString profile = ownedFolders(program).front();
-    const QString documents = program.root() + "/Docs";
-    const QString thesis = documents + "/thesis.odt";
-    const QString notes = profile + "/Notes.txt";
-    TestFiles::write(thesis, "the user's thesis");
-    TestFiles::write(notes, "the user's notes");
-    FileGroupRecord record;
-    for (const QString& target : {notes, thesis})
-        record.files.push_back({target, WriterFiles::besideName(target, WriterFiles::Kind::New),
-                                QString(), *FileGroupRecord::Made::at(target), std::nullopt,
-                                std::nullopt});
-    record.primary = WriterFiles::recordName(profile);
-    record.copies = {{WriterFiles::recordName(documents), FileGroupRecord::Folder::at(documents)}};
-    // Signed as the program signs: whoever dropped it had its key.
-    const QString previous = DataRoot::root();
-    DataRoot::setRoot(program.root());
-    const QByteArray text = record.text();
-    DataRoot::setRoot(previous);
-    for (const QString& path : record.records())
-        TestFiles::write(path, text);
+    const RecordOutsideTheFolders dropped(program);
 
     program.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains("Main window shown"); },
                                 NetworkProgramUnderTest::kStartMs))
         << program.debugLog().right(2000).toStdString();
-    EXPECT_EQ(TestFiles::read(thesis), "the user's thesis");
-    EXPECT_EQ(TestFiles::read(notes), "the user's notes");
-    EXPECT_TRUE(program.debugLog().contains("The record '" + record.primary +
+    dropped.expectUntouched();
+    EXPECT_TRUE(program.debugLog().contains("The record '" + dropped.record.primary +
                                             "' of a stopped save is left as it is"))
         << program.debugLog().right(3000).toStdString();
-    EXPECT_TRUE(
-        program.debugLog().contains("'" + documents + "' is not one of the program's folders"));
+    EXPECT_TRUE(program.debugLog().contains("'" + dropped.documents +
+                                            "' is not one of the program's folders"));
     // Said once the program is up, naming the files; headless, in the debug log alone.
-    const QString said = "There was a problem finishing a save that was stopped";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains(said); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.debugLog().contains(kStoppedSaveSaid); },
                                 NetworkProgramUnderTest::kStartMs))
         << program.debugLog().right(3000).toStdString();
-    EXPECT_TRUE(program.debugLog().contains("The save of '" + notes + "', '" + thesis +
-                                            "' may stand half done"))
+    EXPECT_TRUE(program.debugLog().contains("The save of '" + dropped.notes + "', '" +
+                                            dropped.thesis + "' may stand half done"))
         << program.debugLog().right(3000).toStdString();
     program.stop();
+}
+
+// On a screen the start says it in a box, which the start-up opens before the program's main
+// loop runs. A signal while it is open closes it unanswered and ends the program whole, where it
+// had unloaded the window under the open box and left the program running with it.
+TEST(ProgramFilesEndToEnd, ASignalWhileTheStoppedSaveBoxIsOpenEndsTheProgram) {
+    const VirtualDisplay display;
+    if (!display.IsRunning())
+        GTEST_SKIP() << "no X display of the test's own can run here (Xvfb, xdotool)";
+    NetworkProgramUnderTest program;
+    program.setDisplay(display.Name());
+    ASSERT_TRUE(program.makeProfile(NetworkProgramUnderTest::shortDemo(kProfile)));
+    const RecordOutsideTheFolders dropped(program);
+
+    program.start();
+    const QString first = display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
+    ASSERT_FALSE(first.isEmpty()) << program.debugLog().right(2000).toStdString();
+    // The box bears the program's title too: two windows of it, the main window and the box.
+    ASSERT_FALSE(
+        display.WaitForAnotherWindow("Tavrin Network", first, NetworkProgramUnderTest::kStartMs)
+            .isEmpty())
+        << program.debugLog().right(2000).toStdString();
+    ASSERT_TRUE(ProcessSignal::Send(program.process(), SIGTERM))
+        << ProcessSignal::EndedEarly(program.process()).toStdString();
+
+    QProcess& process = program.process();
+    ASSERT_TRUE(process.waitForFinished(60000)) << program.debugLog().right(3000).toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << program.debugLog().right(3000).toStdString();
+    const QString log = program.debugLog();
+    EXPECT_TRUE(log.contains(kStoppedSaveSaid)) << log.right(3000).toStdString();
+    EXPECT_LT(log.indexOf(kStoppedSaveSaid), log.indexOf("Start frmMain.Unload"));
+    EXPECT_LT(log.indexOf("Finish frmMain.Unload"), log.lastIndexOf("Finish TavrinNet3"))
+        << log.right(3000).toStdString();
+    dropped.expectUntouched();
 }
 
 // The profile's settings and cart groups, saved together with a value of each.
