@@ -54,6 +54,23 @@ bool recordIn(const QStringList& paths) {
     });
 }
 
+// A start that could not tell the group's first folder: the save stays half made as the stop left
+// it, with its writer's files kept, the folder said in the debug log, and the user told once of
+// the file named.
+void expectLeftHalfSaved(const FileGroupOfThree& saved, const QStringList& groupFolders,
+                         const QStringList& left, const ReportedLines& reported,
+                         const QString& named) {
+    EXPECT_EQ(TestFiles::read(saved.first), "new first");
+    EXPECT_EQ(TestFiles::read(saved.second), "old second");
+    EXPECT_EQ(StoppedSave::leftIn(groupFolders), left);
+    EXPECT_TRUE(reported.text().contains("it waits for the folder '" + groupFolders[0] +
+                                         "', which is another folder now"))
+        << reported.text().toStdString();
+    const QStringList said = StoppedSaveNotice::take();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("'" + named + "'")) << said[0].toStdString();
+}
+
 // What the file systems that a restart may number anew keep, which tells their folders.
 struct Keeping {
     const char* name;
@@ -157,15 +174,7 @@ TEST(AnotherDeviceNumber, AnotherFileSystemWithTheSameInodeAndBirthIsAnotherFold
 
     const ReportedLines reported;
     startAgain();
-    EXPECT_EQ(TestFiles::read(saved.first), "new first");
-    EXPECT_EQ(TestFiles::read(saved.second), "old second");
-    EXPECT_EQ(StoppedSave::leftIn(folders()), left);
-    EXPECT_TRUE(reported.text().contains("it waits for the folder '" + folder("one") +
-                                         "', which is another folder now"))
-        << reported.text().toStdString();
-    const QStringList said = StoppedSaveNotice::take();
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains("'" + saved.second + "'")) << said[0].toStdString();
+    expectLeftHalfSaved(saved, folders(), left, reported, saved.second);
 }
 
 // The disk image of a real ext4 file system, attached to loop devices and mounted, as root.
@@ -348,14 +357,7 @@ TEST_F(OnALoopDevice, ACopyOfTheImageWithAnotherIdentityIsAnotherFileSystem) {
     const QStringList left = StoppedSave::leftIn(folders());
     const ReportedLines reported;
     startAgain();
-    EXPECT_EQ(TestFiles::read(saved.first), "new first");
-    EXPECT_EQ(TestFiles::read(saved.second), "old second");
-    EXPECT_EQ(StoppedSave::leftIn(folders()), left);
-    EXPECT_TRUE(reported.text().contains("which is another folder now"))
-        << reported.text().toStdString();
-    const QStringList said = StoppedSaveNotice::take();
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said[0].contains("'" + saved.first + "'")) << said[0].toStdString();
+    expectLeftHalfSaved(saved, folders(), left, reported, saved.first);
 }
 
 } // namespace FileGroupRemountTest
