@@ -3,12 +3,12 @@
 // much waiting for it is let go at once, its lines handled, and a QVT server's over-long line is
 // dropped with its entry.
 #include "FakePlayoutClient.h"
-#include "LinkChannel.h"
 #include "LinkFloodCases.h"
 #include "LinkFloodChecks.h"
 #include "LinkReconnect.h"
 #include "uComm3.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,8 +21,6 @@ namespace {
 using LinkFloodCases::FloodSetup;
 
 constexpr int kLinkUpMs = NetworkProgramUnderTest::kStartMs;
-// Far more than the first waits of the links' retries, far less than the stall time.
-constexpr int kReopenMs = 5000;
 
 // The program greets its master again and answers it.
 bool masterLinkWorks(RawLink& link) {
@@ -137,9 +135,9 @@ QList<int> handledNumbers(const NetworkProgramUnderTest& program) {
 }
 
 // The play-out system takes control, asks for the status again and again, reads none of it and
-// closes with much waiting for it: every line the program took in is handled, control ends at
-// once, nothing is reported as dropped and the next client is granted control long before the
-// stall time would have let the first one go as a peer that takes nothing.
+// closes with much waiting for it: every line the program took in is handled, control ends with
+// the close, and the next client is granted control; nothing is reported as dropped, as the
+// first client would be had it been let go only once the stall time passed.
 TEST(PlayoutPortClosedWithMuchWaiting, LetsTheClientGoAtOnceAndHandlesItsLines) {
     FloodSetup setup;
     ASSERT_TRUE(LinkFloodCases::Named("PlayoutControlPort").prepare(setup));
@@ -168,14 +166,12 @@ TEST(PlayoutPortClosedWithMuchWaiting, LetsTheClientGoAtOnceAndHandlesItsLines) 
     ASSERT_LT(handledBefore.size(), sent) << "the program took in every line: no backlog";
 
     flooder.close();
-    QElapsedTimer sinceTheClose;
-    sinceTheClose.start();
-    while (!next.granted() && sinceTheClose.elapsed() < LinkChannel::kStallMs) {
+    const QDeadlineTimer giveUp(kLinkUpMs);
+    while (!next.granted() && !giveUp.hasExpired()) {
         next.requestControl();
         FakePlayoutClient::waitFor([&] { return next.granted(); }, 100);
     }
     EXPECT_TRUE(next.granted());
-    EXPECT_LT(sinceTheClose.elapsed(), LinkChannel::kStallMs);
 
     // What the program took in is handled, in order and whole: a run of numbers from the first.
     // The log has it all once it has the next client's grant.

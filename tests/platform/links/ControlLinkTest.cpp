@@ -7,7 +7,6 @@
 #include "uNetControlClient.h"
 #include "uNetControlServer.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -143,10 +142,11 @@ TEST_F(ControlServer, DropsAnOverLongLineAndKeepsTheLink) {
 }
 
 // The controlling client sends lines and asks for the status, reads none of its answers and
-// then closes: the lines the server had taken are handled, control ends at once rather than
-// after the stall time, nothing is reported as dropped, and the next client takes control.
+// then closes: the lines the server had taken are handled, control ends on the close rather
+// than after the stall time (which never passes on the test's clock), nothing is reported as
+// dropped, and the next client takes control.
 TEST_F(ControlServer, AControllerThatClosesWithMuchWaitingIsLetGoAtOnceAndItsLinesHandled) {
-    server.SetStallMs(60000);
+    Clock::setManual(QDateTime::currentDateTime());
     QObject::connect(&server, &uNetControlServer::StatusRequest,
                      [](QString* text) { *text += QString(2000, 's'); });
     QSignalSpy ended(&server, &uNetControlServer::ControlEnded);
@@ -169,10 +169,8 @@ TEST_F(ControlServer, AControllerThatClosesWithMuchWaitingIsLetGoAtOnceAndItsLin
     const qsizetype takenLines = messages.size() + channel->Waiting() / unit.size();
 
     flooder.abort();
-    QElapsedTimer sinceTheClose;
-    sinceTheClose.start();
-    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }));
-    EXPECT_LT(sinceTheClose.elapsed(), 5000) << "long before the stall time";
+    // Handling what it had taken may take long on a loaded machine under a sanitizer.
+    ASSERT_TRUE(waitFor([&] { return ended.size() == 1; }, 120000));
     EXPECT_GE(messages.size(), takenLines);
     EXPECT_EQ(dropped.size(), 0);
     FakePlayoutClient next;
