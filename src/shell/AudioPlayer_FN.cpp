@@ -4,6 +4,7 @@
 #include "NestedEvents.h"
 #include "PlayerCodes.h"
 #include "ShellGlobals.h"
+#include "ThreadPriority.h"
 #include "VelmarSettings.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
@@ -71,6 +72,9 @@ void releasePlayers() {
 
 bool InitialiseAudio() {
     const cDebugTrace trace(QStringLiteral("InitialiseAudio"));
+    // This thread reads the commands that start the players and hands the starts on: on a busy
+    // machine a start waits for it as much as for the engine's threads.
+    log(QStringLiteral("Main thread priority: %1").arg(ThreadPriority::RaiseCallingThread()));
     setEngineDebugMode();
     log(QStringLiteral("Creating Main 'Players' Object"));
     log(QStringLiteral("Setting in Audio Settings Object"));

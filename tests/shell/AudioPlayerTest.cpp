@@ -4,10 +4,14 @@
 #include "PlayerCodes.h"
 #include "ShellFakes.h"
 #include "ShellGlobals.h"
+#include "ThreadPriority.h"
 #include "bwGeneral.h"
 #include "cPlayLogEntry.h"
 
 #include <QFile>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,28 @@ TEST_F(AudioPlayerTest, InitialiseWritesItsStepsToTheDebugLog) {
                              "Total number players 2", "Initialise player 2",
                              "Set player volume 2 to 55", "Finish InitialiseAudio"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+}
+
+// The main thread reads the commands that start the players: it asks for the engine's threads'
+// priority, takes it where the machine grants it, and the debug log says what it runs at.
+TEST_F(AudioPlayerTest, TheMainThreadAsksForTheEnginesPriorityAndSaysWhatItGot) {
+    const auto self = id_t(syscall(SYS_gettid));
+    const int before = getpriority(PRIO_PROCESS, self);
+    bwGeneral::InitialiseDebugSettingsFrom(QStringLiteral("/DEBUG=MAX"));
+    Initialise(2, 55);
+    const int after = getpriority(PRIO_PROCESS, self);
+    setpriority(PRIO_PROCESS, self, before);
+    bwGeneral::FlushDebugLog();
+    QFile log(bwGeneral::CurrentDebugLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const QString said = QStringLiteral("Main thread priority: nice %1").arg(after);
+    EXPECT_TRUE(text.contains(said)) << after;
+    // Never worse than it was; where it is no better, the log says the machine allowed nothing.
+    EXPECT_LE(after, before);
+    if (after == before && before > ThreadPriority::kWantedNice) {
+        EXPECT_TRUE(text.contains(said + QStringLiteral(", no better level allowed")));
+    }
 }
 
 // A playing player is ejected before its volume goes back; an empty one only gets its volume.

@@ -1,5 +1,6 @@
 #include "ThreadPriority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,6 +28,15 @@ int bestNiceOfLimit() {
     return std::clamp(20 - int(std::min<rlim_t>(limit.rlim_cur, 40)), -20, 19);
 }
 
+// The better level is for this thread's own work: a thread or program it starts begins at the
+// default level again, rather than take it on for work that is no start's.
+void startOthersAtTheDefaultLevel() {
+    sched_param param{};
+    const int policy = sched_getscheduler(0);
+    if (policy >= 0 && sched_getparam(0, &param) == 0)
+        sched_setscheduler(0, policy | SCHED_RESET_ON_FORK, &param);
+}
+
 } // namespace
 
 QString ThreadPriority::RaiseCallingThread() {
@@ -39,8 +49,10 @@ QString ThreadPriority::RaiseCallingThread() {
     for (const int level : {kWantedNice, std::max(kWantedNice, bestNiceOfLimit())}) {
         if (level >= before)
             continue;
-        if (setpriority(PRIO_PROCESS, id_t(thread), level) == 0)
+        if (setpriority(PRIO_PROCESS, id_t(thread), level) == 0) {
+            startOthersAtTheDefaultLevel();
             return QStringLiteral("nice %1").arg(ownNice(thread));
+        }
         refused = errno;
     }
     return refused == 0 ? QStringLiteral("nice %1, no better level allowed").arg(before)

@@ -3,15 +3,17 @@
 #include <QString>
 
 // The thread that feeds a sound device must run again within each of the device's requests,
-// however busy the machine. It asks for a better nice level where the machine grants one without
+// however busy the machine, and the threads that read a start's command and ready its audio must
+// not hold it back. Each asks for a better nice level where the machine grants one without
 // privileges it lacks (its limits, or rights it has anyway), and never depends on getting it.
 namespace ThreadPriority {
 
 // The nice level asked for; the sound server's own threads take the same.
 inline constexpr int kWantedNice = -11;
 
-// Raises the calling thread's priority as far as it is allowed towards kWantedNice. Returns what
-// it obtained, for the debug log: the nice level it now runs at, or why it has none better.
+// Raises the calling thread's priority as far as it is allowed towards kWantedNice; threads and
+// programs it starts from then on begin at the default level. Returns what it obtained, for the
+// debug log: the nice level it now runs at, or why it has none better.
 QString RaiseCallingThread();
 
 } // namespace ThreadPriority

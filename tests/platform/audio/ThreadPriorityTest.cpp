@@ -114,4 +114,17 @@ TEST(ThreadPriority, AThreadWithTheRightTakesTheLevelItWants) {
     EXPECT_EQ(raised.Said, QStringLiteral("nice %1").arg(ThreadPriority::kWantedNice));
 }
 
+// A raised thread's better level is its own: a thread it starts begins at the default level.
+TEST(ThreadPriority, AThreadARaisedThreadStartsBeginsAtTheDefaultLevel) {
+    int raisedNice = 0, startedNice = -20;
+    std::thread([&] {
+        ThreadPriority::RaiseCallingThread();
+        raisedNice = niceOf(pid_t(syscall(SYS_gettid)));
+        std::thread([&] { startedNice = niceOf(pid_t(syscall(SYS_gettid))); }).join();
+    }).join();
+    if (raisedNice >= 0)
+        GTEST_SKIP() << "no better level is allowed here";
+    EXPECT_EQ(startedNice, 0);
+}
+
 } // namespace
