@@ -99,6 +99,8 @@ public:
     // questions at once, in turn with the commands held until then (see heldUntilCartsAnswer):
     // at a large catalogue the store's first read goes on for a while after the start.
     void WhenCartsAnswer(std::function<void()> work);
+    // As WhenCartsAnswer, but while the work that waited runs, in a turn of its own behind it.
+    void WhenCartsAnswerInATurnOfItsOwn(std::function<void()> work);
     // Whether work given now would wait for the store.
     bool CartsWait() const;
     // What still waits for the store is dropped, and nothing waits from now on: the program is

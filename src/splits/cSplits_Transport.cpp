@@ -43,6 +43,10 @@ void cSplits::WhenCartsAnswer(std::function<void()> work) {
     m_whenCartsAnswer.Run(m_engine.PlayoutAudio, std::move(work));
 }
 
+void cSplits::WhenCartsAnswerInATurnOfItsOwn(std::function<void()> work) {
+    m_whenCartsAnswer.RunInATurnOfItsOwn(m_engine.PlayoutAudio, std::move(work));
+}
+
 bool cSplits::CartsWait() const {
     return m_whenCartsAnswer.Waits(m_engine.PlayoutAudio);
 }

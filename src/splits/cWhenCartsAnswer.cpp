@@ -22,6 +22,13 @@ void cWhenCartsAnswer::Run(const IPlayoutAudio* store, std::function<void()> wor
     }
 }
 
+void cWhenCartsAnswer::RunInATurnOfItsOwn(const IPlayoutAudio* store, std::function<void()> work) {
+    if (m_releasing && !m_dropped)
+        m_waiting.push_back(std::move(work));
+    else
+        Run(store, std::move(work));
+}
+
 bool cWhenCartsAnswer::Waits(const IPlayoutAudio* store) const {
     return !m_running && !m_dropped && store && store->ListingSignal() &&
            (!m_waiting.empty() || !store->AnswersAtOnce());
@@ -57,5 +64,7 @@ void cWhenCartsAnswer::runNext() {
         m_waiting.pop_front();
         work();
     }
-    QMetaObject::invokeMethod(this, &cWhenCartsAnswer::runNext, Qt::QueuedConnection);
+    m_releasing = !m_waiting.empty();
+    if (m_releasing)
+        QMetaObject::invokeMethod(this, &cWhenCartsAnswer::runNext, Qt::QueuedConnection);
 }

@@ -19,6 +19,10 @@ class cWhenCartsAnswer : public QObject {
 public:
     using QObject::QObject;
     void Run(const IPlayoutAudio* store, std::function<void()> work);
+    // As Run, but while the work that waited still runs, behind it in a turn of its own, even
+    // when a work that waited gives it: work that can come later (a window's drawing) holds no
+    // turn of another.
+    void RunInATurnOfItsOwn(const IPlayoutAudio* store, std::function<void()> work);
     // Whether work given now would wait.
     bool Waits(const IPlayoutAudio* store) const;
     // The work still waiting is dropped, and from now on work runs as it is given: the

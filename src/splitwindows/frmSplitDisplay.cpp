@@ -473,48 +473,66 @@ void frmSplitDisplay::recolour() {
 
 void frmSplitDisplay::UpdateLogDisplay(bool jumpToCurrentBreak) {
     cDebugTrace trace(QStringLiteral("UpdateLogDisplay"), QString(), 5);
-    const auto yellow = m_host.YellowGraphicsRenderer();
-    const quint32 background = yellow ? yellow->DisplayColour() : 0xFFFFFF;
-    const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
-    applyLeastSize();
-    const LogDisplay::Picture picture{m_picLog->ScaleWidth(), m_picLog->ScaleHeight(),
-                                      LogDisplay::LogFont(largeFont), largeFont};
-    const uLogPicture::Renderers renderers{m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
-                                           m_host.GreenGraphicsRenderer(), yellow};
-    // Blocks of a day no longer shown go with it, so that no menu or drop acts on them.
-    const auto showNoBlocks = [&] {
-        m_breakBlocks.clear();
-        m_breakBlocksCreated = false;
-        m_dropMarkerBlock = 0;
-        m_picLog->ShowBlocks(background, {}, picture, renderers);
-    };
     // A window without a log shows none: no block, menu or drop of a day it held before.
     if (!m_split || !m_split->HasLogItems()) {
+        const LogDisplay::Picture picture = fittedPicture();
         if (m_split)
             m_pnlSplitName->SetCaption(captionText());
-        showNoBlocks();
+        showNoBlocks(picture);
         trace.Exit(m_split ? QStringLiteral("Exit as no Log in Split")
                            : QStringLiteral("Exit as no Split Object"));
         return;
     }
     // The breaks' lengths come from the item store: until it answers for carts the log is drawn
-    // empty, and in full once it does.
-    if (m_splits.CartsWait()) {
-        showNoBlocks();
-        if (!std::exchange(m_drawWaitsForCarts, true))
-            m_splits.WhenCartsAnswer([window = QPointer<frmSplitDisplay>(this)] {
-                if (window && std::exchange(window->m_drawWaitsForCarts, false))
-                    window->UpdateLogDisplay(false);
-            });
+    // empty, and in full once it does. While the work that waited for it runs, the window is
+    // drawn in a turn of its own behind that work, once, with the log as it stands then.
+    m_drawJumpsToCurrentBreak = m_drawJumpsToCurrentBreak || jumpToCurrentBreak;
+    if (!std::exchange(m_drawWaitsForCarts, true))
+        m_splits.WhenCartsAnswerInATurnOfItsOwn([window = QPointer<frmSplitDisplay>(this)] {
+            if (window && std::exchange(window->m_drawWaitsForCarts, false))
+                window->drawLog();
+        });
+    if (m_drawWaitsForCarts) {
+        showNoBlocks(fittedPicture());
         trace.Exit(QStringLiteral("Exit as the item store does not answer yet"));
+    }
+}
+
+void frmSplitDisplay::drawLog() {
+    const bool jumpToCurrentBreak = std::exchange(m_drawJumpsToCurrentBreak, false);
+    if (!m_split || !m_split->HasLogItems()) {
+        UpdateLogDisplay(false);
         return;
     }
+    const LogDisplay::Picture picture = fittedPicture();
     if (jumpToCurrentBreak)
         m_displayBreakTime = m_split->GetCurrentBreakDate().Seconds;
     m_pnlSplitName->SetCaption(captionText());
-
     m_breakBlocks = LogDisplay::Build(m_splits, *m_split, m_displayBreakTime, picture);
     m_breakBlocksCreated = true;
+    showBlocks(picture);
+}
+
+// Blocks of a day no longer shown go with it, so that no menu or drop acts on them.
+void frmSplitDisplay::showNoBlocks(const LogDisplay::Picture& picture) {
+    m_breakBlocks.clear();
+    m_breakBlocksCreated = false;
+    m_dropMarkerBlock = 0;
+    showBlocks(picture);
+}
+
+LogDisplay::Picture frmSplitDisplay::fittedPicture() {
+    const bool largeFont = m_splits.Settings().DisplayLogUseLargeFont();
+    applyLeastSize();
+    return {m_picLog->ScaleWidth(), m_picLog->ScaleHeight(), LogDisplay::LogFont(largeFont),
+            largeFont};
+}
+
+void frmSplitDisplay::showBlocks(const LogDisplay::Picture& picture) {
+    const auto yellow = m_host.YellowGraphicsRenderer();
+    const quint32 background = yellow ? yellow->DisplayColour() : 0xFFFFFF;
+    const uLogPicture::Renderers renderers{m_host.GraphicsRenderer(), m_host.RedGraphicsRenderer(),
+                                           m_host.GreenGraphicsRenderer(), yellow};
     m_picLog->ShowBlocks(background, m_breakBlocks, picture, renderers);
 }
 

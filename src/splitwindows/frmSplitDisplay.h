@@ -119,6 +119,12 @@ private:
     int layoutStatus(int scaleWidth, int scaleHeight);
     int wrappedCaptionHeight(const QLabel* caption, int widthPixels) const;
     void applyLeastSize();
+    // The log drawn in full, its blocks built from the log as it stands.
+    void drawLog();
+    void showNoBlocks(const LogDisplay::Picture& picture);
+    // The picture at the window's size, its least size applied first.
+    LogDisplay::Picture fittedPicture();
+    void showBlocks(const LogDisplay::Picture& picture);
     void statusCaptionsChanged();
     void layoutAndRedraw();
     void layoutPlayersStrip(int logPlayerHeight);
@@ -142,8 +148,10 @@ private:
     float m_displayBreakTime = -1.0f;
     QList<LogDisplay::Block> m_breakBlocks;
     bool m_breakBlocksCreated = false;
-    // The log is drawn again once the item store answers for carts.
+    // The log is drawn again once the item store answers for carts, and where any of the calls
+    // meanwhile asked for it, at the current break.
     bool m_drawWaitsForCarts = false;
+    bool m_drawJumpsToCurrentBreak = false;
     int m_dropMarkerBlock = 0;
     bool m_unloading = false;
     bool m_linksHeld = false;

@@ -695,6 +695,39 @@ TEST_F(MainWindowWhileTheStoreReads, QuestionsAndTheEndMeanwhileDoNotWaitForTheR
     EXPECT_TRUE(text->Holding()) << "the window's end waited for the store's first read";
 }
 
+// Once the read is in, each split window draws its log in a turn of its own behind the work
+// that waited, once, with the log as it stands then: a break changed by that work shows
+// changed, and the window ends with the rows it shows when drawn at once.
+TEST_F(MainWindowWhileTheStoreReads, EachWindowDrawsTheLogAsItStandsBehindTheWorkThatWaited) {
+    auto* display = qobject_cast<frmSplitDisplay*>(window->SplitSubWindow(1)->widget());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->BreakBlocks().isEmpty()) << "drawn while the store reads";
+    // Behind the start's own work, whose cue asks the windows to draw: split 1's break at 10:00
+    // gains a copy of its first item.
+    bool drawnBeforeTheChange = true;
+    int itemsBefore = 0;
+    splits().WhenCartsAnswer([&] {
+        drawnBeforeTheChange = !display->BreakBlocks().isEmpty();
+        cSplit& split = *splits().Split(1);
+        const LogItemsPtr items = split.GetBreak(1, 1, false);
+        ASSERT_TRUE(items && items->Count() > 0);
+        itemsBefore = items->Count();
+        items->Insert(items->Item(1)->Copy(), 1);
+        EXPECT_TRUE(split.SaveBreakIntoLog(seconds("10:00:00"), items));
+        display->UpdateLogDisplay(false);
+    });
+
+    text->Go();
+    ASSERT_TRUE(StartWorkDone(*window));
+    EXPECT_FALSE(drawnBeforeTheChange) << "a window drew within the cue's turn";
+    const QList<LogDisplay::Block> drawnBehind = display->BreakBlocks();
+    ASSERT_FALSE(drawnBehind.isEmpty());
+    EXPECT_EQ(drawnBehind.first().BreakTime, seconds("10:00:00"));
+    EXPECT_EQ(drawnBehind.first().Rows.size(), itemsBefore + 1);
+    display->UpdateLogDisplay(false);
+    EXPECT_EQ(display->BreakBlocks(), drawnBehind) << "drawn at once now that nothing waits";
+}
+
 // The store's first read held, and the play-out system's control port on the real network
 // master: what waited for the read runs a turn at a time once the read is in, and the control
 // link is answered between the turns.
