@@ -402,6 +402,8 @@ void cAudioEngine::Shutdown() {
         m_sinks.clear();
         m_client.reset();
     }
+    // The pump goes on its thread as that ends (~cStreamPump), after all this thread gave it.
+    ThreadHandOff::Released(m_pump);
     m_pump = nullptr;
     m_thread->quit();
     m_thread->wait();

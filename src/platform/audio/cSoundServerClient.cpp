@@ -92,11 +92,10 @@ void cSoundServerClient::contextStateChanged(pa_context* context, void* self) {
 
 void cSoundServerClient::Post(std::function<void()> work) {
     {
-        const std::lock_guard lock(m_postedMutex);
+        const ThreadHandOff::OrderedLock lock(m_postedMutex);
         if (m_stopped)
             return;
         m_posted.push_back(std::move(work));
-        ThreadHandOff::Released(&m_posted);
         if (m_signalled)
             return; // the loop has yet to look, and finds this too
         m_signalled = true;
@@ -116,8 +115,7 @@ void cSoundServerClient::postedDue(pa_mainloop_api*, pa_io_event*, int fd, pa_io
 // The work is taken in one swap, so that a poster waits for this thread no longer than that.
 void cSoundServerClient::runPosted() {
     {
-        const std::lock_guard lock(m_postedMutex);
-        ThreadHandOff::Acquired(&m_posted);
+        const ThreadHandOff::OrderedLock lock(m_postedMutex);
         m_signalled = false;
         m_taken.swap(m_posted);
     }
@@ -128,7 +126,7 @@ void cSoundServerClient::runPosted() {
 
 void cSoundServerClient::Stop(const std::function<void()>& lastWork) {
     if (!m_running) {
-        const std::lock_guard lock(m_postedMutex);
+        const ThreadHandOff::OrderedLock lock(m_postedMutex);
         m_stopped = true;
         m_posted.clear();
         return;
@@ -145,7 +143,7 @@ void cSoundServerClient::Stop(const std::function<void()>& lastWork) {
         done.set_value();
     });
     {
-        const std::lock_guard lock(m_postedMutex);
+        const ThreadHandOff::OrderedLock lock(m_postedMutex);
         m_stopped = true;
     }
     done.get_future().wait();

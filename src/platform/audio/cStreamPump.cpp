@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+// Destroyed on the engine thread as it finishes, with loads and stops the steering thread gave
+// and never committed: the end of the thread orders them, out of the checker's sight.
+cStreamPump::~cStreamPump() {
+    ThreadHandOff::Acquired(this);
+}
+
 void cStreamPump::AddStream(const std::shared_ptr<cPlayerStream>& stream) {
     m_producers[stream->Player()] = std::make_unique<cStreamProducer>(stream, m_outputRate);
 }

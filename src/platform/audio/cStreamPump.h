@@ -16,6 +16,7 @@ class cStreamPump : public QObject {
     Q_OBJECT
 public:
     explicit cStreamPump(int outputRate) : m_outputRate(outputRate) {}
+    ~cStreamPump() override;
 
     void AddStream(const std::shared_ptr<cPlayerStream>& stream);
     // Runs on the engine thread when a stream that waits to start has its first audio, whether
