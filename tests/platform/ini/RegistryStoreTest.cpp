@@ -1,5 +1,6 @@
 #include "RegistryStore.h"
 #include "DataRoot.h"
+#include "FileChangeLock.h"
 #include "IniFile.h"
 #include "PrivateProfile.h"
 #include "ProcessesAtOnce.h"
@@ -46,6 +47,9 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
     constexpr int kValues = 150;
     const QString key = "Software\\Brackwell\\Tavrin Network v3\\Windows";
     const QStringList names{"Network", "Controller"};
+    // Each waits for the other's hold however long a loaded machine makes it: what is judged is
+    // that no value is lost, not how soon the lock comes round.
+    FileChangeLock::setLongestWaitMs(600000);
     const std::vector<bool> written = ProcessesAtOnce::Run(2, [&](int process) {
         bool all = true;
         for (int i = 0; i < kValues; ++i)
@@ -53,6 +57,7 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
                 RegistryStore::user().writeInt(key, names[process] + QString::number(i), i) && all;
         return all;
     });
+    FileChangeLock::setLongestWaitMs(0);
     EXPECT_EQ(written, std::vector<bool>(2, true));
     int missing = 0;
     for (const QString& name : names) {

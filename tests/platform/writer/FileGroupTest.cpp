@@ -14,6 +14,7 @@
 #include "RecordKey.h"
 #include "RenamesRefused.h"
 #include "ReportedLines.h"
+#include "SanitizerBuild.h"
 #include "StoppedSave.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -30,9 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -189,6 +192,12 @@ TEST(FileGroupCommit, AGroupKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextSta
 TEST(FileGroupCommit, ARecoveryStoppedOrRefusedAtAnyStepKeepsTheRecordUntilTheGroupIsWhole) {
     for (const char* secondFolder : {"one", "two"}) {
         SCOPED_TRACE(secondFolder);
+        // Every round forks, which a sanitizer slows many times over: there the group across two
+        // folders stands for both, and the plain build takes the group in one folder too.
+        if (SanitizerBuild::kActive && std::string_view(secondFolder) == "one") {
+            std::printf("Not run under a sanitizer (one folder): the group across two runs\n");
+            continue;
+        }
         const Group group = groupIn("one", secondFolder);
         const int steps = StoppedSave::atEveryStepOfSaveAndRecovery(
             [&] { group.prepare(); }, [&] { return group.save(); },
