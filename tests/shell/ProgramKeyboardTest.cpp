@@ -9,6 +9,9 @@ namespace {
 // A slave network computer on the program's port 6931: it sees what the program sends down.
 class Slave {
 public:
+    // True once the program has taken the link in and greeted it. A connection the system made
+    // is not yet one of the program's links: what the program sends before it takes the link in,
+    // a break's start among it, goes to the others only.
     bool connectTo(const QString& host) {
         const bool connected = QTest::qWaitFor(
             [&] {
@@ -19,17 +22,17 @@ public:
             NetworkProgramUnderTest::kStartMs);
         m_socket.write("+Connected AppName=\"TavrinNet3\" Version=\"3.0.1\" GUID=\"{KEYS}\"\r\n");
         m_socket.flush();
-        return connected;
+        return connected && waitFor("+Connected", NetworkProgramUnderTest::kStartMs);
     }
     // Waits for a line that starts so; true when it came.
-    bool waitFor(const QString& start) {
+    bool waitFor(const QString& start, int timeoutMs = 20000) {
         return QTest::qWaitFor(
             [&] {
                 read();
                 return std::any_of(m_lines.cbegin(), m_lines.cend(),
                                    [&](const QString& line) { return line.startsWith(start); });
             },
-            20000);
+            timeoutMs);
     }
     // Lines equal to that, or starting so when asked.
     qsizetype count(const QString& line, bool starting = false) {
