@@ -1,10 +1,14 @@
 #include "ProgramApplication.h"
 #include "ProgramStartup.h"
+#include "ThreadPriority.h"
 #include "WarmHeap.h"
 #include "cPlayoutGeneral.h"
 #include "frmMain.h"
 
 int main(int argc, char** argv) {
+    // Before any start-up work: the catalogue's read and the window take the session's share.
+    // The debug log says what the session has once it is open.
+    ThreadPriority::RaiseSession();
     WarmHeap::KeepFreedMemory();
     ProgramStartup::PrepareDisplay();
     ProgramApplication application(argc, argv);

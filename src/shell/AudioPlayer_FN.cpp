@@ -75,6 +75,7 @@ bool InitialiseAudio() {
     // This thread reads the commands that start the players and hands the starts on: on a busy
     // machine a start waits for it as much as for the engine's threads.
     log(QStringLiteral("Main thread priority: %1").arg(ThreadPriority::RaiseCallingThread()));
+    log(QStringLiteral("Session priority: %1").arg(ThreadPriority::RaiseSession()));
     setEngineDebugMode();
     log(QStringLiteral("Creating Main 'Players' Object"));
     log(QStringLiteral("Setting in Audio Settings Object"));

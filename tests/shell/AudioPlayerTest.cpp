@@ -65,9 +65,10 @@ TEST_F(AudioPlayerTest, InitialiseWritesItsStepsToTheDebugLog) {
     QFile log(bwGeneral::CurrentDebugLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    for (const char* line : {"Start InitialiseAudio", "Setting VelmarSettings DebugMode to 10",
-                             "Total number players 2", "Initialise player 2",
-                             "Set player volume 2 to 55", "Finish InitialiseAudio"})
+    for (const char* line :
+         {"Start InitialiseAudio", "Setting VelmarSettings DebugMode to 10",
+          "Total number players 2", "Initialise player 2", "Set player volume 2 to 55",
+          "Session priority: ", "Finish InitialiseAudio"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }
 

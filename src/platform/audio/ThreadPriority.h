@@ -16,4 +16,12 @@ inline constexpr int kWantedNice = -11;
 // debug log: the nice level it now runs at, or why it has none better.
 QString RaiseCallingThread();
 
+// The kernel shares the processors between sessions before it shares a session's share among
+// its threads, so a thread's nice level counts only against the rest of its own session: beside
+// other sessions' work (other logins, jobs started on their own) the program's session asks for
+// the same level too. Raises the share of the session the program runs in, never lowers it, and
+// stays with it for the session's life: other programs of the session may still rely on it.
+// Returns the session's nice level, why it has none better, or that the machine has no such shares.
+QString RaiseSession();
+
 } // namespace ThreadPriority

@@ -3,11 +3,16 @@
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -17,19 +22,24 @@ int niceOf(pid_t thread) {
     return getpriority(PRIO_PROCESS, id_t(thread));
 }
 
-// Whether the calling thread may better its priority beyond its limit (capabilities are the
-// thread's own); drop: it gives that right up, as a user's program has no such right.
-bool hasNiceRight(bool drop = false) {
+// Whether the calling thread holds a right (capabilities are the thread's own); drop: it gives
+// that right up, as a user's program has none, and returns whether it could.
+bool holdsRight(int right, bool drop = false) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     if (syscall(SYS_capget, &header, data) != 0)
         return false;
-    auto& effective = data[CAP_SYS_NICE / 32].effective;
-    const unsigned bit = 1u << (CAP_SYS_NICE % 32);
+    auto& effective = data[right / 32].effective;
+    const unsigned bit = 1u << (right % 32);
     if (!drop)
         return (effective & bit) != 0;
     effective &= ~bit;
-    return syscall(SYS_capset, &header, data) != 0;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// Whether the calling thread may better its priority beyond its limit.
+bool hasNiceRight() {
+    return holdsRight(CAP_SYS_NICE);
 }
 
 struct Raised {
@@ -43,7 +53,7 @@ Raised raiseOnAThreadWithoutRights() {
     Raised raised;
     std::thread([&] {
         const auto self = pid_t(syscall(SYS_gettid));
-        if (hasNiceRight(true))
+        if (!holdsRight(CAP_SYS_NICE, true))
             return;
         raised.Before = niceOf(self);
         raised.Said = ThreadPriority::RaiseCallingThread();
@@ -125,6 +135,131 @@ TEST(ThreadPriority, AThreadARaisedThreadStartsBeginsAtTheDefaultLevel) {
     if (raisedNice >= 0)
         GTEST_SKIP() << "no better level is allowed here";
     EXPECT_EQ(startedNice, 0);
+}
+
+// The nice level of the calling process's session group, where the machine has such groups.
+std::optional<int> sessionNice() {
+    QFile enabled(QStringLiteral("/proc/sys/kernel/sched_autogroup_enabled"));
+    QFile group(QStringLiteral("/proc/self/autogroup"));
+    if (!enabled.open(QIODevice::ReadOnly) || enabled.readAll().trimmed() != "1" ||
+        !group.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> words = group.readLine().simplified().split(' ');
+    bool isNumber = false;
+    const int level = words.size() == 3 ? words[2].toInt(&isNumber) : 0;
+    return isNumber ? std::optional<int>(level) : std::nullopt;
+}
+
+struct SessionRaised {
+    bool Ran = false;
+    int Before = 99;
+    int After = 99;
+    QString Said;
+};
+
+struct SessionCase {
+    std::optional<rlim_t> Soft; // the nice limit the process runs with, or as it is
+    std::initializer_list<int> RightsGivenUp;
+    std::optional<int> SetFirst; // a level the session already has, set by someone else
+};
+
+// A process of its own that leads a new session, so a session group of its own at the default
+// level, raises it. Nothing is shared with the test's own session.
+SessionRaised raiseANewSession(const SessionCase& session) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        QByteArray report;
+        bool ready = setsid() >= 0;
+        if (ready && session.SetFirst) {
+            QFile group(QStringLiteral("/proc/self/autogroup"));
+            ready = group.open(QIODevice::WriteOnly) &&
+                    group.write(QByteArray::number(*session.SetFirst)) > 0;
+        }
+        if (ready && session.Soft) {
+            const rlimit limit{*session.Soft, *session.Soft};
+            ready = setrlimit(RLIMIT_NICE, &limit) == 0;
+        }
+        for (const int right : session.RightsGivenUp)
+            ready = ready && holdsRight(right, true);
+        if (ready) {
+            const int before = sessionNice().value_or(99);
+            const QString said = ThreadPriority::RaiseSession();
+            report = QByteArray::number(before) + '\n' +
+                     QByteArray::number(sessionNice().value_or(99)) + '\n' + said.toUtf8();
+        }
+        const bool sent = write(pipeEnds[1], report.constData(), size_t(report.size())) >= 0;
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    QByteArray report;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, got);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    const QList<QByteArray> lines = report.split('\n');
+    if (lines.size() != 3)
+        return {};
+    return {true, lines[0].toInt(), lines[1].toInt(), QString::fromUtf8(lines[2])};
+}
+
+struct SessionLimitCase {
+    rlim_t Soft;
+    int ExpectedNice;
+    const char* ExpectedSaid;
+};
+
+class SessionPriorityTest : public testing::TestWithParam<SessionLimitCase> {};
+
+// Without the right to better its priority, the session takes what the program's limit allows,
+// up to the level the threads want, and the program says what the session got.
+TEST_P(SessionPriorityTest, TheSessionTakesWhatTheLimitAllowsAndSaysWhatItGot) {
+    if (!sessionNice())
+        GTEST_SKIP() << "this machine does not share its processors by session";
+    const SessionLimitCase& limit = GetParam();
+    const SessionRaised raised = raiseANewSession({limit.Soft, {CAP_SYS_NICE}, std::nullopt});
+    if (!raised.Ran)
+        GTEST_SKIP() << "a new session with the nice limit " << limit.Soft << " cannot be made";
+    ASSERT_EQ(raised.Before, 0);
+    EXPECT_EQ(raised.After, limit.ExpectedNice);
+    EXPECT_TRUE(raised.Said.startsWith(QLatin1String(limit.ExpectedSaid)))
+        << raised.Said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SessionPriorityTest,
+                         testing::Values(SessionLimitCase{0, 0, "nice 0, no better level allowed"},
+                                         SessionLimitCase{25, -5, "nice -5"},
+                                         SessionLimitCase{40, ThreadPriority::kWantedNice,
+                                                          "nice -11"}));
+
+// A session that someone gave a better level keeps it: the program never lowers it.
+TEST(SessionPriority, ASessionAlreadyBetterKeepsItsLevel) {
+    if (!sessionNice() || !hasNiceRight())
+        GTEST_SKIP() << "no session group can be given a better level here";
+    const SessionRaised raised = raiseANewSession({std::nullopt, {}, -15});
+    ASSERT_TRUE(raised.Ran);
+    EXPECT_EQ(raised.Before, -15);
+    EXPECT_EQ(raised.After, -15);
+    EXPECT_EQ(raised.Said, QStringLiteral("nice -15"));
+}
+
+// Without the administrator's right the kernel takes one change of a session's level in a tenth
+// of a second, whoever asks: programs of two sessions starting at once each get their level.
+TEST(SessionPriority, TwoSessionsRaisedOneAfterTheOtherEachGetTheirLevel) {
+    if (!sessionNice())
+        GTEST_SKIP() << "this machine does not share its processors by session";
+    if (!hasNiceRight())
+        GTEST_SKIP() << "no session group can be given a better level here";
+    const SessionCase withoutTheAdministratorsRight{std::nullopt, {CAP_SYS_ADMIN}, std::nullopt};
+    const SessionRaised first = raiseANewSession(withoutTheAdministratorsRight);
+    const SessionRaised second = raiseANewSession(withoutTheAdministratorsRight);
+    ASSERT_TRUE(first.Ran && second.Ran);
+    EXPECT_EQ(first.After, ThreadPriority::kWantedNice) << first.Said.toStdString();
+    EXPECT_EQ(second.After, ThreadPriority::kWantedNice) << second.Said.toStdString();
 }
 
 } // namespace
