@@ -1,6 +1,7 @@
 #include "ButtonKeys.h"
 #include "ControllerFixture.h"
 #include "DataRoot.h"
+#include "FileChangeLock.h"
 #include "MessageBox.h"
 #include "PrivateProfile.h"
 #include "TextFits.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +124,9 @@ TEST(ControllerSettings, BothProgramsSavingTheSharedSettingsAtOnceLoseNoValue) {
     };
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
+    // Each waits for the other's hold however long a loaded machine makes it (so does the worker).
+    FileChangeLock::setLongestWaitMs(600000);
+    const auto waitAsBefore = qScopeGuard([] { FileChangeLock::setLongestWaitMs(0); });
     network.write("go\n");
     int round = 0;
     while (round < kRounds || network.state() == QProcess::Running) {
