@@ -207,20 +207,14 @@ SessionRaised raiseANewSession(const SessionCase& session) {
     return {true, lines[0].toInt(), lines[1].toInt(), QString::fromUtf8(lines[2])};
 }
 
-struct SessionLimitCase {
-    rlim_t Soft;
-    int ExpectedNice;
-    const char* ExpectedSaid;
-};
-
-class SessionPriorityTest : public testing::TestWithParam<SessionLimitCase> {};
+class SessionPriorityTest : public testing::TestWithParam<LimitCase> {};
 
 // Without the right to better its priority, the session takes what the program's limit allows,
 // up to the level the threads want, and the program says what the session got.
 TEST_P(SessionPriorityTest, TheSessionTakesWhatTheLimitAllowsAndSaysWhatItGot) {
     if (!sessionNice())
         GTEST_SKIP() << "this machine does not share its processors by session";
-    const SessionLimitCase& limit = GetParam();
+    const LimitCase& limit = GetParam();
     const SessionRaised raised = raiseANewSession({limit.Soft, {CAP_SYS_NICE}, std::nullopt});
     if (!raised.Ran)
         GTEST_SKIP() << "a new session with the nice limit " << limit.Soft << " cannot be made";
@@ -231,10 +225,9 @@ TEST_P(SessionPriorityTest, TheSessionTakesWhatTheLimitAllowsAndSaysWhatItGot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SessionPriorityTest,
-                         testing::Values(SessionLimitCase{0, 0, "nice 0, no better level allowed"},
-                                         SessionLimitCase{25, -5, "nice -5"},
-                                         SessionLimitCase{40, ThreadPriority::kWantedNice,
-                                                          "nice -11"}));
+                         testing::Values(LimitCase{0, 0, "nice 0, no better level allowed"},
+                                         LimitCase{25, -5, "nice -5"},
+                                         LimitCase{40, ThreadPriority::kWantedNice, "nice -11"}));
 
 // A session that someone gave a better level keeps it: the program never lowers it.
 TEST(SessionPriority, ASessionAlreadyBetterKeepsItsLevel) {
