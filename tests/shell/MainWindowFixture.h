@@ -96,8 +96,9 @@ protected:
         window->SetServices(services);
         window->resize(1280, 800);
         ASSERT_TRUE(window->Load());
-        if (waitsForStartWork())
+        if (waitsForStartWork()) {
             ASSERT_TRUE(StartWorkDone(*window));
+        }
     }
     // The start's work that waits for the item store's first read (the cue of the break due
     // then and the tick), and all that waited behind it, is done: the tick runs and nothing

@@ -190,8 +190,9 @@ TEST_P(MonitorTimelineStop, WhatTheSinkHadRenderedAheadWhenItStoppedIsNotHeard) 
     const qint64 lastBlock = sink.Frames() - 25 * kFramesPerMs;
     const auto heard = sink.Timeline.SpansOf(lastBlock, lastBlock + 25 * kFramesPerMs);
     ASSERT_EQ(heard.size(), c.StoppedAtMs > 0 ? 1u : 0u);
-    if (c.StoppedAtMs > 0)
+    if (c.StoppedAtMs > 0) {
         EXPECT_EQ(heard.front().EndNs, c.StoppedAtMs * kMs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -46,7 +46,22 @@ struct Raised {
     QString Said;
     int Before = 0;
     int After = 0;
+    bool Ran() const { return !Said.isEmpty(); }
 };
+
+struct LimitCase {
+    rlim_t Soft;
+    int ExpectedNice;
+    const char* ExpectedSaid;
+};
+
+// Raised from the default level to what the limit allows, and said so.
+void expectWhatTheLimitAllows(const LimitCase& limit, const Raised& raised) {
+    ASSERT_EQ(raised.Before, 0);
+    EXPECT_EQ(raised.After, limit.ExpectedNice);
+    EXPECT_TRUE(raised.Said.startsWith(QLatin1String(limit.ExpectedSaid)))
+        << raised.Said.toStdString();
+}
 
 // On a thread of its own that has no right beyond its limit.
 Raised raiseOnAThreadWithoutRights() {
@@ -82,12 +97,6 @@ private:
     bool m_set = false;
 };
 
-struct LimitCase {
-    rlim_t Soft;
-    int ExpectedNice;
-    const char* ExpectedSaid;
-};
-
 class ThreadPriorityTest : public testing::TestWithParam<LimitCase> {};
 
 // The thread takes the best level its limit allows, up to the one it wants, and says what it got;
@@ -97,11 +106,7 @@ TEST_P(ThreadPriorityTest, TheThreadTakesWhatItsLimitAllowsAndSaysWhatItGot) {
     const NiceLimit set(limit.Soft);
     if (!set.IsSet())
         GTEST_SKIP() << "the nice limit cannot be set to " << limit.Soft << " here";
-    const Raised raised = raiseOnAThreadWithoutRights();
-    ASSERT_EQ(raised.Before, 0);
-    EXPECT_EQ(raised.After, limit.ExpectedNice);
-    EXPECT_TRUE(raised.Said.startsWith(QLatin1String(limit.ExpectedSaid)))
-        << raised.Said.toStdString();
+    expectWhatTheLimitAllows(limit, raiseOnAThreadWithoutRights());
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ThreadPriorityTest,
@@ -150,13 +155,6 @@ std::optional<int> sessionNice() {
     return isNumber ? std::optional<int>(level) : std::nullopt;
 }
 
-struct SessionRaised {
-    bool Ran = false;
-    int Before = 99;
-    int After = 99;
-    QString Said;
-};
-
 struct SessionCase {
     std::optional<rlim_t> Soft; // the nice limit the process runs with, or as it is
     std::initializer_list<int> RightsGivenUp;
@@ -165,7 +163,7 @@ struct SessionCase {
 
 // A process of its own that leads a new session, so a session group of its own at the default
 // level, raises it. Nothing is shared with the test's own session.
-SessionRaised raiseANewSession(const SessionCase& session) {
+Raised raiseANewSession(const SessionCase& session) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
@@ -204,7 +202,7 @@ SessionRaised raiseANewSession(const SessionCase& session) {
     const QList<QByteArray> lines = report.split('\n');
     if (lines.size() != 3)
         return {};
-    return {true, lines[0].toInt(), lines[1].toInt(), QString::fromUtf8(lines[2])};
+    return {QString::fromUtf8(lines[2]), lines[0].toInt(), lines[1].toInt()};
 }
 
 class SessionPriorityTest : public testing::TestWithParam<LimitCase> {};
@@ -215,13 +213,10 @@ TEST_P(SessionPriorityTest, TheSessionTakesWhatTheLimitAllowsAndSaysWhatItGot) {
     if (!sessionNice())
         GTEST_SKIP() << "this machine does not share its processors by session";
     const LimitCase& limit = GetParam();
-    const SessionRaised raised = raiseANewSession({limit.Soft, {CAP_SYS_NICE}, std::nullopt});
-    if (!raised.Ran)
+    const Raised raised = raiseANewSession({limit.Soft, {CAP_SYS_NICE}, std::nullopt});
+    if (!raised.Ran())
         GTEST_SKIP() << "a new session with the nice limit " << limit.Soft << " cannot be made";
-    ASSERT_EQ(raised.Before, 0);
-    EXPECT_EQ(raised.After, limit.ExpectedNice);
-    EXPECT_TRUE(raised.Said.startsWith(QLatin1String(limit.ExpectedSaid)))
-        << raised.Said.toStdString();
+    expectWhatTheLimitAllows(limit, raised);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SessionPriorityTest,
@@ -233,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, SessionPriorityTest,
 TEST(SessionPriority, ASessionAlreadyBetterKeepsItsLevel) {
     if (!sessionNice() || !hasNiceRight())
         GTEST_SKIP() << "no session group can be given a better level here";
-    const SessionRaised raised = raiseANewSession({std::nullopt, {}, -15});
-    ASSERT_TRUE(raised.Ran);
+    const Raised raised = raiseANewSession({std::nullopt, {}, -15});
+    ASSERT_TRUE(raised.Ran());
     EXPECT_EQ(raised.Before, -15);
     EXPECT_EQ(raised.After, -15);
     EXPECT_EQ(raised.Said, QStringLiteral("nice -15"));
@@ -248,9 +243,9 @@ TEST(SessionPriority, TwoSessionsRaisedOneAfterTheOtherEachGetTheirLevel) {
     if (!hasNiceRight())
         GTEST_SKIP() << "no session group can be given a better level here";
     const SessionCase withoutTheAdministratorsRight{std::nullopt, {CAP_SYS_ADMIN}, std::nullopt};
-    const SessionRaised first = raiseANewSession(withoutTheAdministratorsRight);
-    const SessionRaised second = raiseANewSession(withoutTheAdministratorsRight);
-    ASSERT_TRUE(first.Ran && second.Ran);
+    const Raised first = raiseANewSession(withoutTheAdministratorsRight);
+    const Raised second = raiseANewSession(withoutTheAdministratorsRight);
+    ASSERT_TRUE(first.Ran() && second.Ran());
     EXPECT_EQ(first.After, ThreadPriority::kWantedNice) << first.Said.toStdString();
     EXPECT_EQ(second.After, ThreadPriority::kWantedNice) << second.Said.toStdString();
 }
