@@ -1,7 +1,7 @@
 #include "ButtonKeys.h"
 #include "ControllerFixture.h"
 #include "DataRoot.h"
-#include "FileChangeLock.h"
+#include "LockWaitsAsLongAsHeld.h"
 #include "MessageBox.h"
 #include "PrivateProfile.h"
 #include "TextFits.h"
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -124,9 +123,8 @@ TEST(ControllerSettings, BothProgramsSavingTheSharedSettingsAtOnceLoseNoValue) {
     };
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(kProfile));
-    // Each waits for the other's hold however long a loaded machine makes it (so does the worker).
-    FileChangeLock::setLongestWaitMs(600000);
-    const auto waitAsBefore = qScopeGuard([] { FileChangeLock::setLongestWaitMs(0); });
+    // The worker waits as long for this process's holds.
+    const LockWaitsAsLongAsHeld waitsForTheNetworkProgram;
     network.write("go\n");
     int round = 0;
     while (round < kRounds || network.state() == QProcess::Running) {

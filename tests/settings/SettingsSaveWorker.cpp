@@ -2,7 +2,7 @@
 // while another program saves into the same profile. Reads the profile, says "ready", waits for a
 // line on its standard input, then saves the given number of rounds, the round's number as the
 // time-stretch adjustment, and says "saved <round>" after each save.
-#include "FileChangeLock.h"
+#include "LockWaitsAsLongAsHeld.h"
 #include "cSettings.h"
 
 #include <QCoreApplication>
@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
     const int rounds = arguments[2].toInt();
-    // It waits for the other program's hold however long a loaded machine makes it: what is
-    // judged is that no value is lost, not how soon the lock comes round.
-    FileChangeLock::setLongestWaitMs(600000);
+    const LockWaitsAsLongAsHeld waitsForTheController;
     for (int round = 1; round <= rounds; ++round) {
         settings.SetTimeStretchAdjustMS(round);
         QString profile = arguments[1];

@@ -1,7 +1,7 @@
 #include "RegistryStore.h"
 #include "DataRoot.h"
-#include "FileChangeLock.h"
 #include "IniFile.h"
+#include "LockWaitsAsLongAsHeld.h"
 #include "PrivateProfile.h"
 #include "ProcessesAtOnce.h"
 #include "ReportedLines.h"
@@ -47,17 +47,16 @@ TEST(RegistryStore, TwoProcessesWritingAtOnceLoseNoValue) {
     constexpr int kValues = 150;
     const QString key = "Software\\Brackwell\\Tavrin Network v3\\Windows";
     const QStringList names{"Network", "Controller"};
-    // Each waits for the other's hold however long a loaded machine makes it: what is judged is
-    // that no value is lost, not how soon the lock comes round.
-    FileChangeLock::setLongestWaitMs(600000);
-    const std::vector<bool> written = ProcessesAtOnce::Run(2, [&](int process) {
-        bool all = true;
-        for (int i = 0; i < kValues; ++i)
-            all =
-                RegistryStore::user().writeInt(key, names[process] + QString::number(i), i) && all;
-        return all;
-    });
-    FileChangeLock::setLongestWaitMs(0);
+    const std::vector<bool> written = [&] {
+        const LockWaitsAsLongAsHeld waitsForTheOther;
+        return ProcessesAtOnce::Run(2, [&](int process) {
+            bool all = true;
+            for (int i = 0; i < kValues; ++i)
+                all = RegistryStore::user().writeInt(key, names[process] + QString::number(i), i) &&
+                      all;
+            return all;
+        });
+    }();
     EXPECT_EQ(written, std::vector<bool>(2, true));
     int missing = 0;
     for (const QString& name : names) {
