@@ -192,9 +192,9 @@ struct SideFigures {
 };
 
 // The rounds of one case, each side going first in turn so that both meet the same stretch of the
-// machine's load; whether its goals were met, or why it could not measure.
+// machine's load; whether its goals were met and its starts all judged, or why it could not go on.
 const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonitors& monitors,
-                        LogGoLegs& legs, int rounds, bool& met) {
+                        LogGoLegs& legs, int rounds, bool& met, bool& unjudged) {
     SideFigures programFigures{QString()}, bareFigures{QStringLiteral("bare")};
     std::vector<double> engineSays, ratios;
     for (int round = 0; round < rounds; ++round) {
@@ -233,10 +233,14 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
                 "max %.2f ms\n",
                 engineSays.size(), engine.Min, engine.Median, engine.Max);
     bareFigures.Print("bare slaves");
-    if (const char* why = programFigures.Starts.WhyNotJudged(true))
-        return why;
-    if (const char* why = bareFigures.Starts.WhyNotJudged(true))
-        return why;
+    // Starts that could not be judged are said; the goals are judged on the rest.
+    for (const SideFigures* side : {&programFigures, &bareFigures}) {
+        if (const char* why = side->Starts.WhyNotJudged(true)) {
+            std::printf("  cannot judge every %s start: %s\n",
+                        side->Side.isEmpty() ? "program" : "bare", why);
+            unjudged = true;
+        }
+    }
     const Spread ratio = BenchSupport::printSpread(
         "  ratio of a round's medians (program / bare), rounds the bare slaves were heard in",
         ratios, "");
@@ -278,16 +282,22 @@ int Run(int rounds) {
     if (!bare.Start())
         return BenchSupport::cannotMeasure("the bare processes did not start");
 
+    // A miss anywhere is a miss, whatever else could not be measured.
     bool met = true;
+    bool unjudged = false;
     for (const MonitorRecorder::Sink sinks :
          {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
         const SlaveMonitors monitors(sinks, servers);
-        if (!monitors.Recording())
-            return BenchSupport::cannotMeasure("the slaves' sinks cannot be recorded");
-        if (const char* why = measureCase(programs, bare, monitors, legs, rounds, met))
-            return BenchSupport::cannotMeasure(why);
+        const char* why = monitors.Recording() ? nullptr : "the slaves' sinks cannot be recorded";
+        if (!why)
+            why = measureCase(programs, bare, monitors, legs, rounds, met, unjudged);
+        if (why)
+            return BenchSupport::combinedStatus(BenchSupport::exitStatus(met),
+                                                BenchSupport::cannotMeasure(why));
     }
-    return BenchSupport::exitStatus(met);
+    return BenchSupport::combinedStatus(
+        BenchSupport::exitStatus(met),
+        unjudged ? BenchSupport::cannotMeasure("the starts of a case could not all be judged") : 0);
 }
 
 } // namespace LogGoBench

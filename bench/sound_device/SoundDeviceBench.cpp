@@ -17,7 +17,9 @@
 // - the process idle with the device open.
 // --rounds=<n> sets the rounds (7). --self-check=bare|engine measures only the costs, one side
 // against itself: a check of the bench, whose ratios should be about 1.0.
-// Prints min, median and max; exits 1 when a goal is missed, 2 when it cannot measure.
+// Prints min, median and max; exits 1 when a goal is missed, whatever else could not be
+// measured; 2 when it cannot measure, a case whose starts could not all be judged among them (it
+// says so and goes on to the others).
 #include "AudioTestFiles.h"
 #include "BenchDataRoot.h"
 #include "BenchSupport.h"
@@ -33,6 +35,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -95,9 +98,11 @@ bool heardGoal(const char* what, const std::vector<double>& values) {
     return !values.empty() && spread.Median <= kHeardMedianGoalMs && spread.Max <= kHeardMaxGoalMs;
 }
 
-// The starts of one case; why it could not measure, or nothing. Every start counts at its onset
-// heard (see HeardStarts); notWhole counts those not heard, or not heard whole.
-const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole) {
+// The starts of one case; why a start could not be played, or nothing. Every start counts at its
+// onset heard (see HeardStarts); notWhole counts those not heard, or not heard whole; unjudged
+// says each case whose starts could not all be judged, and the bench goes on to the others.
+const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole,
+                        QStringList& unjudged) {
     std::vector<double> engine;
     HeardStarts heard;
     for (int round = 0; round <= kStartsPerCase; ++round) {
@@ -119,7 +124,11 @@ const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& n
     met = heardGoal("  onset at the monitor", heard.Ms()) && met;
     heard.Print("  ");
     notWhole += heard.NotWhole();
-    return heard.WhyNotJudged(true);
+    if (const char* why = heard.WhyNotJudged(true)) {
+        std::printf("  cannot judge this case: %s\n", why);
+        unjudged << QStringLiteral("%1 (%2 of its starts)").arg(c.Name).arg(heard.CannotMeasure());
+    }
+    return nullptr;
 }
 
 using BenchSupport::ThreadCost;
@@ -311,9 +320,10 @@ bool measureDumps(HeardPlays& plays, bool& met) {
     return true;
 }
 
-// The starts of every case and the dumps, heard at the monitor; why it could not measure, or
-// nothing.
-const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met) {
+// The starts of every case and the dumps, heard at the monitor; why it could not go on, or
+// nothing. unjudged says the cases whose starts could not all be judged.
+const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met,
+                         QStringList& unjudged) {
     int notWhole = 0;
     bool heardMet = true;
     for (const StartCase& c : kCases) {
@@ -323,7 +333,7 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
         HeardPlays plays(players, carts, recorder);
         if (c.Before == HeardPlays::Device::Busy && !plays.KeepBusy())
             return "the other player does not play";
-        if (const char* why = measureCase(plays, c, heardMet, notWhole))
+        if (const char* why = measureCase(plays, c, heardMet, notWhole, unjudged))
             return why;
         players.Player(2)->CloseItem(0.0f);
     }
@@ -332,11 +342,25 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
     met = BenchSupport::goal(heardMet && notWhole == 0, "heard: median <= 10 ms, max <= 20 ms in "
                                                         "every case, every start heard whole") &&
           met;
+    std::printf("cases whose starts could not all be judged: %lld%s%s\n",
+                static_cast<long long>(unjudged.size()), unjudged.isEmpty() ? "" : ": ",
+                qPrintable(unjudged.join(QStringLiteral("; "))));
     MonitorRecorder recorder;
     HeardPlays plays(players, carts, recorder);
     if (!recorder.IsRecording() || !measureDumps(plays, met))
         return "a break could not be dumped";
     return nullptr;
+}
+
+// A miss anywhere is a miss, whatever could not be measured; otherwise a case that could not be
+// judged leaves the run unmeasured.
+int finalStatus(bool met, const QStringList& unjudged, const char* why = nullptr) {
+    const int unmeasured =
+        why               ? BenchSupport::cannotMeasure(why)
+        : unjudged.size() ? BenchSupport::cannotMeasure("the starts of a case could not all be "
+                                                        "judged")
+                          : 0;
+    return BenchSupport::combinedStatus(BenchSupport::exitStatus(met), unmeasured);
 }
 
 } // namespace
@@ -373,9 +397,10 @@ int main(int argc, char** argv) {
                 cSinkOutput::kTargetLatencyUs / 1000, cSinkOutput::kRequestUs / 1000);
 
     bool all = true;
+    QStringList unjudged;
     if (selfCheck.isEmpty()) {
-        if (const char* why = measureHeard(players, carts, all))
-            return BenchSupport::cannotMeasure(why);
+        if (const char* why = measureHeard(players, carts, all, unjudged))
+            return finalStatus(all, unjudged, why);
     }
 
     const HDItemPtr long10s = carts.Store().GetItem("0010");
@@ -386,7 +411,7 @@ int main(int argc, char** argv) {
                                 ? CostSides{"engine", "engine again", engine, engine}
                                 : CostSides{"bare client", "bare client again", bare, bare};
     if (!compareCosts(sides, rounds, all))
-        return BenchSupport::cannotMeasure("a long play did not end");
+        return finalStatus(all, unjudged, "a long play did not end");
     if (!selfCheck.isEmpty())
         return BenchSupport::exitStatus(all);
 
@@ -394,11 +419,11 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kIdleRuns; ++run) {
         const auto percent = idlePercent();
         if (!percent)
-            return BenchSupport::cannotMeasure("the sink did not suspend");
+            return finalStatus(all, unjudged, "the sink did not suspend");
         idle.push_back(*percent);
     }
     const auto idleSpread = printSpread("idle with the device open", idle, "% of a core");
     players.Close();
     all = BenchSupport::goal(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
-    return BenchSupport::exitStatus(all);
+    return finalStatus(all, unjudged);
 }

@@ -82,9 +82,18 @@ void HeardSound::HoldToRendered(const std::vector<Span>& rendered, qint64 fromNs
         onsetNs = beginningLost ? MonitorEndNs - (renderedEndNs - RenderedOnsetNs) : MonitorOnsetNs;
         DatedBy = beginningLost ? Dated::FromEnd : Dated::ByOnset;
     }
-    // The record's date before the command is no date: when it began cannot be told.
+    // Heard whole from its onset as rendered: the two datings of the record are measured
+    // against the onset heard.
+    if (DatedBy == Dated::ByOnset && heardWhole && SinkRendered == Rendered::Whole &&
+        heardAsRendered(MonitorEndNs, renderedEndNs)) {
+        EndDatedEarlyNs = MonitorOnsetNs - (MonitorEndNs - (renderedEndNs - RenderedOnsetNs));
+        SinkDatedEarlyNs = MonitorOnsetNs - (RenderedOnsetNs + kRenderingNs);
+    }
+    // A date before the command by no more than the dating strays is a start at once; one
+    // earlier is no date: when it began cannot be told.
     WholeUnknown = false;
-    OnsetUnknown = onsetNs < fromNs;
+    DatedEarlyNs = std::max<qint64>(0, fromNs - onsetNs);
+    OnsetUnknown = DatedEarlyNs > kDatingAccuracyNs;
     OnsetNs = std::max(onsetNs, fromNs);
     EndNs = OnsetNs + RenderedNs + RenderedGapsNs;
     UnheardNs = DatedBy == Dated::FromEnd ? MonitorOnsetNs - OnsetNs : 0;

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // A sound of a known length as the recorder at the sink's monitor heard it: timed from its onset,
@@ -67,6 +68,12 @@ struct HeardSound {
     static constexpr qint64 kRenderingNs = MonitorRecorder::kBlockNs;
     // The tone's first and last frames below the noise floor.
     static constexpr qint64 kRenderedToleranceNs = 1'000'000;
+    // How far before its onset a date the sink's record gives (its end heard less what the sink
+    // rendered, or its first frame rendered) may fall: the monitor dates what it hears to a block,
+    // and the tone's first and last frames fall below the noise floor. Where the monitor heard a
+    // start whole from its onset, both are measured against that onset (EndDatedEarlyNs,
+    // SinkDatedEarlyNs); a bench takes the larger of this and what it measured.
+    static constexpr qint64 kDatingAccuracyNs = MonitorRecorder::kBlockNs + kRenderedToleranceNs;
 
     qint64 OnsetNs = 0; // 0: no sound began
     qint64 EndNs = 0;
@@ -76,9 +83,17 @@ struct HeardSound {
     // holds it. It is then dated as if whole, which it may not have been: neither whole nor a
     // miss, and its date no figure.
     bool WholeUnknown = false;
-    // Nothing can tell when it began: the date its record gives falls before its command (the
-    // monitor heard none of it). OnsetNs then holds the command.
+    // Nothing can tell when it began: the date its record gives falls before its command by more
+    // than the dating's accuracy. OnsetNs then holds the command.
     bool OnsetUnknown = false;
+    // How far before its command its record dates it; within the dating's accuracy it began at
+    // once, and OnsetNs holds the command.
+    qint64 DatedEarlyNs = 0;
+    // Where the monitor heard it whole from its onset, as the sink rendered it: how far before that
+    // onset its end heard less what the sink rendered, and the sink's first frame a rendering late,
+    // put it (negative: after). The dating's own accuracy, measured on this start.
+    std::optional<qint64> EndDatedEarlyNs;
+    std::optional<qint64> SinkDatedEarlyNs;
     Dated DatedBy = Dated::ByOnset;
     // The monitor heard the sink, sound or silence, at the command: it was awake, not resuming.
     bool SinkAwake = false;

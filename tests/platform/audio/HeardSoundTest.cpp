@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -197,9 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
         RenderedCase{"NothingHeardFromASuspendedSinkRenderedWhole", Spans{}, kSuspended,
                      ms({{1003, 1153}}), Rendered::Whole, true, kBySink, 1005, true},
         // The record dates a frame up to a rendering early; one a rendering later still falls
-        // before the command: when it began cannot be told, and it is not counted at 0 ms.
+        // before the command, by less than the dating strays: it began at once. One dated
+        // earlier than that cannot be told when it began, and is not counted at 0 ms.
         RenderedCase{"NothingHeardRenderedJustBeforeTheCommand", Spans{}, ms({{900, 1250}}),
-                     ms({{997, 1147}}), Rendered::Whole, true, kBySink, 1000, true, false},
+                     ms({{997, 1147}}), Rendered::Whole, true, kBySink, 1000, true},
+        RenderedCase{"NothingHeardRenderedWellBeforeTheCommand", Spans{}, ms({{900, 1250}}),
+                     ms({{994, 1144}}), Rendered::Whole, true, kBySink, 1000, true, false},
         RenderedCase{"NothingHeardRenderedARenderingBeforeTheCommand", Spans{}, ms({{900, 1250}}),
                      ms({{998, 1148}}), Rendered::Whole, true, kBySink, 1000, true},
         RenderedCase{"NothingHeardRenderedShort", Spans{}, ms({{900, 1250}}), ms({{1003, 1100}}),
@@ -345,6 +349,156 @@ INSTANTIATE_TEST_SUITE_P(
                     JudgedCase{"HeardByNoMonitorRenderedNothing", Spans{}, kNothingHeard, Spans{},
                                true, Judged::NotWhole}),
     [](const testing::TestParamInfo<JudgedCase>& info) { return std::string(info.param.Name); });
+
+constexpr qint64 kUs = 1'000;
+
+Spans us(std::initializer_list<std::pair<qint64, qint64>> spans) {
+    Spans result;
+    for (const auto& [start, end] : spans)
+        result.push_back({start * kUs, end * kUs});
+    return result;
+}
+
+// The dating's own accuracy, measured on a start the monitor heard whole from its onset: how far
+// before that onset its end heard less what the sink rendered, and the sink's first frame a
+// rendering late, put it. The monitor dates to a block, the tone's last frames below the noise
+// floor end it early.
+struct AccuracyCase {
+    const char* Name;
+    Spans Sounds; // in µs, as all of this case
+    Spans Silences;
+    Spans Rendered;
+    std::optional<qint64> EndDatedEarlyUs; // none: not measured on this start
+    std::optional<qint64> SinkDatedEarlyUs;
+};
+
+void PrintTo(const AccuracyCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class DatingAccuracy : public testing::TestWithParam<AccuracyCase> {};
+
+TEST_P(DatingAccuracy, IsMeasuredOnEveryStartHeardWholeFromItsOnset) {
+    const AccuracyCase& c = GetParam();
+    HeardSound heard = HeardSound::Of(c.Sounds, c.Silences, kPlayNs, kLengthNs);
+    heard.LengthNs = kLengthNs;
+    heard.HoldToRendered(c.Rendered, kPlayNs, kLengthNs);
+    const auto inUs = [](std::optional<qint64> ns) {
+        return ns ? std::optional<qint64>(*ns / kUs) : std::nullopt;
+    };
+    EXPECT_EQ(inUs(heard.EndDatedEarlyNs), c.EndDatedEarlyUs);
+    EXPECT_EQ(inUs(heard.SinkDatedEarlyNs), c.SinkDatedEarlyUs);
+
+    HeardStarts starts;
+    starts.Add(heard, kPlayNs, QString::fromLatin1(c.Name));
+    const qint64 mostUs = std::max(c.EndDatedEarlyUs.value_or(0), c.SinkDatedEarlyUs.value_or(0));
+    EXPECT_EQ(starts.DatingAccuracyNs(), std::max(HeardSound::kDatingAccuracyNs, mostUs * kUs));
+}
+
+const Spans kWholeSilences = us({{900'000, 1'002'000}, {1'160'000, 1'250'000}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatingAccuracy,
+    testing::Values(
+        AccuracyCase{"HeardAsRendered", us({{1'002'000, 1'152'000}}), kWholeSilences,
+                     us({{1'000'000, 1'150'000}}), 0, 0},
+        AccuracyCase{"ItsEndHeardABlockLate", us({{1'002'000, 1'154'000}}), kWholeSilences,
+                     us({{1'000'000, 1'150'000}}), -2'000, 0},
+        // Its last frames fell below the noise floor, and the monitor's block ended early.
+        AccuracyCase{"ItsEndHeardEarly", us({{1'002'000, 1'149'000}}), kWholeSilences,
+                     us({{1'000'000, 1'150'000}}), 3'000, 0},
+        AccuracyCase{"RenderedWrittenEarly", us({{1'002'000, 1'152'000}}), kWholeSilences,
+                     us({{998'500, 1'148'500}}), 0, 1'500},
+        AccuracyCase{"RenderedJustBeforeItPlayed", us({{1'002'000, 1'152'000}}), kWholeSilences,
+                     us({{1'001'700, 1'151'700}}), 0, -1'700},
+        // Nothing to measure it against: the monitor did not hear it whole, or the sink did not
+        // render it whole.
+        AccuracyCase{"HeardShort", us({{1'008'000, 1'152'000}}),
+                     us({{900'000, 1'001'000}, {1'152'000, 1'250'000}}),
+                     us({{1'001'000, 1'151'000}}), std::nullopt, std::nullopt},
+        AccuracyCase{"RenderedShort", us({{1'002'000, 1'152'000}}), kWholeSilences,
+                     us({{1'002'000, 1'140'000}}), std::nullopt, std::nullopt},
+        AccuracyCase{"NothingHeard", Spans{}, us({{900'000, 1'250'000}}),
+                     us({{1'003'000, 1'153'000}}), std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<AccuracyCase>& info) { return std::string(info.param.Name); });
+
+// A start its record dates before its command began at once where the dating strays that far:
+// counted at 0 ms; dated earlier, it cannot be measured, and the bench says so and goes on. The
+// accuracy is the larger of what the dating is taken to hold and what the case's starts heard
+// whole measured.
+struct EarlyCase {
+    const char* Name;
+    qint64 DatedEarlyUs;    // by the sink's first frame, a rendering late; nothing heard
+    qint64 MeasuredEarlyUs; // another start of the case, heard whole, that the sink's first frame
+                            // dated this far before its onset; 0: none
+    bool AtOnce;
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class StartJustBeforeItsCommand : public testing::TestWithParam<EarlyCase> {};
+
+TEST_P(StartJustBeforeItsCommand, BeganAtOnceWithinTheDatingsAccuracy) {
+    const EarlyCase& c = GetParam();
+    const qint64 renderedUs = 1'000'000 - c.DatedEarlyUs - HeardSound::kRenderingNs / kUs;
+    HeardSound early = HeardSound::Of(Spans{}, us({{900'000, 1'250'000}}), kPlayNs, kLengthNs);
+    early.LengthNs = kLengthNs;
+    early.HoldToRendered(us({{renderedUs, renderedUs + 150'000}}), kPlayNs, kLengthNs);
+    EXPECT_EQ(early.DatedEarlyNs, c.DatedEarlyUs * kUs);
+
+    HeardStarts starts;
+    const std::optional<double> figure = starts.Add(early, kPlayNs, QStringLiteral("early"));
+    if (c.MeasuredEarlyUs != 0) {
+        // Rendered from the command on, heard whole from later than a rendering after it.
+        const qint64 onsetUs = 1'002'000 + c.MeasuredEarlyUs;
+        const qint64 endUs = onsetUs + 150'000;
+        HeardSound whole =
+            HeardSound::Of(us({{onsetUs, endUs}}), us({{900'000, onsetUs}, {endUs, 1'250'000}}),
+                           kPlayNs, kLengthNs);
+        whole.LengthNs = kLengthNs;
+        whole.HoldToRendered(us({{1'000'000, 1'150'000}}), kPlayNs, kLengthNs);
+        starts.Add(whole, kPlayNs, QStringLiteral("whole"));
+    }
+    EXPECT_EQ(starts.CannotMeasure(), c.AtOnce ? 0 : 1);
+    const std::vector<double> figures = starts.Ms();
+    EXPECT_EQ(std::count(figures.begin(), figures.end(), 0.0), c.AtOnce ? 1 : 0);
+    EXPECT_EQ(starts.NotWhole(), 0);
+    // Dated early by no more than the dating's accuracy before measuring: at once straight away.
+    EXPECT_EQ(figure.has_value(), c.DatedEarlyUs * kUs <= HeardSound::kDatingAccuracyNs);
+    if (!c.AtOnce) {
+        EXPECT_TRUE(starts.CannotMeasureSaid().front().contains(QStringLiteral("cannot be told")));
+        EXPECT_EQ(starts.WhyNotJudged(true), HeardStarts::kCannotMeasure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartJustBeforeItsCommand,
+    testing::Values(EarlyCase{"ByAFifthOfAMillisecond", 200, 0, true},
+                    EarlyCase{"ByJustUnderTheAccuracy", 2'900, 0, true},
+                    EarlyCase{"ByTheAccuracy", 3'000, 0, true},
+                    EarlyCase{"ByJustOverTheAccuracy", 3'100, 0, false},
+                    EarlyCase{"ByEightMilliseconds", 8'000, 0, false},
+                    EarlyCase{"WithinTheAccuracyMeasured", 3'500, 4'000, true},
+                    EarlyCase{"BeyondTheAccuracyMeasured", 4'500, 4'000, false},
+                    EarlyCase{"WithinTheAccuracyAStrayLessThanItLeaves", 2'000, 1'000, true}),
+    [](const testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.Name); });
+
+// From a suspended sink the monitor heard its end alone; its end less what the sink rendered
+// falls 1 ms before the command: it began at once.
+TEST(StartJustBeforeItsCommand, DatedFromItsEndBeganAtOnce) {
+    HeardSound heard = HeardSound::Of(ms({{1008, 1149}}), kSuspended, kPlayNs, kLengthNs);
+    heard.LengthNs = kLengthNs;
+    heard.HoldToRendered(ms({{1001, 1151}}), kPlayNs, kLengthNs);
+    EXPECT_EQ(heard.DatedBy, kFromEnd);
+    EXPECT_EQ(heard.DatedEarlyNs, 1 * kMs);
+    EXPECT_TRUE(heard.Measured());
+    HeardStarts starts;
+    EXPECT_EQ(starts.Add(heard, kPlayNs, QStringLiteral("round 1")), 0.0);
+    EXPECT_EQ(starts.CannotMeasure(), 0);
+    EXPECT_EQ(starts.NotWhole(), 0);
+}
 
 // Where a start rendered with a hole lost its sound shows in what is kept and said of the sink's
 // record: every sound from its onset on, an earlier one left out, and the silence within it.

@@ -1,6 +1,7 @@
 #include "HeardStarts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -80,6 +81,21 @@ std::optional<double> HeardStarts::Add(const HeardSound& heard, qint64 commandNs
         ++m_rendered;
     if (heard.SinkRendered == HeardSound::Rendered::NotRead)
         ++m_recordLate;
+    if (heard.EndDatedEarlyNs)
+        m_endDatedEarlyMs.push_back(ms(*heard.EndDatedEarlyNs));
+    if (heard.SinkDatedEarlyNs)
+        m_sinkDatedEarlyMs.push_back(ms(*heard.SinkDatedEarlyNs));
+    // Whether it began at once waits for the accuracy that all the starts measure.
+    if (heard.OnsetUnknown && !heard.WholeUnknown) {
+        m_datedEarly.push_back({heard, commandNs, label, engineNs});
+        return std::nullopt;
+    }
+    return judge(heard, commandNs, label, engineNs, HeardSound::kDatingAccuracyNs, m_tally);
+}
+
+std::optional<double> HeardStarts::judge(const HeardSound& heard, qint64 commandNs,
+                                         const QString& label, qint64 engineNs, qint64 accuracyNs,
+                                         Tally& tally) {
     const QString sink = rendered(heard, commandNs);
     const QString evidence = record(heard, commandNs, engineNs);
     const QString lost = (sink.isEmpty() ? QString()
@@ -98,12 +114,14 @@ std::optional<double> HeardStarts::Add(const HeardSound& heard, qint64 commandNs
                                 held ? heard.MonitorEndNs : heard.EndNs, commandNs)
             : QStringLiteral("nothing heard at the monitor");
     if (!heard.Measured()) {
-        m_cannotMeasure
+        tally.CannotMeasure
             << label + QStringLiteral(": ") + monitor +
                    (heard.OnsetUnknown
-                        ? QStringLiteral("; the sink's record puts its first frame %1 ms before "
-                                         "its command: when it began cannot be told")
-                              .arg(ms(commandNs - heard.RenderedOnsetNs), 0, 'f', 2)
+                        ? QStringLiteral("; the sink's record dates it %1 ms before its command, "
+                                         "more than the dating strays (%2 ms): when it began "
+                                         "cannot be told")
+                              .arg(ms(heard.DatedEarlyNs), 0, 'f', 2)
+                              .arg(ms(accuracyNs), 0, 'f', 2)
                         : QStringLiteral("; the sink resumed for it, and nothing but the monitor, "
                                          "deaf to the sink's first rendering, heard it: whether "
                                          "its first %1 ms played cannot be told")
@@ -111,33 +129,58 @@ std::optional<double> HeardStarts::Add(const HeardSound& heard, qint64 commandNs
         return std::nullopt;
     }
     const bool inTime = heard.OnsetNs != 0 && heard.OnsetNs - commandNs <= kHeardWithinNs;
-    m_ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
-                          : std::numeric_limits<double>::infinity());
+    tally.Ms.push_back(inTime ? ms(heard.OnsetNs - commandNs)
+                              : std::numeric_limits<double>::infinity());
     if (!inTime) {
-        m_notWhole << label +
-                          QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
-                          lost;
-        return m_ms.back();
+        tally.NotWhole
+            << label + QStringLiteral(": nothing heard within %1 ms").arg(ms(kHeardWithinNs)) +
+                   lost;
+        return tally.Ms.back();
     }
-    ++m_heard;
+    ++tally.Heard;
+    if (heard.DatedEarlyNs > 0) {
+        ++tally.DatedEarly;
+        tally.MostDatedEarlyNs = std::max(tally.MostDatedEarlyNs, heard.DatedEarlyNs);
+    }
     if (heard.DatedBy == HeardSound::Dated::BySink)
-        ++m_datedBySink;
+        ++tally.DatedBySink;
     if (heard.DatedBy == HeardSound::Dated::FromEnd) {
-        ++m_datedFromEnd;
-        m_mostUnheardNs = std::max(m_mostUnheardNs, heard.UnheardNs);
+        ++tally.DatedFromEnd;
+        tally.MostUnheardNs = std::max(tally.MostUnheardNs, heard.UnheardNs);
     }
     if (heard.LostByTheMonitor)
-        m_lostByTheMonitor << label + QStringLiteral(": ") + monitor + QStringLiteral("; ") + sink +
-                                  QStringLiteral(": counted from %1 ms after its command")
-                                      .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
+        tally.LostByTheMonitor << label + QStringLiteral(": ") + monitor + QStringLiteral("; ") +
+                                      sink +
+                                      QStringLiteral(": counted from %1 ms after its command")
+                                          .arg(ms(heard.OnsetNs - commandNs), 0, 'f', 2);
     if (heard.SinkRendered == HeardSound::Rendered::WithinARendering) {
-        ++m_withinARendering;
-        m_mostRenderedShortNs = std::max(m_mostRenderedShortNs, heard.RenderedShortNs);
-        m_mostRenderedGapsNs = std::max(m_mostRenderedGapsNs, heard.RenderedGapsNs);
+        ++tally.WithinARendering;
+        tally.MostRenderedShortNs = std::max(tally.MostRenderedShortNs, heard.RenderedShortNs);
+        tally.MostRenderedGapsNs = std::max(tally.MostRenderedGapsNs, heard.RenderedGapsNs);
     }
     if (!heard.Whole)
-        m_notWhole << label + QStringLiteral(": ") + monitor + lost;
-    return m_ms.back();
+        tally.NotWhole << label + QStringLiteral(": ") + monitor + lost;
+    return tally.Ms.back();
+}
+
+qint64 HeardStarts::DatingAccuracyNs() const {
+    double mostMs = 0.0;
+    for (const double earlyMs : m_endDatedEarlyMs)
+        mostMs = std::max(mostMs, earlyMs);
+    for (const double earlyMs : m_sinkDatedEarlyMs)
+        mostMs = std::max(mostMs, earlyMs);
+    return std::max(HeardSound::kDatingAccuracyNs, qint64(std::ceil(mostMs * 1e6)));
+}
+
+HeardStarts::Tally HeardStarts::settled() const {
+    Tally tally = m_tally;
+    const qint64 accuracyNs = DatingAccuracyNs();
+    for (const DatedEarly& early : m_datedEarly) {
+        HeardSound heard = early.Heard;
+        heard.OnsetUnknown = heard.DatedEarlyNs > accuracyNs;
+        judge(heard, early.CommandNs, early.Label, early.EngineNs, accuracyNs, tally);
+    }
+    return tally;
 }
 
 const char* HeardStarts::WhyNotJudged(bool toPipeSinks) const {
@@ -147,32 +190,54 @@ const char* HeardStarts::WhyNotJudged(bool toPipeSinks) const {
 }
 
 void HeardStarts::Print(const char* indent) const {
+    const Tally tally = settled();
     std::printf("%sheard within %.0f ms: %d of %d, whole %d; dated by their first frame heard %d, "
                 "from their end less their length %d (the sink resumed for them, its first "
                 "rendering unheard: at most %.1f ms of a start), where the sink rendered them, a "
                 "rendering late, the monitor having heard none of them %d\n",
-                indent, ms(kHeardWithinNs), m_heard, Count(),
-                Count() - NotWhole() - CannotMeasure(), m_heard - m_datedFromEnd - m_datedBySink,
-                m_datedFromEnd, ms(m_mostUnheardNs), m_datedBySink);
+                indent, ms(kHeardWithinNs), tally.Heard, Count(),
+                Count() - int(tally.NotWhole.size()) - int(tally.CannotMeasure.size()),
+                tally.Heard - tally.DatedFromEnd - tally.DatedBySink, tally.DatedFromEnd,
+                ms(tally.MostUnheardNs), tally.DatedBySink);
+    const auto spread = [](const std::vector<double>& values) {
+        if (values.empty())
+            return QStringLiteral("none");
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return QStringLiteral("%1 starts, min %2 ms, median %3 ms, max %4 ms")
+            .arg(sorted.size())
+            .arg(sorted.front(), 0, 'f', 2)
+            .arg(sorted[sorted.size() / 2], 0, 'f', 2)
+            .arg(sorted.back(), 0, 'f', 2);
+    };
+    std::printf("%sthe dating's accuracy, how far before the onset heard of a start heard whole "
+                "its record put it: from its end less what the sink rendered %s; from the sink's "
+                "first frame, a rendering late, %s; taken as %.2f ms\n",
+                indent, qPrintable(spread(m_endDatedEarlyMs)),
+                qPrintable(spread(m_sinkDatedEarlyMs)), ms(DatingAccuracyNs()));
+    if (tally.DatedEarly > 0)
+        std::printf("%sdated before their command within the dating's accuracy, counted at once: "
+                    "%d, at most %.2f ms before it\n",
+                    indent, tally.DatedEarly, ms(tally.MostDatedEarlyNs));
     if (m_rendered > 0)
         std::printf("%sheld to the sink's own record of what it rendered: %d; heard short or not "
                     "at all at the monitor alone, rendered whole and counted so: %d\n",
-                    indent, m_rendered, int(m_lostByTheMonitor.size()));
+                    indent, m_rendered, int(tally.LostByTheMonitor.size()));
     if (NotHeldToRecord() > 0)
         std::printf("%snot held to the sink's own record: %d, of them %d because it was not read "
                     "up to them in time\n",
                     indent, NotHeldToRecord(), m_recordLate);
-    for (const QString& said : m_lostByTheMonitor)
+    for (const QString& said : tally.LostByTheMonitor)
         std::printf("%slost by the monitor alone: %s\n", indent, qPrintable(said));
-    if (m_withinARendering > 0)
+    if (tally.WithinARendering > 0)
         std::printf("%srendered short or broken by no more than a rendering, counted whole: %d, "
                     "short by at most %.2f ms, at most %.2f ms silent within (of a start mixed "
                     "into a running stream, what the sink, which cannot rewind, had rendered "
                     "before the change got there)\n",
-                    indent, m_withinARendering, ms(m_mostRenderedShortNs),
-                    ms(m_mostRenderedGapsNs));
-    for (const QString& said : m_notWhole)
+                    indent, tally.WithinARendering, ms(tally.MostRenderedShortNs),
+                    ms(tally.MostRenderedGapsNs));
+    for (const QString& said : tally.NotWhole)
         std::printf("%snot heard whole: %s\n", indent, qPrintable(said));
-    for (const QString& said : m_cannotMeasure)
+    for (const QString& said : tally.CannotMeasure)
         std::printf("%scannot measure: %s\n", indent, qPrintable(said));
 }
