@@ -1,7 +1,9 @@
 /* The bare reference of the LOG GO bench's master: the least a master does with a line, passing
  * what one connection sends on at once to every other. Listens on the address given, on a port
- * of the system's choice, and prints "port <n>" once it listens.
- * Usage: bare_loggo_master <IPv4 address> */
+ * of the system's choice, and prints "port <n>" once it listens. It asks for the level the
+ * program's main thread asks for. Usage: bare_loggo_master <IPv4 address> */
+#include "bare_priority.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s <IPv4 address>\n", argv[0]);
         return 1;
     }
+    bare_raise_priority("bare master");
     struct sockaddr_in at;
     memset(&at, 0, sizeof at);
     at.sin_family = AF_INET;

@@ -3,8 +3,10 @@
  * in PULSE_SERVER, the sink named in PULSE_SINK) by a stream opened corked with the engine's
  * latency and request size, it holds the sound decoded; at "LOG GO" it writes the sound and uncorks
  * the stream at once, and at "LOG DUMP" it corks and empties the stream again. It prints "ready"
- * whenever it can start. Usage: bare_loggo_slave <master address> <port> <wav file> <latency us>
- * <request us> */
+ * whenever it can start. Its threads ask for the level the program's ask for. Usage:
+ * bare_loggo_slave <master address> <port> <wav file> <latency us> <request us> */
+#include "bare_priority.h"
+
 #include <pulse/pulseaudio.h>
 #include <sndfile.h>
 
@@ -46,6 +48,12 @@ static void signalled(void) {
 static void contextChanged(pa_context* context, void* unused) {
     (void)context;
     (void)unused;
+    /* The server's thread asks for its level as the program's does, as it first runs. */
+    static int raised;
+    if (!raised) {
+        raised = 1;
+        bare_raise_priority("bare slave, sound server thread");
+    }
     signalled();
 }
 
@@ -155,6 +163,8 @@ int main(int argc, char** argv) {
     }
     if (!loadSound(argv[3]))
         return 1;
+    /* It reads the LOG GO, as the program's main thread does. */
+    bare_raise_priority("bare slave, main thread");
     loop = pa_threaded_mainloop_new();
     pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(loop), "bare slave");
     pa_context_set_state_callback(context, contextChanged, NULL);
