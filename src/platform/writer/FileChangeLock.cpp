@@ -127,13 +127,11 @@ Taken takeLock(const QString& guarded, const QString& lockFile) {
         }
         if (!made || !file)
             return {fd, 0, QString()};
-        const mode_t mode = file->st_mode & kNewLockMode;
-        if (FileOwner::keep(fd, *file, mode, FileOwner::kRead) != 0) {
+        if (FileOwner::takeOver(fd, *file, kNewLockMode, FileOwner::kRead) != 0) {
             ::unlink(name.constData());
             ::close(fd);
             return {-1, EPERM, FileOwner::refusal(QStringLiteral("it"), *file)};
         }
-        ::fchmod(fd, mode);
         return {fd, 0, QString()};
     }
     return {-1, EAGAIN, QString()};

@@ -7,6 +7,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileOwner {
@@ -70,6 +71,12 @@ std::optional<struct stat> standingAt(const QByteArray& name) {
     return file;
 }
 
+std::optional<mode_t> keptMode(const struct stat& standsFor) {
+    if (!S_ISREG(standsFor.st_mode))
+        return std::nullopt;
+    return standsFor.st_mode & 07777;
+}
+
 int keep(int fd, const struct stat& standsFor, mode_t mode, mode_t ownerNeeds) {
     struct stat made {};
     if (::fstat(fd, &made) != 0)
@@ -83,6 +90,18 @@ int keep(int fd, const struct stat& standsFor, mode_t mode, mode_t ownerNeeds) {
     if (::fstat(fd, &made) != 0)
         return errno;
     return ownerKeepsAccess(standsFor, made, mode, ownerNeeds) ? 0 : EPERM;
+}
+
+int takeOver(int fd, const struct stat& standsFor, mode_t mask, mode_t ownerNeeds) {
+    const std::optional<mode_t> kept = keptMode(standsFor);
+    struct stat made {};
+    if (!kept && ::fstat(fd, &made) != 0)
+        return errno;
+    const mode_t mode = kept ? *kept & mask : made.st_mode & 07777;
+    if (const int error = keep(fd, standsFor, mode, ownersAccess(mode) & ownerNeeds); error != 0)
+        return error;
+    // The mode last: a change of owner may clear some of its bits.
+    return kept && ::fchmod(fd, mode) != 0 ? errno : 0;
 }
 
 QString refusal(const QString& what, const struct stat& standsFor) {

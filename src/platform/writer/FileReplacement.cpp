@@ -74,34 +74,29 @@ int FileReplacement::openBeside(const QString& linkOrPath, int flags) {
         m_pending[*earlier].written.clear();
     }
     const std::optional<struct stat> existing = FileOwner::standingAt(FileWrite::systemName(path));
-    const bool exists = existing.has_value();
-    const mode_t mode = exists ? existing->st_mode & 07777 : kNewFileMode;
+    const std::optional<mode_t> kept = existing ? FileOwner::keptMode(*existing) : std::nullopt;
     QString written;
     int error = 0;
     WriterFiles::Held made = WriterFiles::create(
-        [&path] { return WriterFiles::besideName(path, WriterFiles::Kind::New); }, flags, mode,
-        written, error);
+        [&path] { return WriterFiles::besideName(path, WriterFiles::Kind::New); }, flags,
+        kept.value_or(kNewFileMode), written, error);
     if (!made.isHeld()) {
         fail(QStringLiteral("Cannot write beside '%1': %2").arg(path, FileWrite::errorText(error)));
         return -1;
     }
     // The copy given out is closed by its writer; the one kept holds the lock.
     const int fd = ::fcntl(made.fd(), F_DUPFD_CLOEXEC, 0);
-    // An existing file's owner and mode are kept exactly, whatever the umask: the mode last, as
-    // a change of owner may clear some of its bits.
     error = fd < 0 ? errno : 0;
-    const int owner = error == 0 && exists
-                          ? FileOwner::keep(fd, *existing, mode, FileOwner::ownersAccess(mode))
-                          : 0;
-    if (error == 0 && owner == 0 && exists && ::fchmod(fd, mode) != 0)
-        error = errno;
-    if (error != 0 || owner != 0) {
+    if (error == 0 && existing)
+        error = FileOwner::takeOver(fd, *existing, 07777, FileOwner::kRead | FileOwner::kWrite);
+    if (error != 0) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(FileWrite::systemName(written).constData());
         fail(QStringLiteral("Cannot write '%1': %2")
-                 .arg(path, owner != 0 ? FileOwner::refusal(QStringLiteral("it"), *existing)
-                                       : FileWrite::errorText(error)));
+                 .arg(path, error == EPERM && existing
+                                ? FileOwner::refusal(QStringLiteral("it"), *existing)
+                                : FileWrite::errorText(error)));
         return -1;
     }
     m_pending.push_back({path, written, std::move(made), std::nullopt});

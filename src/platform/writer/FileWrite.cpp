@@ -71,11 +71,8 @@ int copyInto(const QString& from, int fd) {
     }
     ::close(source);
     // An existing file's owner and mode are kept exactly, whatever the umask.
-    const mode_t mode = status.st_mode & 07777;
     if (error == 0)
-        error = FileOwner::keep(fd, status, mode, FileOwner::ownersAccess(mode));
-    if (error == 0 && ::fchmod(fd, mode) != 0)
-        error = errno;
+        error = FileOwner::takeOver(fd, status, 07777, FileOwner::kRead | FileOwner::kWrite);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
         error = errno;
     return error;

@@ -348,4 +348,81 @@ TEST(FileOwner, ALinkAtTheNameGivesWayToAFileOfTheLinksOwner) {
     }
 }
 
+// How a save reaches a name that is a link to something that is no plain file.
+struct NoPlainFile {
+    const char* name;
+    std::function<QString()> make; // what the link leads to, made where it is not there
+    bool isDevice;
+};
+
+struct NameSave {
+    const char* name;
+    std::function<bool(const QString& name)> save;
+};
+
+// A link at a name to a device or to a folder open to everyone: a save of the name, by itself,
+// under its lock or with another file, makes a plain file of the program's default access there,
+// never one that everyone may write, and leaves what the link led to as it was.
+TEST(FileOwner, ALinkToSomethingOtherThanAPlainFileGivesWayToAFileOfTheDefaultAccess) {
+    const mode_t umaskBefore = ::umask(022);
+    const NoPlainFile targets[] = {
+        {"a device", [] { return QStringLiteral("/dev/null"); }, true},
+        {"a folder open to everyone",
+         [] {
+             const QString shared = TestEnvironment::dataRoot() + "/shared";
+             QDir().mkpath(shared);
+             ::chmod(QFile::encodeName(shared).constData(), 0777);
+             return shared;
+         },
+         false},
+    };
+    const NameSave ways[] = {
+        {"replaced",
+         [](const QString& name) {
+             return FileReplacement::write(name, "[General]\r\nNew=1\r\n");
+         }},
+        {"changed under its lock",
+         [](const QString& name) {
+             return PrivateProfile::writeString("General", "New", "1", name);
+         }},
+        {"replaced with another file",
+         [](const QString& name) {
+             FileReplacement both;
+             return both.add(name, "[General]\r\nNew=1\r\n") &&
+                    both.add(name + ".other", "other") && both.commit();
+         }},
+    };
+    int round = 0;
+    for (const NoPlainFile& target : targets) {
+        for (const NameSave& way : ways) {
+            SCOPED_TRACE(std::string(target.name) + ", " + way.name);
+            const QString leadsTo = target.make();
+            const QString folder =
+                TestEnvironment::dataRoot() + "/names" + QString::number(++round);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString name = folder + "/Settings.ini";
+            ASSERT_TRUE(QFile::link(leadsTo, name));
+
+            const ReportedLines reported;
+            const bool saved = way.save(name);
+            const struct stat atName = statusOf(name);
+            if (target.isDevice || saved) {
+                EXPECT_TRUE(saved) << reported.text().toStdString();
+                EXPECT_TRUE(S_ISREG(atName.st_mode));
+                EXPECT_EQ(atName.st_mode & 07777, 0644u);
+                EXPECT_TRUE(TestFiles::read(name).contains("New=1"));
+            }
+            for (const QFileInfo& made :
+                 QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                EXPECT_EQ(statusOf(made.filePath()).st_mode & S_IWOTH, 0u)
+                    << made.filePath().toStdString();
+            }
+            struct stat led {};
+            ASSERT_EQ(::stat(QFile::encodeName(leadsTo).constData(), &led), 0);
+            EXPECT_EQ(target.isDevice ? S_ISCHR(led.st_mode) : S_ISDIR(led.st_mode), true);
+        }
+    }
+    ::umask(umaskBefore);
+}
+
 } // namespace
