@@ -7,7 +7,8 @@
 // every cart selected while another program adds carts among them, and then put on the pad by
 // the program's own windows (To Pad); the browser opened while the store's first read goes on;
 // the longest the main thread was held at a time meanwhile, in its own CPU time between the
-// ticks of a 1 ms timer (which the machine's load does not stretch); and the resident memory
+// ticks of a 1 ms timer (which the machine's load does not stretch) and by the wall clock between
+// the same ticks (as a person feels it, waits included); and the resident memory
 // the store and the browser added. Beside it, the network program itself on the demo profile,
 // exec to its main window shown, with the demo's 30 carts and with the catalogue's carts added,
 // taking turns; and, for information, exec to the break due at the start cued, which waits for
@@ -18,11 +19,11 @@
 // Fails at any size when a Find keystroke or an activation after a change takes more than 50 ms
 // (median of all), when another program's change takes longer than the browser's look for it
 // (500 ms) and 50 ms to be shown by itself (any), when To Pad of every cart takes more than a
-// second to hand on its last (median), when the thread is held for more than 50 ms at a time
-// (any run) or when the program's start takes more than twice that with the demo's carts
-// (medians); at 100,000 carts when the store and the browser add more than 64 MB resident (median
-// of the runs); and at the largest size when the time per cart of the first read and opening is
-// more than 1.25 times that at 10,000 (medians).
+// second to hand on its last (median), when the thread is held for more than 50 ms at a time,
+// in its CPU time or by the wall clock (any run), or when the program's start takes more than twice
+// that with the demo's carts (medians); at 100,000 carts when the store and the browser add more
+// than 64 MB resident (median of the runs); and at the largest size when the time per cart of the
+// first read and opening is more than 1.25 times that at 10,000 (medians).
 #include "BenchSupport.h"
 #include "DemoProgram.h"
 #include "HoldProbe.h"
@@ -141,8 +142,9 @@ struct OnceFigures {
     std::vector<double> FollowedMs;
     std::vector<double> OtherChangeMs;
     std::vector<double> OwnChangeMs;
-    // The longest holds of each kind (kHoldKinds).
+    // The longest holds of each kind (kHoldKinds), in the thread's CPU time and by the wall clock.
     std::vector<double> HoldMs;
+    std::vector<double> HoldWallMs;
     double AddedMb = 0.0;
     // Every cart selected put on the pad, to the last one handed on.
     double ToPadMs = 0.0;
@@ -299,6 +301,9 @@ int measureOnce(const QString& folder, int carts) {
     }
     figures.HoldMs = {opening.LongestMs(),  searching.LongestMs(), following.LongestMs(),
                       selected.LongestMs(), toPad.LongestMs(),     lateOpening.LongestMs()};
+    figures.HoldWallMs = {opening.LongestWallMs(),   searching.LongestWallMs(),
+                          following.LongestWallMs(), selected.LongestWallMs(),
+                          toPad.LongestWallMs(),     lateOpening.LongestWallMs()};
 
     const auto list = [](const std::vector<double>& values) {
         QStringList texts;
@@ -306,10 +311,11 @@ int measureOnce(const QString& folder, int carts) {
             texts << QString::number(value, 'f', 3);
         return texts.join(QLatin1Char(','));
     };
-    std::printf("%.3f %.3f %s %s %s %s %s %.3f %.3f\n", figures.FirstReadMs, figures.OpenMs,
+    std::printf("%.3f %.3f %s %s %s %s %s %.3f %.3f %s\n", figures.FirstReadMs, figures.OpenMs,
                 qPrintable(list(figures.KeyMs)), qPrintable(list(figures.FollowedMs)),
                 qPrintable(list(figures.OtherChangeMs)), qPrintable(list(figures.OwnChangeMs)),
-                qPrintable(list(figures.HoldMs)), figures.AddedMb, figures.ToPadMs);
+                qPrintable(list(figures.HoldMs)), figures.AddedMb, figures.ToPadMs,
+                qPrintable(list(figures.HoldWallMs)));
     return 0;
 }
 
@@ -317,6 +323,7 @@ struct SizeFigures {
     std::vector<double> FirstReadMs, OpenMs, KeyMs, FollowedMs, OtherChangeMs, OwnChangeMs, AddedMb,
         ToPadMs;
     std::vector<double> HoldMs[kHoldKinds];
+    std::vector<double> HoldWallMs[kHoldKinds];
 };
 
 void append(std::vector<double>& into, const QByteArray& values) {
@@ -344,7 +351,7 @@ int measureSize(int carts, int runs, SizeFigures& figures) {
             child.exitCode() != 0)
             return BenchSupport::failed("a run of the browser did not finish as it should");
         const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-        if (values.size() != 9)
+        if (values.size() != 10)
             return BenchSupport::failed("a run of the browser gave no figures");
         figures.FirstReadMs.push_back(values[0].toDouble());
         figures.OpenMs.push_back(values[1].toDouble());
@@ -353,8 +360,11 @@ int measureSize(int carts, int runs, SizeFigures& figures) {
         append(figures.OtherChangeMs, values[4]);
         append(figures.OwnChangeMs, values[5]);
         const QList<QByteArray> holds = values[6].split(',');
-        for (int kind = 0; kind < kHoldKinds; ++kind)
+        const QList<QByteArray> wallHolds = values[9].split(',');
+        for (int kind = 0; kind < kHoldKinds; ++kind) {
             figures.HoldMs[kind].push_back(holds.value(kind).toDouble());
+            figures.HoldWallMs[kind].push_back(wallHolds.value(kind).toDouble());
+        }
         figures.AddedMb.push_back(values[7].toDouble());
         figures.ToPadMs.push_back(values[8].toDouble());
     }
@@ -459,16 +469,23 @@ int main(int argc, char** argv) {
         const Spread toPad = printSpread("  every cart selected, To Pad to the last one handed on",
                                          figures.ToPadMs, "ms");
         double longestHold = 0.0;
-        const char* const holdKinds[kHoldKinds] = {
-            "  longest hold of the main thread, CPU, opening",
-            "  longest hold of the main thread, CPU, searching",
-            "  longest hold of the main thread, CPU, following",
-            "  longest hold of the main thread, CPU, following, every cart selected",
-            "  longest hold of the main thread, CPU, To Pad of every cart",
-            "  longest hold of the main thread, CPU, opening during the first read"};
-        for (int kind = 0; kind < kHoldKinds; ++kind)
+        double longestWallHold = 0.0;
+        const char* const holdKinds[kHoldKinds] = {"opening",
+                                                   "searching",
+                                                   "following",
+                                                   "following, every cart selected",
+                                                   "To Pad of every cart",
+                                                   "opening during the first read"};
+        for (int kind = 0; kind < kHoldKinds; ++kind) {
+            const QByteArray cpu =
+                "  longest hold of the main thread, CPU, " + QByteArray(holdKinds[kind]);
+            const QByteArray wall =
+                "  longest hold of the main thread, wall, " + QByteArray(holdKinds[kind]);
             longestHold =
-                std::max(longestHold, printSpread(holdKinds[kind], figures.HoldMs[kind], "ms").Max);
+                std::max(longestHold, printSpread(cpu.constData(), figures.HoldMs[kind], "ms").Max);
+            longestWallHold = std::max(
+                longestWallHold, printSpread(wall.constData(), figures.HoldWallMs[kind], "ms").Max);
+        }
         const Spread added =
             printSpread("  resident memory of the store and the browser", figures.AddedMb, "MB");
         perCartUs[carts] = open.Median * 1000.0 / carts;
@@ -482,7 +499,9 @@ int main(int argc, char** argv) {
               met;
         met =
             BenchSupport::goal(toPad.Median <= kToPadGoalMs, "To Pad of every cart <= 1 s") && met;
-        met = BenchSupport::goal(longestHold <= kHoldGoalMs, "every hold <= 50 ms") && met;
+        met = BenchSupport::goal(longestHold <= kHoldGoalMs, "every hold <= 50 ms, CPU") && met;
+        met =
+            BenchSupport::goal(longestWallHold <= kHoldGoalMs, "every hold <= 50 ms, wall") && met;
         // The memory's goal is a budget for the station's catalogue of that size.
         if (carts == kGoalCarts)
             met = BenchSupport::goal(added.Median <= kMemoryGoalMb,
