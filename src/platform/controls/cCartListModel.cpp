@@ -67,8 +67,11 @@ void cCartListModel::Follow() {
         emit Followed();
 }
 
-// False when the store had not changed.
+// False when the store had not changed. A store still reading its listing is not waited for
+// (asking its version would wait for the read): its signal tells when the listing is in.
 bool cCartListModel::takeIn() {
+    if (!m_store->ListingReady())
+        return false;
     const quint64 version = m_store->ListingVersion();
     if (version == m_version)
         return false;

@@ -1,5 +1,6 @@
 #include "AudioTestFiles.h"
 #include "CatalogueReads.h"
+#include "EventLoopWait.h"
 #include "HandedToPad.h"
 #include "HeldCatalogueListing.h"
 #include "HoldProbe.h"
@@ -701,6 +702,27 @@ TEST(AudioBrowserLargeStore, AHundredThousandCartsReadLateAreTakenInWithoutHoldi
         },
         [&] { return browser.Model()->rowCount() == 100000; }));
     EXPECT_EQ(browser.Model()->Reference(0), "1");
+}
+
+// Activated, or looking for changes on its timer, while the first read still lists the carts, the
+// browser waits for nothing: the list stays empty until the listing is in, then takes it in.
+TEST(AudioBrowserLargeStore, FollowingDuringTheFirstReadWaitsForNothing) {
+    TemporaryCartStore carts;
+    ASSERT_TRUE(carts.AddCatalogueRecords(1, 1000));
+    HeldCatalogueListing held(std::chrono::minutes(1));
+    cCartStore late(carts.Store().AudioFolder());
+    late.ReadAhead();
+    held.WaitUntilHeld();
+    uAudioBrowser browser;
+    browser.SetItemStore(&late);
+    browser.Start();
+    browser.Activate();
+    browser.Model()->Follow();
+    // Had either waited for the read, the listing would be in now: nothing let it go.
+    EXPECT_FALSE(late.ListingReady());
+    EXPECT_EQ(browser.Model()->rowCount(), 0);
+    held.Go();
+    EXPECT_TRUE(RunEventLoopUntil([&] { return browser.Model()->rowCount() == 1000; }, 10000));
 }
 
 } // namespace
