@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-webengine-dev
   libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libsoundtouch-dev libpulse-dev zlib1g-dev libarchive-dev
+  libsndfile1-dev libsoundtouch-dev libpulse-dev zlib1g-dev libarchive-dev libxxhash-dev
   libcomedi-dev
   libcurl4-openssl-dev python3-pyftpdlib
   pulseaudio

@@ -56,8 +56,11 @@ bool holdsWritten(const FileGroupRecord::File& file) {
     const std::optional<Made> now = Made::at(file.target);
     if (!now || !now->holdsWhatItHeld(file.writtenMade))
         return false;
-    return *now == file.writtenMade || file.writtenHash.isEmpty() ||
-           ContentHash::of(file.target) == file.writtenHash;
+    if (*now == file.writtenMade || file.writtenHash.isEmpty())
+        return true;
+    // An earlier writer's record holds another hash: the target is read back in that one.
+    const std::optional<ContentHash::Kind> kind = ContentHash::kindOf(file.writtenHash);
+    return kind && ContentHash::of(file.target, *kind) == file.writtenHash;
 }
 
 // Removes the file only while it is still the one the writer left there.

@@ -138,15 +138,10 @@ bool isRecordName(const QString& path) {
     return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
 }
 
-bool isHash(const QByteArray& text) {
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
-}
-
 std::optional<File> fileFrom(const QList<QByteArray>& words, qsizetype stampFields) {
     // The hash of the new content follows in a record that keeps one.
-    const bool hashed = stampFields == kStampFields && words.size() == 8 && isHash(words[7]);
+    const bool hashed = stampFields == kStampFields && words.size() == 8 &&
+                        ContentHash::kindOf(words[7]).has_value();
     if (words.size() != 7 && !hashed)
         return std::nullopt;
     File file{pathFrom(words[1]),

@@ -116,7 +116,7 @@ bool FileReplacement::add(const QString& linkOrPath, const NextBlock& next) {
     int error = 0;
     QString unreadable;
     // Hashed as it goes, so that a group saved with it need not read it back (FileGroupCommit).
-    QCryptographicHash hash = ContentHash::begin();
+    ContentHash::Stream hash;
     while (error == 0 && unreadable.isEmpty()) {
         const std::optional<QByteArray> block = next(unreadable);
         if (!block) {

@@ -1,6 +1,7 @@
 // Files replaced together stay together across a kill at any step, with or without hard links,
 // and what the writer leaves behind is cleared without ever touching a file it did not make or
 // one that a writer still running needs.
+#include "ContentHash.h"
 #include "DataRoot.h"
 #include "FileGroupCommit.h"
 #include "FileGroupOfThree.h"
@@ -21,6 +22,7 @@
 #include "WriterFiles.h"
 #include "WriterLeftovers.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -608,6 +610,70 @@ TEST(FileGroupCommit, AContentHashedAsItWasWrittenStandsOnlyForTheFileAsWritten)
             EXPECT_EQ(TestFiles::read(group.second), "old second");
             EXPECT_TRUE(reported.text().contains("'" + group.first + "' is not what the save left"))
                 << reported.text().toStdString();
+        }
+        QDir(folder("one")).removeRecursively();
+        QDir(folder("two")).removeRecursively();
+    }
+}
+
+// A group stopped once its first file took its place, its record holding the hash this writer
+// takes or, as an earlier writer wrote it, BLAKE2b-256: either record finishes the group at the
+// next start, and either still tells an edit in place after the stop from what the save left.
+TEST(FileGroupCommit, ARecordOfEitherHashFinishesTheGroupAndTellsAnEditInPlace) {
+    struct Case {
+        const char* name;
+        bool earlierHash;
+        bool editedAfterTheStop;
+    };
+    for (const Case& c :
+         {Case{"this writer's hash", false, false}, Case{"an earlier writer's hash", true, false},
+          Case{"this writer's hash, edited", false, true},
+          Case{"an earlier writer's hash, edited", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const Group group = groupIn("one", "two");
+        stopOnceTheFirstIsReplaced(group, {"one", "two"});
+        ASSERT_EQ(TestFiles::read(group.first), "new first");
+        const QStringList left = StoppedSave::leftIn({folder("one")});
+        const auto primary = std::find_if(left.cbegin(), left.cend(), [](const QString& path) {
+            return WriterFiles::kindOf(QFileInfo(path).fileName()) == WriterFiles::Kind::Group;
+        });
+        ASSERT_NE(primary, left.cend());
+        const FileGroupReading reading = FileGroupRecord::read(*primary);
+        ASSERT_TRUE(reading.record) << reading.refusal.toStdString();
+        FileGroupRecord record = *reading.record;
+        for (FileGroupRecord::File& file : record.files) {
+            ASSERT_EQ(ContentHash::kindOf(file.writtenHash), ContentHash::Kind::Xxh3_128)
+                << file.writtenHash.toStdString();
+            // The new content stands beside its target until it has taken its place.
+            const QString written = QFileInfo::exists(file.written) ? file.written : file.target;
+            if (c.earlierHash)
+                file.writtenHash = QCryptographicHash::hash(TestFiles::read(written),
+                                                            QCryptographicHash::Blake2b_256)
+                                       .toHex();
+        }
+        for (const QString& path : record.records())
+            TestFiles::write(path, record.text());
+        const QByteArray edit = "NEW FIRST";
+        if (c.editedAfterTheStop) {
+            const qint64 modified = TestFiles::modifiedNs(group.first);
+            TestFiles::waitUntilSettled(group.first);
+            QFile file(group.first);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(edit), edit.size());
+            file.close();
+            TestFiles::setModifiedNs(group.first, modified);
+        }
+        const ReportedLines reported;
+        startAgain({"one", "two"});
+        if (c.editedAfterTheStop) {
+            EXPECT_EQ(TestFiles::read(group.first), edit);
+            EXPECT_EQ(TestFiles::read(group.second), "old second");
+            EXPECT_TRUE(reported.text().contains("'" + group.first + "' is not what the save left"))
+                << reported.text().toStdString();
+        } else {
+            EXPECT_TRUE(group.isNew())
+                << group.state().toStdString() << reported.text().toStdString();
+            EXPECT_EQ(StoppedSave::leftIn({folder("one"), folder("two")}), QStringList());
         }
         QDir(folder("one")).removeRecursively();
         QDir(folder("two")).removeRecursively();
