@@ -13,7 +13,8 @@
 // rewrite (median of the rounds' ratios), when the first look-up after an add (the file's
 // content compared, as its stamp cannot tell another change in the same tick) takes longer than
 // the bare read (median) or 50 ms (any), or when the time per cart of the first read or of an
-// add at a size above 10,000 is more than 1.25 times that at 10,000.
+// add grows from 10,000 carts to a larger size by more than 1.25 times the bare reader's own
+// growth over the same sizes in the same run (the disk and the caches grow both alike).
 #include "BareCatalogue.h"
 #include "BenchSupport.h"
 #include "FileStamp.h"
@@ -85,6 +86,7 @@ struct SizeFigures {
     double LoadMs = 0.0;
     double BareLoadMs = 0.0;
     double AddMs = 0.0;
+    double BareAddMs = 0.0;
 };
 
 class SizeRun {
@@ -226,7 +228,7 @@ public:
             ratios.push_back(programMs / bareRunMs);
         }
         figures.AddMs = printSpread("  add one cart, program", program, "ms").Median;
-        printSpread("  add one cart, bare rewrite", bareMs, "ms");
+        figures.BareAddMs = printSpread("  add one cart, bare rewrite", bareMs, "ms").Median;
         const Spread after =
             printSpread("  first look-up after an add (the content compared)", lookUpAfter, "ms");
         const Spread ratio = printSpread("  add one cart, program / bare", ratios, "");
@@ -245,19 +247,28 @@ private:
     std::string m_barePath;
 };
 
-bool linear(const std::map<int, SizeFigures>& figures, double SizeFigures::*field,
-            const char* what) {
+// The time per cart at a size against that at 10,000, of the program and of the bare reader:
+// the program may grow no more than 1.25 times what the bare reader grew.
+bool linear(const std::map<int, SizeFigures>& figures, double SizeFigures::*program,
+            double SizeFigures::*bare, const char* what) {
     const auto reference = figures.find(kLinearFrom);
     if (reference == figures.end())
         return true;
     bool met = true;
-    const double perCartAtReference = reference->second.*field / kLinearFrom;
+    const auto growth = [&](const SizeFigures& size, int carts, double SizeFigures::*field) {
+        return (size.*field / carts) / (reference->second.*field / kLinearFrom);
+    };
     for (const auto& [carts, size] : figures) {
         if (carts <= kLinearFrom)
             continue;
-        const double ratio = (size.*field / carts) / perCartAtReference;
-        std::printf("  %s, time per cart at %d / at %d: %.2f\n", what, carts, kLinearFrom, ratio);
-        met = goal(ratio <= kLinearGoal, "time per cart <= 1.25 x that at 10,000") && met;
+        const double ours = growth(size, carts, program);
+        const double bares = growth(size, carts, bare);
+        std::printf("  %s, time per cart at %d / at %d: program %.2f, bare %.2f; program / bare "
+                    "%.2f\n",
+                    what, carts, kLinearFrom, ours, bares, ours / bares);
+        met = goal(ours <= kLinearGoal * bares,
+                   "time per cart's growth from 10,000 <= 1.25 x the bare reader's") &&
+              met;
     }
     return met;
 }
@@ -286,7 +297,7 @@ int main(int argc, char** argv) {
             return BenchSupport::cannotMeasure("the store did not answer as it should");
     }
     std::printf("\n");
-    met = linear(figures, &SizeFigures::LoadMs, "first read") && met;
-    met = linear(figures, &SizeFigures::AddMs, "add one cart") && met;
+    met = linear(figures, &SizeFigures::LoadMs, &SizeFigures::BareLoadMs, "first read") && met;
+    met = linear(figures, &SizeFigures::AddMs, &SizeFigures::BareAddMs, "add one cart") && met;
     return BenchSupport::exitStatus(met);
 }
