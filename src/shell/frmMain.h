@@ -41,6 +41,7 @@ class cHotKeyPreview;
 class frmNetworkMaster;
 class cHardwareInputActions;
 class cProgramRoot;
+class cNetworkMoment;
 class cSplit;
 class frmAudioBrowser;
 class frmPad;
@@ -245,12 +246,14 @@ public:
     ItemListPtr GetDroppedAudioItems(const HDItemPtr& item) const override;
     frmAdLogViewer* AdLogViewer() const { return m_adLogViewer.data(); }
     bool IsMinimised() const override { return isMinimized(); }
-    // The popup's "Set This Break to play next": the break at that time of day on all splits;
-    // refused while a break plays.
-    void SetBreakToPlayNext(float breakTime);
-    // The popup's "Edit this Break": the break editor on the break at that time of day;
-    // refused while a break plays.
-    void EditBreak(float breakTime);
+    // The popup's "Set This Break to play next": the break at that time of day on all splits,
+    // of the day the popup opened on; refused while a break plays, and once the network has
+    // moved on since the popup opened.
+    void SetBreakToPlayNext(float breakTime, const cNetworkMoment& openedAt);
+    // The popup's "Edit this Break": the break editor on the break at that time of day, of the
+    // day the popup opened on; refused while a break plays, once the splits have left that day
+    // or once the break has played since the popup opened.
+    void EditBreak(float breakTime, const cNetworkMoment& openedAt);
 
     // The hardware callback: an input line changed; its action runs.
     void ProcessHardware(std::int16_t CardNumber, std::int16_t LineNumber) override;
@@ -304,12 +307,15 @@ private:
     // The splits, settings, players and profile, in start-up order; the reason for the user
     // when a step refused (empty when all went through).
     ProgramStartup::Refusal createSplits();
-    SDDateTime breakOfCurrentDay(float breakTime) const;
     void keepSplitsOfRefusedLoad(std::int16_t splitsBefore);
     // The split count of a profile whose added splits were all set up, into its file.
     void storeAddedSplits(std::int16_t splitsBefore);
     // Says why a jump cannot be made now, when it cannot.
     bool jumpRefused() const;
+    // Shows the refusal, when there is one.
+    static bool refused(const QString& refusal);
+    // The break editor on the break, once the item store answers for its carts.
+    void openBreakEditor(const SDDateTime& named);
     void loadSplitWindows();
     // The break due by the clock; after the day's last break, the next day's first, as when
     // that break has played.

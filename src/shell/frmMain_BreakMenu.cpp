@@ -6,6 +6,7 @@
 #include "IDateTimeUtility.h"
 #include "IGraphicsRenderer.h"
 #include "MessageBox.h"
+#include "cNetworkMoment.h"
 #include "cSplits.h"
 #include "frmEditBreak.h"
 
@@ -18,24 +19,23 @@ ItemListPtr frmMain::GetDroppedAudioItems(const HDItemPtr& item) const {
 }
 
 void frmMain::ShowBreakMenu(float breakTime, const QPoint& globalPosition) {
+    if (!m_splits)
+        return;
     QMenu menu(this);
     QAction* setNext = menu.addAction(tr("Set This Break to play next"));
     menu.addSeparator();
     QAction* edit = menu.addAction(tr("Edit this Break"));
+    // The menu names the break as the window showed it when it opened: the answer is judged
+    // against what the network did while the menu was open.
+    const cNetworkMoment openedAt(*m_splits);
     QAction* chosen = menu.exec(globalPosition);
     if (chosen == setNext)
-        SetBreakToPlayNext(breakTime);
+        SetBreakToPlayNext(breakTime, openedAt);
     else if (chosen == edit)
-        EditBreak(breakTime);
+        EditBreak(breakTime, openedAt);
 }
 
-// The break at that time of day on the day of the splits' current break.
-SDDateTime frmMain::breakOfCurrentDay(float breakTime) const {
-    const SDDateTime current = m_splits->GetCurrentBreakDate();
-    return {current.Day > 0 ? current.Day : IDateTimeUtility::NowSD().Day, breakTime};
-}
-
-void frmMain::SetBreakToPlayNext(float breakTime) {
+void frmMain::SetBreakToPlayNext(float breakTime, const cNetworkMoment& openedAt) {
     if (!m_splits)
         return;
     // Cueing another break would take the playing one off air on every split.
@@ -45,21 +45,30 @@ void frmMain::SetBreakToPlayNext(float breakTime) {
             MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         return;
     }
-    if (breakTime < 0.0f)
+    if (breakTime < 0.0f || refused(openedAt.CueRefusal(QStringLiteral("the break menu"))))
         return;
-    m_splits->BreakCueSD(breakOfCurrentDay(breakTime), true, true, true, true, 0, false);
+    m_splits->BreakCueSD(openedAt.BreakOfItsDay(breakTime), true, true, true, true, 0, false);
 }
 
-void frmMain::EditBreak(float breakTime) {
+void frmMain::EditBreak(float breakTime, const cNetworkMoment& openedAt) {
+    if (!m_splits)
+        return;
+    const SDDateTime named = openedAt.BreakOfItsDay(breakTime);
+    if (!m_splits->LogRunning() &&
+        refused(openedAt.BreakRefusal(named, QStringLiteral("the break menu"))))
+        return;
+    openBreakEditor(named);
+}
+
+void frmMain::openBreakEditor(const SDDateTime& named) {
     if (!m_splits)
         return;
     // The editor shows the carts as the item store knows them: it opens once the store answers,
     // in a turn of its own, so that the commands waiting with it are not held by the dialog.
     if (m_splits->CartsWait()) {
-        m_splits->WhenCartsAnswer([window = QPointer<frmMain>(this), breakTime] {
+        m_splits->WhenCartsAnswer([window = QPointer<frmMain>(this), named] {
             if (window)
-                QTimer::singleShot(0, window,
-                                   [window, breakTime] { window->EditBreak(breakTime); });
+                QTimer::singleShot(0, window, [window, named] { window->openBreakEditor(named); });
         });
         return;
     }
@@ -75,6 +84,6 @@ void frmMain::EditBreak(float breakTime) {
             return BrowseForCart(owner, cart);
         };
     frmEditBreak editor(*m_splits, services, this);
-    editor.LoadBreak(breakOfCurrentDay(breakTime));
+    editor.LoadBreak(named);
     editor.exec();
 }

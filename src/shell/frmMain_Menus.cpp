@@ -14,6 +14,7 @@
 #include "TavrinNet3_FN.h"
 #include "bwGeneral.h"
 #include "cHardware.h"
+#include "cNetworkMoment.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
@@ -47,13 +48,24 @@ int firstLoadedPlayer() {
 void frmMain::mnuJump_Click() {
     if (!m_splits || jumpRefused())
         return;
+    const cNetworkMoment openedAt(*m_splits);
     const SDDateTime chosen = frmDatePicker::SelectDate(
         m_splits->GetCurrentBreakDate(),
         frmDatePicker::dfDate | frmDatePicker::dfHour | frmDatePicker::dfMinutes, this);
-    // A break may have begun while the picker was open: the jump would take it off air.
-    if (chosen.Day == 0 || !m_splits || jumpRefused())
+    // A break may have begun while the picker was open: the jump would take it off air. One
+    // that has played since would air again, and past the day's last break the jump would take
+    // the network back a day.
+    if (chosen.Day == 0 || !m_splits || jumpRefused() ||
+        refused(openedAt.CueRefusal(QStringLiteral("the Jump To Date/Time"))))
         return;
     m_splits->BreakCueSD(chosen, false, true, true, true, 0, false);
+}
+
+bool frmMain::refused(const QString& refusal) {
+    if (refusal.isEmpty())
+        return false;
+    MessageBox::show(refusal, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    return true;
 }
 
 bool frmMain::jumpRefused() const {

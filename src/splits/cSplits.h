@@ -284,6 +284,8 @@ public:
 signals:
     // A record problem or the number of waiting error log lines changed.
     void RecordProblemChanged();
+    // A break began to play on the splits: the network's break as it started.
+    void BreakStarted(const SDDateTime& breakDate);
 
 private:
     // Source logs are shared while one runs, and forgotten when the outermost one ends.

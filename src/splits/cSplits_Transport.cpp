@@ -282,6 +282,7 @@ bool cSplits::BreakPlay(bool notifyNetwork, std::int32_t commReference) {
     // hears of its start reacts.
     if (m_engine.Players)
         m_engine.Players->CommitStarts();
+    emit BreakStarted(GetCurrentBreakDate());
     SendCurrentInfoToQVT();
     // Each playing split's window shows the start once the engine reports it heard (showStart).
     // With no split playing these complete the run at once.

@@ -322,6 +322,7 @@ int frmEditBreak::numberSplits() const {
 
 void frmEditBreak::LoadBreak(const SDDateTime& sdBreakDate) {
     m_editBreakDate = sdBreakDate;
+    m_openedAt = std::make_unique<cNetworkMoment>(m_splits, sdBreakDate.Day);
     const QLocale english(QLocale::English);
     const QString time =
         IDateTimeUtility::SecondsToText(sdBreakDate.Seconds, IDateTimeUtility::fmtHMS);
@@ -578,13 +579,22 @@ bool frmEditBreak::saveSplits(float stretchSeconds) {
         return m_splits.Split(n) && (column(n).HadBreak || column(n).Items->Count() > 0);
     };
     // The day may have changed while the editor was open: its break is never written into the
-    // log of another day.
-    for (int n = 1; n <= numberSplits(); ++n) {
-        if (saves(n) && m_splits.Split(n)->GetCurrentBreakDate().Day != m_editBreakDate.Day) {
-            MessageBox::show(otherDayRefusal(*m_splits.Split(n)), MessageBox::Buttons::Ok,
-                             MessageBox::Icon::Exclamation);
-            return false;
-        }
+    // log of another day. A break that played meanwhile has aired as it was.
+    const cSplit* away = m_openedAt ? m_openedAt->SplitOffItsDay([&saves](const cSplit& split) {
+        return saves(split.SplitNumber());
+    })
+                                    : nullptr;
+    if (away) {
+        MessageBox::show(otherDayRefusal(*away), MessageBox::Buttons::Ok,
+                         MessageBox::Icon::Exclamation);
+        return false;
+    }
+    if (m_openedAt && m_openedAt->PlayedSince(m_editBreakDate)) {
+        MessageBox::show(QStringLiteral("The break of %1 went on air while the break editor was "
+                                        "open\nNo split was changed.")
+                             .arg(cNetworkMoment::BreakText(m_editBreakDate)),
+                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        return false;
     }
     cBreakSave save;
     for (int n = 1; n <= numberSplits(); ++n) {

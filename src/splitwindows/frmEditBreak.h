@@ -3,6 +3,7 @@
 #include "ILogItems.h"
 #include "SDDateTime.h"
 #include "cBreakSave.h"
+#include "cNetworkMoment.h"
 
 #include <QDialog>
 #include <QString>
@@ -120,6 +121,8 @@ private:
     cSplits& m_splits;
     Services m_services;
     SDDateTime m_editBreakDate{0, -1.0f};
+    // The network as the break was loaded: the save is judged against what it did meanwhile.
+    std::unique_ptr<cNetworkMoment> m_openedAt;
     // The characters the Cart column is wide for: those of the store's highest cart, no more
     // than a log line holds.
     int m_cartLength;

@@ -9,11 +9,13 @@
 #include "MessageBox.h"
 #include "bwGeneral.h"
 #include "cNetworkControl.h"
+#include "cNetworkMoment.h"
 #include "cProgramRoot.h"
 #include "cSettings.h"
 #include "cSplit.h"
 #include "cSplits.h"
 #include "frmCartGroups.h"
+#include "frmDatePicker.h"
 #include "frmEditBreak.h"
 #include "frmNetworkMaster.h"
 #include "frmSettings.h"
@@ -23,18 +25,34 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include <map>
 
-// A dialog of the main window is open while the network moves on (a break plays to its end, the
-// master cues another, the day changes), and is then confirmed: the network carries on from
-// where it stands at the answer, never goes back, no break airs twice, and the master hears
-// "LOG PLAYED" once for every break that was heard.
+// A dialog or menu of the main window is open while the network moves on (a break plays to its
+// end, the master cues another, the day changes, a break starts and still plays at the answer),
+// and is then confirmed: the network carries on from where it stands at the answer, never goes
+// back, no break airs twice, and the master hears "LOG PLAYED" once for every break that was
+// heard. An answer that names a break that went on air meanwhile, or a day the splits have left,
+// is refused and said.
 
 namespace {
 
-enum class OpenDialog { SplitSettings, BreakEditor, CartGroupEditor, Settings, NewSplit };
-enum class WhileOpen { ABreakPlaysToItsEnd, TheMasterCuesAnother, TheDayChanges };
+enum class OpenDialog {
+    SplitSettings,
+    BreakEditor,
+    CartGroupEditor,
+    Settings,
+    NewSplit,
+    // File > Jump To Date/Time, its offered break confirmed.
+    Jump,
+    // The split window's break menu, opened over the network's break.
+    SetBreakNext,
+    EditBreakFromMenu
+};
+enum class WhileOpen { ABreakPlaysToItsEnd, TheMasterCuesAnother, TheDayChanges, ABreakStillPlays };
 
 struct DialogCase {
     OpenDialog dialog;
@@ -55,6 +73,12 @@ const char* openDialogName(OpenDialog dialog) {
         return "Settings";
     case OpenDialog::NewSplit:
         return "NewSplit";
+    case OpenDialog::Jump:
+        return "Jump";
+    case OpenDialog::SetBreakNext:
+        return "SetBreakNext";
+    case OpenDialog::EditBreakFromMenu:
+        return "EditBreakFromMenu";
     }
     return "";
 }
@@ -67,6 +91,8 @@ const char* whileOpenName(WhileOpen meanwhile) {
         return "TheMasterCuesAnother";
     case WhileOpen::TheDayChanges:
         return "TheDayChanges";
+    case WhileOpen::ABreakStillPlays:
+        return "ABreakStillPlays";
     }
     return "";
 }
@@ -171,9 +197,16 @@ protected:
     }
     // The master's go for the network's break, played to its end.
     void playTheBreak() {
+        startTheBreak();
+        if (!HasFatalFailure())
+            finishTheBreak();
+    }
+    void startTheBreak() {
         heard.append(network());
         ASSERT_TRUE(fromMaster("LOG GO"));
         ASSERT_TRUE(splits().LogRunning());
+    }
+    void finishTheBreak() {
         for (int step = 0; step < 600 && splits().LogRunning(); ++step)
             RunClock(50, 50);
         ASSERT_TRUE(WaitUntil([&] { return !splits().LogRunning(); }));
@@ -193,8 +226,46 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return network().Day == breakAt(3).Day; }, 10000))
                 << iso(network()).toStdString();
             break;
+        case WhileOpen::ABreakStillPlays:
+            startTheBreak();
+            break;
         }
         standing = network();
+    }
+
+    // Opens the break menu over the network's break as a right click does, and chooses the entry
+    // once the case's event has happened while it was open.
+    void chooseFromBreakMenu(const QString& entry) {
+        bool chose = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            happen(GetParam().meanwhile);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    chose = true;
+                }
+            }
+            QTest::keyClick(menu, chose ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        poll.start();
+        window->ShowBreakMenu(network().Seconds, QPoint(300, 300));
+        EXPECT_TRUE(chose) << entry.toStdString();
+    }
+    // The editor, should it open, saves the break as it found it.
+    void saveTheBreakIfTheEditorOpens() {
+        ModalDriver<frmEditBreak> driver([&](frmEditBreak* editor) {
+            editor->cmdOK_Click();
+            if (editor->isVisible())
+                editor->cmdCancel_Click();
+        });
+        chooseFromBreakMenu("Edit this Break");
+        editorOpened = driver.seen;
     }
 
     // Opens the case's dialog as the operator does; it is answered once the case's event has
@@ -221,7 +292,7 @@ protected:
                 if (editor->isVisible())
                     editor->cmdCancel_Click();
             });
-            window->EditBreak(network().Seconds);
+            window->EditBreak(network().Seconds, cNetworkMoment(splits()));
             ASSERT_TRUE(driver.seen);
             break;
         }
@@ -243,6 +314,21 @@ protected:
             ASSERT_TRUE(driver.seen);
             break;
         }
+        case OpenDialog::Jump: {
+            ModalDriver<frmDatePicker> driver([&](frmDatePicker* picker) {
+                happen(what);
+                picker->cmdOK_Click();
+            });
+            window->mnuJump_Click();
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
+        case OpenDialog::SetBreakNext:
+            chooseFromBreakMenu("Set This Break to play next");
+            break;
+        case OpenDialog::EditBreakFromMenu:
+            saveTheBreakIfTheEditorOpens();
+            break;
         case OpenDialog::NewSplit: {
             ModalDriver<frmSettings> threeSplits([](frmSettings* dialog) {
                 dialog->findChild<QComboBox*>("comboNumberSplits")->setCurrentIndex(2);
@@ -299,7 +385,51 @@ protected:
     QList<SDDateTime> heard;
     // The network's break once the case's event happened in the dialog.
     SDDateTime standing;
+    bool editorOpened = false;
 };
+
+// What the answer says: the refusal of a break that went on air, of a network that moved on or
+// of a day the splits have left, or nothing where the answer could go ahead.
+QString expectedRefusal(const DialogCase& c, const SDDateTime& opened, const SDDateTime& standing,
+                        const SDDateTime& started) {
+    const bool dayLeft = standing.Day != opened.Day;
+    const bool played =
+        c.meanwhile == WhileOpen::ABreakPlaysToItsEnd || c.meanwhile == WhileOpen::ABreakStillPlays;
+    const QString nothing = "\nNothing was changed.";
+    const auto moved = [&](const QString& what) {
+        if (dayLeft)
+            return "The splits moved from Wednesday, 12 March 2025 to Thursday, 13 March 2025 "
+                   "while " +
+                   what + " was open" + nothing;
+        if (played)
+            return "The break of " + cNetworkMoment::BreakText(started) + " went on air while " +
+                   what + " was open" + nothing;
+        return "The network's break changed to " + cNetworkMoment::BreakText(standing) + " while " +
+               what + " was open" + nothing;
+    };
+    const bool stillPlays = c.meanwhile == WhileOpen::ABreakStillPlays;
+    switch (c.dialog) {
+    case OpenDialog::Jump:
+        return stillPlays ? "You cannot Jump while a Break is playing"
+                          : moved("the Jump To Date/Time");
+    case OpenDialog::SetBreakNext:
+        return stillPlays ? "You cannot Change the current break while the Log is playing"
+                          : moved("the break menu");
+    case OpenDialog::EditBreakFromMenu:
+        if (stillPlays)
+            return "You cannot edit a break while the Log is playing";
+        return dayLeft || played ? moved("the break menu") : QString();
+    case OpenDialog::BreakEditor:
+        if (dayLeft)
+            return "The break of Wednesday, 12 March 2025 cannot be saved: Split 1 (North) holds "
+                   "the log of Thursday, 13 March 2025 now\nNo split was changed.";
+        return played ? "The break of " + cNetworkMoment::BreakText(started) +
+                            " went on air while the break editor was open\nNo split was changed."
+                      : QString();
+    default:
+        return QString();
+    }
+}
 
 TEST_P(DialogAcrossABreak, TheNetworkGoesOnFromWhereItStandsAtTheAnswer) {
     const DialogCase& c = GetParam();
@@ -314,21 +444,24 @@ TEST_P(DialogAcrossABreak, TheNetworkGoesOnFromWhereItStandsAtTheAnswer) {
     if (HasFatalFailure())
         return;
     EXPECT_EQ(iso(network()), iso(standing)) << "the answer moved the network";
-    // The break editor's save is refused once the splits hold another day; nothing else is said.
-    const bool editorsDayGone =
-        c.dialog == OpenDialog::BreakEditor && standing.Day != breakAt(c.at).Day;
-    EXPECT_EQ(messages, editorsDayGone
-                            ? QStringList{"The break of Wednesday, 12 March 2025 cannot be saved: "
-                                          "Split 1 (North) holds the log of Thursday, 13 March "
-                                          "2025 now\nNo split was changed."}
-                            : QStringList{});
+    const QString refusal = expectedRefusal(c, breakAt(c.at), standing, breakAt(c.at));
+    EXPECT_EQ(messages, refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+    if (c.dialog == OpenDialog::EditBreakFromMenu) {
+        EXPECT_EQ(editorOpened, refusal.isEmpty());
+    }
+    if (c.meanwhile == WhileOpen::ABreakStillPlays) {
+        finishTheBreak();
+        if (HasFatalFailure())
+            return;
+    }
+    // The new split holds the network's break; one set up while a break plays, the next.
     if (c.dialog == OpenDialog::NewSplit) {
-        EXPECT_EQ(iso(splits().Split(3)->GetCurrentBreakDate()), iso(standing));
+        EXPECT_EQ(iso(splits().Split(3)->GetCurrentBreakDate()), iso(network()));
     }
 
     // What should follow from where the event left the network.
     QList<SDDateTime> expected = heard.mid(0, heardBefore);
-    if (c.meanwhile == WhileOpen::ABreakPlaysToItsEnd)
+    if (c.meanwhile == WhileOpen::ABreakPlaysToItsEnd || c.meanwhile == WhileOpen::ABreakStillPlays)
         expected.append(breakAt(c.at));
     const int from = c.meanwhile == WhileOpen::TheDayChanges ? kDialogFirstDayBreaks : c.at + 1;
     for (int i = from; i < int(std::size(kDialogDayBreaks)); ++i)
@@ -355,7 +488,8 @@ TEST_P(DialogAcrossABreak, TheNetworkGoesOnFromWhereItStandsAtTheAnswer) {
             expectedAired.insert({chain, cartOf(expected[i])});
         // The new split plays North's breaks once it is set up.
         if (c.dialog == OpenDialog::NewSplit && i >= heardBefore &&
-            !(i == heardBefore && c.meanwhile == WhileOpen::ABreakPlaysToItsEnd))
+            !(i == heardBefore && (c.meanwhile == WhileOpen::ABreakPlaysToItsEnd ||
+                                   c.meanwhile == WhileOpen::ABreakStillPlays)))
             expectedAired.insert({"NRTH", cartOf(expected[i])});
     }
     const auto sounded = aired();
@@ -376,9 +510,10 @@ std::vector<DialogCase> dialogCases() {
     std::vector<DialogCase> all;
     for (OpenDialog dialog :
          {OpenDialog::SplitSettings, OpenDialog::BreakEditor, OpenDialog::CartGroupEditor,
-          OpenDialog::Settings, OpenDialog::NewSplit})
+          OpenDialog::Settings, OpenDialog::NewSplit, OpenDialog::Jump, OpenDialog::SetBreakNext,
+          OpenDialog::EditBreakFromMenu})
         for (WhileOpen meanwhile : {WhileOpen::ABreakPlaysToItsEnd, WhileOpen::TheMasterCuesAnother,
-                                    WhileOpen::TheDayChanges})
+                                    WhileOpen::TheDayChanges, WhileOpen::ABreakStillPlays})
             for (int at : {0, kDialogFirstDayBreaks - 1})
                 all.push_back({dialog, meanwhile, at});
     return all;

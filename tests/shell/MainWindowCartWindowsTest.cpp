@@ -8,6 +8,7 @@
 #include "cCartPad.h"
 #include "cCartStore.h"
 #include "cCommandProcessor.h"
+#include "cNetworkMoment.h"
 #include "cProgramRoot.h"
 #include "frmAudioBrowser.h"
 #include "frmEditBreak.h"
@@ -116,7 +117,7 @@ TEST_F(MainWindowCartWindows, TheBreakEditorsBrowseButtonAddsTheCartChosenInTheB
         }
         editor->cmdCancel_Click();
     });
-    window->EditBreak(seconds("10:00:00"));
+    window->EditBreak(seconds("10:00:00"), cNetworkMoment(*window->Splits()));
     ASSERT_TRUE(edit.seen);
     EXPECT_EQ(added, 1);
 }
@@ -168,7 +169,7 @@ TEST_F(MainWindowCartWindows, TheBreakEditorsBrowseAddsTheCartChosenWhateverAnot
             carts.append(editor->SplitList(1)->topLevelItem(row)->text(0));
         editor->cmdCancel_Click();
     });
-    window->EditBreak(seconds("10:00:00"));
+    window->EditBreak(seconds("10:00:00"), cNetworkMoment(*window->Splits()));
     ASSERT_TRUE(edit.seen);
     EXPECT_EQ(carts, QStringList({"1007"}));
     EXPECT_TRUE(deletedSaid);

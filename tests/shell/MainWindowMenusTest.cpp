@@ -19,6 +19,7 @@
 #include "cAudioSettings.h"
 #include "cAudioSettingsDialog.h"
 #include "cCartWallSettingsDialog.h"
+#include "cNetworkMoment.h"
 #include "cSettings.h"
 #include "cSplits.h"
 #include "frmAbout.h"
@@ -809,7 +810,7 @@ protected:
 TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextIsRefusedWhileABreakPlays) {
     startBreak();
     const SDDateTime playing = splits().GetCurrentBreakDate();
-    window->SetBreakToPlayNext(seconds("10:06:00"));
+    window->SetBreakToPlayNext(seconds("10:06:00"), cNetworkMoment(splits()));
     EXPECT_EQ(lastMessage(), "You cannot Change the current break while the Log is playing");
     ASSERT_FALSE(TestEnvironment::shownMessages().isEmpty());
     EXPECT_EQ(TestEnvironment::shownMessages().last().icon, MessageBox::Icon::Information);
@@ -819,9 +820,9 @@ TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextIsRefusedWhileABreakPlays) {
 }
 
 TEST_F(MainWindowBreakMenu, SetThisBreakToPlayNextCuesExactlyThatBreakAndANegativeTimeNothing) {
-    window->SetBreakToPlayNext(-1.0f);
+    window->SetBreakToPlayNext(-1.0f, cNetworkMoment(splits()));
     EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:00:00"));
-    window->SetBreakToPlayNext(seconds("10:06:00"));
+    window->SetBreakToPlayNext(seconds("10:06:00"), cNetworkMoment(splits()));
     EXPECT_EQ(splits().GetCurrentBreakDate().Seconds, seconds("10:06:00"));
 }
 
@@ -842,7 +843,7 @@ TEST_F(MainWindowBreakMenu, EditThisBreakOpensTheEditorOnTheClickedBreakAndIsRef
 
     startBreak();
     const qsizetype shown = TestEnvironment::shownMessages().size();
-    window->EditBreak(seconds("10:03:00"));
+    window->EditBreak(seconds("10:03:00"), cNetworkMoment(splits()));
     ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
     EXPECT_EQ(lastMessage(), "You cannot edit a break while the Log is playing");
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -856,7 +857,7 @@ TEST_F(MainWindowBreakMenu, AnEditedBreakIsSavedAndShownInTheSplitWindow) {
         EXPECT_TRUE(editor->cmdOK_Click());
     });
     const qsizetype before = splits().Split(1)->CurrentBreak()->Count();
-    window->EditBreak(seconds("10:00:00"));
+    window->EditBreak(seconds("10:00:00"), cNetworkMoment(splits()));
     ASSERT_TRUE(edit.seen);
     EXPECT_EQ(splits().Split(1)->CurrentBreak()->Count(), before - 1);
 }

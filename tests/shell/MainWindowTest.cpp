@@ -19,6 +19,7 @@
 #include "cCartGroupSplit.h"
 #include "cCartStore.h"
 #include "cNetworkControl.h"
+#include "cNetworkMoment.h"
 #include "cProgramRoot.h"
 #include "cQVTFileSource.h"
 #include "cSettings.h"
@@ -670,7 +671,7 @@ TEST_F(MainWindowWhileTheStoreReads, TheBreakEditorOpensOnceTheStoreAnswers) {
         opened = true;
         EXPECT_TRUE(editor->cmdOK_Click());
     });
-    window->EditBreak(seconds("10:03:00"));
+    window->EditBreak(seconds("10:03:00"), cNetworkMoment(splits()));
     EXPECT_FALSE(opened);
     EXPECT_TRUE(text->Holding()) << "the editor waited for the store's first read";
 
