@@ -17,6 +17,7 @@
 #include "frmCartGroups.h"
 #include "frmDatePicker.h"
 #include "frmEditBreak.h"
+#include "frmHardwareSettings3.h"
 #include "frmNetworkMaster.h"
 #include "frmSettings.h"
 #include "frmSplitSettings.h"
@@ -46,6 +47,7 @@ enum class OpenDialog {
     CartGroupEditor,
     Settings,
     NewSplit,
+    HardwareSettings,
     // File > Jump To Date/Time, its offered break confirmed.
     Jump,
     // The split window's break menu, opened over the network's break.
@@ -73,6 +75,8 @@ const char* openDialogName(OpenDialog dialog) {
         return "Settings";
     case OpenDialog::NewSplit:
         return "NewSplit";
+    case OpenDialog::HardwareSettings:
+        return "HardwareSettings";
     case OpenDialog::Jump:
         return "Jump";
     case OpenDialog::SetBreakNext:
@@ -314,6 +318,16 @@ protected:
             ASSERT_TRUE(driver.seen);
             break;
         }
+        case OpenDialog::HardwareSettings: {
+            ModalDriver<frmHardwareSettings3> driver([&](frmHardwareSettings3* dialog) {
+                happen(what);
+                dialog->OK();
+                EXPECT_FALSE(dialog->isVisible());
+            });
+            window->mnuHardwareSettings_Click();
+            ASSERT_TRUE(driver.seen);
+            break;
+        }
         case OpenDialog::Jump: {
             ModalDriver<frmDatePicker> driver([&](frmDatePicker* picker) {
                 happen(what);
@@ -510,8 +524,8 @@ std::vector<DialogCase> dialogCases() {
     std::vector<DialogCase> all;
     for (OpenDialog dialog :
          {OpenDialog::SplitSettings, OpenDialog::BreakEditor, OpenDialog::CartGroupEditor,
-          OpenDialog::Settings, OpenDialog::NewSplit, OpenDialog::Jump, OpenDialog::SetBreakNext,
-          OpenDialog::EditBreakFromMenu})
+          OpenDialog::Settings, OpenDialog::NewSplit, OpenDialog::HardwareSettings,
+          OpenDialog::Jump, OpenDialog::SetBreakNext, OpenDialog::EditBreakFromMenu})
         for (WhileOpen meanwhile : {WhileOpen::ABreakPlaysToItsEnd, WhileOpen::TheMasterCuesAnother,
                                     WhileOpen::TheDayChanges, WhileOpen::ABreakStillPlays})
             for (int at : {0, kDialogFirstDayBreaks - 1})
