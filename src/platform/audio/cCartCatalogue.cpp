@@ -368,6 +368,18 @@ bool cCartCatalogue::StoreInto(FileReplacement& replacement, const CartRecord& r
     });
 }
 
+bool cCartCatalogue::RemoveInto(FileReplacement& replacement, const QString& reference) {
+    return changeInto(replacement, [&] { return drop(reference); });
+}
+
+void cCartCatalogue::ForEachCartFile(
+    const std::function<void(const QString& reference, const QString& file)>& visit) const {
+    m_text.ForEachSectionValue(u"File", [&](const QString& name, const QString& file) {
+        if (!isStoreSection(name))
+            visit(name, file);
+    });
+}
+
 void cCartCatalogue::Committed() {
     if (m_uncommittedSinceNs)
         m_file.Wrote(*m_uncommittedSinceNs);

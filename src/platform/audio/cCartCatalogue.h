@@ -64,7 +64,13 @@ public:
     // until then, or when the commit failed, the next question reads the file again.
     bool StoreInto(FileReplacement& replacement, const CartRecord& record,
                    const QString& removedReference = QString());
+    // The same for the record of the reference removed.
+    bool RemoveInto(FileReplacement& replacement, const QString& reference);
     void Committed();
+    // Each cart's reference with the file its record names, as held now: after StoreInto() or
+    // RemoveInto(), as the replacement will leave the file.
+    void ForEachCartFile(
+        const std::function<void(const QString& reference, const QString& file)>& visit) const;
     bool WriteValue(const QString& reference, const QString& key, const QString& value);
     QString StoreSetting(const QString& key, const QString& defaultValue) const;
     bool WriteStoreSetting(const QString& key, const QString& value);

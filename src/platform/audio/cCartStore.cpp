@@ -1,6 +1,7 @@
 #include "cCartStore.h"
 
 #include "AudioInfoCache.h"
+#include "CartAudioUsers.h"
 #include "CartOrder.h"
 #include "FileReplacement.h"
 #include "LogSink.h"
@@ -56,9 +57,11 @@ FileReplacement::NextBlock blocksOf(const QString& path) {
     };
 }
 
+const QString kCatalogueFailed = QStringLiteral("the catalogue could not be read or written");
+
 bool failedCopy(const QString& source, const QString& destination, QString reason) {
     if (reason.isEmpty())
-        reason = QStringLiteral("the catalogue could not be read or written");
+        reason = kCatalogueFailed;
     LogSink::Write(QStringLiteral("Cart %1 could not go to cart %2, both are left as they were: %3")
                        .arg(source, destination, reason));
     return false;
@@ -128,9 +131,7 @@ ICartWall* cCartStore::CartWall() const {
 }
 
 QString cCartStore::fullPath(const QString& file) const {
-    if (file.isEmpty() || QDir::isAbsolutePath(file))
-        return file;
-    return m_audioFolder + QLatin1Char('/') + file;
+    return CartAudioUsers::pathIn(m_audioFolder, file);
 }
 
 // The folder is compared in its one resolved form: a file named through a link to the store's
@@ -264,15 +265,36 @@ bool cCartStore::StoreItem(const QString& reference, const IHDItem& item) {
     return m_catalogue->Store(record);
 }
 
+// The cart's audio goes with its record in one save: a stop between the two is made whole at the
+// next start, never leaving audio that no cart names.
 bool cCartStore::DeleteCart(const QString& reference) {
     const QString cart = reference.trimmed();
     const auto record = m_catalogue->Record(cart);
-    if (!record || !m_catalogue->Remove(cart))
+    if (!record)
         return false;
     const QString file = fullPath(record->File);
+    FileReplacement replacement;
     if (isStoreFile(file))
-        QFile::remove(file);
+        replacement.dropOnCommit(file);
+    if (!m_catalogue->RemoveInto(replacement, cart) || !sparesOtherCarts(replacement, {cart}) ||
+        !replacement.commit()) {
+        const QString reason = replacement.errorString();
+        LogSink::Write(QStringLiteral("DeleteCart: cart %1 was not deleted, it keeps its audio "
+                                      "and record: %2")
+                           .arg(cart, reason.isEmpty() ? kCatalogueFailed : reason));
+        return false;
+    }
+    m_catalogue->Committed();
     return true;
+}
+
+// A name that another cart's audio leads through is neither replaced nor removed: that cart would
+// go silent, or play other audio, with nobody told. The change is refused, naming the carts.
+bool cCartStore::sparesOtherCarts(FileReplacement& replacement,
+                                  const QStringList& rewritten) const {
+    const QString users =
+        CartAudioUsers::refusal(*m_catalogue, m_audioFolder, replacement.names(), rewritten);
+    return users.isEmpty() || replacement.refuse(users);
 }
 
 bool cCartStore::confirmReplace(const QString& destination) const {
@@ -316,8 +338,10 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
     if (isStoreFile(oldDestinationFile) && oldDestinationFile != sourceFile &&
         !stillNeeded(oldDestinationFile))
         replacement.dropOnCommit(oldDestinationFile);
+    const QStringList rewritten =
+        move ? QStringList{destination, source.Reference} : QStringList{destination};
     if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
-        !replacement.commit())
+        !sparesOtherCarts(replacement, rewritten) || !replacement.commit())
         return failedCopy(source.Reference, destination, replacement.errorString());
     m_catalogue->Committed();
     return true;
@@ -360,7 +384,8 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     if (isStoreFile(oldFile) && !ResolvedPath::leadsThrough(newFile, oldFile))
         replacement.dropOnCommit(oldFile);
     if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
-        !m_catalogue->StoreInto(replacement, record) || !replacement.commit()) {
+        !m_catalogue->StoreInto(replacement, record) ||
+        !sparesOtherCarts(replacement, {reference}) || !replacement.commit()) {
         LogSink::Write(QStringLiteral("ImportFile: '%1' did not go to cart %2, which keeps its "
                                       "audio and record: %3")
                            .arg(file, reference, replacement.errorString()));

@@ -6,6 +6,7 @@
 #include <memory>
 
 class AudioInfoCache;
+class FileReplacement;
 class cCartWall;
 
 // The play-out item store: a catalogue file and the carts' audio files in one folder.
@@ -60,6 +61,7 @@ private:
     QString fullPath(const QString& file) const;
     bool isStoreFile(const QString& path) const;
     bool confirmReplace(const QString& destination) const;
+    bool sparesOtherCarts(FileReplacement& replacement, const QStringList& rewritten) const;
     bool transfer(const QString& source, const QString& destination, bool move);
     bool copyInto(const CartRecord& source, const QString& destination, bool move);
     bool importAudio(const QString& reference, const QString& file, CartRecord record);

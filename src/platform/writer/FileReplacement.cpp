@@ -146,6 +146,19 @@ void FileReplacement::dropOnCommit(const QString& path) {
     m_dropped.append(ResolvedPath::ofName(path));
 }
 
+QStringList FileReplacement::names() const {
+    QStringList names;
+    for (const Pending& pending : m_pending) {
+        if (!pending.written.isEmpty())
+            names.append(pending.target);
+    }
+    return names + m_dropped;
+}
+
+bool FileReplacement::refuse(const QString& reason) {
+    return fail(reason);
+}
+
 bool FileReplacement::lockForChange(const QString& path) {
     FileChangeLock lock(path);
     if (!lock.isHeld())

@@ -52,6 +52,11 @@ public:
     // Where the content that commit() would put at the path can be read now: the file written
     // beside it, or the path itself when the replacement holds nothing for it.
     QString contentOf(const QString& path) const;
+    // The names commit() would replace or remove, as it acts on them (ResolvedPath::ofName).
+    QStringList names() const;
+    // Refused for the caller's reason, found before the commit: commit() then replaces nothing,
+    // and errorString() gives the reason. Always false.
+    bool refuse(const QString& reason);
     bool commit();
     const QString& errorString() const { return m_error; }
 
