@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace ControlLinkStart {
 
@@ -28,6 +29,9 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
         watched.Failure = QStringLiteral("the control link did not come up");
         return watched;
     }
+    watched.UpAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
     asker.hello(QStringLiteral("Status"), QStringLiteral("Watch"));
     QElapsedTimer sinceUp;
     sinceUp.start();
@@ -52,6 +56,7 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
     };
     // Work that waits for the store is given before the window shows: once it has shown, the
     // store answers when the log says so, or answered before anything asked.
+    int answeredBeforeTheStore = 0;
     while (watched.ReadInMs < 0 || watched.SettledMs < 0) {
         if (sinceUp.elapsed() > NetworkProgramUnderTest::kStartMs) {
             watched.Failure = QStringLiteral(
@@ -61,6 +66,8 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
         if (!ask())
             return watched;
         const QString log = program.debugLog();
+        if (!log.contains(kStoreAnswers))
+            ++answeredBeforeTheStore;
         if (watched.ShownMs < 0 && log.contains(kWindowShown))
             watched.ShownMs = sinceUp.elapsed();
         if (watched.ReadInMs < 0 && watched.ShownMs >= 0 &&
@@ -76,6 +83,7 @@ Watched Watch(const NetworkProgramUnderTest& program, const QString& address, qu
     }
     const QString log = program.debugLog();
     watched.WaitedForTheStore = log.contains(kWorkWaits);
+    watched.AnsweredWhileWaiting = watched.WaitedForTheStore ? answeredBeforeTheStore : 0;
     const qsizetype answers = log.indexOf(kStoreAnswers);
     watched.WindowBeforeRead = answers >= 0 && log.indexOf(kWindowShown) < answers;
     return watched;

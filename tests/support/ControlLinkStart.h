@@ -26,6 +26,11 @@ struct Watched {
     qint64 SettledMs = -1;
     // Work waited for the store's first read; otherwise the read was in before it was asked for.
     bool WaitedForTheStore = false;
+    // Questions answered while the store's first read was still out, in a start where work
+    // waited for it: the debug log did not say the store answers yet. None where nothing waited.
+    int AnsweredWhileWaiting = 0;
+    // When the link came up, on the steady clock (std::chrono::steady_clock, in ns).
+    qint64 UpAtNs = 0;
     // The debug log says the window showed before the work that waited for the read ran.
     bool WindowBeforeRead = false;
     // Why the watch could not go to its end; empty when it did.
