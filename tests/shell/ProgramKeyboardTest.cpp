@@ -1,7 +1,9 @@
 // The built network program on an X display of the test's own, with a split window focused as
 // the user leaves it: each hot key is carried out once.
+#include "FakePlayoutClient.h"
 #include "ProgramOnDisplay.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace {
@@ -148,6 +150,56 @@ TEST_F(ProgramKeyboard, CtrlPauseDumpsAPlayingBreakAndEnterInTheDatePickerJumps)
     EXPECT_TRUE(QTest::qWaitFor([&] { return slave.count("LOG CUE", true) > cues; }, 20000))
         << slave.lines().join('|').toStdString();
     EXPECT_TRUE(display.WaitForWindow("Select Date", 0).isEmpty());
+}
+
+// File > Jump To Date/Time opened just before a break offers that break; confirmed after the
+// break played, as an operator leaves it open, the jump is refused and said: the break is not
+// cued again, and the next go plays the break after it.
+TEST_F(ProgramKeyboard, AJumpConfirmedAfterTheOfferedBreakPlayedIsRefusedAndNothingAirsTwice) {
+    const quint16 playoutPort = FreePortOn(program.address());
+    ASSERT_TRUE(program.makeProfile(
+        NetworkProgramUnderTest::shortDemo("JumpAfter", FirstBreakOfThisRun().addSecs(3600)),
+        {{"Network/MasterMode", "1"},
+         {"Network/MasterTavrinControlPort", QString::number(playoutPort)}}));
+    program.start();
+    mainWindow = focusedMainWindow();
+    ASSERT_FALSE(mainWindow.isEmpty());
+    FakePlayoutClient playout;
+    ASSERT_TRUE(playout.connectAsSoonAsListening(program.address(), playoutPort,
+                                                 NetworkProgramUnderTest::kStartMs));
+    playout.hello("Play-out", "Studio");
+    playout.requestControl();
+    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, 20000));
+    const auto linesStarting = [&](const QString& start) {
+        return playout.lines().filter(QRegularExpression("^" + start));
+    };
+
+    ASSERT_TRUE(display.Key("alt+f"));
+    ASSERT_TRUE(display.Key("j"));
+    const QString picker = display.WaitForWindow("Select Date", 20000);
+    ASSERT_FALSE(picker.isEmpty());
+    playout.send("LOG GO");
+    ASSERT_TRUE(FakePlayoutClient::waitFor(
+        [&] { return linesStarting("LOG PLAYCOMPLETE ").size() == 1; }, 60000))
+        << playout.lines().join('|').toStdString();
+
+    ASSERT_TRUE(display.Focus(picker));
+    ASSERT_TRUE(display.Key("Return"));
+    const QString box =
+        display.WaitForAnotherWindow(QStringLiteral("Tavrin Network"), mainWindow, 20000);
+    EXPECT_FALSE(box.isEmpty()) << "the jump was not refused";
+    if (!box.isEmpty()) {
+        ASSERT_TRUE(display.Focus(box));
+        ASSERT_TRUE(display.Key("Return"));
+    }
+
+    playout.send("LOG GO");
+    ASSERT_TRUE(FakePlayoutClient::waitFor(
+        [&] { return linesStarting("LOG PLAYCOMPLETE ").size() == 2; }, 60000))
+        << playout.lines().join('|').toStdString();
+    const QStringList played = linesStarting("LOG PLAYED ");
+    ASSERT_EQ(played.size(), 2) << played.join('|').toStdString();
+    EXPECT_NE(played[0].toStdString(), played[1].toStdString()) << "the played break aired again";
 }
 
 // The digit keys are the keys themselves on every layout: Ctrl+Shift+2 clicks panel 12 on a
