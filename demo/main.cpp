@@ -1,3 +1,4 @@
+#include "DataRootOwner.h"
 #include "DemoProfile.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,12 @@
 // Makes the demo profile under the data root unless it exists ("--force" makes it again, with
 // "--splits=<n>" splits), and the update information beside the program unless there is one.
 int main(int argc, char** argv) {
+    // An administrator's run on an account's data root makes the account's files, as the account.
+    QString error;
+    if (!DataRootOwner::ActAsOwner(&error)) {
+        QTextStream(stderr) << "The demo profile's maker did not start: " << error << '\n';
+        return 1;
+    }
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream errors(stderr);
@@ -19,7 +26,6 @@ int main(int argc, char** argv) {
         out << DemoProfile::Description() << '\n';
         return 0;
     }
-    QString error;
     if (!DemoProfile::WriteUpdateInformation(&error)) {
         errors << "The demo's update information could not be written: " << error << '\n';
         return 1;

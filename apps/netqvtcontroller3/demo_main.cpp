@@ -1,4 +1,5 @@
 #include "ControllerDemo.h"
+#include "DataRootOwner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,6 +15,12 @@
 // the demo control source at the start of every minute until it is stopped or the process
 // that started it (the controller, which the script turned itself into) ends.
 int main(int argc, char** argv) {
+    // An administrator's run on an account's data root writes the account's files, as the account.
+    QString why;
+    if (!DataRootOwner::ActAsOwner(&why)) {
+        QTextStream(stderr) << "The controller demo did not start: " << why << '\n';
+        return 1;
+    }
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--setup"))) {

@@ -17,6 +17,15 @@ void PrepareDisplay() {
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+bool ActAsDataRootOwner(const QString& productName) {
+    QString why;
+    if (DataRootOwner::ActAsOwner(&why))
+        return true;
+    std::fprintf(stderr, "%s\n", RefusedStartText(productName, why).toLocal8Bit().constData());
+    std::fflush(stderr);
+    return false;
+}
+
 void Initialise(const QString& programName, const QString& title) {
     QCoreApplication::setApplicationName(programName);
     // The title is kept by the program, not given to Qt as the display name: the desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataRootOwner.h"
 #include "IdleMemory.h"
 #include "WarmHeap.h"
 #include "bwGeneral.h"
@@ -26,6 +27,11 @@ inline const QString kMemorySettledLine = QStringLiteral("Memory settled");
 // a round trip first, and the clock repaints its spot every second. What the programs repaint
 // is small. A setting of the user's own stays.
 void PrepareDisplay();
+
+// First of all, before the application and any thread: a run with more rights than the data
+// root's owner takes the owner's identity for good (DataRootOwner). False, said on standard
+// error, when it could not be taken whole: the program does not run then.
+bool ActAsDataRootOwner(const QString& productName);
 
 void Initialise(const QString& programName, const QString& title);
 
@@ -80,6 +86,8 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
     cShutdownSignal shutdownSignal;
     bwGeneral::WriteDebugLog(QStringLiteral("Start ") + programName, 5, bwGeneral::bwIndent);
     bwGeneral::WriteDebugLog(QStringLiteral("Command line: ") + bwGeneral::CommandLine());
+    if (const QString identity = DataRootOwner::Decision(); !identity.isEmpty())
+        bwGeneral::WriteDebugLog(identity);
     int result = 0;
     {
         MainWindow mainWindow;

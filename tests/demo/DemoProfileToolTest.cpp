@@ -1,3 +1,4 @@
+#include "AccountsDataRoot.h"
 #include "DemoProfile.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -100,6 +101,21 @@ TEST_F(DemoTool, MakesOneToFourSplitsAndItsHelpSaysHow) {
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.errors.contains("1 to 4 splits")) << wrong.errors.toStdString();
     EXPECT_EQ(settings("NumberSplits"), "1");
+}
+
+// The administrator makes the demo profile on an account's data root: it is made as the account,
+// so that the account's own programs go on using it, and nothing of the administrator's file that
+// the account's registry file leads to comes into it.
+TEST_F(DemoTool, AnAdministratorsRunOnAnAccountsDataRootMakesTheAccountsFiles) {
+    if (const QString why = AccountsDataRoot::reason(TestEnvironment::dataRoot()); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    AccountsDataRoot account(TestEnvironment::dataRoot());
+    ASSERT_TRUE(account.handOver());
+
+    const Run made = run({"--force", "--splits=2"});
+    ASSERT_EQ(made.status, 0) << made.errors.toStdString();
+    EXPECT_EQ(settings("NumberSplits"), "2");
+    account.expectNothingOfTheAdministrators();
 }
 
 } // namespace

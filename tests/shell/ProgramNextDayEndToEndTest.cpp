@@ -2,7 +2,6 @@
 // next day's first break: by the master's cue while today's first break is cued, and by its own
 // start after the day's last break. Either way the next LOG GO plays that break's own adverts,
 // reports it by its own date and records those adverts.
-#include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "FakePlayoutClient.h"
 #include "NetworkProgramUnderTest.h"
@@ -36,13 +35,7 @@ bool startUnderPlayout(NetworkProgramUnderTest& program, const QDateTime& firstB
         return false;
     const QString log = program.root() + QStringLiteral("/DemoLogs/AD") +
                         firstBreak.date().addDays(1).toString("yyMMdd") + QStringLiteral(".log");
-    QByteArray lines;
-    for (const auto& [chain, cart] : {std::pair{"NRTH", "1020"}, std::pair{"STH", "1021"}})
-        lines += AdvertLog_FN::MakeAdLogLine("06:00:00", chain, cart, "Next day", "", 2.0f)
-                     .value()
-                     .toLatin1() +
-                 "\r\n";
-    TestFiles::write(log, lines);
+    TestFiles::write(log, AdvertLogOfOneBreak("06:00:00", {{"NRTH", "1020"}, {"STH", "1021"}}));
     // Written long enough ago not to count as still being written.
     TestFiles::setModified(log, Clock::now().addSecs(-600));
 
@@ -56,16 +49,6 @@ bool startUnderPlayout(NetworkProgramUnderTest& program, const QDateTime& firstB
     return FakePlayoutClient::waitFor([&] { return playout.granted(); }, kStartMs);
 }
 
-// The chain and cart of every as-run record.
-QStringList reconciled(const NetworkProgramUnderTest& program) {
-    QStringList records;
-    for (const QString& record :
-         program.files("*.rec").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        records.append(record.mid(9, 4).trimmed() + ":" + record.mid(14, 8).trimmed());
-    records.sort();
-    return records;
-}
-
 // LOG GO, then the break's report of its play and of its end, under that date.
 void expectGoPlaysTheNextDaysFirst(FakePlayoutClient& playout,
                                    const NetworkProgramUnderTest& program, const QDate& nextDay) {
@@ -76,8 +59,8 @@ void expectGoPlaysTheNextDaysFirst(FakePlayoutClient& playout,
         << playout.lines().join('\n').toStdString();
     EXPECT_EQ(playout.lines().filter(QRegularExpression("^LOG PLAYED ")),
               QStringList{"LOG PLAYED " + date});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reconciled(program).size() >= 2; }, kStartMs));
-    EXPECT_EQ(reconciled(program), (QStringList{"NRTH:1020", "STH:1021"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.reconciledCarts().size() >= 2; }, kStartMs));
+    EXPECT_EQ(program.reconciledCarts(), (QStringList{"NRTH:1020", "STH:1021"}));
 }
 
 TEST(ProgramNextDay, AMastersCueOfTheNextDaysFirstBreakPlaysThatBreaksAdverts) {

@@ -1,5 +1,6 @@
 #include "NetworkProgramUnderTest.h"
 
+#include "AdvertLog_FN.h"
 #include "DataRoot.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -92,6 +93,8 @@ void NetworkProgramUnderTest::start() {
                                                         : QProcess::ForwardedErrorChannel);
     if (m_program.isEmpty())
         m_process.setStandardOutputFile(QProcess::nullDevice());
+    if (m_childModifier)
+        m_process.setChildProcessModifier(m_childModifier);
     m_process.start(
         m_program.isEmpty() ? QStringLiteral(TAVRINNET3_PROGRAM) : m_program,
         {QStringLiteral("/Profile=") + m_profile, QStringLiteral("/DEBUG=") + m_debugLevel});
@@ -164,6 +167,15 @@ QString NetworkProgramUnderTest::communicationLog() const {
     return text;
 }
 
+QStringList NetworkProgramUnderTest::reconciledCarts() const {
+    QStringList records;
+    for (const QString& record :
+         files(QStringLiteral("*.rec")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        records.append(record.mid(9, 4).trimmed() + QLatin1Char(':') + record.mid(14, 8).trimmed());
+    records.sort();
+    return records;
+}
+
 QString RunLoopbackAddress(int host) {
     static const quint32 base = (127u << 24) |
                                 (QRandomGenerator::global()->bounded(1u, 255u) << 16) |
@@ -179,6 +191,17 @@ quint16 FreePortOn(const QString& address) {
 
 QString ProtocolDateTime(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+}
+
+QByteArray AdvertLogOfOneBreak(const QString& time, const QList<QPair<QString, QString>>& carts) {
+    QByteArray lines;
+    for (const auto& [chain, cart] : carts)
+        lines += AdvertLog_FN::MakeAdLogLine(time, chain, cart, QStringLiteral("Advert"), QString(),
+                                             2.0f)
+                     .value()
+                     .toLatin1() +
+                 "\r\n";
+    return lines;
 }
 
 QDateTime FirstBreakOfThisRun() {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The built network program, started as a station would start it: on a temporary data root of
 // its own that holds a demo profile, listening on one loopback address, without a display.
 class NetworkProgramUnderTest {
@@ -62,6 +64,8 @@ public:
     // Keeps the program's standard error for reading (process().readAllStandardError())
     // instead of passing it on to the test's.
     void keepStandardError() { m_keepStandardError = true; }
+    // Run in the started program's process before the program: another account's start.
+    void setChildModifier(std::function<void()> modifier) { m_childModifier = std::move(modifier); }
     // The path by which the next start reaches the data root (a link to it); root() unless set.
     void setRootPath(const QString& path) { m_rootPath = path; }
     // The profile the next start names on its command line, made or not (a mistyped one).
@@ -82,6 +86,8 @@ public:
     QString files(const QString& pattern) const;
     QString debugLog() const;
     QString communicationLog() const;
+    // The chain and cart of every as-run record ("NRTH:1020"), sorted.
+    QStringList reconciledCarts() const;
 
 private:
     // Runs body with the data root pointing at this program's, as the profile writers expect.
@@ -96,6 +102,7 @@ private:
     QString m_profile;
     QTemporaryDir m_root;
     QString m_rootPath;
+    std::function<void()> m_childModifier;
     QProcess m_process;
 };
 
@@ -106,6 +113,8 @@ QString RunLoopbackAddress(int host);
 quint16 FreePortOn(const QString& address);
 // A moment as protocol lines write it.
 QString ProtocolDateTime(const QDateTime& moment);
+// An advert log of one break at the time ("06:00:00"): a line of each chain's cart, 2 s long.
+QByteArray AdvertLogOfOneBreak(const QString& time, const QList<QPair<QString, QString>>& carts);
 // The whole minute at least 90 s after the first call, the same for the whole test run: the
 // first break of programs that must still be waiting for it once they have started.
 QDateTime FirstBreakOfThisRun();

@@ -136,3 +136,16 @@ QString ThreadPriority::RaiseSession() {
         return noBetterLevel(before, refused);
     return QStringLiteral("nice %1").arg(sessionNice().value_or(before));
 }
+
+void ThreadPriority::KeepRightToRaise() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0)
+        return;
+    const auto wanted = rlim_t(20 - kWantedNice);
+    const auto raised = [wanted](rlim_t now) {
+        return now == RLIM_INFINITY ? now : std::max(now, wanted);
+    };
+    const rlimit kept{raised(limit.rlim_cur), raised(limit.rlim_max)};
+    if (kept.rlim_cur != limit.rlim_cur || kept.rlim_max != limit.rlim_max)
+        setrlimit(RLIMIT_NICE, &kept);
+}

@@ -24,4 +24,9 @@ QString RaiseCallingThread();
 // Returns the session's nice level, why it has none better, or that the machine has no such shares.
 QString RaiseSession();
 
+// Where the process may, raises its nice limit so that its threads may take kWantedNice on their
+// own: a run that gives up its rights at the start (DataRootOwner) keeps the priorities it asks
+// for. Never lowers the limit.
+void KeepRightToRaise();
+
 } // namespace ThreadPriority

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The built controller on a data root of its own.
 class ControllerUnderTest {
 public:
@@ -48,6 +50,9 @@ public:
     QString cardFile() const { return m_root.path() + QStringLiteral("/dio.ini"); }
     void setCardInputs(int value) { SimulatedDioCard::setInputs(cardFile(), value); }
 
+    // Run in the started controller's process before the program: another account's start.
+    void setChildModifier(std::function<void()> modifier) { m_childModifier = std::move(modifier); }
+
     void start(bool simulatedCard = false) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TAVRIN_DATA_ROOT", m_root.path());
@@ -57,6 +62,8 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
+        if (m_childModifier)
+            m_process.setChildProcessModifier(m_childModifier);
         m_process.start(QStringLiteral(CONTROLLER_PROGRAM),
                         {QStringLiteral("/Profile=") + ControllerFixture::kProfile,
                          QStringLiteral("/DEBUG=MAX")});
@@ -86,5 +93,6 @@ public:
 
 private:
     QTemporaryDir m_root;
+    std::function<void()> m_childModifier;
     QProcess m_process;
 };
