@@ -88,7 +88,7 @@ TAVRIN_SCREENSHOT("stopped-save") {
         if (box)
             box->close();
     });
-    ProgramStartup::ReportStoppedSaves(true);
+    ProgramStartup::ReportHeldNotices(true);
     MessageBox::setPresenter(answering);
     return saved;
 }

@@ -1,8 +1,10 @@
 #include "ProgramStartup.h"
 
+#include "HeldErrorBoxes.h"
 #include "IGeneralUtility.h"
 #include "MessageBox.h"
 #include "StoppedSaveNotice.h"
+#include "UnwrittenLines.h"
 #include "bwGeneral.h"
 
 #include <QGuiApplication>
@@ -31,6 +33,8 @@ void Initialise(const QString& programName, const QString& title) {
     // The title is kept by the program, not given to Qt as the display name: the desktop
     // platform would add that to every window's own title.
     IGeneralUtility::SetApplication({title, QString(), programName});
+    // From the first debug line on, which may find its folder cannot be made.
+    HoldErrorBoxes();
     bwGeneral::InitialiseDebugSettings();
     IGeneralUtility::SetStartupOptions(bwGeneral::CommandLine().toUpper() + QLatin1Char(' '));
 }
@@ -83,9 +87,37 @@ void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool
         MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Critical);
 }
 
-void ReportStoppedSaves(bool windowSession) {
+void HoldErrorBoxes() {
+    HeldErrorBoxes::Begin();
+}
+
+void ReportHeldErrors(bool windowSession) {
+    for (const QString& message : HeldErrorBoxes::End()) {
+        if (windowSession) {
+            MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        } else {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+    }
+}
+
+void ReportHeldNotices(bool windowSession) {
+    ReportHeldErrors(windowSession);
     for (const QString& notice : StoppedSaveNotice::take())
         bwGeneral::ShowErrorMessage(kStoppedSaveAction, notice, !windowSession);
+}
+
+void SayWhatWasKeptAside(bool tell) {
+    bwGeneral::CloseDebugLog();
+    const QString summary = UnwrittenLines::Summary(UnwrittenLines::KeptSoFar());
+    if (summary.isEmpty())
+        return;
+    bwGeneral::WriteDebugLog(summary);
+    std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (tell)
+        MessageBox::show(summary, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
 }
 
 bool ScreenTooNarrow(const QString& platformName, int screenWidth) {

@@ -63,10 +63,22 @@ QString RefusedStartText(const QString& productName, const QString& reason);
 // The action of the shared error report that says a save stopped before this run that the
 // start could not make whole.
 inline const QString kStoppedSaveAction = QStringLiteral("finishing a save that was stopped");
-// Says each such save that the clear-up of the program's folders kept for the user
-// (StoppedSaveNotice), naming its files: in the debug log always, and in a box in a window
-// session (not headless), where nobody could answer it.
-void ReportStoppedSaves(bool windowSession);
+// From the start of the start-up on, error reports keep their boxes (HeldErrorBoxes).
+void HoldErrorBoxes();
+// Ends the hold and says each error report it kept: in a box in a window session, on
+// standard error where no window is (headless), as nobody could answer a box there.
+void ReportHeldErrors(bool windowSession);
+// Once the start-up's work is done, so that the station runs behind the boxes while they wait
+// for their OK: ends the hold and says each error report it kept, then each save stopped before
+// this run that the clear-up of the program's folders kept for the user (StoppedSaveNotice),
+// naming its files: in the debug log always, and in a box in a window session.
+void ReportHeldNotices(bool windowSession);
+
+// At the end, once everything that logs has let go: the lines the disk refused until then,
+// the debug log's among them, are kept where the account can write (UnwrittenLines), and
+// what was kept, how many as-run records and where, is said on standard error and, to the
+// operator who asked for the end, in a box (tell). A signal's end waits for nobody.
+void SayWhatWasKeptAside(bool tell);
 
 // Below this width (in pixels) neither program's window fits on the screen.
 inline constexpr int kMinimumScreenWidth = 1000;
@@ -98,6 +110,9 @@ template <class MainWindow> int RunMainWindow(const QString& programName) {
             // delivered the signal (a box it opened): the unload waits for it to return.
             if (mainLoopRunning) {
                 mainWindow.Unload();
+                // The end's own last box (SayWhatWasKeptAside) waits for nobody either.
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
                 return;
             }
             closeRequested = true;

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QObject;
 class QWidget;
@@ -33,6 +35,14 @@ QString CurrentDebugLogFile();
 // Each line is in the file when WriteDebugLog returns, unless the disk refused it; this tries
 // the refused lines again now, on this thread.
 void FlushDebugLog();
+// Why the debug log's last line was refused (said on standard error at once); empty while
+// lines go in.
+QString DebugLogRefusal();
+// Called, from the event loop, whenever that changes.
+void OnDebugLogRefusalChanged(std::function<void()> changed);
+// Tries the refused lines once more and closes the file: what still waits is kept where the
+// account can write (UnwrittenLines). The next line opens the file again.
+void CloseDebugLog();
 // Back to the state of a new run: no indentation, registry not yet asked, no folder warned about.
 void ResetDebugLogState();
 

@@ -2,6 +2,7 @@
 #include "bwGeneral.h"
 
 #include "DataRoot.h"
+#include "HeldErrorBoxes.h"
 #include "IFileUtility.h"
 #include "IGeneralUtility.h"
 #include "ISystemInfo.h"
@@ -16,6 +17,9 @@
 #include <QGuiApplication>
 #include <QSet>
 
+#include <cstdio>
+#include <functional>
+
 namespace bwGeneral {
 namespace {
 
@@ -27,6 +31,9 @@ struct DebugLogState {
     int indent = 0;
     bool registryConsulted = false;
     QSet<QString> foldersWarnedAbout;
+    // Why the last line was refused; empty while lines go in.
+    QString refusal;
+    std::function<void()> refusalChanged;
     // The file lines go to, worked out again when the configured folder or the day changes.
     QString path;
     QString folderOfPath;
@@ -64,6 +71,32 @@ QString configuredFolder() {
     return folder.isEmpty() ? fallbackFolder() : folder;
 }
 
+void sayOnStandardError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void setRefusal(const QString& refusal) {
+    DebugLogState& s = state();
+    if (refusal == s.refusal)
+        return;
+    s.refusal = refusal;
+    if (s.refusalChanged && qApp)
+        QMetaObject::invokeMethod(qApp, s.refusalChanged, Qt::QueuedConnection);
+}
+
+// Said at once, and once until a line goes in again: the debug log cannot say it itself.
+void sayRefused(const QString& path) {
+    if (!state().refusal.isEmpty())
+        return;
+    const QString refusal =
+        QStringLiteral("The debug log cannot be written to '%1' (%2): its lines wait in memory, "
+                       "and what still waits at the end is kept where this account can write")
+            .arg(path, logFile().Refusal());
+    sayOnStandardError(refusal);
+    setRefusal(refusal);
+}
+
 // A folder that cannot be created is reported once; its lines then go to the fallback
 // folder, so a timer that logs ten times a second never opens a box ten times a second.
 QString usableFolder(const QString& folder) {
@@ -71,9 +104,14 @@ QString usableFolder(const QString& folder) {
         return folder;
     if (!state().foldersWarnedAbout.contains(folder)) {
         state().foldersWarnedAbout.insert(folder);
-        MessageBox::show(QStringLiteral("The Debug Files folder could not be created in '") +
-                             folder + QStringLiteral("'!"),
-                         MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        const QString text = QStringLiteral("The Debug Files folder could not be created in '") +
+                             folder + QStringLiteral("'!");
+        sayOnStandardError(text);
+        // The start-up goes on behind it (HeldErrorBoxes).
+        if (HeldErrorBoxes::Holding())
+            HeldErrorBoxes::Add(text);
+        else
+            MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
     }
     if (folder != fallbackFolder() && IFileUtility::CreateFolder(fallbackFolder()))
         return fallbackFolder();
@@ -157,8 +195,12 @@ void WriteDebugLog(const QString& text, int level, IndentMode mode) {
     line +=
         QString(s.indent * 4, QLatin1Char(' ')) + QLatin1Char(' ') + text + QStringLiteral("\r\n");
     // A line the disk refused waits for the next write; the folder is looked at again then.
-    if (!logFile().Append(s.path, line.toUtf8()))
+    if (logFile().Append(s.path, line.toUtf8())) {
+        setRefusal(QString());
+    } else {
+        sayRefused(s.path);
         s.path.clear();
+    }
 
     if (mode == bwIndent)
         ++s.indent;
@@ -166,11 +208,25 @@ void WriteDebugLog(const QString& text, int level, IndentMode mode) {
 
 void ResetDebugLogState() {
     logFile().Close();
+    std::function<void()> changed = std::move(state().refusalChanged);
     state() = DebugLogState();
+    state().refusalChanged = std::move(changed);
 }
 
 void FlushDebugLog() {
     logFile().Flush();
+}
+
+QString DebugLogRefusal() {
+    return state().refusal;
+}
+
+void OnDebugLogRefusalChanged(std::function<void()> changed) {
+    state().refusalChanged = std::move(changed);
+}
+
+void CloseDebugLog() {
+    logFile().Close();
 }
 
 QString CurrentDebugLogFile() {

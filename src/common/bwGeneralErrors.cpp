@@ -1,6 +1,7 @@
 // The shared error reporter: "There was a problem ..." in a box and in the debug log.
 #include "bwGeneral.h"
 
+#include "HeldErrorBoxes.h"
 #include "MessageBox.h"
 
 #include <QCursor>
@@ -22,7 +23,9 @@ QString ShowErrorMessage(const QString& action, const QString& description, bool
     if (!trimmedDescription.isEmpty())
         message += QStringLiteral(" and the error's description was reported as : \n\n\"") +
                    trimmedDescription + QLatin1Char('"');
-    if (!silent)
+    if (!silent && HeldErrorBoxes::Holding())
+        HeldErrorBoxes::Add(message);
+    else if (!silent)
         MessageBox::show(message, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
     WriteDebugLog(message, 5, bwNone);
     QGuiApplication::restoreOverrideCursor();

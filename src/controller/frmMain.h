@@ -95,6 +95,8 @@ private:
 
     bool m_loaded = false;
     bool m_unloaded = false;
+    // The operator closed the window: the end's last box is for somebody.
+    bool m_closedByOperator = false;
     QTabWidget* m_tbsImporter = nullptr;
     QFrame* m_picStatus = nullptr;
     QLabel* m_lblCurrentStatusDesc = nullptr;

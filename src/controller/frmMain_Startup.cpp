@@ -46,11 +46,13 @@ void log(const QString& text) {
 
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
+    ProgramStartup::HoldErrorBoxes();
     cDebugTrace trace(QStringLiteral("frmMain.Load"));
     // The exit line closes the trace before the unload writes its own.
     const auto fail = [this, &trace](const QString& reason) {
         trace.Exit(QStringLiteral("Exit frmMain.Load : ") + reason);
         m_splash.reset();
+        ProgramStartup::ReportHeldErrors(!ProgramStartup::IsHeadless());
         Unload();
         return false;
     };
@@ -83,8 +85,9 @@ bool frmMain::Load() {
     m_tmrPeriodic.start();
     m_splash.reset();
     m_loaded = true;
-    // Saves stopped before this run that the clear-up of its folders could not make whole.
-    ProgramStartup::ReportStoppedSaves(!ProgramStartup::IsHeadless());
+    // What the start-up could not do (a card it could not open), and saves stopped before this
+    // run that the clear-up of its folders could not make whole.
+    ProgramStartup::ReportHeldNotices(!ProgramStartup::IsHeadless());
     // Update information that changed since it was last shown opens once.
     HelpMenu::ShowUpdateInformationIfNewer(NetQVTController3_FN::kApplicationKey);
     return true;
@@ -109,6 +112,7 @@ void frmMain::Unload() {
         return;
     m_unloaded = true;
     releaseAll();
+    ProgramStartup::SayWhatWasKeptAside(m_closedByOperator && !ProgramStartup::IsHeadless());
     close();
     emit Unloaded();
 }
@@ -132,6 +136,7 @@ void frmMain::releaseAll() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    m_closedByOperator = m_closedByOperator || event->spontaneous();
     Unload();
     event->accept();
 }

@@ -134,7 +134,9 @@ void cHardwareManager::openSerial(int card) {
     QString error;
     if (!m_boxes[card]->Open(record.Reference, error)) {
         bwGeneral::ShowErrorMessage(
-            QStringLiteral("opening Serial Port %1 for serial I/O card").arg(record.Reference),
+            QStringLiteral("opening Serial Port %1 ('%2') for serial I/O card")
+                .arg(record.Reference)
+                .arg(cSerialIOBox::DevicePath(record.Reference)),
             error, m_silent);
     } else {
         int mask = 0;

@@ -121,6 +121,9 @@ public:
     void SetDialogServices(DialogServices services) { m_dialogServices = std::move(services); }
 
     bool ReadSettings(const QString& profileName);
+    // Why the last ReadSettings could not read the settings file, naming it; empty when it
+    // could.
+    const QString& ReadRefusal() const { return m_readRefusal; }
     // An empty name means the profile of the last ReadSettings; the name used is given back.
     // Settings.ini and CartGroups.ini are written whole, both or neither; why they were not
     // goes to error when given.
@@ -173,6 +176,7 @@ private:
     IAudioSettings* m_audioSettings = nullptr;
     DialogServices m_dialogServices;
     QString m_lastProfileName;
+    QString m_readRefusal;
 
     QString m_iniFileGeneral;
     QString m_iniFileCG;

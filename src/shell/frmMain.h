@@ -381,6 +381,7 @@ private:
     bool m_linksOpen = false;
     QTimer m_linksAtTheLatest;
     bool m_unloaded = false;
+    // The operator asked for the end (Exit or the close box) and said Yes.
     bool m_confirmedQuit = false;
     // From the unload's request on: nobody may be there to answer.
     std::optional<MessageBox::Unattended> m_unattended;

@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "ShellGlobals.h"
 #include "TavrinNet3_FN.h"
+#include "bwGeneral.h"
 #include "cNetworkControl.h"
 #include "cPlayers.h"
 #include "cSettings.h"
@@ -121,6 +122,7 @@ void frmMain::UpdateLoggingCaption() {
     // error log lines wait in memory for room on the disk.
     const QString problem = m_splits->RecordProblem();
     const qsizetype waiting = m_splits->WaitingErrorLogLines();
+    const QString debugLogRefusal = bwGeneral::DebugLogRefusal();
     const bool logging = m_splits->Settings().GenerateLogFiles();
     QString caption = QStringLiteral("Logging OK");
     if (!logging)
@@ -129,14 +131,19 @@ void frmMain::UpdateLoggingCaption() {
         caption = QStringLiteral("Logging FAILED (%1 waiting)").arg(waiting);
     else if (!problem.isEmpty())
         caption = QStringLiteral("Logging FAILED");
+    else if (!debugLogRefusal.isEmpty())
+        caption = QStringLiteral("Debug log FAILED");
     setStatusPanelText(QStringLiteral("logging"), caption);
-    QString tip = problem;
+    QStringList tip;
+    if (!problem.isEmpty())
+        tip.append(problem);
     if (waiting > 0)
-        tip +=
-            (tip.isEmpty() ? QString() : QStringLiteral("\n")) +
-            QStringLiteral("%1 error log lines wait in memory for room on the disk").arg(waiting);
+        tip.append(
+            QStringLiteral("%1 error log lines wait in memory for room on the disk").arg(waiting));
+    if (!debugLogRefusal.isEmpty())
+        tip.append(debugLogRefusal);
     if (auto* panel = m_statusMain->findChild<QLabel*>(QStringLiteral("logging")))
-        panel->setToolTip(tip);
+        panel->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void frmMain::setStatusPanelText(const QString& key, const QString& text) {

@@ -39,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 #include <utility>
 
@@ -71,9 +72,12 @@ bool frmMain::ConfirmQuit() {
 void frmMain::closeEvent(QCloseEvent* event) {
     // Only the user's close asks; the program's own unload and the Exit entry (which asked
     // already) do not.
-    if (m_loaded && !m_unloaded && !m_confirmedQuit && event->spontaneous() && !ConfirmQuit()) {
-        event->ignore();
-        return;
+    if (m_loaded && !m_unloaded && !m_confirmedQuit && event->spontaneous()) {
+        if (!ConfirmQuit()) {
+            event->ignore();
+            return;
+        }
+        m_confirmedQuit = true;
     }
     Unload();
     // An unload that waits for a nested loop to end closes the window itself.
@@ -85,12 +89,14 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 bool frmMain::Load() {
     bwGeneral::InitialiseDebugSettings();
+    ProgramStartup::HoldErrorBoxes();
     cDebugTrace trace(QStringLiteral("frmMain.Load"));
     // The exit line closes the trace before the unload writes its own; the user learns why
     // before the program ends.
     const auto fail = [this, &trace](const QString& line, const ProgramStartup::Refusal& why) {
         trace.Exit(QStringLiteral("Exit : ") + line);
         unloadSplash();
+        ProgramStartup::ReportHeldErrors(!ProgramStartup::IsHeadless());
         ProgramStartup::ReportRefusedStart(TavrinNet3_FN::kProductName, why,
                                            !ProgramStartup::IsHeadless());
         Unload();
@@ -118,8 +124,9 @@ bool frmMain::Load() {
     m_loaded = true;
     StartTrace::Keep();
     unloadSplash();
-    // Saves stopped before this run that the clear-up of its folders could not make whole.
-    ProgramStartup::ReportStoppedSaves(!ProgramStartup::IsHeadless());
+    // What the start-up could not do (a card it could not open), and saves stopped before this
+    // run that the clear-up of its folders could not make whole.
+    ProgramStartup::ReportHeldNotices(!ProgramStartup::IsHeadless());
     // Update information that changed since it was last shown opens once.
     HelpMenu::ShowUpdateInformationIfNewer(TavrinNet3_FN::kApplicationKey);
     return true;
@@ -141,6 +148,10 @@ ProgramStartup::Refusal frmMain::createSplits() {
     m_root->AdoptPlayoutServices(std::move(audioSettings), std::move(playoutGeneral));
     m_splits = &m_root->Splits();
     connect(m_splits, &cSplits::RecordProblemChanged, this, &frmMain::UpdateLoggingCaption);
+    bwGeneral::OnDebugLogRefusalChanged([window = QPointer<frmMain>(this)] {
+        if (window)
+            window->UpdateLoggingCaption();
+    });
     wireMacros();
     m_tickTarget = std::make_unique<cMainTick::SplitsTarget>(*m_splits);
     m_tickTarget->OnCartGroupsChanged = [this] {
@@ -158,9 +169,14 @@ ProgramStartup::Refusal frmMain::createSplits() {
     loadNetworkMaster();
 
     splashAction(QStringLiteral("Getting Tavrin Network Settings..."));
-    if (!m_splits->Settings().ReadSettings(gProfileName) && !m_splits->Settings().DisplaySettings())
+    if (!m_splits->Settings().ReadSettings(gProfileName) &&
+        !m_splits->Settings().DisplaySettings()) {
+        const QString& why = m_splits->Settings().ReadRefusal();
         return {QStringLiteral("the settings of the profile '") + gProfileName +
-                QStringLiteral("' could not be read, and the settings were cancelled")};
+                QStringLiteral("' could not be read") +
+                (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')) +
+                QStringLiteral(", and the settings were cancelled")};
+    }
 
     log(QStringLiteral("Pre-Initialise Audio"));
     splashAction(QStringLiteral("Initialising Players..."));
@@ -532,6 +548,10 @@ void frmMain::Unload() {
     m_unloaded = true;
     unloadSplash();
     releaseAll();
+    // The operator who asked for the end reads where the refused records went.
+    if (m_confirmedQuit)
+        m_unattended.reset();
+    ProgramStartup::SayWhatWasKeptAside(m_confirmedQuit && !ProgramStartup::IsHeadless());
     emit Unloaded();
 }
 

@@ -1,6 +1,7 @@
 #include "ErrorLogBacklog.h"
 
 #include "FileWrite.h"
+#include "UnwrittenLines.h"
 
 namespace {
 
@@ -8,14 +9,17 @@ const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
 } // namespace
 
-bool ErrorLogBacklog::Append(const QString& path, const QString& line) {
-    Line entry{path, line.toLatin1() + kLineEnd};
+ErrorLogBacklog::~ErrorLogBacklog() {
+    WriteOrKeepAside();
+}
+
+bool ErrorLogBacklog::Append(const QString& path, const QString& line, bool record) {
+    Line entry{path, line.toLatin1() + kLineEnd, record};
     if (WriteWaiting() && FileWrite::appendWhole(entry.Path, entry.Bytes))
         return true;
-    if (Waiting() < kMaxLines)
-        m_waiting.push_back(std::move(entry));
-    else
-        ++m_lost;
+    m_waiting.push_back(std::move(entry));
+    if (Waiting() > kMaxLines)
+        keepAside();
     return false;
 }
 
@@ -27,4 +31,25 @@ bool ErrorLogBacklog::WriteWaiting() {
         m_waiting.pop_front();
     }
     return true;
+}
+
+void ErrorLogBacklog::WriteOrKeepAside() {
+    if (!WriteWaiting())
+        keepAside();
+}
+
+// The lines of one log in a row go aside together, in their order.
+void ErrorLogBacklog::keepAside() {
+    while (!m_waiting.empty()) {
+        const QString path = m_waiting.front().Path;
+        QByteArray bytes;
+        qsizetype records = 0;
+        while (!m_waiting.empty() && m_waiting.front().Path == path) {
+            bytes += m_waiting.front().Bytes;
+            records += m_waiting.front().Record ? 1 : 0;
+            m_waiting.pop_front();
+            ++m_keptAside;
+        }
+        UnwrittenLines::Keep(path, bytes, records);
+    }
 }

@@ -78,7 +78,6 @@ cSplit::cSplit(cSplits& owner) : m_owner(owner), m_currentBreak(ILogItems::Creat
 cSplit::~cSplit() {
     if (!m_cartGroupFile.isEmpty() && !m_logSourceDirectory.isEmpty())
         WriteCartGroups();
-    m_errorLogBacklog.WriteWaiting(); // a last try for the lines the disk refused
 }
 
 void cSplit::debugLine(const QString& text) const {

@@ -327,6 +327,8 @@ private:
     void debugLine(const QString& text) const;
     bool cartGroupsDocument(IniFile& ini, QString* error) const;
     QString errorLogFileName() const;
+    // record: the line holds an as-run record.
+    void writeToErrorLog(const QString& errorDesc, bool record);
     // Writes the error log's waiting lines and tells the collection how many still wait.
     void writeWaitingErrorLogLines();
 

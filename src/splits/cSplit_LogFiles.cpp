@@ -2,6 +2,8 @@
 // folder, the reconcile file and the error log.
 #include "cSplit.h"
 
+#include "UnwrittenLines.h"
+
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
@@ -15,6 +17,7 @@
 #include "LogTextLines.h"
 #include "MessageBox.h"
 #include "PlayerCodes.h"
+#include "UnwrittenLines.h"
 #include "bwGeneral.h"
 #include "cSettings.h"
 #include "cSplits.h"
@@ -432,22 +435,24 @@ bool cSplit::AppendToReconcile(const PlayLogEntryPtr& playLog) {
         const QString problem =
             QStringLiteral("cart %1 cannot be recorded: %2")
                 .arg(item->Reference(), AdvertLog_FN::CartRefusal(item->Reference()));
-        WriteToErrorLog(
+        writeToErrorLog(
             QStringLiteral("Problem writing the reconcile record (") + problem +
-            QStringLiteral("): ") +
-            QStringList{IDateTimeUtility::SecondsToText(playLog->StartDateTime().Seconds,
-                                                        IDateTimeUtility::fmtTimeOfDay),
-                        m_logTXChainCode, item->Reference(), playLog->Title(),
-                        QString::number(playLog->SecondsPlayed()), playLog->ScheduleReference()}
-                .join(QLatin1Char('|')));
+                QStringLiteral("): ") +
+                QStringList{IDateTimeUtility::SecondsToText(playLog->StartDateTime().Seconds,
+                                                            IDateTimeUtility::fmtTimeOfDay),
+                            m_logTXChainCode, item->Reference(), playLog->Title(),
+                            QString::number(playLog->SecondsPlayed()), playLog->ScheduleReference()}
+                    .join(QLatin1Char('|')),
+            true);
         m_owner.SetRecordProblem(m_splitNumber, problem);
         return false;
     }
     QString error;
     if (!appendLine(fileName, *record, &error)) {
         // The record is kept where it can be found, and the status bar tells of it.
-        WriteToErrorLog(QStringLiteral("Problem writing the reconcile record (") + error +
-                        QStringLiteral("): ") + *record);
+        writeToErrorLog(QStringLiteral("Problem writing the reconcile record (") + error +
+                            QStringLiteral("): ") + *record,
+                        true);
         m_owner.SetRecordProblem(m_splitNumber, error);
         return false;
     }
@@ -466,15 +471,19 @@ QString cSplit::errorLogFileName() const {
 }
 
 void cSplit::WriteToErrorLog(const QString& errorDesc) {
+    writeToErrorLog(errorDesc, false);
+}
+
+void cSplit::writeToErrorLog(const QString& errorDesc, bool record) {
     debugLine(QStringLiteral("AppendToErrorLog:") + errorDesc);
     const QString errorLog = errorLogFileName();
     if (errorLog.isEmpty())
         return;
-    const qsizetype lost = m_errorLogBacklog.Lost();
-    if (!m_errorLogBacklog.Append(errorLog, errorDesc))
-        debugLine(m_errorLogBacklog.Lost() > lost
+    const qsizetype keptAside = m_errorLogBacklog.KeptAside();
+    if (!m_errorLogBacklog.Append(errorLog, errorDesc, record))
+        debugLine(m_errorLogBacklog.KeptAside() > keptAside
                       ? QStringLiteral("AppendToErrorLog: too many lines wait for ") + errorLog +
-                            QStringLiteral("; this one is lost")
+                            QStringLiteral("; they went to ") + UnwrittenLines::PlaceFor(errorLog)
                       : QStringLiteral("AppendToErrorLog: cannot write ") + errorLog +
                             QStringLiteral(", the line waits"));
     m_owner.SetWaitingErrorLogLines(m_splitNumber, m_errorLogBacklog.Waiting());

@@ -4,6 +4,7 @@
 #include "LogSink.h"
 #include "RegistryStore.h"
 #include "TestEnvironment.h"
+#include "UnwrittenLines.h"
 #include "bwGeneral.h"
 #include "cDebugTrace.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,41 @@ TEST_F(DebugLog, AFolderThatCannotBeCreatedIsReportedOnceAndLinesGoToTheFallback
     QFile fallback(DataRoot::root() + "/DebugFiles/TavrinTests.20260314.log");
     ASSERT_TRUE(fallback.open(QIODevice::ReadOnly));
     EXPECT_EQ(fallback.readAll().count("tick"), 10);
+}
+
+// A debug log the disk refuses (here a folder stands at the file's name, as a folder the account
+// may not write refuses it) is said at once on standard error and to the status bar, once, with
+// the file and why; a line that goes in again ends it. What still waits at the close is kept
+// where the account can write, not dropped.
+TEST_F(DebugLog, AFileTheDiskRefusesIsSaidAtOnceAndItsLinesAreKeptAtTheClose) {
+    ASSERT_TRUE(QDir().mkpath(logFile(kMorning.date())));
+    int changes = 0;
+    OnDebugLogRefusalChanged([&] { ++changes; });
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        WriteDebugLog("refused");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string expected = "The debug log cannot be written to '" +
+                                 logFile(kMorning.date()).toStdString() + "' (Is a directory)";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    EXPECT_EQ(said.find(expected), said.rfind(expected)) << "said once: " << said;
+    EXPECT_TRUE(DebugLogRefusal().startsWith(QString::fromStdString(expected)))
+        << DebugLogRefusal().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000));
+
+    testing::internal::CaptureStderr();
+    CloseDebugLog();
+    testing::internal::GetCapturedStderr();
+    QFile kept(UnwrittenLines::PlaceFor(logFile(kMorning.date())));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+    EXPECT_EQ(kept.readAll().count("refused"), 3);
+
+    ASSERT_TRUE(QDir(logFile(kMorning.date())).removeRecursively());
+    WriteDebugLog("in again");
+    EXPECT_TRUE(DebugLogRefusal().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 5000));
+    EXPECT_EQ(lines(), QStringList{"09:05:07 in again"});
+    OnDebugLogRefusalChanged({});
 }
 
 struct SwitchCase {

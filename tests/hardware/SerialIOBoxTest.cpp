@@ -1,9 +1,14 @@
+#include "DeviceAccess.h"
 #include "FakeSerialBox.h"
 #include "HardwareFixture.h"
-
+#include "OtherAccount.h"
+#include "ProgramStartup.h"
 #include "TestEnvironment.h"
 #include "cHardwareManager.h"
 #include "cSerialIOBox.h"
+
+#include <grp.h>
+#include <sys/stat.h>
 
 using namespace Hardware3_FN;
 
@@ -163,10 +168,72 @@ TEST_F(SerialIOBoxTest, APortThatCannotOpenIsReportedAndNotPolled) {
     manager.LoadSettings(true);
     ASSERT_EQ(TestEnvironment::shownMessages().size(), 1);
     EXPECT_TRUE(TestEnvironment::shownMessages()[0].text.startsWith(
-        "There was a problem opening Serial Port 2 for serial I/O card"));
+        "There was a problem opening Serial Port 2 ('" + TestEnvironment::dataRoot() +
+        "/no-such-port') for serial I/O card"))
+        << TestEnvironment::shownMessages()[0].text.toStdString();
     ASSERT_NE(manager.SerialBox(1), nullptr);
     EXPECT_FALSE(manager.SerialBox(1)->IsOpen());
     poll(); // nothing to poll, nothing fails
+}
+
+// While a program starts, the box about the port waits for the start-up's work to be done, so
+// that nothing of the station waits for its OK; where no window is, standard error says it.
+TEST_F(SerialIOBoxTest, APortThatCannotOpenAtTheStartIsSaidOnceTheStartUpIsDone) {
+    for (const bool windowSession : {true, false}) {
+        SCOPED_TRACE(windowSession ? "window session" : "headless");
+        const qsizetype shown = TestEnvironment::shownMessages().size();
+        serialCard({1});
+        card(1).Reference = 2;
+        const QString port = TestEnvironment::dataRoot() + "/no-such-port";
+        LinkSettings::setSerialDevice(2, port);
+        ProgramStartup::HoldErrorBoxes();
+        manager.LoadSettings(true);
+        EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+        testing::internal::CaptureStderr();
+        ProgramStartup::ReportHeldErrors(windowSession);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const QString named = "opening Serial Port 2 ('" + port + "') for serial I/O card";
+        if (windowSession) {
+            ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+            EXPECT_TRUE(TestEnvironment::shownMessages().last().text.contains(named));
+        } else {
+            EXPECT_EQ(TestEnvironment::shownMessages().size(), shown);
+            EXPECT_NE(said.find(named.toStdString()), std::string::npos) << said;
+        }
+        // Once the start-up is done, a box is a box again.
+        manager.LoadSettings(true);
+        EXPECT_EQ(TestEnvironment::shownMessages().size(), shown + (windowSession ? 2 : 1));
+    }
+}
+
+// A port outside the account's groups: the reason says who may open it and what lets the
+// account in.
+TEST(SerialPortAccess, APortTheAccountMayNotOpenNamesWhoMay) {
+    if (const QString why = OtherAccount::reason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const std::optional<OtherAccount> nobody = OtherAccount::named("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "not run here: the machine has no account 'nobody'";
+    FakeSerialBox port;
+    ASSERT_TRUE(port.ok());
+    ASSERT_EQ(::chmod(QFile::encodeName(port.path()).constData(), 0600), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(port.path()).constData(), &status), 0);
+    const QString group = QString::fromLocal8Bit(::getgrgid(status.st_gid)->gr_name);
+    QString said;
+    EXPECT_TRUE(nobody->run(
+        [&](QString& reason) {
+            reason = DeviceAccess::Reason(port.path(), "Permission denied");
+            return true;
+        },
+        &said));
+    EXPECT_EQ(said, "Permission denied: the account 'nobody' may not read and write '" +
+                        port.path() + "' (owner root, group " + group +
+                        ", mode 0600). Let the account into the device's group '" + group +
+                        "' (and log in again), or have the port set to a device the account "
+                        "may use.");
+    // Where the account may open it, or the error is another, the error stands alone.
+    EXPECT_EQ(DeviceAccess::Reason(port.path(), "Device busy"), "Device busy");
 }
 
 TEST_F(SerialIOBoxTest, APortOutsideOneToSixteenIsNeitherOpenedNorReported) {

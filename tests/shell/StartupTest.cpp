@@ -243,7 +243,7 @@ TEST_F(Startup, ASaveStoppedBeforeThatCannotBeMadeWholeIsSaidWithItsFiles) {
         StoppedSaveNotice::take(); // what earlier tests left untold
         ASSERT_TRUE(TavrinNet3_FN::InitialiseTavrinNetwork(nullptr, true,
                                                            TavrinNet3_FN::kApplicationKey, name));
-        ProgramStartup::ReportStoppedSaves(windowSession);
+        ProgramStartup::ReportHeldNotices(windowSession);
         const QString said = "There was a problem finishing a save that was stopped";
         const QString files = "The save of '" + profile + "/Settings.ini', '" + profile +
                               "/CartGroups.ini' may stand half done, part old and part new";
@@ -256,6 +256,11 @@ TEST_F(Startup, ASaveStoppedBeforeThatCannotBeMadeWholeIsSaidWithItsFiles) {
             EXPECT_TRUE(text.startsWith(said)) << text.toStdString();
             EXPECT_TRUE(text.contains(files)) << text.toStdString();
             EXPECT_TRUE(text.contains(why)) << text.toStdString();
+            // What the operator checks, and what lets the next start stop asking.
+            EXPECT_TRUE(text.contains("Check each of these files")) << text.toStdString();
+            EXPECT_TRUE(text.contains("end the program and delete the record '" + record.primary +
+                                      "': the next start no longer asks"))
+                << text.toStdString();
         }
         EXPECT_EQ(TestFiles::read(profile + "/Settings.ini"), "changed by the user since");
         EXPECT_TRUE(QFileInfo::exists(record.primary));

@@ -3,6 +3,7 @@
 #include "SplitsFixture.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "UnwrittenLines.h"
 
 #include <QSignalSpy>
 
@@ -161,24 +162,71 @@ TEST_F(ReconcileLog, RecordsTheErrorLogCannotTakeEitherWaitAndGoInOnceThereIsRoo
     EXPECT_TRUE(splits.RecordProblem().isEmpty());
 }
 
-// Memory holds a bounded number of waiting lines: the oldest are kept, later ones are lost.
-TEST(ErrorLogBacklog, KeepsTheOldestLinesWhenTooManyWait) {
-    const QString errorLog = TestEnvironment::dataRoot() + "/AD101115.ERR";
+// Memory holds a bounded number of waiting lines: the line past it sends them all, in their
+// order, where the account can write; the next lines wait again.
+TEST(ErrorLogBacklog, LinesPastWhatMemoryHoldsGoWhereTheAccountCanWrite) {
+    const QString folder = TestEnvironment::dataRoot() + "/not there yet";
+    const QString errorLog = folder + "/AD101115.ERR";
     ErrorLogBacklog backlog;
-    {
-        const FileSizeLimit full(0);
-        for (qsizetype i = 0; i < ErrorLogBacklog::kMaxLines + 5; ++i)
-            EXPECT_FALSE(backlog.Append(errorLog, QString::number(i)));
+    QByteArray expected;
+    testing::internal::CaptureStderr();
+    for (qsizetype i = 0; i <= ErrorLogBacklog::kMaxLines + 5; ++i) {
+        if (i <= ErrorLogBacklog::kMaxLines)
+            expected += QByteArray::number(i) + "\r\n";
+        EXPECT_FALSE(backlog.Append(errorLog, QString::number(i), i == 0));
     }
-    EXPECT_EQ(backlog.Waiting(), ErrorLogBacklog::kMaxLines);
-    EXPECT_EQ(backlog.Lost(), 5);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(backlog.KeptAside(), ErrorLogBacklog::kMaxLines + 1);
+    EXPECT_EQ(backlog.Waiting(), 5);
+    EXPECT_TRUE(TestFiles::read(UnwrittenLines::PlaceFor(errorLog)) == expected);
+    const UnwrittenLines::Kept kept = UnwrittenLines::KeptSoFar().last();
+    EXPECT_EQ(kept.Path, errorLog);
+    EXPECT_EQ(kept.Lines, ErrorLogBacklog::kMaxLines + 1);
+    EXPECT_EQ(kept.Records, 1);
+    ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(backlog.WriteWaiting());
     const QStringList lines = SplitsFixture::readLines(errorLog);
-    ASSERT_EQ(lines.size(), ErrorLogBacklog::kMaxLines);
-    EXPECT_EQ(lines.first(), "0");
-    EXPECT_EQ(lines.last(), QString::number(ErrorLogBacklog::kMaxLines - 1));
-    EXPECT_TRUE(backlog.Append(errorLog, "next"));
-    EXPECT_EQ(SplitsFixture::readLines(errorLog).last(), "next");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.first(), QString::number(ErrorLogBacklog::kMaxLines + 1));
+}
+
+// The end of a split's backlog: what the disk still refuses is kept whole where the account
+// can write, at the error log's own path below its state folder, its records counted, and
+// standard error says where.
+TEST(ErrorLogBacklog, LinesStillRefusedAtTheEndGoWhereTheAccountCanWrite) {
+    const QString errorLog = TestEnvironment::dataRoot() + "/no such folder/AD101115.ERR";
+    const QString otherLog = TestEnvironment::dataRoot() + "/no such folder/AD101116.ERR";
+    std::string said;
+    {
+        ErrorLogBacklog backlog;
+        EXPECT_FALSE(backlog.Append(errorLog, "record one", true));
+        EXPECT_FALSE(backlog.Append(errorLog, "a problem"));
+        EXPECT_FALSE(backlog.Append(otherLog, "record two", true));
+        EXPECT_FALSE(backlog.Append(otherLog, "record three", true));
+        testing::internal::CaptureStderr();
+    }
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TestFiles::read(UnwrittenLines::PlaceFor(errorLog)), "record one\r\na problem\r\n");
+    EXPECT_EQ(TestFiles::read(UnwrittenLines::PlaceFor(otherLog)),
+              "record two\r\nrecord three\r\n");
+    for (const auto& [log, counted] :
+         {std::pair{errorLog,
+                    QStringLiteral("2 lines meant for '%1' (1 as-run records among them)")},
+          std::pair{otherLog,
+                    QStringLiteral("2 lines meant for '%1' (2 as-run records among them)")}})
+        EXPECT_NE(
+            said.find((counted.arg(log) + " could not be written there; they were written to '" +
+                       UnwrittenLines::PlaceFor(log) + "'")
+                          .toStdString()),
+            std::string::npos)
+            << said;
+    const QList<UnwrittenLines::Kept> kept = UnwrittenLines::KeptSoFar();
+    ASSERT_GE(kept.size(), 2);
+    const QString summary = UnwrittenLines::Summary(kept.mid(kept.size() - 2));
+    EXPECT_TRUE(summary.startsWith("3 as-run records could not be written where they belong."))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("went to '" + UnwrittenLines::PlaceFor(otherLog) + "'"))
+        << summary.toStdString();
 }
 
 TEST_F(ReconcileLog, ErrorLogLinesStandBesideTheReconcileFile) {

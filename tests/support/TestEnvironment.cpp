@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataRoot.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ namespace {
 
 struct State {
     std::unique_ptr<QTemporaryDir> root;
+    // The account's own state folder (XDG_STATE_HOME), where log lines go that no log took.
+    std::unique_ptr<QTemporaryDir> stateHome;
     QList<MessageBox::Request> messages;
     std::optional<MessageBox::Answer> answer;
 };
@@ -41,6 +44,8 @@ class PerTestSetUp : public testing::EmptyTestEventListener {
         State& s = state();
         s.root = std::make_unique<QTemporaryDir>();
         DataRoot::setRoot(s.root->path());
+        s.stateHome = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(s.stateHome->path()));
         Clock::useSystemTime();
         s.messages.clear();
         s.answer.reset();
@@ -55,6 +60,7 @@ class PerTestSetUp : public testing::EmptyTestEventListener {
         Clock::useSystemTime();
         DataRoot::setRoot(QString());
         state().root.reset();
+        state().stateHome.reset();
     }
 };
 
@@ -62,6 +68,10 @@ class PerTestSetUp : public testing::EmptyTestEventListener {
 
 QString dataRoot() {
     return DataRoot::root();
+}
+
+QString stateHome() {
+    return state().stateHome ? state().stateHome->path() : QString();
 }
 
 const QList<MessageBox::Request>& shownMessages() {

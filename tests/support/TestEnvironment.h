@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-// What every test starts with: a fresh temporary data root, the system clock and a
+// What every test starts with: a fresh temporary data root and state folder, the system clock and a
 // message-box presenter that records each box and answers with its first button.
 namespace TestEnvironment {
 
@@ -13,6 +13,8 @@ namespace TestEnvironment {
 void install();
 
 QString dataRoot();
+// The account's state folder of the test (XDG_STATE_HOME), fresh for each test.
+QString stateHome();
 
 // The boxes shown since the test started.
 const QList<MessageBox::Request>& shownMessages();

@@ -108,6 +108,7 @@ bool IniFile::load() {
     if (unreadable.isEmpty())
         return true;
     m_unreadable = true;
+    m_unreadableReason = unreadable;
     reportUnreadable(m_path, unreadable);
     return false;
 }
@@ -146,6 +147,7 @@ void IniFile::loadContent(const QByteArray& bytes) {
     clear();
     m_refusedWrite = false;
     m_unreadable = false;
+    m_unreadableReason.clear();
     // One byte a character, read and written alike: 8-bit names written by other programs
     // and by this one survive every save unchanged. A file marked as UTF-8 stays UTF-8.
     const bool marked = bytes.startsWith(kUtf8Mark);

@@ -56,6 +56,8 @@ public:
     bool saveInto(FileReplacement& replacement) const;
 
     const QString& path() const { return m_path; }
+    // Why the last load could not read the file; empty when it could.
+    const QString& unreadableReason() const { return m_unreadableReason; }
     // The file as save() writes it.
     QByteArray content() const;
 
@@ -136,4 +138,5 @@ private:
     QString m_lineEnding = QStringLiteral("\r\n");
     bool m_refusedWrite = false;
     bool m_unreadable = false; // the last load could not read the file
+    QString m_unreadableReason;
 };

@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include "FileWrite.h"
 #include "LogFileWriter.h"
 #include "LogRetryThread.h"
 
@@ -21,6 +22,10 @@ bool LogFile::Append(const QString& path, const QByteArray& bytes) {
         return true;
     LogRetryThread::Instance().Wake();
     return false;
+}
+
+QString LogFile::Refusal() const {
+    return FileWrite::errorText(m_file->LastError());
 }
 
 bool LogFile::Flush() {

@@ -33,6 +33,8 @@ public:
     bool Append(const QString& path, const QByteArray& bytes);
     // Tries the lines that wait, now, on this thread; false when some still wait.
     bool Flush();
+    // Why the last line was refused, in the system's words.
+    QString Refusal() const;
     // Flushes and closes; the next line opens the file again.
     void Close();
 

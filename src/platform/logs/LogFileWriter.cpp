@@ -2,6 +2,7 @@
 
 #include "FileWrite.h"
 #include "ThreadHandOff.h"
+#include "UnwrittenLines.h"
 
 #include <QFile>
 
@@ -9,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -33,8 +34,7 @@ void LogFileWriter::Open(const QString& path) {
 void LogFileWriter::Close() {
     const ThreadHandOff::OrderedLock lock(m_lock);
     if (!m_waiting.isEmpty() && !writeWaitingLocked()) {
-        std::fprintf(stderr, "%lld bytes of log lines could not be written to %s\n",
-                     static_cast<long long>(m_waiting.size()), m_localPath.constData());
+        UnwrittenLines::Keep(path(), m_waiting);
         m_waiting.clear();
     }
     closeLocked();
@@ -67,15 +67,22 @@ bool LogFileWriter::writeWaitingLocked() {
 qsizetype LogFileWriter::writeLocked(const QByteArray& bytes, bool lookAtPlace) {
     if (m_fd < 0 || (lookAtPlace && !stillInPlace())) {
         closeLocked();
-        if (!openLocked())
+        if (!openLocked()) {
+            m_lastError = errno;
             return 0;
+        }
     }
     if (m_endsInsideLine) {
-        if (FileWrite::writeAll(m_fd, kLineEnd) != kLineEnd.size())
+        if (FileWrite::writeAll(m_fd, kLineEnd, &m_lastError) != kLineEnd.size())
             return 0;
         m_endsInsideLine = false;
     }
-    return FileWrite::writeAll(m_fd, bytes);
+    return FileWrite::writeAll(m_fd, bytes, &m_lastError);
+}
+
+int LogFileWriter::LastError() {
+    const ThreadHandOff::OrderedLock lock(m_lock);
+    return m_lastError;
 }
 
 bool LogFileWriter::openLocked() {
@@ -118,6 +125,15 @@ bool LogFileWriter::stillInPlace() const {
 }
 
 void LogFileWriter::keepWaiting(const QByteArray& bytes) {
-    if (m_waiting.size() + bytes.size() <= kMaxWaitingBytes)
+    if (m_waiting.size() + bytes.size() <= kMaxWaitingBytes) {
         m_waiting += bytes;
+        return;
+    }
+    // Memory holds no more: what waits goes aside with these, in their order, not dropped.
+    UnwrittenLines::Keep(path(), m_waiting + bytes);
+    m_waiting.clear();
+}
+
+QString LogFileWriter::path() const {
+    return QFile::decodeName(m_localPath);
 }

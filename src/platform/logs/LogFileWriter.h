@@ -12,7 +12,8 @@
 //
 // Bytes the disk refuses (full, gone, a file that cannot be opened) wait in memory in their
 // order, up to kMaxWaitingBytes, and go into the file ahead of the next bytes or when the retry
-// thread tries them again; bytes that would pass that bound are dropped.
+// thread tries them again; bytes that would pass that bound are kept aside at once
+// (UnwrittenLines), as are those still waiting at the close.
 //
 // A file that was moved or deleted is opened again at its path: its path is looked at before a
 // write at most every kPlaceCheckMs, as a look costs more than the write. The lines of that time
@@ -32,14 +33,16 @@ public:
     // Tries the waiting bytes in the file that was open and closes it; the next write opens the
     // file at path, and what still waits goes there.
     void Open(const QString& path);
-    // Tries the waiting bytes once more and closes; what still waits is dropped and said on
-    // standard error, the one place left to say it.
+    // Tries the waiting bytes once more and closes; what still waits is kept where the account
+    // can write (UnwrittenLines).
     void Close();
 
     // True when the bytes, and every byte waiting before them, are in the file.
     bool Write(const QByteArray& bytes);
     // True when no byte waits any more.
     bool WriteWaiting();
+    // The system's error number of the last refusal.
+    int LastError();
 
 private:
     bool writeWaitingLocked();
@@ -50,6 +53,7 @@ private:
     bool placeCheckDue();
     bool stillInPlace() const;
     void keepWaiting(const QByteArray& bytes);
+    QString path() const;
 
     std::mutex m_lock;
     QByteArray m_localPath; // the path as the system takes it, made once
@@ -57,4 +61,5 @@ private:
     bool m_endsInsideLine = false; // the file was found ending inside a line
     std::int64_t m_placeCheckedNs = 0;
     QByteArray m_waiting;
+    int m_lastError = 0;
 };

@@ -33,17 +33,41 @@ Kept& kept() {
     return notices;
 }
 
+// What the operator checks, and what lets the next start stop asking: a start that finds the
+// record gone clears away what the save left beside the files.
+QString whatToDo(const QString& primary, bool filesNamed) {
+    const QString check =
+        filesNamed
+            ? QStringLiteral("Check each of these files: it should hold what you last saved. "
+                             "Beside it may stand a file of the same name ending in "
+                             "'.~tavrin-new-' and an id (what the save was writing) and one "
+                             "ending in '.~tavrin-old-' and an id (what it held before); copy "
+                             "from them what you want to keep.")
+            : QStringLiteral("Check the files saved last in the record's folder (the profile's "
+                             "settings and cart groups, a split's logs): each should hold what "
+                             "you last saved.");
+    return QStringLiteral("\n\nWhat to do: where the reason is a folder that is away or a full "
+                          "disk, mount the folder or free some space and start again: the start "
+                          "finishes or undoes the save by itself. Otherwise: ") +
+           check +
+           QStringLiteral(" Once they are right, end the program and delete the record '%1': "
+                          "the next start no longer asks, and clears away what the save left "
+                          "beside the files.")
+               .arg(primary);
+}
+
 } // namespace
 
 void say(const QString& primary, const QStringList& files, const QString& why) {
     const QString text =
-        files.isEmpty()
-            ? QStringLiteral("The record '%1' of a save is left as it is, and so is what it "
-                             "names: %2")
-                  .arg(primary, why)
-            : QStringLiteral("The save of %1 may stand half done, part old and part new; it is "
-                             "left as it is, with its record '%2': %3")
-                  .arg(quoted(files), primary, why);
+        (files.isEmpty()
+             ? QStringLiteral("The record '%1' of a save is left as it is, and so is what it "
+                              "names: %2")
+                   .arg(primary, why)
+             : QStringLiteral("The save of %1 may stand half done, part old and part new; it is "
+                              "left as it is, with its record '%2': %3")
+                   .arg(quoted(files), primary, why)) +
+        whatToDo(primary, !files.isEmpty());
     Kept& notices = kept();
     const std::lock_guard lock(notices.guard);
     if (!notices.told.contains(saveOf(primary)))

@@ -4,7 +4,9 @@
 
 #include "FileSizeLimit.h"
 #include "TestEnvironment.h"
+#include "UnwrittenLines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -177,30 +179,67 @@ TEST_F(FullDisk, RefusedLinesGoInOnceThereIsRoomWithoutAnotherLine) {
         << contents(m_path).toStdString();
 }
 
-// Memory holds only so much of a disk that stays full: the lines past it are dropped, and their
-// calls say so like the others.
-TEST_F(FullDisk, LinesPastWhatMemoryHoldsAreDropped) {
+// Memory holds only so much of a disk that stays full: what waits then goes, with the line that
+// would pass the bound, whole and in its order where the account can write, and standard error
+// says where.
+TEST(LogFile, LinesPastWhatMemoryHoldsGoWhereTheAccountCanWrite) {
     LogFile log;
+    const QString path = pathOf("no such folder/a.log");
     const QByteArray big = QByteArray(LogFileWriter::kMaxWaitingBytes - 8, 'x') + "\r\n";
-    {
-        FileSizeLimit full(kEarlier.size());
-        EXPECT_FALSE(log.Append(m_path, big));
-        EXPECT_FALSE(log.Append(m_path, "09:00:00 dropped\r\n"));
-    }
-    EXPECT_TRUE(log.Flush());
-    EXPECT_TRUE(log.Append(m_path, "09:00:01 kept\r\n"));
-    EXPECT_TRUE(contents(m_path) == kEarlier + big + "09:00:01 kept\r\n");
+    EXPECT_FALSE(log.Append(path, big));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(log.Append(path, "09:00:00 kept aside\r\n"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    const QString place = UnwrittenLines::PlaceFor(path);
+    EXPECT_TRUE(place.startsWith(TestEnvironment::stateHome() + "/")) << place.toStdString();
+    EXPECT_TRUE(contents(place) == big + "09:00:00 kept aside\r\n");
+    EXPECT_NE(said.find("they were written to '" + place.toStdString() + "'"), std::string::npos)
+        << said;
+    ASSERT_TRUE(QDir().mkpath(pathOf("no such folder")));
+    EXPECT_TRUE(log.Append(path, "09:00:01 in the log\r\n"));
+    EXPECT_EQ(contents(path), "09:00:01 in the log\r\n");
 }
 
-// The last place left to say it: standard error.
-TEST(LogFile, LinesStillRefusedWhenTheFileIsClosedAreSaidToBeLost) {
+// At the close, what still waits goes to the account's state folder, at the log's own path
+// below it, after what an earlier close kept there; standard error names both.
+TEST(LogFile, LinesStillRefusedWhenTheFileIsClosedGoToTheAccountsStateFolder) {
     LogFile log;
-    EXPECT_FALSE(log.Append(pathOf("no such folder/a.log"), "09:00:00 lost\r\n"));
+    const QString path = pathOf("no such folder/a.log");
+    const QString place = UnwrittenLines::PlaceFor(path);
+    EXPECT_EQ(place, TestEnvironment::stateHome() + "/" + QCoreApplication::applicationName() +
+                         "/Unwritten" + path);
+    for (const QByteArray line : {"09:00:00 first\r\n", "09:00:01 second\r\n"}) {
+        EXPECT_FALSE(log.Append(path, line));
+        testing::internal::CaptureStderr();
+        log.Close();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("1 lines meant for '" + path.toStdString() +
+                            "' could not be written there; they were written to '" +
+                            place.toStdString() + "'"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(contents(place), "09:00:00 first\r\n09:00:01 second\r\n");
+}
+
+// Where the state folder cannot take them either, the lines themselves go to standard error.
+TEST(LogFile, LinesTheStateFolderCannotTakeGoToStandardError) {
+    const QString notAFolder = TestEnvironment::stateHome() + "/a file";
+    write(notAFolder, "in the way");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(notAFolder));
+    LogFile log;
+    EXPECT_FALSE(log.Append(pathOf("no such folder/a.log"), "09:00:00 on standard error\r\n"));
     testing::internal::CaptureStderr();
     log.Close();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("15 bytes of log lines could not be written to"), std::string::npos)
+    qputenv("XDG_STATE_HOME", QFile::encodeName(TestEnvironment::stateHome()));
+    EXPECT_NE(said.find("nor in the account's state folder"), std::string::npos) << said;
+    EXPECT_NE(said.find("here they are:\n09:00:00 on standard error\r\n(end of the lines"),
+              std::string::npos)
         << said;
+    const QList<UnwrittenLines::Kept> kept = UnwrittenLines::KeptSoFar();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(kept.last().Place, UnwrittenLines::kStandardError);
 }
 
 } // namespace
