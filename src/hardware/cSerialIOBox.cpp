@@ -48,7 +48,7 @@ bool cSerialIOBox::Open(int port, QString& error) {
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        error = DeviceAccess::Reason(m_port.portName(), m_port.errorString());
+        error = DeviceAccess::Reason(DevicePath(port), m_port.errorString());
         return false;
     }
     return true;
