@@ -54,6 +54,15 @@ std::optional<uid_t> OtherAccount::user(const char* name) {
     return entry ? std::make_optional(entry->pw_uid) : std::nullopt;
 }
 
+std::function<void()> OtherAccount::asTheAccount() const {
+    return [uid = m_uid, gid = m_gid, groups = m_groups] {
+        // The user last: once it is set, nothing else may be.
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0)
+            ::_exit(126);
+    };
+}
+
 bool OtherAccount::run(const std::function<bool(QString& said)>& work, QString* said) const {
     int pipe[2];
     if (::pipe(pipe) != 0) {

@@ -27,6 +27,10 @@ public:
     uid_t uid() const { return m_uid; }
     gid_t gid() const { return m_gid; }
 
+    // For QProcess::setChildProcessModifier: the started program runs as the account, as its
+    // own login's would, or ends at once.
+    std::function<void()> asTheAccount() const;
+
     // Runs the work as the account; what it said (said) comes back with what it gave. False
     // when the child did not end normally.
     bool run(const std::function<bool(QString& said)>& work, QString* said = nullptr) const;
