@@ -2,6 +2,7 @@
 #include "ColourValue.h"
 #include "FakePlayoutClient.h"
 #include "HeldCatalogueText.h"
+#include "IGeneralUtility.h"
 #include "INetworkMaster.h"
 #include "IPlayoutGeneral.h"
 #include "ISplitDisplay.h"
@@ -16,6 +17,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TextFits.h"
+#include "bwGeneral.h"
 #include "cCartGroupSplit.h"
 #include "cCartStore.h"
 #include "cNetworkControl.h"
@@ -111,6 +113,34 @@ TEST_F(MainWindow, TheLoggingPanelCountsTheErrorLogLinesThatWaitForTheDisk) {
     splits().SetWaitingErrorLogLines(1, 0);
     splits().SetWaitingErrorLogLines(2, 0);
     EXPECT_EQ(window->StatusPanelText("logging"), "Logging OK");
+}
+
+// A debug log the disk refuses is said in the logging panel as soon as it is, with why, and no
+// longer once a line goes in again.
+TEST_F(MainWindow, TheLoggingPanelSaysSoWhileTheDebugLogCannotBeWritten) {
+    IGeneralUtility::SetDebugLevel(5);
+    IGeneralUtility::SetDebugPath(TestEnvironment::dataRoot() + "/debug/");
+    const QString file = bwGeneral::CurrentDebugLogFile();
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder in the file's place refuses it
+    testing::internal::CaptureStderr();
+    bwGeneral::WriteDebugLog("refused");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->StatusPanelText("logging") == "Debug log FAILED"; }, 5000))
+        << window->StatusPanelText("logging").toStdString();
+    auto* panel = window->findChild<QLabel*>("logging");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->toolTip().contains("The debug log cannot be written to '" + file + "'"))
+        << panel->toolTip().toStdString();
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    bwGeneral::WriteDebugLog("in again");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->StatusPanelText("logging") == "Logging OK"; }, 5000));
+    testing::internal::CaptureStderr();
+    bwGeneral::ResetDebugLogState();
+    testing::internal::GetCapturedStderr();
+    IGeneralUtility::SetDebugLevel(0);
+    IGeneralUtility::SetDebugPath(QString());
 }
 
 TEST_F(MainWindow, SplitWindowsStandSideBySideAcrossTheClientArea) {
