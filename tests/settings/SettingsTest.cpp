@@ -67,6 +67,19 @@ TEST(Settings, AnEmptyProfileGivesEveryDefault) {
     EXPECT_EQ(settings.NetworkControl().IniFile(), settingsFile());
 }
 
+// The start-up's box names the file it could not read and why.
+TEST(Settings, AnUnreadableSettingsFileIsNamedWithTheReason) {
+    ASSERT_TRUE(QDir().mkpath(ProfileIni::ProfileFolder(kProfile)));
+    TestFiles::write(settingsFile(), QByteArray("\xFF\xFE[\0G\0]\0", 8));
+    cSettings settings;
+    EXPECT_FALSE(settings.ReadSettings(kProfile));
+    EXPECT_EQ(settings.ReadRefusal(),
+              "'" + settingsFile() + "' cannot be read: it is written in UTF-16 or UTF-32");
+    TestFiles::write(settingsFile(), "[General]\r\n");
+    EXPECT_TRUE(settings.ReadSettings(kProfile));
+    EXPECT_TRUE(settings.ReadRefusal().isEmpty());
+}
+
 TEST(Settings, TheInstallationGUIDIsCreatedOnceAndKept) {
     cSettings first;
     ASSERT_TRUE(first.ReadSettings(kProfile));
