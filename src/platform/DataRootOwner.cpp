@@ -1,6 +1,7 @@
 #include "DataRootOwner.h"
 
 #include "DataRoot.h"
+#include "SystemAccount.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,18 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace DataRootOwner {
 namespace {
-
-constexpr size_t kAccountBuffer = 16384;
 
 QString& decision() {
     static QString text;
@@ -38,23 +35,8 @@ bool failedAt(QString* why, const char* step) {
                        .arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-// The account's name and own group, where the machine has an account of that number.
-struct Account {
-    QByteArray name;
-    gid_t group = 0;
-};
-
-std::optional<Account> accountOf(uid_t uid) {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(kAccountBuffer);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return std::nullopt;
-    return Account{QByteArray(entry.pw_name), entry.pw_gid};
-}
-
 // The groups first, the user last: once the user is the owner's, nothing else may change.
-bool takeIdentity(const Owner& owner, const std::optional<Account>& account, gid_t group,
+bool takeIdentity(const Owner& owner, const std::optional<SystemAccount>& account, gid_t group,
                   QString* why) {
     const bool groups =
         account ? ::initgroups(account->name.constData(), group) == 0 : ::setgroups(1, &group) == 0;
@@ -102,7 +84,7 @@ bool ActAsOwner(QString* why) {
             QStringLiteral("whose the data root '%1' is cannot be read").arg(DataRoot::root()));
     if (owner->uid == 0)
         return true;
-    const std::optional<Account> account = accountOf(owner->uid);
+    const std::optional<SystemAccount> account = SystemAccount::ofUser(owner->uid);
     const gid_t group = account ? account->group : owner->gid;
     QString failed;
     if (!takeIdentity(*owner, account, group, &failed))

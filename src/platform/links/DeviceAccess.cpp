@@ -1,9 +1,10 @@
 #include "DeviceAccess.h"
 
+#include "SystemAccount.h"
+
 #include <QFile>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,8 @@ namespace DeviceAccess {
 namespace {
 
 QString userName(uid_t uid) {
-    const passwd* user = ::getpwuid(uid);
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+    const std::optional<SystemAccount> user = SystemAccount::ofUser(uid);
+    return user ? QString::fromLocal8Bit(user->name) : QString::number(uid);
 }
 
 QString groupName(gid_t gid) {

@@ -1,42 +1,27 @@
 #include "FileOwner.h"
 
+#include "SystemAccount.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileOwner {
 namespace {
 
-constexpr size_t kAccountBuffer = 16384;
 constexpr int kMostGroups = 1024;
 
-struct Account {
-    QString name;
-    gid_t group = 0;
-};
-
-std::optional<Account> accountOf(uid_t uid) {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(kAccountBuffer);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return std::nullopt;
-    return Account{QString::fromLocal8Bit(entry.pw_name), entry.pw_gid};
-}
-
-bool isInGroup(const Account& account, gid_t group) {
+bool isInGroup(const SystemAccount& account, gid_t group) {
     if (account.group == group)
         return true;
     std::vector<gid_t> groups(kMostGroups);
     int count = kMostGroups;
-    const QByteArray name = account.name.toLocal8Bit();
-    if (::getgrouplist(name.constData(), account.group, groups.data(), &count) < 0)
+    if (::getgrouplist(account.name.constData(), account.group, groups.data(), &count) < 0)
         return false;
     groups.resize(size_t(count));
     return std::find(groups.cbegin(), groups.cend(), group) != groups.cend();
@@ -48,14 +33,14 @@ bool ownerKeepsAccess(const struct stat& standsFor, const struct stat& made, mod
     // An administrator's account opens any file.
     if (standsFor.st_uid == 0 || made.st_uid == standsFor.st_uid)
         return true;
-    const std::optional<Account> owner = accountOf(standsFor.st_uid);
+    const std::optional<SystemAccount> owner = SystemAccount::ofUser(standsFor.st_uid);
     const mode_t bits = owner && isInGroup(*owner, made.st_gid) ? (mode >> 3) & 07 : mode & 07;
     return (bits & ownerNeeds) == ownerNeeds;
 }
 
 QString accountName(uid_t uid) {
-    const std::optional<Account> account = accountOf(uid);
-    return account ? QStringLiteral("the account '%1'").arg(account->name)
+    const std::optional<SystemAccount> account = SystemAccount::ofUser(uid);
+    return account ? QStringLiteral("the account '%1'").arg(QString::fromLocal8Bit(account->name))
                    : QStringLiteral("the account numbered %1").arg(uid);
 }
 
