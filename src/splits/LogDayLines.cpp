@@ -42,6 +42,7 @@ LogItemPtr LogDayLines::MakeItem(QStringView currentLine, std::int32_t hdOffset)
     item->SetEngineCode(2, kAdvertCode2);
     item->SetTitle(Current::Title(currentLine));
     item->SetCartReference(Current::Cart(currentLine, hdOffset));
+    item->SetLogLineCart(Current::Cart(currentLine, 0));
     item->SetAudioLength(0.0f);
     if (item->CartReference() == AdvertLog_FN::kTimeStretch) {
         // Carries the break's required length, not audio.

@@ -216,11 +216,32 @@ bool cSplit::KeepsPlayingBreak() const {
     return m_owner.LogRunning() && HasLogItems();
 }
 
+bool cSplit::HoldsBreaksOfOtherSettings() const {
+    if (!HasLogItems())
+        return false;
+    return m_breaksReadWith.HDOffset != m_audioHDOffset ||
+           m_breaksReadWith.ChainCode != m_logTXChainCode ||
+           (m_currentBreakDate.Day > 0 &&
+            GetDestLogFileName(m_currentBreakDate.Day, false) != m_currentLogFileName);
+}
+
+void cSplit::TakeUpHeldSettings() {
+    // Its own player may still be playing or copying: reading again would take that off air.
+    if (KeepsPlayingBreak() || IsLogBusy() || !HoldsBreaksOfOtherSettings())
+        return;
+    debugLine(QStringLiteral("Reading the log again with the settings confirmed during the break"));
+    const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
+    UpdateSettings(true);
+    resumeAfterChange(resumeFrom, true);
+    emit UpdateDisplay(true);
+}
+
 bool cSplit::DisplaySettings() {
     ISplitSettingsDialog* dialog = m_owner.GetLinks().SplitSettingsDialog;
     if (!dialog || !dialog->DisplaySettings(*this))
         return false;
     // The network went on while the dialog was open: the split takes up where it stands now.
+    // While a break plays the split keeps the breaks it read, and reads again once it ends.
     const std::optional<SDDateTime> resumeFrom = m_owner.ResumeFrom();
     const bool written = WriteSettings(m_profileName, m_splitNumber);
     const bool keep = KeepsPlayingBreak();

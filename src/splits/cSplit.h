@@ -118,6 +118,12 @@ public:
     // While a break plays, a split that holds a log keeps its day and break through a change of
     // settings: opening the log again or cueing would take the break off air.
     bool KeepsPlayingBreak() const;
+    // True when the breaks held were read with another cart offset, transmitter code or log
+    // file than the settings name now: settings changed while a break played.
+    bool HoldsBreaksOfOtherSettings() const;
+    // Once the break has ended, a split that kept its breaks through a change of settings reads
+    // its log again with them and takes up the network's break where it stands.
+    void TakeUpHeldSettings();
     bool DisplaySettings();
     // A split whose load was refused (its settings cancelled) leaves nothing its last
     // ReadSettings made: the folders it made, newest first, while each is still the folder made
@@ -242,8 +248,9 @@ public:
     bool SaveBreakIntoLog(float breakTime, const LogItemsPtr& breakItems);
     // The split can take an edited break now: a day is loaded from a log and nothing holds it.
     bool CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const;
-    // Why the split's log cannot hold the cart, in words ("with a cart offset of -100, the log
-    // of Split 1 would hold it as 100000050, and ..."); empty when a line of it can.
+    // Why the split's log cannot take the cart chosen, in words ("with a cart offset of -100,
+    // the log of Split 1 would hold it as 100000050, and ..."); empty when a line of it holds a
+    // number the log can hold that reads back through the offset as the very cart.
     QString LogCartRefusal(const QString& cart) const;
     // The first of the items whose cart the split's log cannot hold, in words; empty when none.
     QString BreakCartRefusal(const LogItemsPtr& breakItems) const;
@@ -368,8 +375,14 @@ private:
     LogItemPtr itemFromCurrentLine(QStringView current, bool readHDItem) const;
     QString ownChainCode() const;
     bool isOwnLine(const QString& line) const;
-    // The cart as a line of the split's log holds it: a number less the cart offset.
-    QString logLineCart(const QString& cart) const;
+    // The cart as a line of the split's log holds it: an item read from the log goes back as
+    // its line held it, whatever offset the split reads with since; another cart is written as
+    // logLineCartOf says.
+    QString logLineCart(const ILogItem& item) const;
+    // A cart chosen: a number less the cart offset.
+    QString logLineCartOf(const QString& cart) const;
+    // The cart that a line holding this cart field reads back as, through the offset.
+    QString readBackCart(const QString& written) const;
     void attachAudioItem(ILogItem& item) const;
     QString existingLogOfDay(std::int32_t day) const;
 
@@ -447,6 +460,12 @@ private:
     };
     std::optional<KeptBreaks> m_keptBreaks;
     cBreakList m_breaks;
+    // The settings the breaks held were read with.
+    struct BreaksReadWith {
+        std::int32_t HDOffset = 0;
+        QString ChainCode;
+    };
+    BreaksReadWith m_breaksReadWith;
     SDDateTime m_currentBreakDate{0, 0.0f};
     std::int16_t m_currentBreakIndex = 0;
     LogItemsPtr m_currentBreak;

@@ -145,6 +145,7 @@ bool cSplit::LoadLogFile() {
     switch (ReadLogFile(m_currentLogFileName, breaks)) {
     case ReadResult::NoFile:
         m_breaks.Clear();
+        m_breaksReadWith = {m_audioHDOffset, m_logTXChainCode};
         currentBreakToFirst();
         return false;
     case ReadResult::Failed:
@@ -159,6 +160,7 @@ bool cSplit::LoadLogFile() {
         break;
     }
     m_breaks = std::move(breaks);
+    m_breaksReadWith = {m_audioHDOffset, m_logTXChainCode};
     currentBreakToFirst();
     return true;
 }

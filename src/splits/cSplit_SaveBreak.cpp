@@ -39,10 +39,14 @@ bool cSplit::CanSaveBreak(float breakTime, const LogItemsPtr& breakItems) const 
            !m_currentLogFileName.isEmpty();
 }
 
-// Without an offset the cart is written as read, leading zeros and all, so that a break saved
-// unchanged reads back the same. A number that fits no cart number stays as written, as text
-// that is no number.
-QString cSplit::logLineCart(const QString& cart) const {
+QString cSplit::logLineCart(const ILogItem& item) const {
+    const QString read = item.LogLineCart();
+    return read.isEmpty() ? logLineCartOf(item.CartReference()) : read;
+}
+
+// Without an offset the cart is written as chosen, leading zeros and all. A number that fits
+// no cart number stays as written, as text that is no number.
+QString cSplit::logLineCartOf(const QString& cart) const {
     const double number = Value(cart);
     const std::optional<qint64> shifted =
         number != 0.0 && m_audioHDOffset != 0
@@ -51,10 +55,38 @@ QString cSplit::logLineCart(const QString& cart) const {
     return shifted ? QString::number(*shifted) : cart;
 }
 
+// Through the very codec that reads the split's lines.
+QString cSplit::readBackCart(const QString& written) const {
+    const std::optional<QString> line =
+        MakeAdLogLine(QStringLiteral("00:00:00"), QString(), written, QString(), QString(), 0.0f);
+    return line ? GetAdLogLineCart(*line, m_audioHDOffset) : QString();
+}
+
 QString cSplit::LogCartRefusal(const QString& cart) const {
-    const QString written = logLineCart(cart);
-    const QString refusal = CartRefusal(written);
-    if (refusal.isEmpty() || written == cart)
+    const QString chosen = cart.trimmed();
+    const QString written = logLineCartOf(cart);
+    QString refusal = CartRefusal(written);
+    // A cart of 0 or less is no cart that the log's schedulers know, and reads back as none.
+    if (refusal.isEmpty() && Value(cart) != 0.0 && Value(written) < 1.0)
+        refusal = QStringLiteral("a log line holds carts of 1 or more");
+    if (refusal.isEmpty()) {
+        constexpr qsizetype kShownReadBack = 20;
+        const QString readBack = readBackCart(written);
+        if (readBack != chosen)
+            refusal = QStringLiteral("the split would read it back as %1, another cart")
+                          .arg(readBack.size() > kShownReadBack
+                                   ? readBack.left(kShownReadBack) + QStringLiteral("...")
+                                   : readBack);
+    }
+    if (refusal.isEmpty())
+        return refusal;
+    // The store names a cart by its text: 01030 is a cart of its own beside 1030.
+    const QString number = QString::number(Value(chosen), 'f', 0);
+    if (chosen.size() > 1 && chosen.startsWith(QLatin1Char('0')) && Value(chosen) > 0.0 &&
+        chosen != number)
+        refusal += QStringLiteral(" (the store takes %1 for a cart of its own, not for cart %2)")
+                       .arg(chosen, number);
+    if (written == cart)
         return refusal;
     return QStringLiteral("with a cart offset of %1, the log of %2 would hold it as %3, and ")
                .arg(QString::number(m_audioHDOffset), NumberedName(), written) +
@@ -63,7 +95,11 @@ QString cSplit::LogCartRefusal(const QString& cart) const {
 
 QString cSplit::BreakCartRefusal(const LogItemsPtr& breakItems) const {
     for (int i = 1; breakItems && i <= breakItems->Count(); ++i) {
-        const QString cart = breakItems->Item(i)->CartReference();
+        const LogItemPtr item = breakItems->Item(i);
+        // A line read from the log goes back as it was.
+        if (!item->LogLineCart().isEmpty())
+            continue;
+        const QString cart = item->CartReference();
         if (const QString refusal = LogCartRefusal(cart); !refusal.isEmpty())
             return QStringLiteral("Cart %1 cannot go into the log of %2: %3.")
                 .arg(cart.trimmed(), NumberedName(), refusal);
@@ -90,7 +126,7 @@ std::optional<QByteArray> cSplit::LogWithBreak(const QString& logFile, float bre
             const float length =
                 cartText == kTimeStretchCart ? item->TimeStretchLength() : item->Length();
             const std::optional<QString> line =
-                MakeAdLogLineFromSeconds(breakTime, m_logTXChainCode, logLineCart(cartText),
+                MakeAdLogLineFromSeconds(breakTime, m_logTXChainCode, logLineCart(*item),
                                          item->Title(), item->SchedulerReference(), length);
             if (!line) {
                 error = BreakCartRefusal(breakItems);

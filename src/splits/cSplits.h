@@ -354,6 +354,8 @@ private:
     // A split's window shows the break that started in it (cSplit::StartShown).
     void showStart(std::int16_t splitNumber);
     void cueQueuedOrNextBreak(bool cueNextBreak);
+    // Each split that kept its breaks through a change of settings while the run played.
+    void takeUpHeldSettings();
     using SplitFlag = bool (cSplit::*)() const;
     bool everySplitHas(SplitFlag flag) const;
     // Writes each split's state of the flag to the debug log as it goes.

@@ -198,6 +198,11 @@ void cSplits::showStart(std::int16_t splitNumber) {
         display->UpdateLogDisplay(true);
 }
 
+void cSplits::takeUpHeldSettings() {
+    for (int i = 1; i <= m_numberSplits; ++i)
+        Split(i)->TakeUpHeldSettings();
+}
+
 void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
     if (m_queuedBreak.Day > 0) {
         const SDDateTime queued = m_queuedBreak;
@@ -206,6 +211,9 @@ void cSplits::cueQueuedOrNextBreak(bool cueNextBreak) {
     } else if (cueNextBreak) {
         BreakCueNext(false);
     }
+    // Settings confirmed while the break played take effect now that it has ended; the splits
+    // read again take up the break the network has moved on to.
+    takeUpHeldSettings();
 }
 
 bool cSplits::BreakCueInPlayers(bool notifyNetwork, std::int32_t commReference) {
@@ -304,6 +312,7 @@ bool cSplits::BreakReCueCurrent(bool notifyNetwork, std::int32_t commReference) 
     sendToNetwork(notifyNetwork, QStringLiteral("LOG RECUE"));
     for (int i = 1; i <= m_numberSplits; ++i)
         Split(i)->BreakReCueCurrent(false);
+    takeUpHeldSettings();
     // Audio that stopped gives the source line and the running output back, as a dump does;
     // a re-cue ends no run, so there is no pulse and no report.
     if (wasOnAir)

@@ -70,26 +70,45 @@ TEST_F(SaveBreak, ReplacesTheSplitsLinesOfThatTimeWhereTheFirstStood) {
     EXPECT_EQ(split().GetBreak(2, 0, true)->Count(), 2) << "the log was read again";
 }
 
-// A cart text whose number fits no cart number is written as it stands, like any other text.
-TEST_F(SaveBreak, ACartNumberThatFitsNoWholeNumberIsWrittenAsItStands) {
+// A cart text whose number fits no cart number is written as it stands, like any other text,
+// where the split reads it back as it stands: without an offset. With one, the split would read
+// it back as the number the offset makes of it, another cart, and it is refused and said.
+TEST_F(SaveBreak, ACartNumberThatFitsNoWholeNumberIsWrittenAsItStandsWhereItReadsBackSo) {
+    const QStringList before = readLines(log());
+    const qsizetype shown = TestEnvironment::shownMessages().size();
+    EXPECT_FALSE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1e300", 20}, {"1e19", 5}})));
+    EXPECT_EQ(readLines(log()), before);
+    ASSERT_EQ(TestEnvironment::shownMessages().size(), shown + 1);
+    EXPECT_TRUE(TestEnvironment::shownMessages().last().text.startsWith(
+        "Cart 1e300 cannot go into the log of Split 1: the split would read it back as "))
+        << TestEnvironment::shownMessages().last().text.toStdString();
+
+    split().SetAudioHDOffset(0);
+    ASSERT_TRUE(split().OpenLogFileByDate(logDay()));
     ASSERT_TRUE(split().SaveBreakIntoLog(at("10:00:00"), items({{"1e300", 20}, {"1e19", 5}})));
     EXPECT_EQ(added(readLines(log())), QStringList({line("10:00:00", "A", "1e300", "New", 20),
                                                     line("10:00:00", "A", "1e19", "New", 5)}));
 }
 
-// The offset is undone at the save, of either sign; a cart it would take past what a line holds
-// is refused and said, never written cut to another cart (99999950 was written as 10000005,
-// read back as 9999905), and the log stays as it was.
-TEST_F(SaveBreak, ACartTheOffsetTakesPastTheLineIsRefusedAndSaid) {
+// The offset is undone at the save, of either sign; a cart it would take past what a line holds,
+// or to 0 or below, is refused and said, never written as another cart (99999950 was written as
+// 10000005, read back as 9999905; 100 with an offset of 100 as 0, read back as 0), and the log
+// stays as it was.
+TEST_F(SaveBreak, ACartTheOffsetTakesPastTheLineOrBelowOneIsRefusedAndSaid) {
     const QStringList before = readLines(log());
+    const QString tooLong = QStringLiteral("a log line holds a cart of at most 8 characters");
+    const QString notAbove = QStringLiteral("a log line holds carts of 1 or more");
     const struct {
         int offset;
         const char* cart;
         const char* written; // nullptr: refused
+        QString why;
     } cases[] = {
-        {-100, "99999899", "99999999"}, {-100, "99999950", nullptr},
-        {100, "100000099", "99999999"}, {100, "1", "-99"},
-        {100, "1000000099", nullptr},   {-100, "-99999999", nullptr},
+        {-100, "99999899", "99999999", {}},    {-100, "99999950", nullptr, tooLong},
+        {100, "100000099", "99999999", {}},    {100, "101", "1", {}},
+        {100, "1", nullptr, notAbove},         {100, "100", nullptr, notAbove},
+        {10000, "10000", nullptr, notAbove},   {2000, "1005", nullptr, notAbove},
+        {100, "1000000099", nullptr, tooLong}, {-100, "-99999999", nullptr, tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cart);
@@ -111,11 +130,10 @@ TEST_F(SaveBreak, ACartTheOffsetTakesPastTheLineIsRefusedAndSaid) {
         const QString written = QString::number(QString(c.cart).toLongLong() - c.offset);
         EXPECT_EQ(TestEnvironment::shownMessages().last().text,
                   QStringLiteral("Cart %1 cannot go into the log of Split 1: with a cart offset of "
-                                 "%2, the log of Split 1 would hold it as %3, and a log line "
-                                 "holds a cart of at most 8 characters.")
+                                 "%2, the log of Split 1 would hold it as %3, and %4.")
                       .arg(c.cart)
                       .arg(c.offset)
-                      .arg(written));
+                      .arg(written, c.why));
     }
 }
 

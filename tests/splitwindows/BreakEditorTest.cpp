@@ -895,7 +895,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CartEntryCase{CartWay::Browsed, "99999", "499992", "", kRange5},
                     CartEntryCase{CartWay::Browsed, "99999", "200123", "", kRange5},
                     CartEntryCase{CartWay::Browsed, "99999", "0012345", "0012345", ""},
-                    CartEntryCase{CartWay::Browsed, "99999", "000012345", "", kLogWidth},
+                    CartEntryCase{CartWay::Browsed, "99999", "000012345", "",
+                                  "a log line holds a cart of at most 8 characters (the store "
+                                  "takes 000012345 for a cart of its own, not for cart 12345)"},
                     CartEntryCase{CartWay::Browsed, "99999", "1234567890", "", kRange5},
                     CartEntryCase{CartWay::Browsed, "999999", "200123", "200123", ""},
                     CartEntryCase{CartWay::Browsed, "99999999", "12345678", "12345678", ""},

@@ -35,8 +35,9 @@ enum class Way {
 struct WayCase {
     const char* name;
     Way way;
-    int offset;      // the split's cart offset
-    int refusedFrom; // the carts of this many digits and more are refused; 0: none is
+    int offset;          // the split's cart offset
+    int refusedFrom;     // the carts of this many digits and more are refused; 0: none is
+    int refusedUpTo = 0; // the carts of at most this many digits are refused: not above the offset
 };
 
 // A cart of that many digits: nines, and a ten-digit one that a split's offset can reach.
@@ -48,13 +49,15 @@ const WayCase kWays[] = {
     {"Typed", Way::Typed, 0, 9},
     // 99999999 is written as 100000099, which no line holds.
     {"TypedNegativeOffset", Way::Typed, -100, 8},
-    // 9 is written as -91; 999999999 as 999999899.
-    {"TypedPositiveOffset", Way::Typed, 100, 9},
+    // 9 would be written as -91, which no scheduler knows; 999999999 as 999999899.
+    {"TypedPositiveOffset", Way::Typed, 100, 9, 2},
     {"Browsed", Way::Browsed, 0, 9},
     // The log holds 1 and the offset makes it the cart: it goes back as it came.
     {"Removed", Way::Removed, 0, 0},
     {"Dropped", Way::Dropped, 0, 9},
     {"DroppedNegativeOffset", Way::Dropped, -100, 8},
+    {"DroppedPositiveOffset", Way::Dropped, 100, 9, 2},
+    {"BrowsedPositiveOffset", Way::Browsed, 100, 9, 2},
     {"CartGroup", Way::CartGroup, 0, 9},
     {"Labelled", Way::Labelled, 0, 9},
     {"Remote", Way::Remote, 0, 9},
@@ -82,15 +85,17 @@ private:
     cCommandProcessor& m_processor;
 };
 
-class CartWaysIn : public SplitWindowFixture, public testing::WithParamInterface<Case> {
+class CartWaysInFixture : public SplitWindowFixture {
 protected:
     void SetUp() override {
         SplitWindowFixture::SetUp();
         store.highest = QStringLiteral("9999999999");
         store.carts.insert("1030", {"Thirty", 30});
-        cart = cartOf(GetParam().digits);
-        store.carts.insert(cart, {"Asked for", 20});
         ASSERT_TRUE(QDir().mkpath(sourceFolder()));
+    }
+    void ask(const QString& asked) {
+        cart = asked;
+        store.carts.insert(cart, {"Asked for", 20});
     }
 
     // Split 1 (chain A) with its offset, its log holding the break at 10:00: cart 1030 as the
@@ -168,8 +173,8 @@ protected:
         EXPECT_TRUE(editor->cmdOK_Click());
         return {said, cartsOfLog()};
     }
-    Result browsed() {
-        loadSplit(0);
+    Result browsed(int offset) {
+        loadSplit(offset);
         const auto editor = openEditor();
         const qsizetype shown = TestEnvironment::shownMessages().size();
         editor->cmdBrowse_Click(1);
@@ -285,7 +290,7 @@ protected:
         case Way::Typed:
             return typed(c.offset);
         case Way::Browsed:
-            return browsed();
+            return browsed(c.offset);
         case Way::Removed:
             return removed();
         case Way::Dropped:
@@ -314,9 +319,18 @@ protected:
     QString cart;
 };
 
+class CartWaysIn : public CartWaysInFixture, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        CartWaysInFixture::SetUp();
+        ask(cartOf(GetParam().digits));
+    }
+};
+
 TEST_P(CartWaysIn, TheLineHoldsTheCartAskedForOrTheCartIsRefusedAndSaid) {
     const WayCase& c = GetParam().way;
-    const bool refused = c.refusedFrom > 0 && GetParam().digits >= c.refusedFrom;
+    const bool tooShort = GetParam().digits <= c.refusedUpTo;
+    const bool refused = tooShort || (c.refusedFrom > 0 && GetParam().digits >= c.refusedFrom);
     Result result = run(c);
     QStringList expected = base(c.way);
     if (!refused)
@@ -328,7 +342,9 @@ TEST_P(CartWaysIn, TheLineHoldsTheCartAskedForOrTheCartIsRefusedAndSaid) {
         EXPECT_TRUE(result.said.contains(cart)) << result.said.toStdString();
         // The remote hears its line refused; the debug log says why.
         if (c.way != Way::Remote) {
-            EXPECT_TRUE(result.said.contains("a log line holds a cart of at most 8 characters"))
+            EXPECT_TRUE(
+                result.said.contains(tooShort ? "a log line holds carts of 1 or more"
+                                              : "a log line holds a cart of at most 8 characters"))
                 << result.said.toStdString();
         }
     } else {
@@ -350,5 +366,83 @@ INSTANTIATE_TEST_SUITE_P(Table, CartWaysIn, testing::ValuesIn(allCases()),
                              return std::string(info.param.way.name) + "_" +
                                     std::to_string(info.param.digits) + "Digits";
                          });
+
+// Carts against the split's positive offset, and carts that the store names with leading zeros:
+// the line holds a number of 1 or more that reads back through the offset as the cart asked for,
+// or the cart is refused and said; never another cart, never 0.
+struct OffsetCase {
+    const char* name;
+    const char* cart;
+    int offset;
+    const char* refusal; // a part of what is said; nullptr: taken
+};
+
+const OffsetCase kOffsetCases[] = {
+    {"EqualToTheOffset", "100", 100, "would hold it as 0, and a log line holds carts of 1 or more"},
+    {"EqualToALargeOffset", "10000", 10000, "would hold it as 0"},
+    {"BelowTheOffset", "1005", 2000,
+     "would hold it as -995, and a log line holds carts of 1 or more"},
+    {"JustAboveTheOffset", "2001", 2000, nullptr},
+    {"LeadingZerosPastTheField", "000001030", 0,
+     "a log line holds a cart of at most 8 characters (the store takes 000001030 for a cart of "
+     "its own, not for cart 1030)"},
+    {"LeadingZerosWithinTheField", "01030", 0, nullptr},
+    {"LeadingZerosUnderAnOffset", "01030", 100,
+     "would hold it as 930, and the split would read it back as 1030, another cart (the store "
+     "takes 01030 for a cart of its own, not for cart 1030)"},
+};
+
+struct OffsetWayCase {
+    OffsetCase cart;
+    Way way;
+};
+
+void PrintTo(const OffsetWayCase& c, std::ostream* out) {
+    *out << c.cart.name << " " << int(c.way);
+}
+
+class CartOffsetWaysIn : public CartWaysInFixture,
+                         public testing::WithParamInterface<OffsetWayCase> {
+protected:
+    void SetUp() override {
+        CartWaysInFixture::SetUp();
+        ask(QString::fromLatin1(GetParam().cart.cart));
+    }
+};
+
+TEST_P(CartOffsetWaysIn, TheLineReadsBackAsTheCartAskedForOrTheCartIsRefusedAndSaid) {
+    const OffsetCase& c = GetParam().cart;
+    Result result = run({c.name, GetParam().way, c.offset, 0});
+    QStringList expected{QStringLiteral("1030")};
+    if (!c.refusal)
+        expected << cart;
+    std::sort(result.carts.begin(), result.carts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(result.carts, expected);
+    if (c.refusal) {
+        EXPECT_TRUE(result.said.contains(QStringLiteral("Cart %1 cannot go").arg(cart)))
+            << result.said.toStdString();
+        EXPECT_TRUE(result.said.contains(QString::fromLatin1(c.refusal)))
+            << result.said.toStdString();
+    } else {
+        EXPECT_TRUE(result.said.isEmpty()) << result.said.toStdString();
+    }
+}
+
+std::vector<OffsetWayCase> offsetCases() {
+    std::vector<OffsetWayCase> cases;
+    for (const OffsetCase& c : kOffsetCases) {
+        for (const Way way : {Way::Typed, Way::Browsed, Way::Dropped})
+            cases.push_back({c, way});
+    }
+    return cases;
+}
+
+std::string offsetCaseName(const testing::TestParamInfo<OffsetWayCase>& info) {
+    static const char* const ways[] = {"Typed", "Browsed", "Removed", "Dropped"};
+    return std::string(info.param.cart.name) + "_" + ways[int(info.param.way)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CartOffsetWaysIn, testing::ValuesIn(offsetCases()), offsetCaseName);
 
 } // namespace

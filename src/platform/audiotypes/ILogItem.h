@@ -17,6 +17,10 @@ public:
 
     virtual QString CartReference() const = 0; // "TSTRETCH" marks a time-stretch instruction
     virtual void SetCartReference(const QString& reference) = 0;
+    // The cart field as the log line that the item was read from holds it, before any cart
+    // offset; empty for an item that no log line gave, or whose cart was set since.
+    virtual QString LogLineCart() const = 0;
+    virtual void SetLogLineCart(const QString& cart) = 0;
     virtual QString Title() const = 0;
     virtual void SetTitle(const QString& title) = 0;
     virtual QString Artist() const = 0;

@@ -31,6 +31,13 @@ std::shared_ptr<ILogItem> ILogItem::Create() {
     return std::make_shared<cLogItem>();
 }
 
+// Another cart is no longer what the line held.
+void cLogItem::SetCartReference(const QString& reference) {
+    if (reference != m_cartReference)
+        m_logLineCart.clear();
+    m_cartReference = reference;
+}
+
 std::shared_ptr<ILogItem> cLogItem::Copy() const {
     auto copy = std::make_shared<cLogItem>(*this);
     copy->m_hdItem = nullptr;

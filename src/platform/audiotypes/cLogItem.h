@@ -6,7 +6,9 @@
 class cLogItem : public ILogItem {
 public:
     QString CartReference() const override { return m_cartReference; }
-    void SetCartReference(const QString& reference) override { m_cartReference = reference; }
+    void SetCartReference(const QString& reference) override;
+    QString LogLineCart() const override { return m_logLineCart; }
+    void SetLogLineCart(const QString& cart) override { m_logLineCart = cart; }
     QString Title() const override { return m_title; }
     void SetTitle(const QString& title) override { m_title = title; }
     QString Artist() const override { return m_artist; }
@@ -52,6 +54,7 @@ private:
     static bool isPair(int index) { return index == 1 || index == 2; }
 
     QString m_cartReference;
+    QString m_logLineCart;
     QString m_title;
     QString m_artist;
     QString m_description;
