@@ -24,6 +24,10 @@ void HeldSources::Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* jo
     endJob(held);
     held.channel = channel;
     held.job = job;
+    held.gone = QObject::connect(channel, &LinkChannel::Gone, job, [this, source, channel] {
+        if (IsHeldBy(source, channel))
+            Release(source);
+    });
     channel->HoldInput();
 }
 
@@ -54,6 +58,7 @@ void HeldSources::Release(std::int32_t source) {
 }
 
 void HeldSources::endJob(const Held& held) {
+    QObject::disconnect(held.gone);
     // Later: the job may be the one whose signal is being handled.
     if (held.job) {
         held.job->Cancel();

@@ -27,7 +27,9 @@ public:
     bool IsHeld(std::int32_t source) const;
     // Held for that link of the source, not for one that has taken its place.
     bool IsHeldBy(std::int32_t source, const LinkChannel* channel) const;
-    // The source's link reads nothing more until Release or Drop, which also end the job.
+    // The source's link reads nothing more until Release, which also ends the job. A link whose
+    // peer goes meanwhile is released at once: nobody would take the answer, and what the peer
+    // sent after its question is still handled.
     void Hold(std::int32_t source, LinkChannel* channel, HeldAnswer* job);
     // A line of a held source, handled once the source is released.
     void Keep(std::int32_t source, const QString& line);
@@ -41,6 +43,7 @@ private:
         QPointer<LinkChannel> channel;
         QPointer<HeldAnswer> job;
         QStringList lines;
+        QMetaObject::Connection gone;
     };
     static void endJob(const Held& held);
 

@@ -153,7 +153,7 @@ void frmNetworkMaster::answerBreakLengthsRange(std::unique_ptr<BreakLengthsRange
                                                std::int32_t sourceReference) {
     LinkChannel* channel = sourceChannel(sourceReference);
     // The source has gone: nobody would take the answer.
-    if (!channel)
+    if (!channel || channel->PeerGone())
         return;
     const QPointer<LinkChannel> asker(channel);
     auto* job = new BreakLengthsRangeJob(
@@ -184,7 +184,7 @@ bool frmNetworkMaster::answerWhenCartsAnswer(std::int32_t sourceReference,
     LinkChannel* channel = sourceChannel(sourceReference);
     // The peer has gone already (it reset before its line was handled): an answer sent later
     // by its number would reach whoever takes its slot meanwhile.
-    if (!channel) {
+    if (!channel || channel->PeerGone()) {
         bwGeneral::WriteDebugLog(
             QStringLiteral("Not answered: the source of the question has gone"));
         return true;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <sys/socket.h>
+
 namespace P = ControlLinkProtocol;
 
 FakePlayoutClient::FakePlayoutClient(QObject* parent) : QObject(parent) {
@@ -65,6 +67,13 @@ void FakePlayoutClient::sendRaw(const QByteArray& bytes) {
 
 void FakePlayoutClient::disconnectFromServer() {
     m_socket.disconnectFromHost();
+}
+
+void FakePlayoutClient::reset() {
+    const linger hard{1, 0};
+    ::setsockopt(static_cast<int>(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                 sizeof hard);
+    m_socket.abort();
 }
 
 void FakePlayoutClient::handle(const QString& line) {

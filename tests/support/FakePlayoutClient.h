@@ -27,6 +27,8 @@ public:
     // Raw characters, for framing tests.
     void sendRaw(const QByteArray& bytes);
     void disconnectFromServer();
+    // Drops the link with a reset, as a play-out system that restarts does.
+    void reset();
     bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // This end as the server sees it: "address:port".
     QString localAddressText() const {

@@ -82,6 +82,11 @@ void LinkChannel::peerGone() {
     leaveFull();
     if (hasWork())
         LinkScheduler::instance().Ready(this);
+    // Whoever holds its input for an answer lets go.
+    const QPointer<LinkChannel> alive(this);
+    emit Gone();
+    if (!alive)
+        return;
     endIfDone();
 }
 

@@ -71,6 +71,8 @@ public:
     bool IsFull() const { return m_full; }
     // The peer sends nothing more (it ended its sending, or it has gone).
     bool PeerFinished() const { return m_peerFinished; }
+    // The peer has gone (reset, failed or closed): nothing written reaches it any more.
+    bool PeerGone() const { return m_peerGone; }
 
     void SetStallMs(qint64 ms);
 
@@ -86,6 +88,8 @@ signals:
     // The peer had more than kOutputHigh waiting and took nothing for the stall time. Its input
     // has been dropped and nothing more is written to it; the link closes it.
     void Stalled(qint64 unsent);
+    // The peer has gone: an answer that its input waits for will reach nobody.
+    void Gone();
 
 private:
     friend class LinkScheduler;
