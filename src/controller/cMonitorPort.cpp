@@ -1,6 +1,7 @@
 #include "cMonitorPort.h"
 
 #include "IGeneralUtility.h"
+#include "LineFramer.h"
 #include "LinkChannel.h"
 #include "PeerAllowList.h"
 #include "bwGeneral.h"
@@ -111,11 +112,11 @@ void cMonitorPort::DataArrival(const QString& data, std::int32_t reference) {
     if (!taken.noise.isEmpty())
         bwGeneral::WriteDebugLog(QStringLiteral("Monitor data dropped from ") + record.peer +
                                  QStringLiteral(": ") + taken.noise);
-    if (taken.overLong > 0)
-        bwGeneral::WriteDebugLog(
-            QStringLiteral("Monitor element of more than %1 characters dropped from ")
-                .arg(MonitorElementReader::kMaxElement) +
-            record.peer);
+    // Named as every link names a line it drops: the link and the peer with its port.
+    const LinkChannel* channel = m_comm->Channel(reference);
+    for (const LineFramer::Piece& element : taken.overLong)
+        bwGeneral::WriteDebugLog(LineFramer::DiscardEntry(
+            QStringLiteral("Monitor"), channel ? channel->Peer() : record.peer, element));
     // Outside the RCS dialect nothing is answered.
     if (!rcsMode())
         return;

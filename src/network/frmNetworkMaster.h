@@ -156,6 +156,8 @@ private:
     void monitorData(const QString& data, std::int32_t reference);
     void monitorConnect(const QString& address, std::int32_t reference);
     QString monitorPeer(std::int32_t reference) const;
+    void noteOverLongMonitorElements(const MonitorElementReader::Taken& taken,
+                                     std::int32_t reference);
     void captionChanged();
     NetworkConnectionInfo& slot(std::int32_t reference);
 

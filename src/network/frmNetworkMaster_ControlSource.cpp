@@ -3,6 +3,7 @@
 #include "IDateTimeUtility.h"
 #include "IGeneralUtility.h"
 #include "LineFramer.h"
+#include "LinkChannel.h"
 #include "ProtocolText.h"
 #include "SDDateTime.h"
 #include "bwGeneral.h"
@@ -189,7 +190,9 @@ void frmNetworkMaster::monitorClosed(std::int16_t n) {
 void frmNetworkMaster::monitorData(const QString& data, std::int32_t reference) {
     if (!m_splits)
         return;
-    const QStringList elements = m_monitorConnections[reference].reader.Take(data).elements;
+    const MonitorElementReader::Taken taken = m_monitorConnections[reference].reader.Take(data);
+    noteOverLongMonitorElements(taken, reference);
+    const QStringList& elements = taken.elements;
     // Nothing is answered outside RCS mode; the reader still keeps to its bound.
     if (control().SerialProfileMode() != spmRCS)
         return;
@@ -244,6 +247,16 @@ void frmNetworkMaster::monitorConnect(const QString& address, std::int32_t refer
         AddToCommLog(QStringLiteral("Monitor CONNECT refused, not configured: ") + address +
                      QStringLiteral(" from ") + monitorPeer(reference));
     }
+}
+
+// Named as every link names a line it drops: the link and the peer with its port.
+void frmNetworkMaster::noteOverLongMonitorElements(const MonitorElementReader::Taken& taken,
+                                                   std::int32_t reference) {
+    const LinkChannel* channel = m_monitor->Channel(reference);
+    for (const LineFramer::Piece& element : taken.overLong)
+        AddToCommLog(LineFramer::DiscardEntry(QStringLiteral("Monitor"),
+                                              channel ? channel->Peer() : monitorPeer(reference),
+                                              element));
 }
 
 QString frmNetworkMaster::monitorPeer(std::int32_t reference) const {

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "DebugLogCapture.h"
 #include "ProfileIni.h"
 #include "TestFiles.h"
 #include "cMonitorPort.h"
@@ -142,7 +143,9 @@ TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAnOverLongElementI
     EXPECT_EQ(got, element + element);
     EXPECT_FALSE(monitor.Peer(3).isEmpty());
 
-    // An element longer than 4 KiB is dropped; the request after it is answered.
+    // An element longer than 4 KiB is dropped and named as every link names a line it drops;
+    // the request after it is answered.
+    const DebugLogCapture log;
     got.clear();
     first.write("<Control " + QByteArray(5000, 'x') + " />" + kStatus.toLatin1());
     ASSERT_TRUE(QTest::qWaitFor(
@@ -152,6 +155,11 @@ TEST_F(MonitorPort, OverRealSocketsEveryClientGetsTheStatusAndAnOverLongElementI
         },
         5000));
     EXPECT_EQ(got, element);
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(first.localPort());
+    EXPECT_TRUE(
+        log.text().contains("DISCARD:[F:Monitor " + peer +
+                            "]:5012 characters: <Control xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."))
+        << log.text().right(2000).toStdString();
     EXPECT_EQ(monitor.Buffer(3), "");
     EXPECT_EQ(first.state(), QAbstractSocket::ConnectedState);
     monitor.Close();

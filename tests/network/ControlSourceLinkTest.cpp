@@ -349,6 +349,22 @@ TEST_F(RCS, TheMonitorPortAnswersStatusAndTheMasterElement) {
     EXPECT_EQ(master->SerialRemoteUID, "rcs-1");
 }
 
+// An element too long for the monitor port is dropped and named as every link names a line it
+// drops: the link and the peer with its port. The request after it is answered.
+TEST_F(RCS, AnOverLongMonitorElementIsNamedByTheLinkAndThePeer) {
+    fromSlave();
+    auto monitor = connectMonitor();
+    const QByteArray status = readFrom(*monitor);
+    ASSERT_FALSE(status.isEmpty());
+    monitor->write("<Control " + QByteArray(5000, 'x') + " /><Control cmd=\"STATUS?\" />");
+    EXPECT_EQ(readFrom(*monitor), status);
+    const QString peer = QStringLiteral("127.0.0.1:%1").arg(monitor->localPort());
+    EXPECT_TRUE(master->CommLogText().contains(
+        "DISCARD:[F:Monitor " + peer +
+        "]:5012 characters: <Control xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..."))
+        << master->CommLogText().right(2000).toStdString();
+}
+
 TEST_F(RCS, TheMasterLinkComingUpTellsEveryMonitorConnection) {
     QTcpServer up;
     ASSERT_TRUE(up.listen(QHostAddress::LocalHost, 0));

@@ -6,6 +6,12 @@ namespace {
 
 const QString kStart = QStringLiteral("<Control ");
 const QString kEnd = QStringLiteral("/>");
+// As much of a dropped element as its log entry shows.
+constexpr qsizetype kDroppedHead = 64;
+
+LineFramer::Piece dropped(const QString& element, qsizetype length) {
+    return {element.left(kDroppedHead), true, length};
+}
 
 } // namespace
 
@@ -15,7 +21,7 @@ MonitorElementReader::MonitorElementReader(Qt::CaseSensitivity letterCase)
 MonitorElementReader::Taken MonitorElementReader::Take(const QString& data) {
     AppendTypedInput(m_buffer, data);
     Taken taken;
-    while (!m_skipping || skipOverLong()) {
+    while (!m_skipping || skipOverLong(taken)) {
         dropNoise(taken);
         if (takeRun(taken))
             continue;
@@ -23,7 +29,7 @@ MonitorElementReader::Taken MonitorElementReader::Take(const QString& data) {
             break;
         if (m_buffer.startsWith(kStart, m_letterCase)) {
             // Its end has not come within the bound: the rest of it goes as it comes.
-            ++taken.overLong;
+            m_skipped = dropped(m_buffer, kStart.size());
             m_skipping = true;
             m_buffer.remove(0, kStart.size());
         } else {
@@ -36,13 +42,17 @@ MonitorElementReader::Taken MonitorElementReader::Take(const QString& data) {
     return taken;
 }
 
-bool MonitorElementReader::skipOverLong() {
+bool MonitorElementReader::skipOverLong(Taken& taken) {
     const qsizetype end = m_buffer.indexOf(kEnd);
     if (end < 0) {
         // Its "/>" may come split over two pieces.
-        m_buffer = m_buffer.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+        const bool halfEnd = m_buffer.endsWith(QLatin1Char('/'));
+        m_skipped.length += m_buffer.size() - (halfEnd ? 1 : 0);
+        m_buffer = halfEnd ? QStringLiteral("/") : QString();
         return false;
     }
+    m_skipped.length += end + kEnd.size();
+    taken.overLong.append(m_skipped);
     m_buffer.remove(0, end + kEnd.size());
     m_skipping = false;
     return true;
@@ -78,7 +88,7 @@ void MonitorElementReader::split(const QString& run, Taken& taken) const {
     qsizetype from = 0;
     for (qsizetype at = run.indexOf(kEnd); at >= 0; at = run.indexOf(kEnd, from)) {
         if (at + kEnd.size() - from > kMaxElement)
-            ++taken.overLong;
+            taken.overLong.append(dropped(run.mid(from, kDroppedHead), at + kEnd.size() - from));
         else
             taken.elements.append(run.mid(from, at - from));
         from = at + kEnd.size();

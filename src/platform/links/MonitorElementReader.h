@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LineFramer.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +21,9 @@ public:
     struct Taken {
         QStringList elements; // each without its "/>"
         QString noise;        // dropped from before an element's start
-        int overLong = 0;     // elements dropped as too long
+        // Elements dropped as too long, each told once its end has come: its first characters
+        // and its length, as a line link tells a line it drops.
+        QList<LineFramer::Piece> overLong;
     };
 
     // Appends what arrived (CR LF and LF become CR, backspaces delete) and takes the whole
@@ -29,7 +34,7 @@ public:
 
 private:
     // Drops the rest of an over-long element; false while its end has not come.
-    bool skipOverLong();
+    bool skipOverLong(Taken& taken);
     void dropNoise(Taken& taken);
     // Takes the elements of a whole run, or those before the last "/>" of a buffer past the
     // bound; false when there are none.
@@ -40,4 +45,5 @@ private:
     Qt::CaseSensitivity m_letterCase;
     QString m_buffer;
     bool m_skipping = false;
+    LineFramer::Piece m_skipped; // the over-long element being dropped
 };

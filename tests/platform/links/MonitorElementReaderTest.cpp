@@ -13,7 +13,7 @@ const QString kStatusElement = QStringLiteral("<Control cmd=\"STATUS?\" ");
 struct Totals {
     QStringList elements;
     QString noise;
-    int overLong = 0;
+    QList<LineFramer::Piece> overLong;
 };
 
 Totals takeInPieces(MonitorElementReader& reader, const QString& text, qsizetype piece) {
@@ -94,7 +94,12 @@ TEST_P(OverLongElement, IsDroppedAndTheRequestsAfterItAreTaken) {
     MonitorElementReader reader(Qt::CaseInsensitive);
     const Totals totals = takeInPieces(reader, text, c.piece > 0 ? c.piece : text.size());
     EXPECT_EQ(totals.elements, QStringList(11, kStatusElement));
-    EXPECT_EQ(totals.overLong, 1);
+    // Told whole, however it came: its whole length and its first characters.
+    ASSERT_EQ(totals.overLong.size(), 1);
+    EXPECT_EQ(totals.overLong[0].length, c.length);
+    EXPECT_TRUE(
+        totals.overLong[0].text.startsWith(QStringLiteral("<Control cmd=\"NOTE\" text=\"xx")))
+        << totals.overLong[0].text.toStdString();
     EXPECT_TRUE(totals.noise.isEmpty()) << totals.noise.left(40).toStdString();
     EXPECT_TRUE(reader.Buffer().isEmpty());
 }
@@ -114,7 +119,7 @@ TEST(MonitorElementReader, AnElementOfTheLongestLengthIsTaken) {
     const QString longest = elementOf(MonitorElementReader::kMaxElement);
     const Totals totals = takeInPieces(reader, longest + kStatus, 1024);
     EXPECT_EQ(totals.elements, QStringList({longest.chopped(2), kStatusElement}));
-    EXPECT_EQ(totals.overLong, 0);
+    EXPECT_TRUE(totals.overLong.isEmpty());
 }
 
 } // namespace
