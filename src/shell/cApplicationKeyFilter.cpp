@@ -34,7 +34,7 @@ void cApplicationKeyFilter::installFirst() {
 }
 
 void cApplicationKeyFilter::removeWhenUnused() {
-    std::erase_if(m_areas, [](const QPointer<QMdiArea>& area) { return area.isNull(); });
+    std::erase_if(m_areas, [](const Area& area) { return area.Widget.isNull(); });
     if (m_previews.empty() && m_areas.empty())
         QCoreApplication::instance()->removeEventFilter(this);
 }
@@ -49,16 +49,18 @@ void cApplicationKeyFilter::RemovePreview(cHotKeyPreview& preview) {
     removeWhenUnused();
 }
 
-void cApplicationKeyFilter::AdoptMdiArea(QMdiArea& area) {
+void cApplicationKeyFilter::AdoptMdiArea(QMdiArea& area,
+                                         std::function<void(int step)> stepWindows) {
     QCoreApplication::instance()->removeEventFilter(&area);
-    m_areas.emplace_back(&area);
+    m_areas.push_back({&area, std::move(stepWindows)});
     installFirst();
 }
 
 bool cApplicationKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        return previewsTake(watched, event) || areasTake(watched, event);
+        return previewsTake(watched, event) || stepsTake(watched, event) ||
+               areasTake(watched, event);
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::ApplicationActivate:
@@ -81,10 +83,31 @@ bool cApplicationKeyFilter::previewsTake(QObject* watched, QEvent* event) const 
     return false;
 }
 
+bool cApplicationKeyFilter::stepsTake(QObject* watched, QEvent* event) const {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || !(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    for (const Area& area : m_areas) {
+        if (!area.Widget || !area.StepWindows ||
+            (widget != area.Widget && !area.Widget->isAncestorOf(widget)))
+            continue;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        // Copied: the step may change the areas.
+        const std::function<void(int)> step = area.StepWindows;
+        step(back ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
 bool cApplicationKeyFilter::areasTake(QObject* watched, QEvent* event) {
-    for (const QPointer<QMdiArea>& area : std::vector<QPointer<QMdiArea>>(m_areas)) {
+    for (const Area& area : std::vector<Area>(m_areas)) {
         // The area's handler of its filter on the application, reached through QObject's.
-        QObject* filter = area.data();
+        QObject* filter = area.Widget.data();
         if (filter && filter->eventFilter(watched, event))
             return true;
     }

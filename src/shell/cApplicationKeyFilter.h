@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 class cHotKeyPreview;
@@ -22,7 +23,9 @@ public:
     void AddPreview(cHotKeyPreview& preview);
     void RemovePreview(cHotKeyPreview& preview);
     // Takes the area's own filter off the application; the area gets what it uses from here.
-    void AdoptMdiArea(QMdiArea& area);
+    // With stepWindows, Ctrl+Tab and Ctrl+Shift+Tab within the area call it with 1 and -1 in
+    // place of the area's own, which goes back to the window used last when tapped.
+    void AdoptMdiArea(QMdiArea& area, std::function<void(int step)> stepWindows = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,7 +37,12 @@ private:
     void removeWhenUnused();
     bool previewsTake(QObject* watched, QEvent* event) const;
     bool areasTake(QObject* watched, QEvent* event);
+    bool stepsTake(QObject* watched, QEvent* event) const;
 
+    struct Area {
+        QPointer<QMdiArea> Widget;
+        std::function<void(int step)> StepWindows;
+    };
     std::vector<cHotKeyPreview*> m_previews; // newest first
-    std::vector<QPointer<QMdiArea>> m_areas;
+    std::vector<Area> m_areas;
 };

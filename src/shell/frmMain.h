@@ -196,6 +196,9 @@ public:
 
     // Split windows by split number 1 to 4
     QMdiSubWindow* SplitSubWindow(int splitNumber) const;
+    // Ctrl+Tab (1) and Ctrl+Shift+Tab (-1): the next or previous split window shown, by number,
+    // round from the last to the first.
+    void StepSplitWindow(int step);
     QMdiArea* MdiArea() const { return m_mdiArea; }
     QList<QAction*> SplitMenuEntries(bool settingsMenu) const;
     QAction* SettingsMenu() const;

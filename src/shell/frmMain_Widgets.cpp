@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QStatusBar>
 
@@ -62,7 +63,8 @@ void frmMain::buildWidgets() {
     m_picCartGroups->setParent(central);
     m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
-    cApplicationKeyFilter::instance().AdoptMdiArea(*m_mdiArea);
+    cApplicationKeyFilter::instance().AdoptMdiArea(*m_mdiArea,
+                                                   [this](int step) { StepSplitWindow(step); });
 
     m_picLogScrollButtons = new QWidget(central);
     m_picLogScrollButtons->setFixedWidth(toPixels(MainWindowLayout::kLogScrollWidth));
@@ -179,4 +181,17 @@ bool frmMain::PlayersStripShown() const {
 
 int frmMain::MiniPlayerCount() const {
     return int(m_ctlPlayer.size());
+}
+
+void frmMain::StepSplitWindow(int step) {
+    QList<QMdiSubWindow*> shown;
+    for (int n = 1; n <= 4; ++n) {
+        if (QMdiSubWindow* window = SplitSubWindow(n); window && window->isVisible())
+            shown.append(window);
+    }
+    if (shown.isEmpty())
+        return;
+    const qsizetype at = shown.indexOf(m_mdiArea->activeSubWindow());
+    const qsizetype next = at < 0 ? 0 : (at + step + shown.size()) % shown.size();
+    m_mdiArea->setActiveSubWindow(shown[next]);
 }

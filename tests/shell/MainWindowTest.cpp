@@ -968,6 +968,45 @@ TEST_F(MainWindow, CtrlTabStepsToTheNextSplitWindowWhereverTheFocusIs) {
     }
 }
 
+// Ctrl+Tab tapped, again and again, moves on to the next split window each time, the third and
+// the fourth included and round to the first; Ctrl+Shift+Tab goes back the same way.
+class MainWindowOfFourSplits : public MainWindow {
+protected:
+    void adjustDemo(DemoProfile::Options& options) override { options.Splits = 4; }
+};
+
+TEST_F(MainWindowOfFourSplits, CtrlTabTappedMovesOnThroughEverySplitWindow) {
+    ASSERT_NE(window->SplitSubWindow(4), nullptr);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMdiArea* area = window->MdiArea();
+    area->setActiveSubWindow(window->SplitSubWindow(1));
+    const auto tap = [&](bool back) {
+        QWidget* place = area->activeSubWindow()->widget();
+        place->setFocus();
+        QTest::keyPress(place, Qt::Key_Control);
+        if (back)
+            QTest::keyClick(place, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(place, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(place, Qt::Key_Control);
+        for (int n = 1; n <= 4; ++n) {
+            if (area->activeSubWindow() == window->SplitSubWindow(n))
+                return n;
+        }
+        return 0;
+    };
+    QList<int> reached;
+    for (int i = 0; i < 5; ++i)
+        reached << tap(false);
+    EXPECT_EQ(reached, (QList<int>{2, 3, 4, 1, 2}));
+    reached.clear();
+    for (int i = 0; i < 3; ++i)
+        reached << tap(true);
+    EXPECT_EQ(reached, (QList<int>{1, 4, 3}));
+}
+
 TEST_F(MainWindow, ScrollButtonsRepeatAfterHalfASecondThenEveryTenthUntilReleased) {
     uPanel3* down = window->ScrollButton(true);
     const float start = shownBreak(1);
