@@ -4,11 +4,7 @@
 
 namespace CartOrder {
 
-namespace {
-
-constexpr qsizetype kMaxNumberDigits = 10;
-
-} // namespace
+namespace {} // namespace
 
 bool IsNumber(QStringView reference) {
     if (reference.isEmpty() || reference.size() > kMaxNumberDigits)

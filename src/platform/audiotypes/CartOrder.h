@@ -7,6 +7,9 @@
 // its reference, whatever else the store did since.
 namespace CartOrder {
 
+// The most digits a cart number has.
+inline constexpr qsizetype kMaxNumberDigits = 10;
+
 // A reference that names a cart by number: one to ten digits.
 bool IsNumber(QStringView reference);
 

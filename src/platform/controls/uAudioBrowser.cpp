@@ -1,5 +1,6 @@
 #include "uAudioBrowser.h"
 
+#include "CartOrder.h"
 #include "MessageBox.h"
 #include "cCartLengths.h"
 #include "cCartListModel.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -77,7 +79,7 @@ void uAudioBrowser::buildWidgets() {
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setSectionResizeMode(cCartListModel::ColumnTitle,
                                                      QHeaderView::Stretch);
-    m_list->setColumnWidth(cCartListModel::ColumnCart, 70);
+    m_list->setColumnWidth(cCartListModel::ColumnCart, CartColumnWidth(*m_list));
     m_list->setColumnWidth(cCartListModel::ColumnLength, 50);
     m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
@@ -208,11 +210,24 @@ QString uAudioBrowser::currentChoice() const {
     return m_chosen.contains(m_reference) ? m_reference : QString();
 }
 
+// A cart number of the most digits shows whole, beside the text margins of a cell.
+int uAudioBrowser::CartColumnWidth(const QTableView& list) {
+    constexpr int kNarrowest = 70;
+    const QFontMetrics metrics = list.fontMetrics();
+    int widestDigit = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        widestDigit = std::max(widestDigit, metrics.horizontalAdvance(QLatin1Char(digit)));
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return std::max(kNarrowest, widestDigit * int(CartOrder::kMaxNumberDigits) + 2 * margin + 2);
+}
+
 int uAudioBrowser::SelectedRow() const {
     const QString cart = currentChoice();
     return cart.isEmpty() ? -1 : m_model->RowOf(cart);
 }
 
+// The row alone is selected, whatever keys are held: Ctrl or Shift with Up or Down in the
+// search box would otherwise add each row passed to the choice.
 void uAudioBrowser::selectRow(int row) {
     if (row < 0) {
         m_list->setCurrentIndex(QModelIndex());
@@ -220,7 +235,8 @@ void uAudioBrowser::selectRow(int row) {
         return;
     }
     const QModelIndex index = m_model->index(row, cCartListModel::ColumnCart);
-    m_list->setCurrentIndex(index);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
     m_list->scrollTo(index);
 }
 

@@ -85,6 +85,8 @@ public:
     QString LengthText(const QString& reference) const;
     // The row of the cart selected and shown; -1 when none.
     int SelectedRow() const;
+    // The Cart column's width: a cart number of ten digits shows whole.
+    static int CartColumnWidth(const QTableView& list);
     // The carts selected, in the list's order. One deleted since stays selected, and each action
     // says so, until the operator selects anew.
     const QStringList& ChosenReferences() const { return m_chosen; }

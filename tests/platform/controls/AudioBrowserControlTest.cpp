@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +191,63 @@ TEST_F(AudioBrowserControlTest, UpAndDownInTheSearchBoxMoveThroughTheCartsFound)
     EXPECT_EQ(browser.SearchBox()->text(), "10");
     browser.SetSearchText("nothing like it");
     EXPECT_EQ(press(Qt::Key_Down), "1001") << "nothing to move to: the last reference stays";
+}
+
+// With Ctrl or Shift held, Up and Down still move the one row chosen: no cart passed on the way
+// is added to the choice, so that To Pad takes only the cart the operator stands on.
+class AudioBrowserMoveWithKeysHeld : public AudioBrowserControlTest,
+                                     public testing::WithParamInterface<Qt::KeyboardModifier> {};
+
+TEST_P(AudioBrowserMoveWithKeysHeld, MovesTheCurrentRowOnly) {
+    browser.SetSearchText("10");
+    QSignalSpy toPad(&browser, &uAudioBrowser::ItemsToPad);
+    QTest::keyClick(browser.SearchBox(), Qt::Key_Down, GetParam());
+    QTest::keyClick(browser.SearchBox(), Qt::Key_Down, GetParam());
+    EXPECT_EQ(browser.SelectedReference(), "1010");
+    EXPECT_EQ(browser.ChosenReferences(), QStringList{"1010"});
+    QTest::keyClick(browser.SearchBox(), Qt::Key_Up, GetParam());
+    EXPECT_EQ(browser.ChosenReferences(), QStringList{"1002"});
+    button("cmdToPad")->click();
+    ASSERT_TRUE(HandedToPad::WaitForTheLast(browser));
+    EXPECT_EQ(HandedToPad::Carts(toPad), QStringList{"1002"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AudioBrowserMoveWithKeysHeld,
+                         testing::Values(Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier),
+                         [](const testing::TestParamInfo<Qt::KeyboardModifier>& info) {
+                             switch (info.param) {
+                             case Qt::ControlModifier:
+                                 return std::string("Ctrl");
+                             case Qt::ShiftModifier:
+                                 return std::string("Shift");
+                             default:
+                                 return std::string("None");
+                             }
+                         });
+
+// A cart of ten digits shows whole in the Cart column, never cut to "123456...".
+TEST(AudioBrowserCartColumn, ShowsACartOfTenDigitsWhole) {
+    TemporaryCartStore carts;
+    {
+        IniFile catalogue(carts.Store().CataloguePath());
+        ASSERT_TRUE(catalogue.load());
+        ASSERT_TRUE(catalogue.writeString("Store", "HighestCart", "9999999999"));
+        ASSERT_TRUE(catalogue.save());
+    }
+    ASSERT_TRUE(carts.AddCart("1234567890", 1.0, "Longest"));
+    ASSERT_TRUE(carts.AddCart("9999999999", 1.0, "Highest"));
+    uAudioBrowser browser;
+    open(browser, carts.Store());
+    ASSERT_EQ(browser.ShownReferences().size(), 2);
+    const QTableView& list = *browser.List();
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int room = list.columnWidth(cCartListModel::ColumnCart) - 2 * margin;
+    for (const QString& cart : browser.ShownReferences()) {
+        const QRect cell = list.visualRect(
+            browser.Model()->index(browser.Model()->RowOf(cart), cCartListModel::ColumnCart));
+        EXPECT_EQ(list.fontMetrics().elidedText(cart, Qt::ElideRight, room), cart);
+        EXPECT_GE(cell.width(), list.fontMetrics().horizontalAdvance(cart) + 2 * margin);
+    }
 }
 
 // On screen the browser takes in another program's changes by itself, a cart added, one deleted
