@@ -561,7 +561,7 @@ QString frmEditBreak::otherDayRefusal(const cSplit& split) const {
     const QLocale english(QLocale::English);
     const QString format = QStringLiteral("dddd, d MMMM yyyy");
     const std::int32_t held = split.GetCurrentBreakDate().Day;
-    return QStringLiteral("The break of %1 cannot be saved: %2 holds the log of %3 now\nNo split "
+    return QStringLiteral("The break of %1 cannot be saved: %2 holds the log of %3 now.\nNo split "
                           "was changed.")
         .arg(english.toString(m_editBreakDate.date(), format), split.NumberedName(),
              held > 0 ? english.toString(SDDateTime{held, 0.0f}.date(), format)

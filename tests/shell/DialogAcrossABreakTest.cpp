@@ -436,7 +436,7 @@ QString expectedRefusal(const DialogCase& c, const SDDateTime& opened, const SDD
     case OpenDialog::BreakEditor:
         if (dayLeft)
             return "The break of Wednesday, 12 March 2025 cannot be saved: Split 1 (North) holds "
-                   "the log of Thursday, 13 March 2025 now\nNo split was changed.";
+                   "the log of Thursday, 13 March 2025 now.\nNo split was changed.";
         return played ? "The break of " + cNetworkMoment::BreakText(started) +
                             " went on air while the break editor was open\nNo split was changed."
                       : QString();
