@@ -3,6 +3,7 @@
 #include "AdvertLog_FN.h"
 #include "Clock.h"
 #include "DataRoot.h"
+#include "DemoMadeFiles.h"
 #include "IFileUtility.h"
 #include "IniFile.h"
 #include "ProfileIni.h"
@@ -287,7 +288,30 @@ bool writeIni(const QString& path, const QList<QStringList>& entries, QString* e
     return ini.save() || fail(error, QStringLiteral("Cannot write ") + path);
 }
 
-bool writeSettings(const Options& options, QString* error) {
+// The splits' files past those asked for go, where the maker made them as they stand; any
+// other is left and said.
+bool removeSplitsBeyond(const Options& options, DemoMadeFiles& made, QStringList* notes,
+                        QString* error) {
+    const QString folder = ProfileIni::ProfileFolder(options.ProfileName);
+    for (int n = options.Splits + 1; n <= int(std::size(kSplits)); ++n) {
+        const QString path = folder + QStringLiteral("/Split%1.ini").arg(n);
+        QString why;
+        switch (made.RemoveIfMade(path, &why)) {
+        case DemoMadeFiles::Removal::Removed:
+        case DemoMadeFiles::Removal::Absent:
+            break;
+        case DemoMadeFiles::Removal::NotProvenMade:
+            if (notes)
+                notes->append(QStringLiteral("%1 was left as it is: %2.").arg(path, why));
+            break;
+        case DemoMadeFiles::Removal::Failed:
+            return fail(error, QStringLiteral("Cannot remove %1: %2").arg(path, why));
+        }
+    }
+    return true;
+}
+
+bool writeSettings(const Options& options, QStringList* notes, QString* error) {
     const QString& profile = options.ProfileName;
     const QString folder = ProfileIni::ProfileFolder(profile);
     if (!writeIni(ProfileIni::SettingsFile(profile),
@@ -305,10 +329,14 @@ bool writeSettings(const Options& options, QString* error) {
                    {"Network", "AllowedPeers", "127.0.0.0/8 ::1"}},
                   error))
         return false;
+    DemoMadeFiles made(folder);
+    if (!removeSplitsBeyond(options, made, notes, error))
+        return false;
     for (int i = 0; i < options.Splits; ++i) {
         const SplitDefinition& split = kSplits[i];
+        const QString path = folder + QStringLiteral("/Split%1.ini").arg(i + 1);
         if (!writeIni(
-                folder + QStringLiteral("/Split%1.ini").arg(i + 1),
+                path,
                 {{"General", "SplitName", split.name},
                  {"General", "TXChainCode", split.chainCode},
                  {"LogFiles", "SourceDirectory", SourceFolder()},
@@ -317,7 +345,8 @@ bool writeSettings(const Options& options, QString* error) {
                  {"LogFiles", "Extension", "log"},
                  {"AudioSettings", "LogPlayer", QString::number(split.logPlayer)},
                  {"AudioSettings", "CartGroupPrimaryPlayer", QString::number(split.logPlayer + 1)}},
-                error))
+                error) ||
+            !made.Note(path, error))
             return false;
     }
     // Three players per split for up to four splits, every one a cart player.
@@ -347,7 +376,7 @@ bool Exists(const QString& profileName) {
     return QFile::exists(ProfileIni::SettingsFile(profileName));
 }
 
-bool Create(const Options& options, QString* error) {
+bool Create(const Options& options, QString* error, QStringList* notes) {
     QDateTime firstBreak = options.FirstBreak;
     if (!firstBreak.isValid()) {
         const QDateTime now = Clock::now();
@@ -355,7 +384,7 @@ bool Create(const Options& options, QString* error) {
             QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())).addSecs(120);
     }
     return writeCarts(options.ShortCarts, error) && writeLogs(options, firstBreak, error) &&
-           writeSettings(options, error);
+           writeSettings(options, notes, error);
 }
 
 bool WriteUpdateInformation(QString* error) {

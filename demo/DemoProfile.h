@@ -29,8 +29,10 @@ struct Options {
 
 // True when the profile's settings exist already.
 bool Exists(const QString& profileName = kProfileName);
-// Writes the profile, its logs and carts; false with the reason in *error.
-bool Create(const Options& options, QString* error = nullptr);
+// Writes the profile, its logs and carts; false with the reason in *error. The files of splits
+// past those asked for go where the maker made them and they are as it left them; each one left
+// is said in *notes.
+bool Create(const Options& options, QString* error = nullptr, QStringList* notes = nullptr);
 
 // The update information that the demo ships in the program folder (UPDATES.RTF), written
 // when the folder has none; one already there is kept.

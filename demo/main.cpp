@@ -41,10 +41,13 @@ int main(int argc, char** argv) {
     DemoProfile::Options options;
     if (request.Splits)
         options.Splits = *request.Splits;
-    if (!DemoProfile::Create(options, &error)) {
+    QStringList notes;
+    if (!DemoProfile::Create(options, &error, &notes)) {
         errors << "The demo profile could not be made: " << error << '\n';
         return 1;
     }
+    for (const QString& note : notes)
+        errors << note << '\n';
     out << "Made the demo profile under the data root, with " << options.Splits << " split(s).\n";
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -116,6 +118,49 @@ TEST_F(DemoTool, AnAdministratorsRunOnAnAccountsDataRootMakesTheAccountsFiles) {
     ASSERT_EQ(made.status, 0) << made.errors.toStdString();
     EXPECT_EQ(settings("NumberSplits"), "2");
     account.expectNothingOfTheAdministrators();
+}
+
+// Fewer splits made again take away the files of the splits past them that the maker made,
+// and only those: a split's file changed since (as the program's settings dialog writes it) is
+// left and said.
+TEST_F(DemoTool, FewerSplitsMadeAgainTakeAwayOnlyTheSplitFilesTheMakerMade) {
+    const QString folder = ProfileIni::ProfileFolder(DemoProfile::kProfileName);
+    const auto splitFile = [&](int n) { return folder + QStringLiteral("/Split%1.ini").arg(n); };
+    ASSERT_EQ(run({"--splits=4"}).status, 0);
+    ASSERT_TRUE(QFile::exists(splitFile(4)));
+
+    const Run two = run({"--splits=2", "--force"});
+    ASSERT_EQ(two.status, 0) << two.errors.toStdString();
+    EXPECT_TRUE(two.errors.isEmpty()) << two.errors.toStdString();
+    EXPECT_EQ(settings("NumberSplits"), "2");
+    EXPECT_TRUE(QFile::exists(splitFile(2)));
+    EXPECT_FALSE(QFile::exists(splitFile(3)));
+    EXPECT_FALSE(QFile::exists(splitFile(4)));
+
+    ASSERT_EQ(run({"--splits=4", "--force"}).status, 0);
+    {
+        IniFile changed(splitFile(3));
+        ASSERT_TRUE(changed.load());
+        changed.writeString(QStringLiteral("Audio"), QStringLiteral("HDOffset"),
+                            QStringLiteral("100"));
+        ASSERT_TRUE(changed.save());
+    }
+    const Run one = run({"--splits=1", "--force"});
+    ASSERT_EQ(one.status, 0) << one.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(splitFile(2)));
+    EXPECT_TRUE(QFile::exists(splitFile(3))) << "changed since the maker made it";
+    EXPECT_FALSE(QFile::exists(splitFile(4)));
+    EXPECT_TRUE(one.errors.contains(splitFile(3) + " was left as it is: it was changed after the "
+                                                   "demo maker made it."))
+        << one.errors.toStdString();
+
+    // A file the maker never made is not its to take away.
+    TestFiles::write(splitFile(4), "[General]\r\nSplitName=Mine\r\n");
+    const Run again = run({"--splits=1", "--force"});
+    ASSERT_EQ(again.status, 0);
+    EXPECT_TRUE(QFile::exists(splitFile(4)));
+    EXPECT_TRUE(again.errors.contains("the demo maker did not make it"))
+        << again.errors.toStdString();
 }
 
 } // namespace
