@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "FakePlayoutClient.h"
 #include "NetworkProgramUnderTest.h"
-#include "ProcessSignal.h"
 #include "TestFiles.h"
 
 #include <QDirIterator>
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 
 namespace ProgramAccountEndToEndTest {
 
@@ -78,15 +76,6 @@ void startAndPlayTheNextDaysBreak(NetworkProgramUnderTest& program, quint16 play
         << program.reconciledCarts().join(' ').toStdString();
 }
 
-void stopInOrder(NetworkProgramUnderTest& program) {
-    QProcess& process = program.process();
-    ASSERT_TRUE(ProcessSignal::Send(process, SIGTERM))
-        << ProcessSignal::EndedEarly(process).toStdString();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
-}
-
 TEST(ProgramAccountEndToEnd, AnAdministratorsRunLeavesTheDataRootTheAccountsAndHandsItNothing) {
     NetworkProgramUnderTest program(ownAddress());
     if (const QString why = AccountsDataRoot::reason(program.root()); !why.isEmpty())
@@ -107,7 +96,7 @@ TEST(ProgramAccountEndToEnd, AnAdministratorsRunLeavesTheDataRootTheAccountsAndH
     ASSERT_TRUE(account.handOver());
 
     startAndPlayTheNextDaysBreak(program, playoutPort, nextDay, 2);
-    stopInOrder(program);
+    program.expectEndsInOrderOnSigterm();
     EXPECT_TRUE(program.debugLog().contains("Runs as the data root's owner 'nobody'"))
         << program.debugLog().left(3000).toStdString();
     account.expectNothingOfTheAdministrators();
@@ -124,7 +113,7 @@ TEST(ProgramAccountEndToEnd, AnAdministratorsRunLeavesTheDataRootTheAccountsAndH
     startAndPlayTheNextDaysBreak(program, playoutPort, nextDay, 4);
     EXPECT_TRUE(copiesHold(program, source, "1018"))
         << copiesOf(program, source).join(' ').toStdString();
-    stopInOrder(program);
+    program.expectEndsInOrderOnSigterm();
     EXPECT_EQ(program.reconciledCarts().join(' ').toStdString(),
               "NRTH:1018 NRTH:1020 STH:1019 STH:1021");
     const QString log = program.debugLog();

@@ -7,7 +7,6 @@
 #include "IniFile.h"
 #include "LocalWebServer.h"
 #include "NetworkProgramUnderTest.h"
-#include "ProcessSignal.h"
 #include "ProgramStartup.h"
 #include "SanitizerBuild.h"
 
@@ -19,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
 
 QStringList linesWith(const QString& text, const QString& part) {
@@ -30,16 +27,6 @@ QStringList linesWith(const QString& text, const QString& part) {
             found.append(line);
     }
     return found;
-}
-
-// SIGTERM ends the program in order, whatever is playing: status 0, no crash on the way out.
-void expectCleanShutDown(NetworkProgramUnderTest& program) {
-    QProcess& process = program.process();
-    ASSERT_TRUE(ProcessSignal::Send(process, SIGTERM))
-        << ProcessSignal::EndedEarly(process).toStdString();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownInOrder) {
@@ -81,7 +68,7 @@ TEST(ProgramEndToEnd, TheDemoBreakPlaysByItselfOnBothSplitsAndSigtermShutsDownIn
         << reconcile().toStdString();
     ASSERT_TRUE(program.running());
 
-    expectCleanShutDown(program);
+    program.expectEndsInOrderOnSigterm();
     const QString log = debugLog();
     EXPECT_TRUE(log.contains("Signal received: closing"));
     EXPECT_TRUE(log.contains("Finish frmMain.Unload"));
@@ -184,7 +171,7 @@ TEST(ProgramEndToEnd, ASplitWindowsClientMovesTheCartGroupRangeAndPlaysAGroup) {
     EXPECT_FALSE(remote.seen().contains("+FAIL CG PLAY 5"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return program.debugLog().contains("Start CartGroupPlay"); }, 10000));
-    expectCleanShutDown(program);
+    program.expectEndsInOrderOnSigterm();
 }
 
 TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
@@ -209,7 +196,7 @@ TEST(ProgramEndToEnd, ThreeTestCodesFromTheControlSourceShowThreeInTheCounter) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return program.debugLog().contains("Test command received: 3"); }, 20000))
         << linesWith(program.debugLog(), "Test command").join('|').toStdString();
-    expectCleanShutDown(program);
+    program.expectEndsInOrderOnSigterm();
 }
 
 // Whether the program has a library of that name in its memory.
@@ -281,7 +268,7 @@ TEST(ProgramEndToEnd, AStoredWebLineOpensThePageInTheQuickWebBrowser) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return program.debugLog().contains(outside + " does not exist and lies outside"); },
         10000));
-    expectCleanShutDown(program);
+    program.expectEndsInOrderOnSigterm();
 }
 
 // Macro lines of a remote client reach the cart pad: the carts it adds are the pad's, as the pad
@@ -315,7 +302,7 @@ TEST(ProgramEndToEnd, ARemoteClientsPadMacroLinesFillTheCartPad) {
     EXPECT_TRUE(succeeds("PAD LOAD fromremote.pad"));
     EXPECT_TRUE(succeeds("PAD SAVE again.pad"));
     EXPECT_EQ(padFile("again.pad"), "1003\n1010\n1011\n");
-    expectCleanShutDown(program);
+    program.expectEndsInOrderOnSigterm();
 }
 
 } // namespace

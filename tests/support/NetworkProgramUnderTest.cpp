@@ -3,6 +3,7 @@
 #include "AdvertLog_FN.h"
 #include "DataRoot.h"
 #include "IniFile.h"
+#include "ProcessSignal.h"
 #include "ProfileIni.h"
 #include "ProgramStartup.h"
 #include "StationCatalogue.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 NetworkProgramUnderTest::NetworkProgramUnderTest(QString listenAddress)
     : m_address(std::move(listenAddress)) {}
@@ -109,6 +112,14 @@ void NetworkProgramUnderTest::stop() {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+void NetworkProgramUnderTest::expectEndsInOrderOnSigterm() {
+    ASSERT_TRUE(ProcessSignal::Send(m_process, SIGTERM))
+        << ProcessSignal::EndedEarly(m_process).toStdString();
+    ASSERT_TRUE(m_process.waitForFinished(30000));
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 0);
 }
 
 bool NetworkProgramUnderTest::waitUntilSettled(int timeoutMs) const {

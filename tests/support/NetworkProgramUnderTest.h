@@ -74,6 +74,8 @@ public:
     void start();
     // SIGTERM, and a kill when it does not end in time.
     void stop();
+    // SIGTERM ends the program in order, whatever is playing: status 0, no crash on the way out.
+    void expectEndsInOrderOnSigterm();
     bool running() const { return m_process.state() == QProcess::Running; }
     // Waits until the started program says its start-up memory has settled: what it holds from
     // then on grows only with what it takes in. False when it did not say so in time.
