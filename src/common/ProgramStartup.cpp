@@ -63,6 +63,14 @@ QString RefusedStartText(const QString& productName, const QString& reason) {
     return productName + QStringLiteral(" did not start: ") + reason;
 }
 
+QString CancelledSettingsReason(const QString& profileName, const QString& readRefusal) {
+    return QStringLiteral("the settings of the profile '") + profileName +
+           QStringLiteral("' could not be read") +
+           (readRefusal.isEmpty() ? QString()
+                                  : QStringLiteral(" (") + readRefusal + QLatin1Char(')')) +
+           QStringLiteral(", and the settings were cancelled");
+}
+
 namespace {
 bool shutdownRequested = false;
 } // namespace

@@ -59,6 +59,9 @@ bool ShutdownRequested();
 void ReportRefusedStart(const QString& productName, const Refusal& refusal, bool windowSession);
 // The text of both: "<product> did not start: <reason>".
 QString RefusedStartText(const QString& productName, const QString& reason);
+// The reason when the profile's settings could not be read and their dialog was cancelled,
+// with the files that could not be read and why (readRefusal) when there were any.
+QString CancelledSettingsReason(const QString& profileName, const QString& readRefusal);
 
 // The action of the shared error report that says a save stopped before this run that the
 // start could not make whole.

@@ -83,6 +83,7 @@ bool cNetworkControl::ReadSettings(const QString& profileName) {
 
     ::IniFile ini(m_iniFile);
     const bool loaded = ini.load();
+    m_readRefusal = ini.readRefusal();
     if (loaded) {
         ReadKeys(ini);
         copyProgramSerialProfiles(profileFolder);

@@ -123,6 +123,8 @@ public:
     cQVTFileSource& QVTFileSource() const { return *m_qvtFileSource; }
 
     bool ReadSettings(const QString& profileName);
+    // Why the last ReadSettings could not read Settings.ini, naming it; empty when it could.
+    const QString& ReadRefusal() const { return m_readRefusal; }
     // The stored keys of a loaded Settings.ini, without the side effects of ReadSettings.
     void ReadKeys(const ::IniFile& ini);
     // An empty name means the profile of the last ReadSettings; the name used is given back.
@@ -234,6 +236,7 @@ private:
     std::unique_ptr<cQVTFileSource> m_qvtFileSource;
     const IHardwareLineTable* m_hardwareLines = nullptr;
     QString m_lastProfileName;
+    QString m_readRefusal;
     std::array<Preset, kNumberPresets> m_presets;
     std::vector<cTextField> m_ignoreFields{1}; // entry 0 stays empty
 };

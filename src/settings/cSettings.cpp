@@ -103,11 +103,9 @@ bool cSettings::ReadSettings(const QString& profileName) {
     bool result = false;
     IniFile ini(m_iniFileGeneral);
     const StartTrace::NewFile settingsFile(m_iniFileGeneral);
-    m_readRefusal.clear();
-    if (!ini.load()) {
-        m_readRefusal =
-            QStringLiteral("'%1' cannot be read: %2").arg(m_iniFileGeneral, ini.unreadableReason());
-    } else {
+    const bool loaded = ini.load();
+    m_readRefusal = ini.readRefusal();
+    if (loaded) {
         m_guid = ini.readString(kGeneral, QStringLiteral("GUID"));
         if (m_guid.isEmpty()) {
             if (!storeNewGuid())

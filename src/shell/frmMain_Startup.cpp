@@ -169,14 +169,9 @@ ProgramStartup::Refusal frmMain::createSplits() {
     loadNetworkMaster();
 
     splashAction(QStringLiteral("Getting Tavrin Network Settings..."));
-    if (!m_splits->Settings().ReadSettings(gProfileName) &&
-        !m_splits->Settings().DisplaySettings()) {
-        const QString& why = m_splits->Settings().ReadRefusal();
-        return {QStringLiteral("the settings of the profile '") + gProfileName +
-                QStringLiteral("' could not be read") +
-                (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')) +
-                QStringLiteral(", and the settings were cancelled")};
-    }
+    if (!m_splits->Settings().ReadSettings(gProfileName) && !m_splits->Settings().DisplaySettings())
+        return {ProgramStartup::CancelledSettingsReason(gProfileName,
+                                                        m_splits->Settings().ReadRefusal())};
 
     log(QStringLiteral("Pre-Initialise Audio"));
     splashAction(QStringLiteral("Initialising Players..."));

@@ -37,7 +37,7 @@ QString unquoted(const QString& value) {
 }
 
 // Once a run for each file: a store that cannot be read is read again at every look-up.
-void reportUnreadable(const QString& path, const QString& why) {
+void reportUnreadable(const QString& path, const QString& refusal) {
     static std::mutex guard;
     static QSet<QString> reported;
     {
@@ -46,9 +46,8 @@ void reportUnreadable(const QString& path, const QString& why) {
             return;
         reported.insert(path);
     }
-    LogSink::Write(QStringLiteral("'%1' cannot be read: %2; it is left as it is, and nothing is "
-                                  "written into it")
-                       .arg(path, why));
+    LogSink::Write(refusal +
+                   QStringLiteral("; it is left as it is, and nothing is written into it"));
 }
 
 } // namespace
@@ -109,8 +108,14 @@ bool IniFile::load() {
         return true;
     m_unreadable = true;
     m_unreadableReason = unreadable;
-    reportUnreadable(m_path, unreadable);
+    reportUnreadable(m_path, readRefusal());
     return false;
+}
+
+QString IniFile::readRefusal() const {
+    if (m_unreadableReason.isEmpty())
+        return QString();
+    return QStringLiteral("'%1' cannot be read: %2").arg(m_path, m_unreadableReason);
 }
 
 bool IniFile::loadForChange(FileReplacement& replacement, QString* why) {

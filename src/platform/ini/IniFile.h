@@ -56,8 +56,9 @@ public:
     bool saveInto(FileReplacement& replacement) const;
 
     const QString& path() const { return m_path; }
-    // Why the last load could not read the file; empty when it could.
-    const QString& unreadableReason() const { return m_unreadableReason; }
+    // "'<file>' cannot be read: <why>" after a load that could not read the file; empty when it
+    // could.
+    QString readRefusal() const;
     // The file as save() writes it.
     QByteArray content() const;
 
