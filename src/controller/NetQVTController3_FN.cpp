@@ -122,7 +122,7 @@ void SetProfileLibraryFactory(ProfileLibraryFactory factory) {
 }
 
 bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationKey,
-                                const QString& forcedProfile) {
+                                const QString& forcedProfile, QString* refusal) {
     bwGeneral::InitialiseDebugSettings();
     cDebugTrace trace = cDebugTrace::Lines(QStringLiteral("Started InitialiseNetQVTController"),
                                            QStringLiteral("Finish OK"));
@@ -143,6 +143,9 @@ bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationK
     WriterLeftovers::clearIn(DataRoot::registryFolder());
     gSettings = std::make_unique<controller::cSettings>();
     if (!gSettings->ReadSettings(gProfileName) && !gSettings->DisplaySettings()) {
+        if (refusal)
+            *refusal =
+                ProgramStartup::CancelledSettingsReason(gProfileName, gSettings->ReadRefusal());
         trace.Exit(QStringLiteral("Exit InitialiseNetQVTController : settings incomplete"));
         return false;
     }

@@ -31,9 +31,11 @@ using ProfileLibraryFactory = std::function<std::unique_ptr<IProfileLibrary>()>;
 void SetProfileLibraryFactory(ProfileLibraryFactory factory);
 
 // The profile, its folder and the settings (the dialog when they are incomplete); false when
-// the program may not go on.
+// the program may not go on. refusal, when given, gets why when the operator should learn it
+// (the settings could not be read and their dialog was cancelled); it stays empty when the
+// operator chose to end or was told already.
 bool InitialiseNetQVTController(QLabel* statusLabel, const QString& applicationKey,
-                                const QString& forcedProfile);
+                                const QString& forcedProfile, QString* refusal = nullptr);
 void TerminateNetQVTController();
 
 } // namespace NetQVTController3_FN

@@ -11,6 +11,8 @@
 #include "cQVTFileSource.h"
 #include "frmSettings.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace controller {
@@ -44,7 +46,9 @@ bool cSettings::ReadSettings(const QString& profileName) {
     m_splitIniFile = SplitIniFileOf(profileName);
     IFileUtility::CreateFolder(ProfileIni::ProfileFolder(profileName));
     IniFile ini(m_splitIniFile);
+    // An unreadable file reads as empty: the settings are incomplete and the dialog opens.
     ini.load();
+    m_splitReadRefusal = ini.readRefusal();
     m_stationName = ini.readString(kGeneral, kStationName);
     m_qvtServerName = ini.readString(kQVT, kServerName);
     m_qvtControlPort =
@@ -52,6 +56,12 @@ bool cSettings::ReadSettings(const QString& profileName) {
     if (!m_networkControl->ReadSettings(profileName))
         return false;
     return !m_qvtServerName.isEmpty() && !m_stationName.isEmpty();
+}
+
+QString cSettings::ReadRefusal() const {
+    QStringList refusals{m_splitReadRefusal, m_networkControl->ReadRefusal()};
+    refusals.removeAll(QString());
+    return refusals.join(QStringLiteral("; "));
 }
 
 bool cSettings::WriteSettings(QString& profileName, QString* error) {

@@ -35,6 +35,9 @@ public:
 
     // True only when the station name and the QVT server are both set.
     bool ReadSettings(const QString& profileName);
+    // Why the last ReadSettings could not read Split1.ini or Settings.ini, naming each file it
+    // could not read; empty when it read both.
+    QString ReadRefusal() const;
     // An empty name means the profile last read; the name used is given back. Split1.ini and
     // Settings.ini are written both or neither; why not goes to error when given.
     bool WriteSettings(QString& profileName, QString* error = nullptr);
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<cNetworkControl> m_networkControl;
     QString m_profileName;
     QString m_splitIniFile;
+    QString m_splitReadRefusal;
     LogItemsPtr m_currentItems;
 };
 

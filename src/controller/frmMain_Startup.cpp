@@ -49,10 +49,13 @@ bool frmMain::Load() {
     ProgramStartup::HoldErrorBoxes();
     cDebugTrace trace(QStringLiteral("frmMain.Load"));
     // The exit line closes the trace before the unload writes its own.
-    const auto fail = [this, &trace](const QString& reason) {
-        trace.Exit(QStringLiteral("Exit frmMain.Load : ") + reason);
+    const auto fail = [this, &trace](const QString& line, const QString& refusal = QString()) {
+        trace.Exit(QStringLiteral("Exit frmMain.Load : ") + line);
         m_splash.reset();
         ProgramStartup::ReportHeldErrors(!ProgramStartup::IsHeadless());
+        if (!refusal.isEmpty())
+            ProgramStartup::ReportRefusedStart(NetQVTController3_FN::kProductName, {refusal},
+                                               !ProgramStartup::IsHeadless());
         Unload();
         return false;
     };
@@ -65,9 +68,10 @@ bool frmMain::Load() {
     }
     m_splash = std::make_unique<frmSplash>();
     m_splash->show();
+    QString refusal;
     if (!NetQVTController3_FN::InitialiseNetQVTController(
-            nullptr, NetQVTController3_FN::kApplicationKey, QString()))
-        return fail(QStringLiteral("InitialiseNetQVTController failed"));
+            nullptr, NetQVTController3_FN::kApplicationKey, QString(), &refusal))
+        return fail(QStringLiteral("InitialiseNetQVTController failed"), refusal);
     gSettings->NetworkControl().SetMasterMode(nmSerial);
     if (IGeneralUtility::StartupOptions().contains(QLatin1String("/NOSETTINGS")))
         m_mnuSettings->menuAction()->setVisible(false);

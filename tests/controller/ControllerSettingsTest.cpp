@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -40,6 +43,56 @@ TEST(ControllerSettings, AMissingSplitFileReadsAsDefaultsAndIsIncomplete) {
     EXPECT_EQ(settings.QVTServerName(), "");
     EXPECT_EQ(settings.QVTControlPort(), 1);
     EXPECT_FALSE(settings.ReadSettings(QString()));
+}
+
+// A file the read cannot take, root included: a folder in its place, or a Windows export.
+struct UnreadableSettingsFile {
+    const char* name;
+    QString file;
+    std::function<void(const QString& file)> make;
+    QString why;
+};
+
+void folderInItsPlace(const QString& file) {
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+}
+
+void utf16(const QString& file) {
+    TestFiles::write(file, QByteArray("\xFF\xFE[\0G\0]\0", 8));
+}
+
+// Each file the controller reads, each way it may be unreadable: the read names the file and
+// why, and says nothing once the file can be read again.
+TEST(ControllerSettings, AnUnreadableSettingsFileIsNamedWithTheReason) {
+    const QString split = splitFile();
+    const QString links = ProfileIni::SettingsFile(kProfile);
+    const QString folder = "file to open is a directory";
+    const QString wide = "it is written in UTF-16 or UTF-32";
+    for (const auto& [name, file, make, why] : std::initializer_list<UnreadableSettingsFile>{
+             {"Split1.ini, a folder", split, folderInItsPlace, folder},
+             {"Split1.ini, UTF-16", split, utf16, wide},
+             {"Settings.ini, a folder", links, folderInItsPlace, folder},
+             {"Settings.ini, UTF-16", links, utf16, wide}}) {
+        SCOPED_TRACE(name);
+        writeProfile();
+        make(file);
+        cSettings settings;
+        EXPECT_FALSE(settings.ReadSettings(kProfile));
+        EXPECT_EQ(settings.ReadRefusal(), "'" + file + "' cannot be read: " + why);
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        writeProfile();
+        EXPECT_TRUE(settings.ReadSettings(kProfile));
+        EXPECT_EQ(settings.ReadRefusal(), "");
+    }
+    // Both at once: both are named.
+    folderInItsPlace(split);
+    utf16(links);
+    cSettings settings;
+    EXPECT_FALSE(settings.ReadSettings(kProfile));
+    EXPECT_EQ(settings.ReadRefusal(), "'" + split + "' cannot be read: " + folder + "; '" + links +
+                                          "' cannot be read: " + wide);
 }
 
 TEST(ControllerSettings, TheThreeKeysRoundTripAndOtherKeysStayAsTheyWere) {

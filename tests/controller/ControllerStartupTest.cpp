@@ -5,11 +5,15 @@
 #include "RegistryStore.h"
 #include "frmMain.h"
 #include "frmPrintPreview.h"
+#include "frmSettings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +81,34 @@ TEST_F(ControllerStartup, NoProfileChosenLeavesTheLogIndentedAsBefore) {
              {"Start frmMain.Unload", 0},
              {"Finish frmMain.Unload", 0}})
         EXPECT_EQ(log.IndentOf(line), steps) << qPrintable(line);
+}
+
+// The settings dialog that opens for an unreadable file is cancelled: the end names the file
+// and why, where nobody could answer a box (headless) on standard error.
+TEST_F(ControllerStartup, AnUnreadableSettingsFileCancelledIsNamedWithTheReason) {
+    writeProfile();
+    const QString split = profileFile("Split1.ini");
+    ASSERT_TRUE(QFile::remove(split));
+    ASSERT_TRUE(QDir().mkpath(split)); // refuses root as well
+    pick(kProfile);
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* dialog =
+                qobject_cast<controller::frmSettings*>(QApplication::activeModalWidget()))
+            static_cast<QDialog*>(dialog)->reject(); // frmSettings hides it
+    });
+    cancel.start(10);
+    frmMain window;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window.Load());
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains("Network QVT Controller v3 did not start: the settings of the "
+                              "profile 'Ctl' could not be read ('" +
+                              split +
+                              "' cannot be read: file to open is a directory), and the "
+                              "settings were cancelled"))
+        << said.toStdString();
+    EXPECT_EQ(NetQVTController3_FN::gSettings, nullptr);
 }
 
 TEST_F(ControllerStartup, AProfileNameThatLeadsOutOfTheProfilesFolderIsRefused) {
