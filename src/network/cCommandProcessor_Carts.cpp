@@ -21,6 +21,12 @@ std::int32_t failed(const QString& text) {
     return cCommandProcessor::kFail;
 }
 
+// A store's change that was not made, with the store's reason.
+std::int32_t storeFailed(const IPlayoutAudio& store) {
+    const QString reason = store.LastFailure();
+    return failed(reason.isEmpty() ? QStringLiteral("declined at the store's question") : reason);
+}
+
 // Takes the text between the first pair of double quotes out of the parameter text, leaving
 // the placeholder in its place. Empty when there is no closed pair.
 QString takeQuoted(QString& params, const QString& placeholder) {
@@ -105,12 +111,12 @@ std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& s
                                  QStringLiteral(" and ") + end));
         const bool done = sub == QLatin1String("COPY") ? store->CopyCart(cart, destination)
                                                        : store->MoveCart(cart, destination);
-        return finish(done ? kSuccess : kFail);
+        return finish(done ? kSuccess : storeFailed(*store));
     }
     if (sub == QLatin1String("DELETE")) {
         if (!store->IsValidCart(items[0]))
             return finish(failed(QStringLiteral("Invalid Cart Reference: ") + items[0]));
-        return finish(store->DeleteCart(items[0]) ? kSuccess : kFail);
+        return finish(store->DeleteCart(items[0]) ? kSuccess : storeFailed(*store));
     }
     if (sub == QLatin1String("IMPORTFILE")) {
         if (items.size() < 2)
@@ -144,7 +150,7 @@ std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& s
             isZip(file) ? store->ImportPackage(cart, file) : store->ImportFile(cart, file);
         if (done && deleteAfter)
             QFile::remove(file);
-        return finish(done ? kSuccess : kFail);
+        return finish(done ? kSuccess : storeFailed(*store));
     }
     if (sub == QLatin1String("EXPORT") || sub == QLatin1String("EXPORTFILE")) {
         if (items.size() < 2)
@@ -169,7 +175,8 @@ std::int32_t cCommandProcessor::processSolvaneCommand(Run& run, const QString& s
             if (!readBack)
                 return finish(failed(QStringLiteral("export not written, cart kept: ") + cart));
             if (!store->DeleteCart(cart))
-                return finish(failed(QStringLiteral("exported cart not deleted: ") + cart));
+                return finish(failed(QStringLiteral("exported cart not deleted: ") + cart +
+                                     QStringLiteral(": ") + store->LastFailure()));
         }
         return finish(kSuccess);
     }

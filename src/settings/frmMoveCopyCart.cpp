@@ -304,8 +304,12 @@ void frmMoveCopyCart::cmdOK_Click() {
         showCart(txtDestinationCartNumber, hdDest);
     }
     QApplication::restoreOverrideCursor();
-    if (!done)
+    if (!done) {
+        // Said here, not only in the debug log: the dialog stays open for another try.
+        if (const QString reason = store->LastFailure(); !reason.isEmpty())
+            MessageBox::show(reason, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         return;
+    }
     m_tag = destination;
     notifyHost(source, destination);
     accept();

@@ -358,6 +358,29 @@ TEST_F(PlayerMacros, ACartExportedAsAPackageImportsIntoAnotherCart) {
     EXPECT_FALSE(carts.Store().GetItem("601"));
 }
 
+// Cart 3009's audio is a link to cart 3001's file in the store, as a take kept once: a command
+// that would remove or replace that file is refused, and its failure line names cart 3009.
+TEST_F(PlayerMacros, CartCommandsThatWouldSilenceAnotherCartFailNamingIt) {
+    const QString take = AudioTestFiles::WriteWav(TestEnvironment::dataRoot() + "/take.wav", 0.2);
+    ASSERT_TRUE(carts.Store().ImportFile("3001", take));
+    ASSERT_TRUE(carts.AddLinkedCart("3009", "3001"));
+    const QByteArray audio = TestFiles::read(carts.Store().CartFileName("3001"));
+    const QString out = TestEnvironment::dataRoot() + "/out.wav";
+    for (const QString& line : {QString("CARTS MOVE 3001,3100"), QString("CART DELETE 3001"),
+                                "SOLVANE EXPORT 3001," + out + ",DELETE"}) {
+        SCOPED_TRACE(line.toStdString());
+        markLog();
+        EXPECT_EQ(run(line), 0);
+        const QStringList failures = logLines().filter(QRegularExpression("^Failed - "));
+        ASSERT_EQ(failures.size(), 1) << logLines().join('\n').toStdString();
+        EXPECT_TRUE(failures[0].contains("is also the audio of cart 3009 ('3009.wav')"))
+            << failures[0].toStdString();
+        EXPECT_TRUE(carts.Store().GetItem("3001"));
+        EXPECT_EQ(TestFiles::read(carts.Store().CartFileName("3009")), audio);
+    }
+    EXPECT_FALSE(carts.Store().GetItem("3100"));
+}
+
 TEST_F(PlayerMacros, ExportWithDeleteKeepsTheCartWhenTheExportFailed) {
     const QString out = TestEnvironment::dataRoot() + "/out.wav";
     EXPECT_EQ(run("SOLVANE EXPORT 1001," + out + ",DELETE"), -1);

@@ -366,6 +366,11 @@ TEST_F(MoveCopyCartTest, AFailedStepLosesNothing) {
             form->cmdOK_Click();
         }
         EXPECT_NE(form->result(), QDialog::Accepted);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().icon, MessageBox::Icon::Exclamation);
+        EXPECT_TRUE(shown.back().text.startsWith(
+            "Cart 100 could not go to cart 200, both are left as they were: "))
+            << shown.back().text.toStdString();
         EXPECT_TRUE(updates.requests.empty());
         EXPECT_EQ(contentOf(m_carts.Store().CataloguePath()), catalogue);
         EXPECT_EQ(titleOf("100"), "Morning Jingle");
@@ -375,6 +380,57 @@ TEST_F(MoveCopyCartTest, AFailedStepLosesNothing) {
         EXPECT_EQ(QDir(m_carts.Store().AudioFolder()).entryList(QDir::Files).size(),
                   4); // the catalogue and three carts' audio, nothing left beside them
     }
+}
+
+// Cart 0009's audio is a link to cart 0001's file, as a take kept once: a move of 0001, or a
+// copy onto it, would leave 0009 a dangling link. The store refuses, the box says why naming
+// cart 0009, and the dialog stays open with nothing changed.
+TEST_F(MoveCopyCartTest, AChangeThatWouldSilenceAnotherCartIsRefusedInABoxNamingIt) {
+    ASSERT_TRUE(importCart("0001", 0.2, "Kept once"));
+    ASSERT_TRUE(m_carts.AddLinkedCart("0009", "0001"));
+    struct Case {
+        const char* name;
+        QString source;
+        QString destination;
+        bool move;
+    };
+    for (const Case& c : {Case{"move of 0001", "0001", "0150", true},
+                          Case{"copy onto 0001", "100", "0001", false}}) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        const QByteArray catalogue = contentOf(m_carts.Store().CataloguePath());
+        const QByteArray audio = contentOf(audioOf("0001"));
+        auto form = dialog(c.source, c.destination, c.move);
+        form->cmdOK_Click();
+
+        ASSERT_FALSE(shown.empty());
+        const MessageBox::Request& box = shown.back();
+        EXPECT_EQ(box.icon, MessageBox::Icon::Exclamation);
+        EXPECT_EQ(box.buttons, MessageBox::Buttons::Ok);
+        EXPECT_TRUE(box.text.contains("is also the audio of cart 0009")) << box.text.toStdString();
+        EXPECT_NE(form->result(), QDialog::Accepted);
+        EXPECT_TRUE(form->Tag().isEmpty());
+        EXPECT_TRUE(updates.requests.empty());
+        EXPECT_EQ(form->UpdateRequestForm, &updates); // still open for another try
+        EXPECT_EQ(contentOf(m_carts.Store().CataloguePath()), catalogue);
+        EXPECT_EQ(contentOf(audioOf("0001")), audio);
+        EXPECT_EQ(contentOf(audioOf("0009")), audio);
+        EXPECT_EQ(titleOf("0001"), "Kept once");
+        EXPECT_EQ(m_carts.Store().GetItem("0150"), nullptr);
+    }
+}
+
+// Declining the store's own question to replace the destination is the operator's choice: no
+// box follows it.
+TEST_F(MoveCopyCartTest, DecliningTheReplacementShowsNoFailure) {
+    answers = {MessageBox::Answer::Yes, MessageBox::Answer::No};
+    auto form = dialog("100", "200", false);
+    form->cmdOK_Click();
+    EXPECT_EQ(texts(), (QStringList{"Do you definitely want to COPY \nCart 100 to Cart 200",
+                                    "Cart 200 already holds 'Old Advert'.\nDo you want to "
+                                    "replace it?"}));
+    EXPECT_NE(form->result(), QDialog::Accepted);
+    EXPECT_EQ(titleOf("200"), "Old Advert");
 }
 
 TEST_F(MoveCopyCartTest, KeysChooseTheActionAndTheNextEmptyCart) {

@@ -197,6 +197,7 @@ public:
     bool ExportFile(const QString&, const QString&) const override { return false; }
     bool ImportPackage(const QString&, const QString&) override { return false; }
     bool ExportPackage(const QString&, const QString&) const override { return false; }
+    QString LastFailure() const override { return QStringLiteral("not held by this store"); }
     QString CartFileName(const QString&) const override { return QString(); }
     QString AudioFolder() const override { return QString(); }
     IAudioSettings* AudioSettings() const override { return nullptr; }

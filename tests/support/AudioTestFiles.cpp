@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sndfile.h>
 
@@ -84,6 +85,18 @@ bool TemporaryCartStore::addCartOfFile(const QString& reference, const QString& 
     record.Title = title.isEmpty() ? QStringLiteral("Cart ") + reference : title;
     record.ExtroPoint = float(extroPoint);
     record.IntroEnd = float(introEnd);
+    return m_store->AddCart(record);
+}
+
+bool TemporaryCartStore::AddLinkedCart(const QString& reference, const QString& target) {
+    const QString name = reference + QStringLiteral(".wav");
+    if (!QFile::link(QFileInfo(m_store->CartFileName(target)).fileName(),
+                     m_store->AudioFolder() + QLatin1Char('/') + name))
+        return false;
+    CartRecord record;
+    record.Reference = reference;
+    record.File = name;
+    record.Title = QStringLiteral("Cart ") + reference;
     return m_store->AddCart(record);
 }
 

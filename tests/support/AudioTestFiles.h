@@ -39,6 +39,9 @@ public:
                  int channels = 2);
     // Registers cart reference with a file of silence of that length.
     bool AddSilentCart(const QString& reference, double seconds);
+    // Registers a cart whose file in the store is a link to the target cart's file there, as a
+    // take kept once.
+    bool AddLinkedCart(const QString& reference, const QString& target);
     // Registers a cart whose file does not exist.
     bool AddMissingCart(const QString& reference, const QString& title = QString());
     // Adds records of other carts (from 50000 on) until the catalogue holds at least that many

@@ -59,12 +59,13 @@ FileReplacement::NextBlock blocksOf(const QString& path) {
 
 const QString kCatalogueFailed = QStringLiteral("the catalogue could not be read or written");
 
-bool failedCopy(const QString& source, const QString& destination, QString reason) {
-    if (reason.isEmpty())
-        reason = kCatalogueFailed;
-    LogSink::Write(QStringLiteral("Cart %1 could not go to cart %2, both are left as they were: %3")
-                       .arg(source, destination, reason));
-    return false;
+QString notCopied(const QString& source, const QString& destination, const QString& reason) {
+    return QStringLiteral("Cart %1 could not go to cart %2, both are left as they were: %3")
+        .arg(source, destination, reason.isEmpty() ? kCatalogueFailed : reason);
+}
+
+QString notACart(const QString& reference) {
+    return QStringLiteral("%1 is not a cart number of this store").arg(reference);
 }
 
 constexpr qsizetype kMaxRecordText = 1024;
@@ -268,10 +269,11 @@ bool cCartStore::StoreItem(const QString& reference, const IHDItem& item) {
 // The cart's audio goes with its record in one save: a stop between the two is made whole at the
 // next start, never leaving audio that no cart names.
 bool cCartStore::DeleteCart(const QString& reference) {
+    m_lastFailure.clear();
     const QString cart = reference.trimmed();
     const auto record = m_catalogue->Record(cart);
     if (!record)
-        return false;
+        return fail(QStringLiteral("Cart %1 holds nothing to delete").arg(cart));
     const QString file = fullPath(record->File);
     FileReplacement replacement;
     if (isStoreFile(file))
@@ -279,10 +281,9 @@ bool cCartStore::DeleteCart(const QString& reference) {
     if (!m_catalogue->RemoveInto(replacement, cart) || !sparesOtherCarts(replacement, {cart}) ||
         !replacement.commit()) {
         const QString reason = replacement.errorString();
-        LogSink::Write(QStringLiteral("DeleteCart: cart %1 was not deleted, it keeps its audio "
-                                      "and record: %2")
-                           .arg(cart, reason.isEmpty() ? kCatalogueFailed : reason));
-        return false;
+        return fail(QStringLiteral("Cart %1 was not deleted, it keeps its audio and record: %2")
+                        .arg(cart, reason.isEmpty() ? kCatalogueFailed : reason),
+                    QStringLiteral("DeleteCart: "));
     }
     m_catalogue->Committed();
     return true;
@@ -295,6 +296,13 @@ bool cCartStore::sparesOtherCarts(FileReplacement& replacement,
     const QString users =
         CartAudioUsers::refusal(*m_catalogue, m_audioFolder, replacement.names(), rewritten);
     return users.isEmpty() || replacement.refuse(users);
+}
+
+// The reason goes to the debug log and stays for the caller to show (LastFailure()).
+bool cCartStore::fail(const QString& reason, const QString& logPrefix) {
+    m_lastFailure = reason;
+    LogSink::Write(logPrefix + reason);
+    return false;
 }
 
 bool cCartStore::confirmReplace(const QString& destination) const {
@@ -322,7 +330,7 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
         const QString name = destination + QLatin1Char('.') + QFileInfo(sourceFile).suffix();
         sharesSourceFile = ResolvedPath::of(sourceFile) == ResolvedPath::of(fullPath(name));
         if (!sharesSourceFile && !replacement.add(fullPath(name), blocksOf(sourceFile)))
-            return failedCopy(source.Reference, destination, replacement.errorString());
+            return fail(notCopied(source.Reference, destination, replacement.errorString()));
         record.File = name;
     }
     // What the catalogue stops naming goes with it: the moved cart's audio, and the
@@ -342,7 +350,7 @@ bool cCartStore::copyInto(const CartRecord& source, const QString& destination, 
         move ? QStringList{destination, source.Reference} : QStringList{destination};
     if (!m_catalogue->StoreInto(replacement, record, move ? source.Reference : QString()) ||
         !sparesOtherCarts(replacement, rewritten) || !replacement.commit())
-        return failedCopy(source.Reference, destination, replacement.errorString());
+        return fail(notCopied(source.Reference, destination, replacement.errorString()));
     m_catalogue->Committed();
     return true;
 }
@@ -356,22 +364,31 @@ bool cCartStore::MoveCart(const QString& source, const QString& destination) {
 }
 
 bool cCartStore::transfer(const QString& source, const QString& destination, bool move) {
+    m_lastFailure.clear();
     const QString from = source.trimmed();
     const QString to = destination.trimmed();
     const auto record = m_catalogue->Record(from);
-    if (!record || !IsValidCart(to) || from == to || !confirmReplace(to))
-        return false;
+    if (!record)
+        return fail(QStringLiteral("Cart %1 holds nothing to %2")
+                        .arg(from, move ? QStringLiteral("move") : QStringLiteral("copy")));
+    if (!IsValidCart(to))
+        return fail(notACart(to));
+    if (from == to)
+        return fail(QStringLiteral("Cart %1 cannot go onto itself").arg(from));
+    if (!confirmReplace(to))
+        return false; // the operator's answer: nothing failed
     return copyInto(*record, to, move);
 }
 
 // The audio and the catalogue that names it take their places together: a failure (a full
 // disk) leaves the cart's audio, its record and the catalogue as they were.
 bool cCartStore::importAudio(const QString& reference, const QString& file, CartRecord record) {
+    const QString logPrefix = QStringLiteral("ImportFile: ");
     AudioFileInfo info;
-    if (!IsValidCart(reference) || !cAudioDecoder::ReadInfo(file, info)) {
-        LogSink::Write(QStringLiteral("ImportFile: cannot read '%1'").arg(file));
-        return false;
-    }
+    if (!IsValidCart(reference))
+        return fail(notACart(reference), logPrefix);
+    if (!cAudioDecoder::ReadInfo(file, info))
+        return fail(QStringLiteral("'%1' cannot be read as audio").arg(file), logPrefix);
     const QString name = reference + QLatin1Char('.') + QFileInfo(file).suffix().toLower();
     const QString newFile = fullPath(name);
     const QString oldFile = fullPath(record.File);
@@ -386,16 +403,18 @@ bool cCartStore::importAudio(const QString& reference, const QString& file, Cart
     if ((!importsItself && !replacement.add(newFile, blocksOf(file))) ||
         !m_catalogue->StoreInto(replacement, record) ||
         !sparesOtherCarts(replacement, {reference}) || !replacement.commit()) {
-        LogSink::Write(QStringLiteral("ImportFile: '%1' did not go to cart %2, which keeps its "
-                                      "audio and record: %3")
-                           .arg(file, reference, replacement.errorString()));
-        return false;
+        const QString reason = replacement.errorString();
+        return fail(QStringLiteral("'%1' did not go to cart %2, which keeps its audio and "
+                                   "record: %3")
+                        .arg(file, reference, reason.isEmpty() ? kCatalogueFailed : reason),
+                    logPrefix);
     }
     m_catalogue->Committed();
     return true;
 }
 
 bool cCartStore::ImportFile(const QString& reference, const QString& file) {
+    m_lastFailure.clear();
     const QString cart = reference.trimmed();
     CartRecord record = m_catalogue->Record(cart).value_or(CartRecord{});
     if (record.Title.isEmpty())
@@ -433,9 +452,11 @@ bool cCartStore::ExportPackage(const QString& reference, const QString& file) co
 }
 
 bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
+    m_lastFailure.clear();
+    const QString logPrefix = QStringLiteral("ImportPackage: ");
     const QString cart = reference.trimmed();
     if (!IsValidCart(cart))
-        return false;
+        return fail(notACart(cart), logPrefix);
     ZipPackageReader package(file);
     bool readable = package.Open();
     QByteArray recordText;
@@ -449,24 +470,21 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
             audioName = entry.Name;
         }
     }
-    if (!readable) {
-        LogSink::Write(QStringLiteral("ImportPackage: '%1' is not a cart package that can be read; "
-                                      "nothing was imported")
-                           .arg(file));
-        return false;
-    }
+    if (!readable)
+        return fail(QStringLiteral("'%1' is not a cart package that can be read; nothing was "
+                                   "imported")
+                        .arg(file),
+                    logPrefix);
     // The extension names the temporary file: letters and digits only.
     const QString extension = audioName.mid(kPackageAudio.size());
     static const QRegularExpression kPlainExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
     if (audioName.isEmpty() || !kPlainExtension.match(extension).hasMatch())
-        return false;
+        return fail(QStringLiteral("'%1' holds no audio a cart can take").arg(file), logPrefix);
     CartRecord record = cCartCatalogue::FromText(QString::fromUtf8(recordText), cart);
-    if (const QString field = unfitField(record); !field.isEmpty()) {
-        LogSink::Write(
-            QStringLiteral("ImportPackage: '%1' refused, its field %2 is not fit for a cart")
-                .arg(file, field));
-        return false;
-    }
+    if (const QString field = unfitField(record); !field.isEmpty())
+        return fail(
+            QStringLiteral("'%1' refused, its field %2 is not fit for a cart").arg(file, field),
+            logPrefix);
     // The audio goes through a work file so that it is checked like any import; it stays held
     // while the import reads it.
     const QString temporary = WriterFiles::workName(m_audioFolder, extension);
@@ -477,7 +495,9 @@ bool cCartStore::ImportPackage(const QString& reference, const QString& file) {
         record.File = m_catalogue->Record(cart).value_or(CartRecord{}).File;
         imported = importAudio(cart, temporary, record);
     } else {
-        LogSink::Write(QStringLiteral("ImportPackage: ") + error);
+        fail(error.isEmpty() ? QStringLiteral("the audio of '%1' could not be unpacked").arg(file)
+                             : error,
+             logPrefix);
     }
     QFile::remove(temporary); // whatever happened, it holds no space after the import
     return imported;

@@ -42,6 +42,7 @@ public:
     bool ExportFile(const QString& reference, const QString& file) const override;
     bool ImportPackage(const QString& reference, const QString& file) override;
     bool ExportPackage(const QString& reference, const QString& file) const override;
+    QString LastFailure() const override { return m_lastFailure; }
     QString CartFileName(const QString& reference) const override;
     QString AudioFolder() const override { return m_audioFolder; }
 
@@ -61,6 +62,7 @@ private:
     QString fullPath(const QString& file) const;
     bool isStoreFile(const QString& path) const;
     bool confirmReplace(const QString& destination) const;
+    bool fail(const QString& reason, const QString& logPrefix = QString());
     bool sparesOtherCarts(FileReplacement& replacement, const QStringList& rewritten) const;
     bool transfer(const QString& source, const QString& destination, bool move);
     bool copyInto(const CartRecord& source, const QString& destination, bool move);
@@ -72,4 +74,5 @@ private:
     std::unique_ptr<cCartWall> m_cartWall;
     std::unique_ptr<AudioInfoCache> m_audioInfo; // what look-ups read of the carts' files
     IAudioSettings* m_audioSettings = nullptr;
+    QString m_lastFailure;
 };

@@ -155,6 +155,12 @@ bool cRecorder::keep() {
     return true;
 }
 
+QString cRecorder::notStoredReason() const {
+    const QString reason = m_store ? m_store->LastFailure() : QString();
+    return reason.isEmpty() ? QStringLiteral("the store could not give it back as the cart's item")
+                            : reason;
+}
+
 bool cRecorder::Close(int saveMode) {
     if (m_status == kRecorderIdle)
         return false;
@@ -164,7 +170,8 @@ bool cRecorder::Close(int saveMode) {
     // With nobody there to say (the program is ending, before the question or while it was on
     // screen) it is neither stored nor thrown away.
     bool unanswered = false;
-    if (saveMode == kSaveAsk) {
+    const bool asked = saveMode == kSaveAsk;
+    if (asked) {
         const std::optional<MessageBox::Answer> answer =
             MessageBox::ask(QStringLiteral("Do you want to keep the recording for cart %1?")
                                 .arg(m_item->Reference()),
@@ -175,15 +182,21 @@ bool cRecorder::Close(int saveMode) {
     const bool kept = saveMode == kSaveKeep && keep();
     // A recording that was to be kept but could not be stored stays where it was recorded.
     const bool lost = saveMode == kSaveKeep && !kept;
-    if (lost || unanswered)
-        LogSink::Write(QStringLiteral("The recording for cart %1 %2; it is kept in '%3'")
-                           .arg(m_item->Reference(),
-                                lost ? QStringLiteral("could not be stored")
-                                     : QStringLiteral("was not stored, as nobody was there to "
-                                                      "say whether to keep it"),
-                                m_file));
-    else if (!m_file.isEmpty())
+    if (lost || unanswered) {
+        const QString text =
+            QStringLiteral("The recording for cart %1 %2; it is kept in '%3'")
+                .arg(m_item->Reference(),
+                     lost ? QStringLiteral("could not be stored: ") + notStoredReason()
+                          : QStringLiteral("was not stored, as nobody was there to say whether "
+                                           "to keep it"),
+                     m_file);
+        LogSink::Write(text);
+        // Whoever answered that it be kept is told why it was not.
+        if (lost && asked)
+            MessageBox::show(text, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+    } else if (!m_file.isEmpty()) {
         QFile::remove(m_file);
+    }
     m_file.clear();
     m_status = kRecorderIdle;
     const QString reference = m_item->Reference();

@@ -42,6 +42,7 @@ private:
     void stopInput();
     void writeSilenceUpToClock();
     bool keep();
+    QString notStoredReason() const;
 
     const bool m_silentInput;
     const EventRaiser m_raise;

@@ -89,6 +89,10 @@ public:
     // A package holds the cart's audio and its catalogue entry in one zip file.
     virtual bool ImportPackage(const QString& reference, const QString& file) = 0;
     virtual bool ExportPackage(const QString& reference, const QString& file) const = 0;
+    // Why the last DeleteCart, CopyCart, MoveCart, ImportFile or ImportPackage changed nothing,
+    // in words for the operator; empty after one that was made, or that the operator declined
+    // at the store's own question.
+    virtual QString LastFailure() const = 0;
     // The audio file a cart uses (or would use); empty for an invalid reference.
     virtual QString CartFileName(const QString& reference) const = 0;
     virtual QString AudioFolder() const = 0;

@@ -263,11 +263,17 @@ TEST_P(CartSharedAudio, ARefusalNamesTheCartThatKeepsTheAudio) {
     if (refused()) {
         EXPECT_TRUE(reported.text().contains("'0001.wav' is also the audio of cart 0009"))
             << reported.text().toStdString();
+        EXPECT_TRUE(carts.LastFailure().contains("'0001.wav' is also the audio of cart 0009"))
+            << carts.LastFailure().toStdString();
         EXPECT_TRUE(isOld(carts)) << state(carts).toStdString();
     } else {
+        EXPECT_EQ(carts.LastFailure(), QString());
         EXPECT_TRUE(isNew(carts)) << state(carts).toStdString();
     }
     expectTheOtherCartsAudio(carts);
+    // The next operation answers for itself alone.
+    ASSERT_TRUE(carts.CopyCart("0004", "0005"));
+    EXPECT_EQ(carts.LastFailure(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CartSharedAudio, testing::ValuesIn(allCases()),

@@ -133,4 +133,28 @@ TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
     EXPECT_GT(QFileInfo(DataRoot::tempFolder() + "/" + kept[0]).size(), 44);
 }
 
+// The operator answers that the recording be kept, and the store refuses it: a box says why and
+// where the recording stays.
+TEST_F(RecorderTest, AKeepTheStoreRefusesIsSaidInABox) {
+    IRecorder& recorder = *m_players.Recorder();
+    ASSERT_TRUE(recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0));
+    ASSERT_TRUE(recorder.Record());
+    RunClock(300);
+    IniFile catalogue(m_carts.Store().AudioFolder() + "/Carts.ini");
+    ASSERT_TRUE(catalogue.load());
+    catalogue.writeString("Store", "HighestCart", "10");
+    ASSERT_TRUE(catalogue.save());
+    TestEnvironment::answerMessagesWith(MessageBox::Answer::Yes);
+
+    EXPECT_FALSE(recorder.Close(kSaveAsk));
+    const auto& shown = TestEnvironment::shownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].icon, MessageBox::Icon::Exclamation);
+    const QStringList kept = recordingsKept();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(shown[1].text, "The recording for cart 0050 could not be stored: 0050 is not a cart "
+                             "number of this store; it is kept in '" +
+                                 DataRoot::tempFolder() + "/" + kept[0] + "'");
+}
+
 } // namespace
