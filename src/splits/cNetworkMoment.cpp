@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kNothingChanged = QStringLiteral("\nNothing was changed.");
+const QString kNothingChanged = QStringLiteral(".\nNothing was changed.");
 
 // Break times are kept as floats: the same break read twice may differ in its last bits.
 bool sameBreak(const SDDateTime& a, const SDDateTime& b) {

@@ -591,7 +591,7 @@ bool frmEditBreak::saveSplits(float stretchSeconds) {
     }
     if (m_openedAt && m_openedAt->PlayedSince(m_editBreakDate)) {
         MessageBox::show(QStringLiteral("The break of %1 went on air while the break editor was "
-                                        "open\nNo split was changed.")
+                                        "open.\nNo split was changed.")
                              .arg(cNetworkMoment::BreakText(m_editBreakDate)),
                          MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
         return false;

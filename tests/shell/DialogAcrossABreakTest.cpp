@@ -409,7 +409,7 @@ QString expectedRefusal(const DialogCase& c, const SDDateTime& opened, const SDD
     const bool dayLeft = standing.Day != opened.Day;
     const bool played =
         c.meanwhile == WhileOpen::ABreakPlaysToItsEnd || c.meanwhile == WhileOpen::ABreakStillPlays;
-    const QString nothing = "\nNothing was changed.";
+    const QString nothing = ".\nNothing was changed.";
     const auto moved = [&](const QString& what) {
         if (dayLeft)
             return "The splits moved from Wednesday, 12 March 2025 to Thursday, 13 March 2025 "
@@ -438,7 +438,7 @@ QString expectedRefusal(const DialogCase& c, const SDDateTime& opened, const SDD
             return "The break of Wednesday, 12 March 2025 cannot be saved: Split 1 (North) holds "
                    "the log of Thursday, 13 March 2025 now.\nNo split was changed.";
         return played ? "The break of " + cNetworkMoment::BreakText(started) +
-                            " went on air while the break editor was open\nNo split was changed."
+                            " went on air while the break editor was open.\nNo split was changed."
                       : QString();
     default:
         return QString();

@@ -41,11 +41,12 @@ TEST_F(NetworkMoment, ABreakThatPlayedMeanwhileRefusesACueAndAnyActOnThatBreak) 
     EXPECT_EQ(asked.BreaksStartedSince().size(), 1);
     EXPECT_TRUE(asked.PlayedSince(at("09:30:00")));
     EXPECT_FALSE(asked.PlayedSince(at("10:00:00")));
-    EXPECT_EQ(asked.CueRefusal(kAsked), "The break of 09:30:00 on Monday, 15 November 2010 went "
-                                        "on air while the question was open\nNothing was changed.");
+    EXPECT_EQ(asked.CueRefusal(kAsked),
+              "The break of 09:30:00 on Monday, 15 November 2010 went "
+              "on air while the question was open.\nNothing was changed.");
     EXPECT_EQ(asked.BreakRefusal(at("09:30:00"), kAsked),
               "The break of 09:30:00 on Monday, 15 November 2010 went on air while the question "
-              "was open\nNothing was changed.");
+              "was open.\nNothing was changed.");
     // A break that did not play may still be edited.
     EXPECT_EQ(asked.BreakRefusal(at("10:30:00"), kAsked), QString());
 }
@@ -62,7 +63,7 @@ TEST_F(NetworkMoment, AnotherBreakCuedMeanwhileRefusesACueButNotAnEdit) {
     const cNetworkMoment asked(splits);
     ASSERT_TRUE(splits.BreakCueSD(at("10:30:00"), true, true, false, true, 0, false));
     EXPECT_EQ(asked.CueRefusal(kAsked), "The network's break changed to 10:30:00 on Monday, 15 "
-                                        "November 2010 while the question was open\nNothing was "
+                                        "November 2010 while the question was open.\nNothing was "
                                         "changed.");
     EXPECT_EQ(asked.BreakRefusal(at("09:30:00"), kAsked), QString());
 }
@@ -71,7 +72,7 @@ TEST_F(NetworkMoment, TheSplitsLeavingTheDayRefuseEveryAnswerAndNameTheSplit) {
     const cNetworkMoment asked(splits);
     ASSERT_TRUE(splits.BreakCueFirstOfDay(nextDay(), false));
     const QString left = "The splits moved from Monday, 15 November 2010 to Tuesday, 16 November "
-                         "2010 while the question was open\nNothing was changed.";
+                         "2010 while the question was open.\nNothing was changed.";
     EXPECT_EQ(asked.CueRefusal(kAsked), left);
     EXPECT_EQ(asked.BreakRefusal(at("10:30:00"), kAsked), left);
     EXPECT_EQ(asked.SplitOffItsDay(), splits.Split(1));
