@@ -59,6 +59,28 @@ bool takeIdentity(const Owner& owner, const std::optional<SystemAccount>& accoun
     return true;
 }
 
+// What the run's libraries find through its environment is the owner's too (the sound server of
+// the owner's session, its home), never the administrator's, which the owner may not reach. The
+// data root stays where it was found, since it may follow the folders changed here.
+void takeEnvironment(uid_t uid, const std::optional<SystemAccount>& account) {
+    qputenv(DataRoot::kEnvironmentVariable, QFile::encodeName(DataRoot::root()));
+    for (const char* folder :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qunsetenv(folder);
+    const QByteArray runtime = "/run/user/" + QByteArray::number(uid);
+    struct stat status {};
+    if (::stat(runtime.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == uid)
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (!account)
+        return;
+    qputenv("HOME", account->home);
+    qputenv("USER", account->name);
+    qputenv("LOGNAME", account->name);
+}
+
 } // namespace
 
 std::optional<Owner> OfRoot() {
@@ -93,6 +115,7 @@ bool ActAsOwner(QString* why) {
                                 .arg(owner->uid)
                                 .arg(group)
                                 .arg(failed));
+    takeEnvironment(owner->uid, account);
     const QString name = account ? QStringLiteral("'%1' (user %2)")
                                        .arg(QString::fromLocal8Bit(account->name))
                                        .arg(owner->uid)

@@ -22,9 +22,10 @@ std::optional<Owner> OfRoot();
 
 // Takes the owner's identity where this process's rights go beyond it: the owner's user, its
 // group and further groups (or the folder's group alone, for an owner the machine has no account
-// for), for good. Called at the very start of a program, before any thread or file: a thread
-// started before would keep the rights. False, with why, when the identity could not be taken
-// whole: the program must not run then, half changed.
+// for), for good, and the owner's environment (its home, its session's runtime folder; the data
+// root stays where it was found). Called at the very start of a program, before any thread or file:
+// a thread started before would keep the rights. False, with why, when the identity could not be
+// taken whole: the program must not run then, half changed.
 bool ActAsOwner(QString* why);
 
 // What the start decided, for the debug log; empty where the run kept its own identity.

@@ -14,5 +14,5 @@ std::optional<SystemAccount> SystemAccount::ofUser(uid_t uid) {
     std::vector<char> buffer(kAccountBuffer);
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
-    return SystemAccount{QByteArray(entry.pw_name), entry.pw_gid};
+    return SystemAccount{QByteArray(entry.pw_name), entry.pw_gid, QByteArray(entry.pw_dir)};
 }

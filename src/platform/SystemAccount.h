@@ -10,6 +10,7 @@
 struct SystemAccount {
     QByteArray name;
     gid_t group = 0; // the account's own group
+    QByteArray home;
 
     // The account numbered uid, where the machine has one.
     static std::optional<SystemAccount> ofUser(uid_t uid);

@@ -4,6 +4,7 @@
 #include "DataRootOwner.h"
 #include "DataRoot.h"
 #include "OtherAccount.h"
+#include "SystemAccount.h"
 #include "TestEnvironment.h"
 #include "ThreadPriority.h"
 
@@ -125,6 +126,15 @@ TEST(DataRootOwner, AnAdministratorsStartTakesTheOwnersIdentityWhole) {
                     wrong << "the debug log's line: " + decision;
                 if (!each.owner && !decision.isEmpty())
                     wrong << "the debug log's line: " + decision;
+                if (each.owner && qEnvironmentVariable(DataRoot::kEnvironmentVariable) != root)
+                    wrong << "the data root moved to " +
+                                 qEnvironmentVariable(DataRoot::kEnvironmentVariable);
+                if (each.owner && qgetenv("XDG_RUNTIME_DIR") == "/run/user/0")
+                    wrong << "the administrator's runtime folder is kept";
+                if (const std::optional<SystemAccount> account =
+                        each.owner ? SystemAccount::ofUser(*each.owner) : std::nullopt;
+                    account && qgetenv("HOME") != account->home)
+                    wrong << "the home is " + qEnvironmentVariable("HOME");
                 if (each.owner && ::setuid(0) == 0)
                     wrong << "it could take the administrator's identity again";
                 text = wrong.join("; ");
