@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <algorithm>
@@ -149,8 +148,9 @@ protected:
         }
         playout.send("LOG GO");
         const auto log = [&] { return program.debugLog().mid(logFrom); };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heardStarts(log()).size() >= play().Splits; },
-                                    kProgramStartMs))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return NetworkProgramUnderTest::heardStarts(log()).size() >= play().Splits; },
+            kProgramStartMs))
             << log().right(3000).toStdString();
         QElapsedTimer sinceTheStart;
         sinceTheStart.start();
@@ -187,21 +187,10 @@ protected:
         expectInOrder(unload,
                       {"Start KillAllOutput", "Start TerminateAudio", "Finish TerminateAudio",
                        "Starting TerminateTavrinNetwork", "Finish frmMain.Unload"});
-        EXPECT_EQ(recorded(program.files("*.rec").mid(recordsFrom)), heardStarts(log()));
+        EXPECT_EQ(recorded(program.files("*.rec").mid(recordsFrom)),
+                  NetworkProgramUnderTest::heardStarts(log()));
     }
 
-    // The cart of every item that a split's break player was heard to start, sorted.
-    QStringList heardStarts(const QString& log) const {
-        static const QRegularExpression started(QStringLiteral("PlayerEvent (\\d+),224,(\\w+),"));
-        QStringList carts;
-        for (auto found = started.globalMatch(log); found.hasNext();) {
-            const QRegularExpressionMatch match = found.next();
-            if (match.captured(1).toInt() % 3 == 1)
-                carts.append(match.captured(2));
-        }
-        carts.sort();
-        return carts;
-    }
     // The cart of every as-run record, sorted.
     static QStringList recorded(const QString& records) {
         QStringList carts;

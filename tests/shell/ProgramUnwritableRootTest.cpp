@@ -156,19 +156,6 @@ protected:
         return text;
     }
 
-    // The cart of every item that a split's break player was heard to start, sorted.
-    QStringList heardStarts() const {
-        static const QRegularExpression started(QStringLiteral("PlayerEvent (\\d+),224,(\\w+),"));
-        QStringList carts;
-        for (auto found = started.globalMatch(debugLog()); found.hasNext();) {
-            const QRegularExpressionMatch match = found.next();
-            if (match.captured(1).toInt() % 3 == 1)
-                carts.append(match.captured(2));
-        }
-        carts.sort();
-        return carts;
-    }
-
     // The carts of the as-run records in the files the end said it wrote them to, sorted.
     static QStringList recordsWhereTheEndSaid(const QString& said) {
         static const QRegularExpression written(
@@ -285,7 +272,7 @@ TEST_P(ProgramOnAnUnwritableRoot, EveryRefusedRecordIsFoundWhereTheEndSaid) {
     endTheRun(GetParam());
     ASSERT_FALSE(HasFatalFailure());
     const QString said = QString::fromLocal8Bit(program.process().readAllStandardError());
-    const QStringList heard = heardStarts();
+    const QStringList heard = NetworkProgramUnderTest::heardStarts(debugLog());
     ASSERT_FALSE(heard.isEmpty());
     EXPECT_EQ(recordsWhereTheEndSaid(said), heard) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("%1 as-run records could not be written where they "

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -120,6 +121,18 @@ void NetworkProgramUnderTest::expectEndsInOrderOnSigterm() {
     ASSERT_TRUE(m_process.waitForFinished(30000));
     EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_process.exitCode(), 0);
+}
+
+QStringList NetworkProgramUnderTest::heardStarts(const QString& debugLog) {
+    static const QRegularExpression started(QStringLiteral("PlayerEvent (\\d+),224,(\\w+),"));
+    QStringList carts;
+    for (auto found = started.globalMatch(debugLog); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        if (match.captured(1).toInt() % 3 == 1)
+            carts.append(match.captured(2));
+    }
+    carts.sort();
+    return carts;
 }
 
 bool NetworkProgramUnderTest::waitUntilSettled(int timeoutMs) const {

@@ -90,6 +90,9 @@ public:
     QString communicationLog() const;
     // The chain and cart of every as-run record ("NRTH:1020"), sorted.
     QStringList reconciledCarts() const;
+    // The cart of every item that a split's break player was heard to start in a debug log,
+    // sorted.
+    static QStringList heardStarts(const QString& debugLog);
 
 private:
     // Runs body with the data root pointing at this program's, as the profile writers expect.

@@ -44,6 +44,18 @@ protected:
         return recorder.Close(saveMode);
     }
 
+    // Cart 0050 records, and leaves the store's range while it does: the store refuses the take.
+    void recordACartTheStoreThenRefuses() {
+        IRecorder& recorder = *m_players.Recorder();
+        ASSERT_TRUE(recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0));
+        ASSERT_TRUE(recorder.Record());
+        RunClock(300);
+        IniFile catalogue(m_carts.Store().AudioFolder() + "/Carts.ini");
+        ASSERT_TRUE(catalogue.load());
+        catalogue.writeString("Store", "HighestCart", "10");
+        ASSERT_TRUE(catalogue.save());
+    }
+
     static QStringList recordingsKept() {
         return QDir(DataRoot::tempFolder()).entryList({"recording-0050-*.wav"}, QDir::Files);
     }
@@ -116,14 +128,7 @@ TEST_F(RecorderTest, AskedAsTheProgramBeginsToEndTheRecordingStaysAsideAndTheCar
 // The store refuses the recording: it stays on disk, Close says so and the cart keeps what it had.
 TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
     IRecorder& recorder = *m_players.Recorder();
-    ASSERT_TRUE(recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0));
-    ASSERT_TRUE(recorder.Record());
-    RunClock(300);
-    // Cart 0050 leaves the store's range while it records.
-    IniFile catalogue(m_carts.Store().AudioFolder() + "/Carts.ini");
-    ASSERT_TRUE(catalogue.load());
-    catalogue.writeString("Store", "HighestCart", "10");
-    ASSERT_TRUE(catalogue.save());
+    ASSERT_NO_FATAL_FAILURE(recordACartTheStoreThenRefuses());
 
     EXPECT_FALSE(recorder.Close(kSaveKeep));
     EXPECT_EQ(recorder.Status(), kRecorderIdle);
@@ -137,13 +142,7 @@ TEST_F(RecorderTest, RecordingTheStoreRefusesIsKeptAndCloseFails) {
 // where the recording stays.
 TEST_F(RecorderTest, AKeepTheStoreRefusesIsSaidInABox) {
     IRecorder& recorder = *m_players.Recorder();
-    ASSERT_TRUE(recorder.Load(m_carts.Store().GetItem("0050"), nullptr, 1, 0.0f, 0));
-    ASSERT_TRUE(recorder.Record());
-    RunClock(300);
-    IniFile catalogue(m_carts.Store().AudioFolder() + "/Carts.ini");
-    ASSERT_TRUE(catalogue.load());
-    catalogue.writeString("Store", "HighestCart", "10");
-    ASSERT_TRUE(catalogue.save());
+    ASSERT_NO_FATAL_FAILURE(recordACartTheStoreThenRefuses());
     TestEnvironment::answerMessagesWith(MessageBox::Answer::Yes);
 
     EXPECT_FALSE(recorder.Close(kSaveAsk));
