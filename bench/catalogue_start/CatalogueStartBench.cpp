@@ -8,7 +8,10 @@
 // doubles for the next start (up to 2,400,000 carts) until the questions wait. Beside it, taking
 // turns with each start, exec to a listening port: the program's, from its exec to its control
 // port taking the play-out system's connection, against bare_qt_window's, a bare Qt widgets
-// program of the same size that listens as soon as its window shows, both asked the same way.
+// program of the same size that listens as soon as its window shows, both asked the same way;
+// and, for information, bare_qt_window_linked --words's: the bare program loading every shared
+// library the network program loads, its window holding a menu bar and words, listening once
+// its window has painted as the network program opens its links.
 // Prints min, median and max of the answer times of each run and of every answer, and when the
 // window showed, the read was in and the memory settled; exits 1 when an answer took more than
 // 100 ms, the window showed only once the read was in, or the program's exec to listening took
@@ -42,7 +45,8 @@ double msSince(qint64 startNs) {
 }
 
 // The bare program's exec to its port taking a connection; nothing when it never listened.
-std::optional<double> bareListens(const QString& address) {
+std::optional<double> bareListens(const QString& address, const QString& file = BARE_QT_WINDOW,
+                                  const QStringList& options = {}) {
     const quint16 port = FreePortOn(address);
     QProcess bare;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -51,9 +55,9 @@ std::optional<double> bareListens(const QString& address) {
     bare.setStandardOutputFile(QProcess::nullDevice());
     bare.setStandardErrorFile(QProcess::nullDevice());
     const qint64 start = BenchSupport::steadyNs();
-    bare.start(
-        QStringLiteral(BARE_QT_WINDOW),
-        {QStringLiteral("1024x720"), QStringLiteral("--listen=%1:%2").arg(address).arg(port)});
+    bare.start(file, QStringList{QStringLiteral("1024x720"),
+                                 QStringLiteral("--listen=%1:%2").arg(address).arg(port)} +
+                         options);
     FakePlayoutClient asker;
     const bool up =
         asker.connectAsSoonAsListening(address, port, NetworkProgramUnderTest::kStartMs);
@@ -111,35 +115,40 @@ int main(int argc, char** argv) {
     const BenchSupport::ProgramChoice choice =
         BenchSupport::programChoice(arguments, QStringLiteral(TAVRINNET3_PROGRAM));
     std::printf("Start on %d carts with cart groups, status asked on the control link\n", carts);
-    std::vector<double> every, waited, shown, readIn, settled, programListen, bareListen;
+    std::vector<double> every, waited, shown, readIn, settled, programListen, bareListen,
+        linkedListen;
     bool windowFirst = true;
     int counted = 0;
     for (int start = 1; counted < runs && start <= runs * kTriesPerRun; ++start) {
         std::optional<ProgramStart> ours;
-        std::optional<double> bare;
+        std::optional<double> bare, linked;
         QString why;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (start % 2 == 1)) {
                 if (!(ours = programStart(choice, carts, why)))
                     return BenchSupport::cannotMeasure(qPrintable(why));
-            } else if (!(bare = bareListens(choice.Address))) {
+            } else if (!(bare = bareListens(choice.Address)) ||
+                       !(linked = bareListens(choice.Address, QStringLiteral(BARE_QT_WINDOW_LINKED),
+                                              {QStringLiteral("--words")}))) {
                 return BenchSupport::cannotMeasure("the bare program did not listen");
             }
         }
         const ControlLinkStart::Watched& watched = ours->Watched;
         const BenchSupport::Spread answers = BenchSupport::spreadOf(watched.AnswerMs);
-        std::printf("  start %d, %d carts: exec to listening %.1f ms (bare %.1f ms); %zu answers, "
+        std::printf("  start %d, %d carts: exec to listening %.1f ms (bare %.1f ms, with the "
+                    "program's libraries and words %.1f ms); %zu answers, "
                     "min %.1f ms, median %.1f ms, max %.1f ms (at %.0f ms after the link was "
                     "up), %d answered while the read was out; window shown %lld ms, read in "
                     "%lld ms, memory settled %lld ms after the link was up\n",
-                    start, carts, ours->ListenMs, *bare, watched.AnswerMs.size(), answers.Min,
-                    answers.Median, answers.Max, watched.SlowestAtMs, watched.AnsweredWhileWaiting,
-                    (long long)watched.ShownMs, (long long)watched.ReadInMs,
-                    (long long)watched.SettledMs);
+                    start, carts, ours->ListenMs, *bare, *linked, watched.AnswerMs.size(),
+                    answers.Min, answers.Median, answers.Max, watched.SlowestAtMs,
+                    watched.AnsweredWhileWaiting, (long long)watched.ShownMs,
+                    (long long)watched.ReadInMs, (long long)watched.SettledMs);
         // A slow answer is slow whether or not it waited for the read.
         every.insert(every.end(), watched.AnswerMs.begin(), watched.AnswerMs.end());
         programListen.push_back(ours->ListenMs);
         bareListen.push_back(*bare);
+        linkedListen.push_back(*linked);
         if (watched.AnsweredWhileWaiting == 0) {
             const int next = std::min(kMostCarts, carts * 2);
             std::printf(
@@ -170,6 +179,12 @@ int main(int argc, char** argv) {
         BenchSupport::printSpread("  program, exec to listening", programListen, "ms");
     const BenchSupport::Spread bareSpread =
         BenchSupport::printSpread("  bare program, exec to listening", bareListen, "ms");
+    const BenchSupport::Spread linkedSpread = BenchSupport::printSpread(
+        "  bare program with the program's libraries and words, exec to listening once painted",
+        linkedListen, "ms");
+    std::printf("  exec to listening, bare with the program's libraries and words / bare "
+                "(medians): %.2f\n",
+                linkedSpread.Median / bareSpread.Median);
     std::printf("  exec to listening, program / bare (medians): %.2f\n",
                 listen.Median / bareSpread.Median);
     const bool answered = BenchSupport::goal(all.Max <= kAnswerGoalMs, "every answer <= 100 ms");

@@ -3,6 +3,9 @@
 // bare program says "shown"), both windows of the same size, taken in turns in the same run so
 // that the machine's load falls on both alike. The program starts on the demo profile with its
 // sound device on a private PulseAudio server. Off screen, and on an X display when one is given.
+// Beside them, in the same turns, for information, the bare window that loads every shared
+// library the program loads and shows a menu bar and words (bare_qt_window_linked --words):
+// what the program's start costs before any work of its own, so that the rest is that work.
 // Prints min, median and max of each and exits 1 when the program's median takes more than
 // twice the bare program's or a start of the program never shows its window, 2 when it cannot
 // measure.
@@ -30,15 +33,18 @@ double msSince(qint64 startNs) {
     return double(BenchSupport::steadyNs() - startNs) / 1e6;
 }
 
-std::optional<double> bareStart(const QString& display) {
+std::optional<double> bareStart(const QString& display, const QString& file = BARE_QT_WINDOW,
+                                const QStringList& options = {}) {
     QProcess bare;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     DemoProgram::SetDisplay(environment, display);
     bare.setProcessEnvironment(environment);
     bare.setStandardErrorFile(QProcess::nullDevice());
     const qint64 start = BenchSupport::steadyNs();
-    bare.start(QStringLiteral(BARE_QT_WINDOW),
-               {QStringLiteral("%1x%2").arg(kPlacement.width()).arg(kPlacement.height())});
+    bare.start(
+        file,
+        QStringList{QStringLiteral("%1x%2").arg(kPlacement.width()).arg(kPlacement.height())} +
+            options);
     if (!BenchSupport::waitFor([&] { return bare.canReadLine(); }, kStartMs))
         return std::nullopt;
     const double ms = msSince(start);
@@ -57,25 +63,41 @@ int measureCase(const char* title, const QString& display, const QString& progra
     DemoProgram program(programFile, address, display, kPlacement);
     if (!program.Error().isEmpty())
         return BenchSupport::cannotMeasure(qPrintable(program.Error()));
-    if (!bareStart(display))
+    const auto linkedStart = [&] {
+        return bareStart(display, QStringLiteral(BARE_QT_WINDOW_LINKED),
+                         {QStringLiteral("--words")});
+    };
+    if (!bareStart(display) || !linkedStart())
         return BenchSupport::cannotMeasure("the bare window did not show");
     if (!program.MsToShown(kStartMs))
         return program.NotShown("the program's first start did not show its window");
-    std::vector<double> bare, ours;
+    std::vector<double> bare, linked, ours, ownWork;
     for (int run = 0; run < runs; ++run) {
         const auto bareMs = bareStart(display);
-        if (!bareMs)
+        const auto linkedMs = linkedStart();
+        if (!bareMs || !linkedMs)
             return BenchSupport::cannotMeasure("the bare window did not show");
         const auto programMs = program.MsToShown(kStartMs);
         if (!programMs)
             return program.NotShown("a start of the program did not show its window");
-        std::printf("  run %d: bare %.1f ms, program %.1f ms\n", run + 1, *bareMs, *programMs);
+        std::printf("  run %d: bare %.1f ms, bare with the program's libraries and words %.1f ms, "
+                    "program %.1f ms\n",
+                    run + 1, *bareMs, *linkedMs, *programMs);
         bare.push_back(*bareMs);
+        linked.push_back(*linkedMs);
         ours.push_back(*programMs);
+        ownWork.push_back(*programMs - *linkedMs);
     }
     const auto bareSpread = BenchSupport::printSpread("  bare Qt window start", bare, "ms");
+    const auto linkedSpread = BenchSupport::printSpread(
+        "  bare window with the program's libraries and words", linked, "ms");
     const auto programSpread = BenchSupport::printSpread("  network program start", ours, "ms");
+    BenchSupport::printSpread("  the program's own start-up work (program less the bare window "
+                              "with its libraries and words, each run)",
+                              ownWork, "ms");
     const double ratio = programSpread.Median / bareSpread.Median;
+    std::printf("  bare window with the program's libraries and words / bare (medians): %.2f\n",
+                linkedSpread.Median / bareSpread.Median);
     std::printf("  program / bare (medians): %.2f\n", ratio);
     return BenchSupport::exitStatus(
         BenchSupport::goal(ratio <= kGoalRatio, "program start <= 2 x the bare window's"));
