@@ -11,6 +11,7 @@
 #include "ProgramTree.h"
 #include "SinkControl.h"
 #include "TreeMembers.h"
+#include "UnjudgedCases.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -140,8 +141,8 @@ struct SideFigures {
     LogGoLegs::Figures Steps;
     QStringList Late;
 
-    // The median of the round's starts.
-    double Add(const Round& round) {
+    // The median of the round's starts, or nothing where none of them could be judged.
+    std::optional<double> Add(const Round& round) {
         std::vector<double> starts;
         ++Rounds;
         for (std::size_t n = 0; n < round.Heard.size(); ++n) {
@@ -150,6 +151,8 @@ struct SideFigures {
                                QStringLiteral("round %1, slave %2").arg(Rounds).arg(n + 1)))
                 starts.push_back(*heardMs);
         }
+        if (starts.empty())
+            return std::nullopt;
         RoundMedians.push_back(spreadOf(starts).Median);
         return RoundMedians.back();
     }
@@ -192,9 +195,10 @@ struct SideFigures {
 };
 
 // The rounds of one case, each side going first in turn so that both meet the same stretch of the
-// machine's load; whether its goals were met and its starts all judged, or why it could not go on.
+// machine's load; why it could not go on, or nothing. met turns false where a goal was missed;
+// unjudged notes each side whose starts could not all be judged.
 const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonitors& monitors,
-                        LogGoLegs& legs, int rounds, bool& met, bool& unjudged) {
+                        LogGoLegs& legs, int rounds, bool& met, UnjudgedCases& unjudged) {
     SideFigures programFigures{QString()}, bareFigures{QStringLiteral("bare")};
     std::vector<double> engineSays, ratios;
     for (int round = 0; round < rounds; ++round) {
@@ -208,11 +212,12 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
             return why;
         const Round& programRound = programFirst ? first : second;
         const Round& bareRound = programFirst ? second : first;
-        const double programMedian = programFigures.Add(programRound);
-        const double bareMedian = bareFigures.Add(bareRound);
-        // Where the bare slaves were not heard, the round holds nothing to compare with.
-        if (bareMedian != kNeverMs)
-            ratios.push_back(programMedian / bareMedian);
+        const std::optional<double> programMedian = programFigures.Add(programRound);
+        const std::optional<double> bareMedian = bareFigures.Add(bareRound);
+        // Where the bare slaves were not heard, or a side's starts could not be judged, the round
+        // holds nothing to compare with.
+        if (programMedian && bareMedian && *bareMedian != kNeverMs)
+            ratios.push_back(*programMedian / *bareMedian);
         for (int n = 0; n < kSlaves; ++n) {
             if (const qint64 engineNs = programs.EngineStartAfter(n, programRound.GoNs))
                 engineSays.push_back(ms(engineNs - programRound.GoNs));
@@ -234,13 +239,11 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
                 engineSays.size(), engine.Min, engine.Median, engine.Max);
     bareFigures.Print("bare slaves");
     // Starts that could not be judged are said; the goals are judged on the rest.
-    for (const SideFigures* side : {&programFigures, &bareFigures}) {
-        if (const char* why = side->Starts.WhyNotJudged(true)) {
-            std::printf("  cannot judge every %s start: %s\n",
-                        side->Side.isEmpty() ? "program" : "bare", why);
-            unjudged = true;
-        }
-    }
+    for (const SideFigures* side : {&programFigures, &bareFigures})
+        unjudged.Note(QStringLiteral("%1, %2 starts")
+                          .arg(QLatin1String(monitors.Case()),
+                               side->Side.isEmpty() ? QStringLiteral("program") : side->Side),
+                      side->Starts, true, "  ");
     const Spread ratio = BenchSupport::printSpread(
         "  ratio of a round's medians (program / bare), rounds the bare slaves were heard in",
         ratios, "");
@@ -253,9 +256,9 @@ const char* measureCase(ProgramTree& programs, BareTree& bare, const SlaveMonito
     met = BenchSupport::goal(programFigures.Starts.NotWhole() <= bareFigures.Starts.NotWhole(),
                              "no more program starts than bare ones not heard whole") &&
           met;
-    met = BenchSupport::goal(programFigures.OnTime(),
-                             "every program start heard whole within 500 ms, median <= 10 ms, "
-                             "max <= 30 ms") &&
+    met = UnjudgedCases::Goal(programFigures.Starts, programFigures.OnTime(),
+                              "every program start heard whole within 500 ms, median <= 10 ms, "
+                              "max <= 30 ms") &&
           met;
     return nullptr;
 }
@@ -284,7 +287,7 @@ int Run(int rounds) {
 
     // A miss anywhere is a miss, whatever else could not be measured.
     bool met = true;
-    bool unjudged = false;
+    UnjudgedCases unjudged;
     for (const MonitorRecorder::Sink sinks :
          {MonitorRecorder::Sink::MaySuspend, MonitorRecorder::Sink::KeptAwake}) {
         const SlaveMonitors monitors(sinks, servers);
@@ -292,12 +295,9 @@ int Run(int rounds) {
         if (!why)
             why = measureCase(programs, bare, monitors, legs, rounds, met, unjudged);
         if (why)
-            return BenchSupport::combinedStatus(BenchSupport::exitStatus(met),
-                                                BenchSupport::cannotMeasure(why));
+            return unjudged.Status(met, why);
     }
-    return BenchSupport::combinedStatus(
-        BenchSupport::exitStatus(met),
-        unjudged ? BenchSupport::cannotMeasure("the starts of a case could not all be judged") : 0);
+    return unjudged.Status(met);
 }
 
 } // namespace LogGoBench

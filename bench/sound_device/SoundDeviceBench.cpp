@@ -29,6 +29,7 @@
 #include "PlayerCodes.h"
 #include "PrivateSoundServer.h"
 #include "StandingLoad.h"
+#include "UnjudgedCases.h"
 #include "cPlayers.h"
 #include "cSinkOutput.h"
 
@@ -100,9 +101,9 @@ bool heardGoal(const char* what, const std::vector<double>& values) {
 
 // The starts of one case; why a start could not be played, or nothing. Every start counts at its
 // onset heard (see HeardStarts); notWhole counts those not heard, or not heard whole; unjudged
-// says each case whose starts could not all be judged, and the bench goes on to the others.
+// notes the case where its starts could not all be judged, and the bench goes on to the others.
 const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& notWhole,
-                        QStringList& unjudged) {
+                        UnjudgedCases& unjudged) {
     std::vector<double> engine;
     HeardStarts heard;
     for (int round = 0; round <= kStartsPerCase; ++round) {
@@ -121,13 +122,11 @@ const char* measureCase(HeardPlays& plays, const StartCase& c, bool& met, int& n
     }
     std::printf("start %s, play to the first frame heard:\n", c.Name);
     met = heardGoal("  as the engine says", engine) && met;
-    met = heardGoal("  onset at the monitor", heard.Ms()) && met;
+    const bool onsetMet = heardGoal("  onset at the monitor", heard.Ms());
+    met = (onsetMet || UnjudgedCases::NoneJudged(heard)) && met;
     heard.Print("  ");
     notWhole += heard.NotWhole();
-    if (const char* why = heard.WhyNotJudged(true)) {
-        std::printf("  cannot judge this case: %s\n", why);
-        unjudged << QStringLiteral("%1 (%2 of its starts)").arg(c.Name).arg(heard.CannotMeasure());
-    }
+    unjudged.Note(QString::fromUtf8(c.Name), heard, true, "  ");
     return nullptr;
 }
 
@@ -323,7 +322,7 @@ bool measureDumps(HeardPlays& plays, bool& met) {
 // The starts of every case and the dumps, heard at the monitor; why it could not go on, or
 // nothing. unjudged says the cases whose starts could not all be judged.
 const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met,
-                         QStringList& unjudged) {
+                         UnjudgedCases& unjudged) {
     int notWhole = 0;
     bool heardMet = true;
     for (const StartCase& c : kCases) {
@@ -342,25 +341,12 @@ const char* measureHeard(cPlayers& players, TemporaryCartStore& carts, bool& met
     met = BenchSupport::goal(heardMet && notWhole == 0, "heard: median <= 10 ms, max <= 20 ms in "
                                                         "every case, every start heard whole") &&
           met;
-    std::printf("cases whose starts could not all be judged: %lld%s%s\n",
-                static_cast<long long>(unjudged.size()), unjudged.isEmpty() ? "" : ": ",
-                qPrintable(unjudged.join(QStringLiteral("; "))));
+    unjudged.Print();
     MonitorRecorder recorder;
     HeardPlays plays(players, carts, recorder);
     if (!recorder.IsRecording() || !measureDumps(plays, met))
         return "a break could not be dumped";
     return nullptr;
-}
-
-// A miss anywhere is a miss, whatever could not be measured; otherwise a case that could not be
-// judged leaves the run unmeasured.
-int finalStatus(bool met, const QStringList& unjudged, const char* why = nullptr) {
-    const int unmeasured =
-        why               ? BenchSupport::cannotMeasure(why)
-        : unjudged.size() ? BenchSupport::cannotMeasure("the starts of a case could not all be "
-                                                        "judged")
-                          : 0;
-    return BenchSupport::combinedStatus(BenchSupport::exitStatus(met), unmeasured);
 }
 
 } // namespace
@@ -397,10 +383,10 @@ int main(int argc, char** argv) {
                 cSinkOutput::kTargetLatencyUs / 1000, cSinkOutput::kRequestUs / 1000);
 
     bool all = true;
-    QStringList unjudged;
+    UnjudgedCases unjudged;
     if (selfCheck.isEmpty()) {
         if (const char* why = measureHeard(players, carts, all, unjudged))
-            return finalStatus(all, unjudged, why);
+            return unjudged.Status(all, why);
     }
 
     const HDItemPtr long10s = carts.Store().GetItem("0010");
@@ -411,7 +397,7 @@ int main(int argc, char** argv) {
                                 ? CostSides{"engine", "engine again", engine, engine}
                                 : CostSides{"bare client", "bare client again", bare, bare};
     if (!compareCosts(sides, rounds, all))
-        return finalStatus(all, unjudged, "a long play did not end");
+        return unjudged.Status(all, "a long play did not end");
     if (!selfCheck.isEmpty())
         return BenchSupport::exitStatus(all);
 
@@ -419,11 +405,11 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kIdleRuns; ++run) {
         const auto percent = idlePercent();
         if (!percent)
-            return finalStatus(all, unjudged, "the sink did not suspend");
+            return unjudged.Status(all, "the sink did not suspend");
         idle.push_back(*percent);
     }
     const auto idleSpread = printSpread("idle with the device open", idle, "% of a core");
     players.Close();
     all = BenchSupport::goal(idleSpread.Max < kIdleGoalPercent, "idle < 0.2 % in every run") && all;
-    return finalStatus(all, unjudged);
+    return unjudged.Status(all);
 }
