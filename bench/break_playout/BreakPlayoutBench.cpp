@@ -1,7 +1,8 @@
 // BreakPlay on four splits in one process, silent output, from the first play of the process on
 // once the engine has readied itself; then a fresh network program's first break, heard at a
-// private sound server's monitor (ColdBreakPlay). Exits 1 when a goal is missed, 2 when it cannot
-// measure.
+// private sound server's monitor (ColdBreakPlay). Exits 1 when a goal is missed, whatever else
+// could not be measured; 2 when it cannot measure, a state of the sink whose first breaks could
+// not all be judged among them (it says so and goes on to the others).
 #include "AdvertLog_FN.h"
 #include "AudioTestFiles.h"
 #include "BenchDataRoot.h"
@@ -11,6 +12,7 @@
 #include "IniFile.h"
 #include "ProfileIni.h"
 #include "StandingLoad.h"
+#include "UnjudgedCases.h"
 #include "cPlayerStream.h"
 #include "cPlayers.h"
 #include "cSettings.h"
@@ -206,8 +208,8 @@ int main(int argc, char** argv) {
     }
     players.Close();
     // Then a fresh program's first break, as a station meets it after a start.
-    const std::optional<bool> coldMet = ColdBreakPlay::Measure(kColdRuns);
-    if (!coldMet)
-        return BenchSupport::cannotMeasure("the fresh programs' first breaks could not be heard");
-    return BenchSupport::exitStatus(met && *coldMet);
+    UnjudgedCases unjudged;
+    if (!ColdBreakPlay::Measure(kColdRuns, met, unjudged))
+        return unjudged.Status(met, "the fresh programs' first breaks could not be heard");
+    return unjudged.Status(met);
 }

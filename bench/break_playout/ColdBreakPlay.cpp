@@ -9,12 +9,14 @@
 #include "NetworkProgramUnderTest.h"
 #include "PrivateSoundServer.h"
 #include "SinkControl.h"
+#include "UnjudgedCases.h"
 
 #include <QDateTime>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using BenchSupport::steadyNs;
@@ -49,15 +51,18 @@ struct Case {
     bool RecorderJoinsAfterOpening;
     // Each run's LOG GO this much later after the grant than the run's before it.
     int GoLaterEachRunMs;
+    const char* Name;
     const char* Said;
 };
 
 const Case kCases[] = {
     {PrivateSoundServer::Sinks::Pipe, MonitorRecorder::Sink::MaySuspend, false, 0,
+     "suspended pipe sink",
      "the sink suspended when the program started, suspending after 1 s idle"},
     {PrivateSoundServer::Sinks::Pipe, MonitorRecorder::Sink::KeptAwake, false, 0,
-     "the sink kept awake"},
+     "pipe sink kept awake", "the sink kept awake"},
     {PrivateSoundServer::Sinks::Null, MonitorRecorder::Sink::MaySuspend, true, 500,
+     "null sink woken by the opening",
      "the sink suspended when the program started, suspending after 1 s idle, and woken by "
      "the program's opening at the 2 s it renders ahead while idle; each LOG GO 0.5 s later "
      "after the grant than the one before"},
@@ -146,14 +151,17 @@ Run playFirstBreak(const QString& address, const MonitorRecorder* caseRecorder, 
     return run;
 }
 
-// The runs of one case; whether the goals were met, or nothing.
-std::optional<bool> measureRuns(const QString& address, const Case& c, int runs) {
+// The runs of one case; false when it could not go on, said on standard error. met turns false
+// where a goal was missed; unjudged notes the case where its starts could not all be judged, its
+// goals judged on the rest.
+bool measureRuns(const QString& address, const Case& c, int runs, bool& met,
+                 UnjudgedCases& unjudged) {
     std::unique_ptr<MonitorRecorder> caseRecorder;
     if (!c.RecorderJoinsAfterOpening) {
         caseRecorder = std::make_unique<MonitorRecorder>(QByteArray(), c.Recorded);
         if (!caseRecorder->IsRecording()) {
             std::fprintf(stderr, "the sink's monitor cannot be recorded\n");
-            return std::nullopt;
+            return false;
         }
     }
     const bool keptAwake = c.Recorded == MonitorRecorder::Sink::KeptAwake;
@@ -163,12 +171,12 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
     for (int n = 0; n < runs; ++n) {
         if (!keptAwake && !PrivateSoundServer::WaitUntilSuspended()) {
             std::fprintf(stderr, "the sink did not suspend\n");
-            return std::nullopt;
+            return false;
         }
         const Run run = playFirstBreak(address, caseRecorder.get(), n * c.GoLaterEachRunMs);
         if (!run.Why.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(run.Why));
-            return std::nullopt;
+            return false;
         }
         const std::optional<double> heardMs =
             heard.Add(run.Heard, run.GoNs, QStringLiteral("run %1").arg(n + 1));
@@ -190,40 +198,38 @@ std::optional<bool> measureRuns(const QString& address, const Case& c, int runs)
     heard.Print("  ");
     for (const QString& said : late)
         std::printf("  later than %.0f ms: %s\n", kMaxGoalMs, qPrintable(said));
-    if (const char* why = heard.WhyNotJudged(c.Sinks == PrivateSoundServer::Sinks::Pipe)) {
-        std::fprintf(stderr, "%s\n", why);
-        return std::nullopt;
-    }
-    return BenchSupport::goal(heard.NotWhole() == 0 && spread.Median <= kMedianGoalMs &&
+    unjudged.Note(QString::fromUtf8(c.Name), heard, c.Sinks == PrivateSoundServer::Sinks::Pipe,
+                  "  ");
+    met = UnjudgedCases::Goal(heard,
+                              heard.NotWhole() == 0 && spread.Median <= kMedianGoalMs &&
                                   spread.Max <= kMaxGoalMs,
-                              "every first break heard whole, median <= 10 ms, max <= 30 ms");
+                              "every first break heard whole, median <= 10 ms, max <= 30 ms") &&
+          met;
+    return true;
 }
 
 } // namespace
 
 namespace ColdBreakPlay {
 
-std::optional<bool> Measure(int runs) {
+bool Measure(int runs, bool& met, UnjudgedCases& unjudged) {
     const QString address = BenchSupport::benchAddress(0, RunLoopbackAddress(2));
     if (address.isEmpty()) {
         std::fprintf(stderr, "BENCH_ADDRESS is no IPv4 address\n");
-        return std::nullopt;
+        return false;
     }
-    bool met = true;
     for (const Case& c : kCases) {
         // A server of the case's own: one whose sink has idled at its own latency since it began.
         const PrivateSoundServer server({}, c.Sinks, {}, PrivateSoundServer::Use::ThisProcess,
                                         kSuspendAfterSeconds);
         if (!server.IsRunning() || SinkControl::State().isEmpty()) {
             std::fprintf(stderr, "no private PulseAudio server runs here\n");
-            return std::nullopt;
+            return false;
         }
-        const std::optional<bool> runsMet = measureRuns(address, c, runs);
-        if (!runsMet)
-            return std::nullopt;
-        met = *runsMet && met;
+        if (!measureRuns(address, c, runs, met, unjudged))
+            return false;
     }
-    return met;
+    return true;
 }
 
 } // namespace ColdBreakPlay

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+class UnjudgedCases;
 
 // A fresh network program's first break, played as soon as its main window shows: the play-out
 // system's "LOG GO" on the program's control port to the first sample heard at the monitor of
@@ -19,8 +19,9 @@ namespace ColdBreakPlay {
 inline constexpr double kMedianGoalMs = 10.0;
 inline constexpr double kMaxGoalMs = 30.0;
 
-// runs: programs started for each state of the sink. Whether the goals were met; nothing, said
-// on standard error, when it could not measure.
-std::optional<bool> Measure(int runs);
+// runs: programs started for each state of the sink. met turns false where a goal was missed;
+// unjudged notes each state whose starts could not all be judged, the bench going on to the
+// others. False, said on standard error, when it could not go on.
+bool Measure(int runs, bool& met, UnjudgedCases& unjudged);
 
 } // namespace ColdBreakPlay

@@ -2,7 +2,9 @@
 // PulseAudio server: the time from the edge to the first sample heard at the sink's monitor (the
 // onset of the break's opening tone, which must be heard its whole length), at every phase of the
 // poll, with the sink suspending whenever idle and then kept awake; then the CPU time of polling
-// the box, an I/O card and a joystick. Exits 1 when a goal is missed, 2 when it cannot measure.
+// the box, an I/O card and a joystick. Exits 1 when a goal is missed, whatever else could not be
+// measured; 2 when it cannot measure, a case whose starts could not all be judged among them (it
+// says so and goes on to the others).
 //
 // hardware_bench [seconds of polling]
 #include "AdvertLog_FN.h"
@@ -21,6 +23,7 @@
 #include "MonitorRecorder.h"
 #include "PrivateSoundServer.h"
 #include "ProfileIni.h"
+#include "UnjudgedCases.h"
 #include "cHardwareInputActions.h"
 #include "cHardwareLines.h"
 #include "cHardwareManager.h"
@@ -218,10 +221,11 @@ double ms(qint64 ns) {
 }
 
 // Edges at every phase of the poll, each round waiting a different part of a period first, heard
-// by the recorder; whether the goal was met, or nothing when it could not measure. A break that
-// does not start, or a tone not heard, counts as never heard.
+// by the recorder; whether the goal was not missed, or nothing when it could not measure. A break
+// that does not start, or a tone not heard, counts as never heard; unjudged notes the case where
+// its starts could not all be judged, its goal judged on the rest.
 std::optional<bool> measureEdges(EdgeRig& rig, const MonitorRecorder& recorder, int rounds,
-                                 const char* title) {
+                                 const char* title, UnjudgedCases& unjudged) {
     const int goalMs = cHardwareManager::kPollIntervalMs + 10;
     std::vector<double> detections, starts, engineSays;
     HeardStarts heardStarts;
@@ -267,17 +271,15 @@ std::optional<bool> measureEdges(EdgeRig& rig, const MonitorRecorder& recorder, 
     BenchSupport::printSpread("  of which callback to the onset heard", starts, "ms");
     BenchSupport::printSpread("  edge to the first sample as the engine says", engineSays, "ms");
     heardStarts.Print("  ");
-    if (const char* why = heardStarts.WhyNotJudged(true)) {
-        std::fprintf(stderr, "%s\n", why);
-        return std::nullopt;
-    }
+    unjudged.Note(QString::fromUtf8(title), heardStarts, true, "  ");
     // An edge at the worst moment waits a whole poll.
     const QByteArray goalText =
         "edge to the onset heard: median and max <= " + QByteArray::number(goalMs) +
         " ms, every tone heard whole";
-    return BenchSupport::goal(heardStarts.NotWhole() == 0 && latency.Median <= goalMs &&
-                                  latency.Max <= goalMs,
-                              goalText.constData());
+    return UnjudgedCases::Goal(heardStarts,
+                               heardStarts.NotWhole() == 0 && latency.Median <= goalMs &&
+                                   latency.Max <= goalMs,
+                               goalText.constData());
 }
 
 } // namespace
@@ -334,15 +336,16 @@ int main(int argc, char** argv) {
     // that the recorder hears each tone from its first frame.
     EdgeRig rig{box, splits, *players.Engine()->Stream(splits.Split(1)->LogPlayer()), timing};
     bool met = true;
+    UnjudgedCases unjudged;
     for (const auto& [sink, rounds, title] :
          {std::tuple{MonitorRecorder::Sink::MaySuspend, kRounds, "the sink suspending when idle"},
           std::tuple{MonitorRecorder::Sink::KeptAwake, kAwakeRounds, "the sink kept awake"}}) {
         MonitorRecorder recorder(QByteArray(), sink);
         if (!recorder.IsRecording())
-            return BenchSupport::cannotMeasure("the sink's monitor cannot be recorded");
-        const std::optional<bool> edgesMet = measureEdges(rig, recorder, rounds, title);
+            return unjudged.Status(met, "the sink's monitor cannot be recorded");
+        const std::optional<bool> edgesMet = measureEdges(rig, recorder, rounds, title, unjudged);
         if (!edgesMet)
-            return BenchSupport::cannotMeasure("an edge could not be played and heard");
+            return unjudged.Status(met, "an edge could not be played and heard");
         met = *edgesMet && met;
     }
 
@@ -362,5 +365,5 @@ int main(int argc, char** argv) {
                 1000.0 * cpu / std::max(1, box.requests - requestsBefore));
     gHardwareCallback = nullptr;
     manager.CloseCards();
-    return BenchSupport::exitStatus(met);
+    return unjudged.Status(met);
 }
