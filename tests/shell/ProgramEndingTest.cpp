@@ -181,8 +181,9 @@ protected:
         // does not stay in whatever phase it was in. A cart group that is dumped leaves the
         // audio-running line as it was.
         EXPECT_EQ(outputs() & (kSourceLineBit | kAudioRunEndedBit | kHeartbeatBit), 0) << outputs();
-        if (!play().GroupsAndPreview)
+        if (!play().GroupsAndPreview) {
             EXPECT_EQ(outputs(), 0);
+        }
         const QString unload = log().mid(log().indexOf("Start frmMain.Unload"));
         expectInOrder(unload,
                       {"Start KillAllOutput", "Start TerminateAudio", "Finish TerminateAudio",

@@ -121,10 +121,9 @@ struct RecordOutsideTheFolders {
         TestFiles::write(thesis, "the user's thesis");
         TestFiles::write(notes, "the user's notes");
         for (const QString& target : {notes, thesis})
-            record.files.push_back({target,
-                                    WriterFiles::besideName(target, WriterFiles::Kind::New),
+            record.files.push_back({target, WriterFiles::besideName(target, WriterFiles::Kind::New),
                                     QString(), *FileGroupRecord::Made::at(target), std::nullopt,
-                                    std::nullopt});
+                                    std::nullopt, QByteArray(), std::nullopt});
         record.primary = WriterFiles::recordName(QFileInfo(notes).path());
         record.copies = {
             {WriterFiles::recordName(documents), FileGroupRecord::Folder::at(documents)}};
@@ -190,7 +189,8 @@ TEST(ProgramFilesEndToEnd, ASignalWhileTheStoppedSaveBoxIsOpenEndsTheProgram) {
     const RecordOutsideTheFolders dropped(program);
 
     program.start();
-    const QString first = display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
+    const QString first =
+        display.WaitForWindow("Tavrin Network", NetworkProgramUnderTest::kStartMs);
     ASSERT_FALSE(first.isEmpty()) << program.debugLog().right(2000).toStdString();
     // The box bears the program's title too: two windows of it, the main window and the box.
     ASSERT_FALSE(
