@@ -125,7 +125,7 @@ void SayWhatWasKeptAside(bool tell) {
     std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
     std::fflush(stderr);
     if (tell)
-        MessageBox::show(summary, MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        MessageBox::showAtTheEnd(summary, MessageBox::Icon::Exclamation);
 }
 
 bool ScreenTooNarrow(const QString& platformName, int screenWidth) {

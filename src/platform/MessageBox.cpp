@@ -109,6 +109,15 @@ Answer closedAnswer(Buttons buttons) {
     return Answer::Ok;
 }
 
+Answer present(const QString& text, Buttons buttons, Icon icon, const QString& title,
+               std::optional<Answer> defaultButton) {
+    Request request{text, title, buttons, icon, defaultButton};
+    if (request.title.isEmpty())
+        request.title = IGeneralUtility::GetApplication().title;
+    const Presenter& presenter = currentPresenter();
+    return presenter ? presenter(request) : showDialog(request);
+}
+
 } // namespace
 
 // Right after a dialog closes, and until the window system hands the focus back, the active
@@ -129,15 +138,11 @@ QWidget* OwnerWindow() {
 
 Answer show(const QString& text, Buttons buttons, Icon icon, const QString& title,
             std::optional<Answer> defaultButton) {
-    Request request{text, title, buttons, icon, defaultButton};
-    if (request.title.isEmpty())
-        request.title = IGeneralUtility::GetApplication().title;
     if (IsUnattended()) {
         LogSink::Write(QStringLiteral("Not shown, nobody is there to answer: ") + text);
         return closedAnswer(buttons);
     }
-    const Presenter& presenter = currentPresenter();
-    const Answer answer = presenter ? presenter(request) : showDialog(request);
+    const Answer answer = present(text, buttons, icon, title, defaultButton);
     // The end began while it was open, and closed it: whatever that answered, nobody did.
     if (IsUnattended()) {
         LogSink::Write(QStringLiteral("Closed unanswered as the program ends: ") + text);
@@ -150,6 +155,10 @@ std::optional<Answer> ask(const QString& text, Buttons buttons, Icon icon, const
                           std::optional<Answer> defaultButton) {
     const Answer answer = show(text, buttons, icon, title, defaultButton);
     return IsUnattended() ? std::nullopt : std::make_optional(answer);
+}
+
+void showAtTheEnd(const QString& text, Icon icon) {
+    present(text, Buttons::Ok, icon, QString(), std::nullopt);
 }
 
 Unattended::Unattended() {

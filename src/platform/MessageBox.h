@@ -37,6 +37,11 @@ std::optional<Answer> ask(const QString& text, Buttons buttons, Icon icon = Icon
                           const QString& title = QString(),
                           std::optional<Answer> defaultButton = {});
 
+// The end's own last word to the person who asked for the end (what it could not write where it
+// belongs): shown though the end has begun, while every other box asked meanwhile, by what was
+// queued before the end, still is not.
+void showAtTheEnd(const QString& text, Icon icon);
+
 // The window a box or dialog that the program opens belongs to: the one in front, else the
 // program's main window, so that the box opens over the program and stays with it.
 QWidget* OwnerWindow();

@@ -544,8 +544,6 @@ void frmMain::Unload() {
     unloadSplash();
     releaseAll();
     // The operator who asked for the end reads where the refused records went.
-    if (m_confirmedQuit)
-        m_unattended.reset();
     ProgramStartup::SayWhatWasKeptAside(m_confirmedQuit && !ProgramStartup::IsHeadless());
     emit Unloaded();
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,5 +107,32 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenAtTheEnd{MessageBox::Buttons::YesNoCancel, MessageBox::Answer::Cancel},
                     OpenAtTheEnd{MessageBox::Buttons::OkCancel, MessageBox::Answer::Cancel},
                     OpenAtTheEnd{MessageBox::Buttons::Ok, MessageBox::Answer::Ok}));
+
+// The end's own last box is shown to the person who asked for the end; a box that something
+// queued before the end asks while it is open (its loop runs what was queued) is not.
+TEST(MessageBoxAtTheEnd, ShowsItsOwnBoxAndNoOtherAskedWhileItIsOpen) {
+    const ReportedLines reported;
+    const QString queued = QStringLiteral("The serial port could not be opened.");
+    const QString summary = QStringLiteral("3 as-run records could not be written where they "
+                                           "belong.");
+    QStringList presented;
+    std::optional<MessageBox::Answer> queuedAnswer;
+    const MessageBox::Presenter previous =
+        MessageBox::setPresenter([&](const MessageBox::Request& request) {
+            presented << request.text;
+            if (!queuedAnswer)
+                queuedAnswer = MessageBox::show(queued, MessageBox::Buttons::YesNo);
+            return MessageBox::Answer::Ok;
+        });
+    {
+        const MessageBox::Unattended ending;
+        MessageBox::showAtTheEnd(summary, MessageBox::Icon::Exclamation);
+    }
+    MessageBox::setPresenter(previous);
+    EXPECT_EQ(presented, QStringList{summary});
+    EXPECT_EQ(queuedAnswer, MessageBox::Answer::No);
+    EXPECT_TRUE(reported.text().contains("Not shown, nobody is there to answer: " + queued))
+        << reported.text().toStdString();
+}
 
 } // namespace
