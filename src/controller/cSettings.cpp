@@ -120,7 +120,10 @@ struct cSettings::DialogValues {
 };
 
 cSettings::DialogValues cSettings::dialogValues() const {
-    DialogValues values{m_stationName, m_qvtServerName, m_qvtControlPort};
+    DialogValues values;
+    values.StationName = m_stationName;
+    values.QVTServerName = m_qvtServerName;
+    values.QVTControlPort = m_qvtControlPort;
     const cNetworkControl& control = *m_networkControl;
     for (int n = 1; n <= cNetworkControl::kNumberPresets; ++n) {
         const auto index = static_cast<std::int16_t>(n);

@@ -353,9 +353,10 @@ TEST_P(HeldAnswerOfAPeerThatResets, GoesToNobody) {
     const qsizetype handled = master->CommLogText().count(QStringLiteral("PrcMsg:"));
     a.send("GET LOG BL," + k0930);
     a.send("GET LOG BLS," + k1000);
-    if (!GetParam().beforeTheQuestionIsHandled)
+    if (!GetParam().beforeTheQuestionIsHandled) {
         ASSERT_TRUE(waitFor(
             [&] { return master->CommLogText().count(QStringLiteral("PrcMsg:")) > handled; }));
+    }
     a.reset();
     RawPeer c;
     const auto slotFree = [&] { return master->RemoteLink().ConnectionCount() == 2; };

@@ -66,12 +66,14 @@ TEST_F(MacroWaits, ManyWaitsAtOnceEachEndAtTheirOwnDeadlineAndNoneIsRefused) {
             const bool due = elapsedMs >= deadlineMs(remote);
             ASSERT_EQ(answers[remote].has_value(), due)
                 << "remote " << remote << " at " << elapsedMs << " ms";
-            if (due)
+            if (due) {
                 EXPECT_TRUE(*answers[remote]) << "remote " << remote;
+            }
         }
         EXPECT_EQ(outputs.calls.contains("13=1"), elapsedMs >= 1000) << elapsedMs << " ms";
-        if (outputs.calls.contains("12=1"))
+        if (outputs.calls.contains("12=1")) {
             EXPECT_TRUE(playerInExtroOrEmpty(1)) << "line 12 switched while player 1 still played";
+        }
     }
     ASSERT_TRUE(WaitUntil([&] {
         RunClock(100, 10);

@@ -233,7 +233,7 @@ TEST_F(Startup, ASaveStoppedBeforeThatCannotBeMadeWholeIsSaidWithItsFiles) {
             // What the save left there was another file.
             record.files.push_back({target, WriterFiles::besideName(target, WriterFiles::Kind::New),
                                     QString(), FileGroupRecord::Made{1, 2, 3, 4, 5, 6},
-                                    std::nullopt, std::nullopt});
+                                    std::nullopt, std::nullopt, QByteArray(), std::nullopt});
         }
         record.primary = WriterFiles::recordName(profile);
         TestFiles::write(record.primary, record.text());

@@ -66,6 +66,7 @@ void ForeignFiles::expectUntouched() const {
     for (const Planted& planted : m_planted)
         EXPECT_EQ(TestFiles::stamp(planted.path), planted.stamp)
             << planted.path.toStdString() << " was removed or changed";
-    if (!m_growing.isEmpty())
+    if (!m_growing.isEmpty()) {
         EXPECT_TRUE(QFileInfo::exists(m_growing)) << m_growing.toStdString() << " was removed";
+    }
 }

@@ -149,6 +149,8 @@ std::optional<File> fileFrom(const QList<QByteArray>& words, qsizetype stampFiel
               words[3] == "-" ? QString() : pathFrom(words[3]),
               {},
               {},
+              {},
+              {},
               {}};
     std::optional<Made> written;
     if (!madeFrom(words[4], stampFields, written) || !written ||

@@ -196,8 +196,14 @@ bool FileReplacement::putInPlace() {
         return true;
     std::vector<FileGroupRecord::File> files;
     for (Pending* pending : waiting) {
-        files.push_back({pending->target, pending->written, QString()});
-        files.back().hashedAsWritten = pending->hash;
+        files.push_back({pending->target,
+                         pending->written,
+                         QString(),
+                         {},
+                         std::nullopt,
+                         std::nullopt,
+                         QByteArray(),
+                         pending->hash});
         // The group takes the new content in hand: it puts it in place or removes it.
         pending->written.clear();
     }

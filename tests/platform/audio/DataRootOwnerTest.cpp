@@ -94,8 +94,9 @@ TEST(DataRootOwner, AnAdministratorsStartTakesTheOwnersIdentityWhole) {
         SCOPED_TRACE(each.name);
         const QString folder = TestEnvironment::dataRoot() + "/root" + QString::number(++round);
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (each.owner)
+        if (each.owner) {
             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), *each.owner, each.group), 0);
+        }
         const QString root = each.made ? folder : folder + "/not/made";
         const Identity expected =
             !each.owner ? Identity{0, 0, {}}

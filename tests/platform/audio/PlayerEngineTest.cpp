@@ -445,8 +445,9 @@ TEST_F(PlayerEngineTest, TimeReportsFallAsEachTenthOfASecondRemains) {
     ASSERT_EQ(remainingWhenReported.size(), remaining.size());
     for (size_t i = 0; i < remaining.size(); ++i) {
         SCOPED_TRACE(i);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(remaining[i], remaining[i - 1]);
+        }
         EXPECT_LE(remainingWhenReported[i], remaining[i] + 0.001f);
     }
 }

@@ -175,8 +175,9 @@ TEST(FileGroupCommit, AGroupKilledAtAnyStepIsWhollyOldOrWhollyNewAfterTheNextSta
             [&](const StoppedSave::Stop& stop) {
                 startAgain({"one", secondFolder});
                 EXPECT_TRUE(group.isOld() || group.isNew()) << group.state().toStdString();
-                if (!stop.stopped)
+                if (!stop.stopped) {
                     EXPECT_TRUE(stop.saved && group.isNew()) << group.state().toStdString();
+                }
                 sawOld = sawOld || group.isOld();
                 sawNew = sawNew || group.isNew();
                 EXPECT_EQ(StoppedSave::leftIn({folder("one")}), QStringList());
@@ -289,7 +290,8 @@ public:
     static FileGroupRecord::File newlyMade(const QString& target) {
         return {target,       WriterFiles::besideName(target, WriterFiles::Kind::New),
                 QString(),    *FileGroupRecord::Made::at(target),
-                std::nullopt, std::nullopt};
+                std::nullopt, std::nullopt,
+                QByteArray(), std::nullopt};
     }
     static FileGroupRecord recordOf(std::vector<FileGroupRecord::File> files,
                                     const QStringList& folders) {
@@ -596,8 +598,9 @@ TEST(FileGroupCommit, AContentHashedAsItWasWrittenStandsOnlyForTheFileAsWritten)
         }
         const QByteArray left = c.editedBeforeTheGroup ? edit + whole.mid(edit.size()) : whole;
         ASSERT_EQ(TestFiles::read(group.first), left);
-        if (c.editedAfterTheStop)
+        if (c.editedAfterTheStop) {
             ASSERT_TRUE(editInPlace(group.first));
+        }
         const ReportedLines reported;
         startAgain({"one", "two"});
         if (c.finished) {
@@ -732,8 +735,9 @@ TEST(FileGroupCommit, AGroupWhoseFolderIsAwayWaitsForItWhole) {
         const QString other = folder(away.folder == QString("one") ? "two" : "one");
         const QStringList left = StoppedSave::leftIn({other});
         ASSERT_TRUE(QDir().rename(folder(away.folder), folder(away.folder) + ".away"));
-        if (away.madeAnew)
+        if (away.madeAnew) {
             ASSERT_TRUE(QDir().mkdir(folder(away.folder)));
+        }
         const ReportedLines reported;
         startAgain({"one", "two"});
         EXPECT_EQ(StoppedSave::leftIn({other}), left);
