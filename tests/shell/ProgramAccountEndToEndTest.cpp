@@ -59,12 +59,8 @@ void startAndPlayTheNextDaysBreak(NetworkProgramUnderTest& program, quint16 play
                                   const QDate& nextDay, qsizetype records) {
     FakePlayoutClient playout;
     program.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playout.connectTo(ownAddress(), playoutPort, 1000); },
-                                kStartMs))
+    ASSERT_TRUE(playout.takeControlOf(ownAddress(), playoutPort, kStartMs))
         << program.debugLog().right(3000).toStdString();
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, kStartMs));
     const QString date = ProtocolDateTime(QDateTime(nextDay, QTime(6, 0)));
     playout.send("LOG CUE " + date + ",0");
     playout.send("LOG GO");

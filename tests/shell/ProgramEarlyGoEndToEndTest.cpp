@@ -49,10 +49,7 @@ TEST(ProgramEarlyGo, ALogGoAsSoonAsControlIsGrantedPlaysTheBreakDueThen) {
 
     FakePlayoutClient playout;
     program.start();
-    ASSERT_TRUE(playout.connectAsSoonAsListening(ownAddress(), playoutPort, kStartMs));
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, kStartMs));
+    ASSERT_TRUE(playout.takeControlOf(ownAddress(), playoutPort, kStartMs));
     playout.send("LOG GO");
     playout.askStatus();
 

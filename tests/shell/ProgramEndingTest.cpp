@@ -125,12 +125,7 @@ protected:
             << program.debugLog().right(2000).toStdString();
         ASSERT_TRUE(program.debugLog().mid(logFrom).contains("players on sound devices"));
         FakePlayoutClient playout;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return playout.connectTo(program.address(), m_playoutPort, 1000); },
-            kProgramStartMs));
-        playout.hello("Play-out", "Studio");
-        playout.requestControl();
-        ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, kProgramStartMs));
+        ASSERT_TRUE(playout.takeControlOf(program.address(), m_playoutPort, kProgramStartMs));
         RemoteClient preview;
         if (play().GroupsAndPreview) {
             ASSERT_TRUE(QTest::qWaitFor(

@@ -165,11 +165,8 @@ TEST_F(ProgramKeyboard, AJumpConfirmedAfterTheOfferedBreakPlayedIsRefusedAndNoth
     mainWindow = focusedMainWindow();
     ASSERT_FALSE(mainWindow.isEmpty());
     FakePlayoutClient playout;
-    ASSERT_TRUE(playout.connectAsSoonAsListening(program.address(), playoutPort,
-                                                 NetworkProgramUnderTest::kStartMs));
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, 20000));
+    ASSERT_TRUE(
+        playout.takeControlOf(program.address(), playoutPort, NetworkProgramUnderTest::kStartMs));
     const auto linesStarting = [&](const QString& start) {
         return playout.lines().filter(QRegularExpression("^" + start));
     };

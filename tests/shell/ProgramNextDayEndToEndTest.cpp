@@ -41,12 +41,7 @@ bool startUnderPlayout(NetworkProgramUnderTest& program, const QDateTime& firstB
 
     program.start();
     // The program may still be starting: try until it listens.
-    if (!QTest::qWaitFor([&] { return playout.connectTo(ownAddress(), playoutPort, 1000); },
-                         kStartMs))
-        return false;
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    return FakePlayoutClient::waitFor([&] { return playout.granted(); }, kStartMs);
+    return playout.takeControlOf(ownAddress(), playoutPort, kStartMs);
 }
 
 // LOG GO, then the break's report of its play and of its end, under that date.

@@ -202,12 +202,7 @@ protected:
         ASSERT_FALSE(m_portBox.isEmpty()) << "no box about the port";
 
         FakePlayoutClient playout;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return playout.connectTo(program.address(), m_playoutPort, 1000); },
-            kProgramStartMs));
-        playout.hello("Play-out", "Studio");
-        playout.requestControl();
-        ASSERT_TRUE(FakePlayoutClient::waitFor([&] { return playout.granted(); }, kProgramStartMs));
+        ASSERT_TRUE(playout.takeControlOf(program.address(), m_playoutPort, kProgramStartMs));
         playout.send("LOG GO");
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return debugLog().contains(kRefusedRecord); }, kProgramStartMs))

@@ -40,6 +40,14 @@ bool FakePlayoutClient::connectAsSoonAsListening(const QString& host, quint16 po
     return connected;
 }
 
+bool FakePlayoutClient::takeControlOf(const QString& host, quint16 port, int timeoutMs) {
+    if (!connectAsSoonAsListening(host, port, timeoutMs))
+        return false;
+    hello(QStringLiteral("Play-out"), QStringLiteral("Studio"));
+    requestControl();
+    return waitFor([this] { return m_granted; }, timeoutMs);
+}
+
 void FakePlayoutClient::hello(const QString& name, const QString& detail) {
     send(P::make(P::kHello, {name, detail}));
 }

@@ -18,6 +18,9 @@ public:
     // Tries again as soon as a try is refused, until the link is up: a program still starting
     // is reached the moment it listens.
     bool connectAsSoonAsListening(const QString& host, quint16 port, int timeoutMs);
+    // As the studio's play-out system: connects as soon as the program listens, says hello and
+    // waits until it is granted control.
+    bool takeControlOf(const QString& host, quint16 port, int timeoutMs);
     void hello(const QString& name, const QString& detail);
     void requestControl();
     void releaseControl();

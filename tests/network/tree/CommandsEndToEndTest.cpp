@@ -136,10 +136,7 @@ TEST(NetworkCommands, TheRunningProgramAnswersActsAndKeepsItsConfiguration) {
 
     // The play-out system makes another computer the master: saved, and the links re-opened.
     FakePlayoutClient playout;
-    ASSERT_TRUE(playout.connectTo(ownAddress(), playoutPort));
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    ASSERT_TRUE(waitFor([&] { return playout.granted(); }));
+    ASSERT_TRUE(playout.takeControlOf(ownAddress(), playoutPort, kStartMs));
     playout.send("CFG SYS NM,2,studio-7");
     EXPECT_TRUE(
         waitFor([&] { return program.storedKey("Network", "MasterAddress") == "studio-7"; }));

@@ -72,10 +72,7 @@ TEST(NetworkTree, AMasterAndTwoSlavesFormATreeAndABreakPlaysOnEveryMember) {
 
     // The play-out system takes control of the master; its lines go down to both slaves.
     FakePlayoutClient playout;
-    ASSERT_TRUE(playout.connectTo(member(2), 16969));
-    playout.hello("Play-out", "Studio");
-    playout.requestControl();
-    ASSERT_TRUE(waitFor([&] { return playout.granted(); }));
+    ASSERT_TRUE(playout.takeControlOf(member(2), 16969, kStartMs));
     ASSERT_TRUE(waitFor([&] { return playout.lines().contains("SET SPLITS COUNTALL,6,2"); }));
     playout.send("DIS CG RG,40");
     for (Program* slave : {&north, &south})
